@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rasterkit/geometry.h"
 
@@ -30,6 +31,8 @@ class Buffer {
   Buffer(Buffer& src, Rect r, bool keepCoords);     // view on part of src
   ~Buffer();
   Buffer& operator=(Buffer& src);                   // moves ownership; src stays a view
+  Buffer(Buffer&& src);                             // the same as Buffer(Buffer&)
+  Buffer& operator=(Buffer&& src);                  // the same as operator=(Buffer&)
 
   void Free();
   void Alloc(Pair<int> size);                       // owned, uninitialised pixels
@@ -62,6 +65,23 @@ class Buffer {
   void Bool(int op, uint32_t value);
   void VClr(int v);
 
+  // Resampling and outlines. mode: 0 one sample per pixel at its centre, > 0 2x2
+  // supersampling, < 0 chosen from the scale. key 0xFFFFFFFF is no key; otherwise source
+  // pixels equal to key let the destination show through.
+  struct Span {
+    int64_t start, end;  // inclusive columns (half columns when supersampling); empty when start > end
+  };
+  void Scale(Buffer& src, Pair<int> at, Pair<int> size, uint32_t key, int mode);
+  // Draws src mapped by (x, y) -> (x*a11 + y*a21 + offset.x, x*a12 + y*a22 + offset.y) and
+  // replaces m by its inverse; a singular matrix draws nothing and leaves m as it is.
+  void XFormLin(Buffer& src, Matrix2D& m, Pair<int> offset, uint32_t key, int mode);
+  // One span per row covered by quad[0..3] (two per row, at quarter heights, when
+  // supersampling), from row origin.y on for rows rows; origin.x is the leftmost column
+  // a span starts in. Empty when nothing is covered.
+  std::vector<Span> Render(const Pair<double>* quad, Pair<int>& origin, int& rows, int supersample);
+  void OutlineEQ(uint32_t value, uint32_t colour);  // non-value pixels touching value
+  void OutlineNE(uint32_t value, uint32_t colour);  // value pixels touching any pixel neither value nor colour
+
   // Library configuration (read once at library start).
   static int32_t default_x;
   static int32_t default_y;
@@ -71,4 +91,12 @@ class Buffer {
   static void SetDefaultX(int x);
   static void SetDefaultY(int y);
   static const std::string& GetConfigFile();
+
+  // Where owned pixel blocks come from (array allocation of 32-bit words). Replaceable so
+  // that tests can hand out blocks at a chosen alignment.
+  struct BlockAllocator {
+    uint32_t* (*allocate)(size_t words);  // throws std::bad_alloc on failure
+    void (*release)(uint32_t* block);
+  };
+  static BlockAllocator block_allocator;
 };
