@@ -1,0 +1,13 @@
+// The library's image formats, appended to the format list in the library's order: the
+// order in which unknown files are probed and in which the program lists file types.
+#include "rasterkit/gfxfiles.h"
+
+// Each format file defines its accessor returning its one format object.
+GFXFile& FRMFormat();
+GFXFile& BMPFormat();
+
+void RegisterImageFormats() {
+  FormatList& list = GFXFile::Library();
+  list.Append(FRMFormat());
+  list.Append(BMPFormat());
+}
