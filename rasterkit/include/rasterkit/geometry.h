@@ -25,6 +25,12 @@ struct Rect {
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The common part of a and b; empty (see Rect::Empty) when they do not meet.
+constexpr Rect Intersection(const Rect& a, const Rect& b) {
+  return Rect(a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+              a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom);
+}
+
 struct Matrix2D {
   double a11 = 1, a12 = 0, a21 = 0, a22 = 1;
 };
