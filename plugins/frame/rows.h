@@ -1,0 +1,59 @@
+// The run over the rectangle: selection test, flag byte, progress and stop; and
+// reading the source, clamped to the whole image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/effect.h"
+
+namespace zdl {
+
+// Source pixel word (flag byte included) at a position inside the image.
+inline uint32_t Source(int64_t x, int64_t y) {
+    const EffectRecord& r = Record();
+    return r.src[static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)];
+}
+
+// Source pixel word with x held to 0..width-1 and y to 0..height-1.
+inline uint32_t SampleClamped(int64_t x, int64_t y) {
+    const EffectRecord& r = Record();
+    x = x < 0 ? 0 : x >= r.width ? r.width - 1 : x;
+    y = y < 0 ? 0 : y >= r.height ? r.height - 1 : y;
+    return Source(x, y);
+}
+
+// Reports `rows` finished rows when the run reports progress; false when the host
+// asks to stop.
+bool RowFinished(int32_t rows);
+
+// The processed rectangle: the record's, held inside the image. Empty (nothing to do)
+// when there are no pixels or no rows.
+struct Rows {
+    int32_t left, top, right, bottom;
+    bool empty;
+};
+Rows ProcessedRows();
+
+// Calls fn(x, y, source) -> 0x00RRGGBB for every selected pixel of the rectangle, row
+// by row, left to right, and writes the result with the source's flag byte. After each
+// row it reports progress and ends the run when the host asks to stop.
+template <typename PixelFn>
+void ForEachPixel(PixelFn&& fn) {
+    const EffectRecord& r = Record();
+    const Rows rows = ProcessedRows();
+    if (rows.empty) return;
+    for (int32_t y = rows.top; y <= rows.bottom; ++y) {
+        const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
+        const uint32_t* src = r.src + rowStart;
+        uint32_t* dst = r.dst + rowStart;
+        for (int32_t x = rows.left; x <= rows.right; ++x) {
+            const uint32_t source = src[x];
+            if (r.masked != 0 && (source & 0xFF000000u) == 0) continue;
+            dst[x] = (source & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, source)) & 0x00FFFFFFu);
+        }
+        if (!RowFinished(y - rows.top + 1)) return;
+    }
+}
+
+}  // namespace zdl
