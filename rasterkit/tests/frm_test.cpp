@@ -114,7 +114,7 @@ TEST(FRM, RoundTripsBothWrittenVersions) {
   ScratchDir dir;
   Buffer img;
   img.Alloc({5, 3});
-  for (int i = 0; i < 15; ++i) img.At(i % 5, i / 5) = static_cast<uint32_t>(i * 0x01030507) | (i % 2 ? 0x01000000 : 0);
+  for (int i = 0; i < 15; ++i) img.At(i % 5, i / 5) = static_cast<uint32_t>(i) * 0x01030507u | (i % 2 ? 0x01000000 : 0);
   const struct {
     int depth;
     size_t trailer;
