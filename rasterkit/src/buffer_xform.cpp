@@ -127,7 +127,7 @@ std::vector<Buffer::Span> Buffer::Render(const Pair<double>* quad, Pair<int>& or
     }
     return true;
   };
-  const int64_t firstSubRowRow = j0 / sub;  // j0 may be the lower sub-row of its row
+  const int64_t firstRow = j0 / sub;  // j0 may be the second sub-row of its row
   if (j0 % sub) spans.insert(spans.begin(), Span{1, 0});
   spans.resize((spans.size() + sub - 1) / sub * sub, Span{1, 0});
   size_t r0 = 0, r1 = spans.size() / sub;
@@ -142,7 +142,7 @@ std::vector<Buffer::Span> Buffer::Render(const Pair<double>* quad, Pair<int>& or
     if (s.start <= s.end) minStart = std::min(minStart, s.start);
   }
   origin = {static_cast<int>(sub == 2 ? HalfToColumn(minStart) : minStart),
-            static_cast<int>(top + firstSubRowRow + static_cast<int64_t>(r0))};
+            static_cast<int>(top + firstRow + static_cast<int64_t>(r0))};
   rows = static_cast<int>(r1 - r0);
   return spans;
 }
