@@ -5,9 +5,11 @@
 // Each format file defines its accessor returning its one format object.
 GFXFile& FRMFormat();
 GFXFile& BMPFormat();
+GFXFile& PNGFormat();
 
 void RegisterImageFormats() {
   FormatList& list = GFXFile::Library();
   list.Append(FRMFormat());
   list.Append(BMPFormat());
+  list.Append(PNGFormat());
 }
