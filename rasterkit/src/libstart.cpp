@@ -26,15 +26,13 @@ const std::string& RFont::GetPath() { return path; }
 
 namespace {
 
-bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
 // The folder of the library file, or its sibling FONTS when that folder is called bin.
 std::string FontFolderBeside(const std::string& libraryFile) {
   std::string folder = libraryFile.substr(0, libraryFile.rfind('/') + 1);
   if (folder.size() < 2) return folder;  // no folder, or the root
   const size_t parentEnd = folder.rfind('/', folder.size() - 2);
   if (parentEnd != std::string::npos &&
-      SameText(folder.substr(parentEnd + 1, folder.size() - 2 - parentEnd), "bin"))
+      strcasecmp(folder.substr(parentEnd + 1, folder.size() - 2 - parentEnd).c_str(), "bin") == 0)
     folder = folder.substr(0, parentEnd + 1) + "FONTS/";
   return folder;
 }
