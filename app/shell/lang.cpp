@@ -1,0 +1,324 @@
+// The language object and text lookup (see lang.h).
+//
+// Letter case: message keys and a dialog's section header are compared exactly;
+// "[Messages]", component names and property names are compared with
+// Qt::CaseInsensitive (component names are the objectName of Qt objects).
+#include "shell/lang.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QWidget>
+#include <optional>
+#include <span>
+
+#include "shell/langcodec.h"
+#include "shell/programdir.h"
+#include "shell/settings.h"
+
+TLang* Lang = nullptr;
+QStringList LanguageNames;
+QStringList MessageKeys;
+QStringList MessageTexts;
+
+namespace {
+
+// A language file can hardly be larger than four bytes per text byte.
+constexpr qint64 kMaxLanguageFile = qint64{kMaxLanguageText} * 4 + 1024;
+
+// Delphi-style trimming: every character up to blank counts as white space.
+QString Trimmed(const QString& text) {
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && text[begin].unicode() <= ' ') ++begin;
+  while (end > begin && text[end - 1].unicode() <= ' ') --end;
+  return text.mid(begin, end - begin);
+}
+
+QString TrimmedRight(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && QStringView(u" \t\r\n\v\f").contains(text[end - 1])) --end;
+  return text.left(end);
+}
+
+QString Unblank(QString value) { return value.replace(QLatin1Char('@'), QLatin1Char(' ')); }
+
+QStringList SplitLines(const QByteArray& text) {
+  QStringList lines;
+  for (QByteArray& line : text.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    lines.append(QString::fromUtf8(line));
+  }
+  return lines;
+}
+
+void ParseMessages(const QStringList& lines, QStringList& keys, QStringList& texts) {
+  qsizetype i = 0;
+  while (i < lines.size() && Trimmed(lines[i]).compare(QLatin1String("[MESSAGES]"), Qt::CaseInsensitive) != 0) ++i;
+  for (++i; i < lines.size(); ++i) {
+    const QString line = Trimmed(lines[i]);
+    if (line.isEmpty()) continue;
+    if (line.startsWith(QLatin1Char('['))) break;
+    if (line.startsWith(QLatin1Char(';'))) continue;
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    keys.append(equals < 0 ? QString() : Trimmed(line.left(equals)));
+    texts.append(Unblank(equals < 0 ? line : Trimmed(line.mid(equals + 1))));
+  }
+}
+
+// The decoded text goes beside the language files when the program folder is writable,
+// else to the user's runtime or cache folder. Returns the file's path, or empty.
+QString WriteDecodedText(const QByteArray& text) {
+  const QStringList folders{ProgramDir,
+                            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)};
+  for (const QString& folder : folders) {
+    if (folder.isEmpty() || !QDir().mkpath(folder)) continue;
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("WQLNGXXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open()) continue;
+    if (file.write(text) == text.size() && file.flush()) return file.fileName();
+    file.remove();
+  }
+  return {};
+}
+
+std::optional<QByteArray> ReadLanguageText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageFile) return std::nullopt;
+  const QByteArray bytes = file.read(file.size());
+  const auto text = DecodeLanguageFile(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+  if (!text) return std::nullopt;
+  return QByteArray(text->data(), static_cast<qsizetype>(text->size()));
+}
+
+QObject* FindApplicationComponent(const QString& name) {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName().compare(name, Qt::CaseInsensitive) == 0) return widget;
+  return nullptr;
+}
+
+QObject* FindChildByName(QObject* owner, const QString& name) {
+  if (!owner) return nullptr;
+  for (QObject* child : owner->findChildren<QObject*>())
+    if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return child;
+  return nullptr;
+}
+
+QStringList SplitItems(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('|'));
+  if (lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// Qt properties of the class library's property names; other names are looked up as
+// Qt properties of their own.
+QMetaProperty FindProperty(const QObject* object, const QString& name) {
+  static const struct {
+    const char* name;
+    std::initializer_list<const char*> qtNames;
+  } kAliases[] = {{"Caption", {"text", "title", "windowTitle"}},
+                  {"Hint", {"toolTip"}},
+                  {"Text", {"text"}},
+                  {"Items", {"items"}}};
+  const QMetaObject* meta = object->metaObject();
+  for (const auto& alias : kAliases) {
+    if (name.compare(QLatin1String(alias.name), Qt::CaseInsensitive) != 0) continue;
+    for (const char* qtName : alias.qtNames) {
+      const int index = meta->indexOfProperty(qtName);
+      if (index >= 0) return meta->property(index);
+    }
+    return {};
+  }
+  for (int i = 0; i < meta->propertyCount(); ++i)
+    if (name.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0) return meta->property(i);
+  return {};
+}
+
+void SetPropertyText(QObject* component, const QString& property, const QString& text) {
+  if (property.compare(QLatin1String("Items"), Qt::CaseInsensitive) == 0) {
+    if (auto* combo = qobject_cast<QComboBox*>(component)) {
+      combo->clear();
+      combo->addItems(SplitItems(text));
+      combo->setCurrentIndex(0);
+      return;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(component)) {
+      const int row = list->currentRow();
+      list->clear();
+      list->addItems(SplitItems(text));
+      list->setCurrentRow(row);
+      return;
+    }
+  }
+  const QMetaProperty target = FindProperty(component, property);
+  if (!target.isValid() || !target.isWritable()) return;
+  switch (target.metaType().id()) {
+    case QMetaType::QString:
+      target.write(component, text);
+      break;
+    case QMetaType::Int: {
+      bool ok = false;
+      const int value = text.toInt(&ok, 10);
+      if (ok) target.write(component, value);
+      break;
+    }
+    case QMetaType::QStringList:
+      target.write(component, SplitItems(text));
+      break;
+    default:  // no list for properties that cannot hold one
+      break;
+  }
+}
+
+void ApplyEntry(TLang& lang, const QString& key, const QString& value) {
+  if (key.startsWith(QLatin1Char('>'))) {
+    lang.target = FindApplicationComponent(value);
+    return;
+  }
+  QObject* component = lang.target;
+  QString property = key;
+  if (key.contains(QLatin1Char('.'))) {
+    QStringList steps = key.split(QLatin1Char('.'));
+    for (QString& step : steps) step = Trimmed(step);
+    property = steps.takeLast();
+    for (const QString& step : steps) component = FindChildByName(component, step);
+  }
+  const QString text = Unblank(value);
+  if (component && !text.isEmpty()) SetPropertyText(component, property, text);
+}
+
+}  // namespace
+
+TLang::TLang() {
+  LanguageNames.clear();
+  MessageKeys.clear();
+  MessageTexts.clear();
+}
+
+TLang::~TLang() {
+  if (!tempFile.isEmpty()) QFile::remove(tempFile);
+  LanguageNames.clear();
+  MessageKeys.clear();
+  MessageTexts.clear();
+}
+
+void CreateLanguage() {
+  delete Lang;
+  Lang = new TLang;
+}
+
+void DestroyLanguage() {
+  delete Lang;
+  Lang = nullptr;
+}
+
+bool IsLanguageName(const QString& name) {
+  return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && name != QLatin1String("..") &&
+         name != QLatin1String(".");
+}
+
+QString LanguageFilePath(const QString& name) {
+  const QString fileName = name + QStringLiteral(".lng");
+  const QString exact = ProgramDir + fileName;
+  if (QFile::exists(exact)) return exact;
+  const QDir folder(ProgramDir);
+  for (const QString& entry : folder.entryList(QDir::Files))
+    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+  return exact;
+}
+
+bool LoadLanguageFile(TLang& lang, const QString& name) {
+  const auto text = !IsLanguageName(name) ? std::nullopt : ReadLanguageText(LanguageFilePath(name));
+  if (!text) {
+    ShowMessageByKey(QStringLiteral("Can't Load Language File"), QStringLiteral("Error"), 48);
+    return false;
+  }
+  const QString decoded = WriteDecodedText(*text);
+  if (decoded.isEmpty()) {
+    ShowMessageByKey(QStringLiteral("Can't Save Language File"), QStringLiteral("Err"), 48);
+    return false;
+  }
+  if (!lang.tempFile.isEmpty()) QFile::remove(lang.tempFile);
+  lang.tempFile = decoded;
+  MessageKeys.clear();
+  MessageTexts.clear();
+  ParseMessages(SplitLines(*text), MessageKeys, MessageTexts);
+  return true;
+}
+
+void ApplySection(TLang& lang, const QString& header) {
+  QFile file(lang.tempFile);
+  if (lang.tempFile.isEmpty() || !file.open(QIODevice::ReadOnly)) return;
+  const QStringList lines = SplitLines(file.readAll());
+  qsizetype i = 0;
+  while (i < lines.size() && Trimmed(lines[i]) != header) ++i;
+  if (i == lines.size()) return;
+  lang.target = FindApplicationComponent(header.mid(1, header.size() - 2));
+  for (++i; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (line.startsWith(QLatin1Char('['))) break;
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (line.startsWith(QLatin1Char(';')) || equals < 0) continue;
+    if (equals == 0) break;  // an empty key ends the section
+    ApplyEntry(lang, line.left(equals), TrimmedRight(line.mid(equals + 1)));
+  }
+}
+
+void LoadLanguage() {
+  if (!Lang || Language.isEmpty()) return;
+  if (LoadLanguageFile(*Lang, Language)) ApplySection(*Lang, QStringLiteral("[Translations]"));
+}
+
+QString Translate(const QString& key) {
+  if (!Lang) return {};
+  const qsizetype index = MessageKeys.indexOf(key);
+  return index < 0 ? key : MessageTexts[index];
+}
+
+int ShowMessageByKey(const QString& textKey, const QString& captionKey, int flags) {
+  static const struct {
+    int flag;
+    QMessageBox::Icon icon;
+  } kIcons[] = {{0x10, QMessageBox::Critical},
+                {0x20, QMessageBox::Question},
+                {0x30, QMessageBox::Warning},
+                {0x40, QMessageBox::Information}};
+  static const struct {
+    QMessageBox::StandardButton button;
+    int result;
+  } kResults[] = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL},
+                  {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  for (const auto& entry : kIcons)
+    if ((flags & 0xF0) == entry.flag) icon = entry.icon;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  switch (flags & 0x0F) {
+    case 1: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case 3: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case 4: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    default: break;
+  }
+  // The main window owns the box once it exists.
+  auto* owner = qobject_cast<QWidget*>(FindApplicationComponent(QStringLiteral("MainForm")));
+  QMessageBox box(icon, Translate(captionKey), Translate(textKey), buttons, owner);
+  const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const auto& entry : kResults)
+    if (entry.button == clicked) return entry.result;
+  return IDCANCEL;
+}
+
+void AddLanguageName(const QString& fileName) {
+  QString name = QFileInfo(fileName).completeBaseName().toLower();
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  LanguageNames.append(name);
+}

@@ -1,0 +1,244 @@
+// The language object: loading language files made by lngpack, the message table and
+// Translate, failures that keep the previous language, and sections applied to widgets.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "shell/lang.h"
+#include "shell/programdir.h"
+#include "shell/settings.h"
+#include "support/qt_app.h"
+
+namespace {
+
+class LangTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(folder_.isValid());
+    ProgramDir = folder_.path() + QLatin1Char('/');
+    CreateLanguage();
+  }
+  void TearDown() override { DestroyLanguage(); }
+
+  // Writes <ProgramDir><file>.lng from `text` with the build's lngpack.
+  void MakeLanguage(const QString& file, const QByteArray& text) {
+    QFile source(ProgramDir + file + QStringLiteral(".txt"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(text);
+    source.close();
+    const int status = QProcess::execute(QString::fromStdString(BinDir() + "/lngpack"),
+                                         {source.fileName(), ProgramDir + file + QStringLiteral(".lng")});
+    ASSERT_EQ(status, 0);
+  }
+
+  void WriteRaw(const QString& file, const QByteArray& bytes) {
+    QFile out(ProgramDir + file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+
+  QTemporaryDir folder_;
+};
+
+const QByteArray kText =
+    "; test language\r\n"
+    "[messages]\r\n"
+    "  Hello =  Hello@there  \r\n"
+    "Hello=second definition\n"
+    ";Skipped=comment\n"
+    "\n"
+    "no equals sign\n"
+    "Can't Load Language File=Loading failed\n"
+    "Error=Trouble\n"
+    "[Translations]\n"
+    ">=TestForm\n"
+    "Label1.Caption=From@translations\n"
+    "[TestForm]\n"
+    "Caption=Test@Dialog\n"
+    "Label1.Caption=Hello@World\n"
+    "OkBtn.Hint=Press me\n"
+    " group . check . caption=Tick\n"
+    "Combo.Items=One|Two|Three\n"
+    "List.Items=One|\n"
+    "Caption =Skipped\n"
+    "Spin.value=12\n"
+    "Spin.value=twelve\n"
+    "Label2.Caption=  leading kept\t \n"
+    "Label2.Caption=\n"
+    "Label2.enabled=0\n"
+    "Missing.Caption=nowhere\n"
+    ";Label1.Caption=comment\n"
+    ">=OtherForm\n"
+    "Caption=Other\n"
+    "[testform]\n"
+    "Caption=lower-case section\n";
+
+// The widget tree the sections are applied to.
+struct Forms {
+  Forms() {
+    form.setObjectName("TestForm");
+    other.setObjectName("OtherForm");
+    for (auto* w : std::initializer_list<QWidget*>{label1, label2, ok, group, combo, list, spin}) w->setParent(&form);
+    label1->setObjectName("Label1");
+    label2->setObjectName("Label2");
+    ok->setObjectName("OkBtn");
+    group->setObjectName("Group");
+    check->setObjectName("Check");
+    combo->setObjectName("Combo");
+    list->setObjectName("List");
+    spin->setObjectName("Spin");
+    spin->setRange(0, 100);
+    list->addItems({"a", "b"});
+    list->setCurrentRow(0);
+  }
+  QDialog form, other;
+  QLabel* label1 = new QLabel("label1");
+  QLabel* label2 = new QLabel("label2");
+  QPushButton* ok = new QPushButton("ok");
+  QGroupBox* group = new QGroupBox("group");
+  QPushButton* check = new QPushButton("check", group);
+  QComboBox* combo = new QComboBox;
+  QListWidget* list = new QListWidget;
+  QSpinBox* spin = new QSpinBox;
+};
+
+TEST_F(LangTest, TranslateWithoutLanguageObjectIsEmpty) {
+  DestroyLanguage();
+  EXPECT_EQ(Translate("Err"), QString());
+  CreateLanguage();
+  EXPECT_EQ(Translate("Err"), QString("Err"));
+}
+
+TEST_F(LangTest, MessageTable) {
+  MakeLanguage("Test", kText);
+  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
+  EXPECT_EQ(Translate("Hello"), QString("Hello there"));  // first definition wins
+  EXPECT_EQ(Translate("hello"), QString("hello"));        // keys match exactly
+  EXPECT_EQ(Translate(""), QString("no equals sign"));
+  EXPECT_EQ(Translate(";Skipped"), QString(";Skipped"));
+  EXPECT_EQ(Translate("Label1.Caption"), QString("Label1.Caption"));  // another section
+  EXPECT_TRUE(QFileInfo(Lang->tempFile).fileName().startsWith("WQLNG"));
+  EXPECT_TRUE(QFile::exists(Lang->tempFile));
+  const QString decoded = Lang->tempFile;
+  DestroyLanguage();
+  EXPECT_FALSE(QFile::exists(decoded));
+  EXPECT_EQ(Translate("Hello"), QString());
+}
+
+TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {
+  Forms forms;
+  MakeLanguage("Test", kText);
+  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
+  ApplySection(*Lang, "[TestForm]");
+  EXPECT_EQ(forms.form.windowTitle(), QString("Test Dialog"));
+  EXPECT_EQ(forms.label1->text(), QString("Hello World"));
+  EXPECT_EQ(forms.ok->toolTip(), QString("Press me"));
+  EXPECT_EQ(forms.check->text(), QString("Tick"));
+  EXPECT_EQ(forms.combo->count(), 3);
+  EXPECT_EQ(forms.combo->itemText(2), QString("Three"));
+  EXPECT_EQ(forms.combo->currentIndex(), 0);
+  ASSERT_EQ(forms.list->count(), 1);
+  EXPECT_EQ(forms.list->item(0)->text(), QString("One"));
+  EXPECT_EQ(forms.list->currentRow(), 0);
+  EXPECT_EQ(forms.spin->value(), 12);
+  EXPECT_EQ(forms.label2->text(), QString("  leading kept"));
+  EXPECT_TRUE(forms.label2->isEnabled());
+  EXPECT_EQ(forms.other.windowTitle(), QString("Other"));
+
+  ApplySection(*Lang, "[testform]");  // section headers match exactly: only this one
+  EXPECT_EQ(forms.form.windowTitle(), QString("lower-case section"));
+  forms.form.setWindowTitle("unchanged");
+  ApplySection(*Lang, "[Nothing]");
+  EXPECT_EQ(forms.form.windowTitle(), QString("unchanged"));
+}
+
+TEST_F(LangTest, LoadLanguageAppliesTranslationsThroughTargetLines) {
+  Forms forms;
+  MakeLanguage("Test", kText);
+  const QString previous = Language;
+  Language = "Test";
+  LoadLanguage();
+  Language = previous;
+  EXPECT_EQ(forms.label1->text(), QString("From translations"));
+  EXPECT_EQ(forms.form.windowTitle(), QString());  // "[TestForm]" is not applied
+}
+
+TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
+  MakeLanguage("Test", kText);
+  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
+  const QString decoded = Lang->tempFile;
+  QByteArray tenBytes("\x0A\0\0\0", 4);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"Empty", QByteArray()},
+      {"Truncated", tenBytes + QByteArray("\x01\x02" "ab", 4)},
+      {"HugeLength", QByteArray("\xFF\xFF\xFF\x7F\x01\x02" "ab\x55", 9)},
+      {"TooManyTables", tenBytes + QByteArray(1, 1) + QByteArray(80, 1)},
+  };
+  for (const auto& c : cases) {
+    WriteRaw(QString(c.name) + ".lng", c.bytes);
+    MessageBoxResponder responder;
+    EXPECT_FALSE(LoadLanguageFile(*Lang, c.name)) << c.name;
+    ASSERT_EQ(responder.shown().size(), 1u) << c.name;
+    EXPECT_EQ(responder.shown()[0].text, QString("Loading failed"));
+    EXPECT_EQ(responder.shown()[0].caption, QString("Trouble"));
+    EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Warning);
+  }
+  for (const char* name : {"Missing", "../Test", "/etc/passwd"}) {
+    MessageBoxResponder responder;
+    EXPECT_FALSE(LoadLanguageFile(*Lang, name)) << name;
+    EXPECT_EQ(responder.shown().size(), 1u) << name;
+  }
+  EXPECT_EQ(Lang->tempFile, decoded);
+  EXPECT_TRUE(QFile::exists(decoded));
+  EXPECT_EQ(Translate("Hello"), QString("Hello there"));
+}
+
+TEST_F(LangTest, LanguageFileNamesIgnoreCase) {
+  MakeLanguage("GERMAN", "[Messages]\nErr=Fehler\n");
+  ASSERT_TRUE(LoadLanguageFile(*Lang, "German"));
+  EXPECT_EQ(Translate("Err"), QString("Fehler"));
+  AddLanguageName(ProgramDir + "GERMAN.LNG");
+  AddLanguageName("english.lng");
+  EXPECT_EQ(LanguageNames, QStringList({"German", "English"}));
+}
+
+TEST_F(LangTest, ShowMessageByKeyFlags) {
+  MakeLanguage("Test", kText);
+  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
+  const struct {
+    int flags;
+    QMessageBox::StandardButton answer;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    int result;
+  } cases[] = {
+      {48, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok, IDOK},
+      {52, QMessageBox::No, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, IDNO},
+      {36, QMessageBox::Yes, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, IDYES},
+  };
+  for (const auto& c : cases) {
+    MessageBoxResponder responder(c.answer);
+    EXPECT_EQ(ShowMessageByKey("Hello", "Undefined", c.flags), c.result) << c.flags;
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].text, QString("Hello there"));
+    EXPECT_EQ(responder.shown()[0].caption, QString("Undefined"));
+    EXPECT_EQ(responder.shown()[0].icon, c.icon);
+    EXPECT_EQ(responder.shown()[0].buttons, c.buttons);
+  }
+}
+
+}  // namespace
