@@ -1,0 +1,29 @@
+// Clipped row output for the raster format readers.
+#include "row_sink.h"
+
+#include <algorithm>
+
+RowSink::RowSink(Buffer& image, int32_t width, int32_t height) : image_(image) {
+  if (image.Empty()) image.Alloc(Pair<int>(width, height));
+  rows_ = std::clamp(image.bottom + 1, 0, height);
+  x0_ = std::max(image.left, 0);
+  x1_ = std::min(image.right, width - 1);
+  const int32_t y0 = std::max(image.top, 0);
+  for (int32_t y = y0; y < rows_; ++y) {
+    uint32_t* row = image.Row(y);
+    for (int32_t x = x0_; x <= x1_; ++x) row[x - image.left] = 0;
+  }
+}
+
+void RowSink::Put(int32_t y, const uint32_t* row) const {
+  if (y < image_.top || y >= rows_ || x0_ > x1_) return;
+  std::copy(row + x0_, row + x1_ + 1, image_.Row(y) + (x0_ - image_.left));
+}
+
+void RequireStreamBytes(TStream* stream, int64_t bytes) {
+  if (stream->Size() - stream->Position() < bytes) throw EInvalidImage();
+}
+
+void RequireImageSize(int64_t width, int64_t height) {
+  if (!ImageSizeAllowed(width, height)) throw EInvalidImage();
+}

@@ -1,0 +1,31 @@
+// Where the raster format readers put their decoded rows: the target buffer is allocated
+// when it has no pixels, the image's rectangle cleared, and each row clipped to the target.
+#pragma once
+
+#include <cstdint>
+
+#include "rasterkit/buffer.h"
+#include "rasterkit/gfxfiles.h"
+
+class RowSink {
+ public:
+  // The image is width x height pixels with its top-left pixel at (0, 0) of the target.
+  RowSink(Buffer& image, int32_t width, int32_t height);
+
+  // Image rows 0 .. Rows()-1 can land in the target; rows below are only consumed.
+  int32_t Rows() const { return rows_; }
+  // Copies image row y (width pixel words) into the target's overlap with it.
+  void Put(int32_t y, const uint32_t* row) const;
+
+ private:
+  Buffer& image_;
+  int32_t rows_;
+  int32_t x0_, x1_;  // the target's columns inside the image, x0_ > x1_ when none
+};
+
+// Refuses (EInvalidImage) a header whose data cannot be in the stream: fewer than
+// `bytes` bytes remain after the current position.
+void RequireStreamBytes(TStream* stream, int64_t bytes);
+
+// Refuses (EInvalidImage) image sizes outside the library's limits.
+void RequireImageSize(int64_t width, int64_t height);
