@@ -163,7 +163,7 @@ Deflater::Deflater(DeflateSink& sink) : sink_(sink), t_(new Tables) {
 
 Deflater::~Deflater() = default;
 
-uint8_t Deflater::At(int64_t pos) const { return t_->window[pos & kWindowMask]; }
+inline uint8_t Deflater::At(int64_t pos) const { return t_->window[pos & kWindowMask]; }
 
 void Deflater::Put(const uint8_t* data, size_t n) {
   adler_ = Adler32Update(adler_, data, n);

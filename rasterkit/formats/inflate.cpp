@@ -128,7 +128,7 @@ void Inflater::FillInput() {
   if (inEnd_ == 0) Invalid();  // the compressed data ends inside a block
 }
 
-void Inflater::PullByte() {
+inline void Inflater::PullByte() {
   if (inPos_ == inEnd_) FillInput();
   bitBuf_ |= static_cast<uint64_t>(input_[inPos_++]) << bitCount_;
   bitCount_ += 8;
@@ -136,7 +136,7 @@ void Inflater::PullByte() {
 
 // Tops the bit buffer up to at least 56 bits when the input buffer holds a whole word;
 // otherwise leaves it to PullByte, so that no byte is taken before it is needed.
-void Inflater::RefillFast() {
+inline void Inflater::RefillFast() {
   if (inEnd_ - inPos_ < 8) return;
   uint64_t word;
   std::memcpy(&word, input_.get() + inPos_, 8);
@@ -147,7 +147,7 @@ void Inflater::RefillFast() {
   bitBuf_ &= (uint64_t{1} << bitCount_) - 1;  // bits above the count stay zero
 }
 
-uint32_t Inflater::Bits(unsigned n) {
+inline uint32_t Inflater::Bits(unsigned n) {
   while (bitCount_ < n) PullByte();
   const uint32_t v = static_cast<uint32_t>(bitBuf_ & ((uint64_t{1} << n) - 1));
   bitBuf_ >>= n;
@@ -155,7 +155,7 @@ uint32_t Inflater::Bits(unsigned n) {
   return v;
 }
 
-uint32_t Inflater::DecodeSymbol(const HuffmanTable& table) {
+inline uint32_t Inflater::DecodeSymbol(const HuffmanTable& table) {
   for (;;) {
     uint32_t e = table.entries[bitBuf_ & ((1u << table.rootBits) - 1)];
     if (KindOf(e) == kLink)
