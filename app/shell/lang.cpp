@@ -73,21 +73,24 @@ void ParseMessages(const QStringList& lines, QStringList& keys, QStringList& tex
   }
 }
 
-// The decoded text goes beside the language files when the program folder is writable,
-// else to the user's runtime or cache folder. Returns the file's path, or empty.
-QString WriteDecodedText(const QByteArray& text) {
-  const QStringList folders{ProgramDir,
-                            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)};
-  for (const QString& folder : folders) {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) continue;
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("WQLNGXXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open()) continue;
-    if (file.write(text) == text.size() && file.flush()) return file.fileName();
-    file.remove();
-  }
+// A new file "WQLNG..." in `folder` holding `text`; empty when it cannot be written.
+QString WriteTemporary(const QString& folder, const QByteArray& text) {
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+  QTemporaryFile file(QDir(folder).filePath(QStringLiteral("WQLNGXXXXXX")));
+  file.setAutoRemove(false);
+  if (!file.open()) return {};
+  if (file.write(text) == text.size() && file.flush()) return file.fileName();
+  file.remove();
   return {};
+}
+
+// The decoded text goes beside the language files when the program folder is writable,
+// else to the user's runtime or cache folder.
+QString WriteDecodedText(const QByteArray& text) {
+  QString path = WriteTemporary(ProgramDir, text);
+  if (path.isEmpty()) path = WriteTemporary(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), text);
+  if (path.isEmpty()) path = WriteTemporary(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), text);
+  return path;
 }
 
 std::optional<QByteArray> ReadLanguageText(const QString& path) {
