@@ -33,7 +33,8 @@ bool OwnsAddress(const Buffer& b, const uint32_t* p) {
 
 int32_t Buffer::default_x = 256;
 int32_t Buffer::default_y = 192;
-constinit std::string Buffer::config_file;
+// Built ahead of the library start routine, which fills it.
+__attribute__((init_priority(101))) std::string Buffer::config_file;
 Buffer::BlockAllocator Buffer::block_allocator = {NewBlock, DeleteBlock};
 
 int Buffer::GetDefaultX() { return default_x; }

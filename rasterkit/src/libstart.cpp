@@ -21,7 +21,8 @@ constinit const Pair<double> Vector2DZero(0.0, 0.0), Vector2DOne(1.0, 1.0), Vect
     Vector2DUnitY(0.0, 1.0);
 constinit const Matrix2D _Matrix2DUnit{1, 0, 0, 1};
 
-constinit std::string RFont::path;
+// Built before the start routine below fills it (both run ahead of every other initialiser).
+__attribute__((init_priority(101))) std::string RFont::path;
 const std::string& RFont::GetPath() { return path; }
 
 namespace {
@@ -41,10 +42,10 @@ std::string FontFolderBeside(const std::string& libraryFile) {
 // current one.
 int32_t SideOrKeep(int value, int32_t current) { return value >= 1 && value <= kMaxImageSide ? value : current; }
 
-// The library's one start routine. Priority 101 runs it before every namespace-scope
+// The library's one start routine. Priority 102 runs it before every namespace-scope
 // dynamic initialiser of the library, so it never depends on the order in which the linker
 // placed those; what it touches is constant-initialised or built on first use.
-__attribute__((constructor(101))) void StartLibrary() {
+__attribute__((constructor(102))) void StartLibrary() {
   // 1. The geometric constants above need no code.
   // 2. Configuration; failing to read it leaves the defaults.
   try {
