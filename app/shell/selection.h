@@ -1,0 +1,49 @@
+// The selection of a document: tracing the outline of its selected pixels, rescaling the
+// outline to the zoom, the dotted line the view draws along it, deselecting and the
+// bounding rectangle.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rasterkit/geometry.h"
+#include "shell/p_udbuf.h"
+
+// What the selection asks of the windows around it. The main window and the image window
+// install these; a null member does nothing, and without zoomRatio the zoom is 1.
+struct SelectionHost {
+  void (*activityTimer)(bool on) = nullptr;  // the main window's activity timer
+  void (*busyCursor)(bool busy) = nullptr;   // hourglass during a trace
+  void (*invalidateView)() = nullptr;        // repaint the current window's view
+  // The zoom as a ratio word: numerator in the low 16 bits, denominator in the high 16.
+  uint32_t (*zoomRatio)() = nullptr;
+  // Records rect of doc as the newest undo step named by actionKey.
+  bool (*pushUndo)(UDBuffer& doc, const char* actionKey, Rect rect) = nullptr;
+};
+extern SelectionHost OutlineHost;
+
+// Rebuilds doc.outline from the selected pixels inside the selection rectangle (clipped
+// to the image); no selected pixel leaves no outline. Switches the activity timer off
+// (ZoomSelectionOutline, which always follows, switches it on again).
+void TraceSelectionOutline(UDBuffer& doc, bool busyCursor);
+// Rebuilds doc.zoomOutline at the current zoom when doc has an outline; then repaints the
+// view and switches the activity timer on.
+void ZoomSelectionOutline(UDBuffer& doc);
+
+// Removes doc's selection (bits, outlines, rectangle), recording an undo step first when
+// recordUndo is set; nothing when doc has no outline.
+void Deselect(UDBuffer& doc, bool recordUndo);
+// Sets doc's selection rectangle to the bounds of its selected pixels (or to empty).
+void ComputeSelectionBounds(UDBuffer& doc);
+
+// One dot of the dotted outline, in view coordinates.
+struct AntDot {
+  int32_t x, y;
+  uint32_t colour;  // 0x000000 or 0xFFFFFF
+};
+inline constexpr uint32_t kAntBlack = 0x000000, kAntWhite = 0xFFFFFF;
+// Phase of the pattern, 0..11; moving it makes the dots march.
+extern int32_t AntsPhase;
+// The dots of doc.zoomOutline that fall inside visible (the view's visible part); with
+// advance the pattern first moves one step on.
+std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool advance);
