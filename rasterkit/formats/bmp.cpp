@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "rasterkit/bmp.h"
 #include "rasterkit/colconv.h"
 #include "rasterkit/streambuf.h"
+#include "output_name.h"
 #include "row_sink.h"
 
 namespace {
@@ -378,14 +377,6 @@ void EncodeRle4(const uint8_t* row, int32_t w, std::vector<uint8_t>& out) {
   out.insert(out.end(), {0, 0});
 }
 
-bool EndsWithRle(TStream* stream) {
-  auto* file = dynamic_cast<GFXFile::TOutputStream*>(stream);
-  if (file == nullptr || file->FileName().size() < 4) return false;
-  std::string tail = file->FileName().substr(file->FileName().size() - 4);
-  for (char& ch : tail) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return tail == ".RLE";
-}
-
 class BMPFile : public GFXFile {
  public:
   BMPFile() : GFXFile("Windows Bitmap", "*.BMP;*.RLE", 0x800089, 0, false, 0) {}
@@ -483,7 +474,7 @@ bool BMPFile::SaveStream(Buffer& image, const IndexImage* indices, TStream* stre
   RequireImageSize(w, h);
   if ((bits <= 8) != (indices != nullptr) || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
     throw EInvalidImage();
-  const bool rle = EndsWithRle(stream);
+  const bool rle = OutputNameEndsWith(stream, ".RLE");
   const uint32_t compression = rle && bits == 8 ? kRle8 : rle && bits == 4 ? kRle4 : kNone;
   const uint32_t colours =
       bits <= 8 ? std::clamp<uint32_t>(params->colours > 0 ? params->colours : 1u << bits, 1, 1u << bits) : 0;

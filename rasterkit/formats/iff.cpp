@@ -1,13 +1,12 @@
 // IFF interleaved bitmaps: "ILBM" bit planes (1-8 planes with a colour map, or 24 planes
 // of true colour) and "PBM " byte-per-pixel images, uncompressed or ByteRun1 compressed.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "rasterkit/colconv.h"
 #include "rasterkit/streambuf.h"
+#include "output_name.h"
 #include "row_sink.h"
 
 namespace {
@@ -146,15 +145,6 @@ void EncodeLine(const uint8_t* line, int64_t length, std::vector<uint8_t>& out) 
 // Plane k of a 24-plane picture holds bit k % 8 of red, green, then blue.
 uint32_t TrueColourPlaneMask(int k) { return 1u << (k < 8 ? 16 + k : k < 16 ? k : k - 16); }
 
-bool NameEndsWith(TStream* stream, const char* ending) {
-  auto* file = dynamic_cast<GFXFile::TOutputStream*>(stream);
-  const size_t n = std::strlen(ending);
-  if (file == nullptr || file->FileName().size() < n) return false;
-  std::string tail = file->FileName().substr(file->FileName().size() - n);
-  for (char& ch : tail) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return tail == ending;
-}
-
 class LBMFile : public GFXFile {
  public:
   LBMFile() : GFXFile("Amiga IFF", "*.IFF;*.LBM;*.BBM;*.ILB;*.ILBM", 0x8000FF, 0, false, 0) {}
@@ -256,7 +246,7 @@ class LBMFile : public GFXFile {
     const int32_t w = indices != nullptr ? indices->width : image.Width();
     const int32_t height = indices != nullptr ? indices->height : image.Height();
     RequireImageSize(w, height);
-    const bool pbm = bits == 8 && NameEndsWith(stream, ".LBM");
+    const bool pbm = bits == 8 && OutputNameEndsWith(stream, ".LBM");
 
     const int64_t start = stream->Position();
     uint8_t head[48] = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
