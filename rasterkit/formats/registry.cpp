@@ -5,11 +5,13 @@
 // Each format file defines its accessor returning its one format object.
 GFXFile& FRMFormat();
 GFXFile& BMPFormat();
+GFXFile& JPGFormat();
 GFXFile& PNGFormat();
 
 void RegisterImageFormats() {
   FormatList& list = GFXFile::Library();
   list.Append(FRMFormat());
   list.Append(BMPFormat());
+  list.Append(JPGFormat());
   list.Append(PNGFormat());
 }

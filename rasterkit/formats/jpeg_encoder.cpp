@@ -1,0 +1,310 @@
+// JPEG encoder: file layout, colour conversion, transform and quantisation of 8x8
+// blocks, and the two ways of ordering the coded data (baseline and progressive).
+#include "jpeg_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "jpeg_entropy_encoder.h"
+#include "jpeg_fdct.h"
+#include "jpeg_huffman_encode.h"
+#include "jpeg_tables.h"
+
+namespace {
+
+constexpr int kMaxSide = 65535;
+
+// SOI, a JFIF APP0 (version 1.01, no density units, 1:1, no thumbnail) and the comment.
+constexpr uint8_t kHead[36] = {
+    0xFF, 0xD8,
+    0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+    0xFF, 0xFE, 0x00, 0x0E, 'V', 'i', 'n', 't', 'o', 'm', 'a', ' ', 'L', 't', 'd', '.'};
+
+// Fixed-point RGB to YCbCr: each table holds trunc(c * 128 * v + 0.5) for v = 0..255.
+struct ColourTables {
+  int32_t ry[256], gy[256], by[256], rcb[256], gcb[256], gcr[256], bcr[256];
+  ColourTables() {
+    for (int v = 0; v < 256; ++v) {
+      const auto scaled = [v](double c) { return static_cast<int32_t>(c * 128 * v + 0.5); };
+      ry[v] = scaled(0.299), gy[v] = scaled(0.587), by[v] = scaled(0.114);
+      rcb[v] = scaled(-0.16874), gcb[v] = scaled(-0.33126);
+      gcr[v] = scaled(-0.41869), bcr[v] = scaled(-0.08131);
+    }
+  }
+};
+
+// Level-shifted samples of one block position: Y, Cb, Cr (grey images fill Y only).
+struct BlockSamples {
+  int32_t component[3][64];
+};
+
+// Reads the 8x8 area at (x, y) of image; samples outside the image are black pixels.
+void LoadBlock(const Buffer& image, int32_t x, int32_t y, bool grey, BlockSamples& out) {
+  static const ColourTables t;
+  const int32_t cols = std::min(8, image.right - x + 1), rows = std::min(8, image.bottom - y + 1);
+  for (int row = 0; row < 8; ++row) {
+    const uint32_t* src = row < rows ? image.Row(y + row) + (x - image.left) : nullptr;
+    for (int col = 0; col < 8; ++col) {
+      const uint32_t pixel = src != nullptr && col < cols ? src[col] : 0;
+      const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+      const int i = row * 8 + col;
+      out.component[0][i] = ((t.ry[r] + t.gy[g] + t.by[b] + 64) >> 7) - 128;
+      if (grey) continue;
+      out.component[1][i] = ((t.rcb[r] + t.gcb[g] + 64 * b + 16384) >> 7) - 128;
+      out.component[2][i] = ((64 * r + t.gcr[g] + t.bcr[b] + 16384) >> 7) - 128;
+    }
+  }
+}
+
+// Quantisation table scaled for a quality, in zigzag order.
+struct QuantTable {
+  uint8_t entry[64];
+  uint32_t half[64];
+  uint64_t reciprocal[64];  // floor(2^32 / Q) + 1: exact division of numerators below 2^16
+
+  QuantTable(const uint8_t standard[64], int quality) {
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    for (int i = 0; i < 64; ++i) {
+      const int q = std::clamp((standard[i] * scale + 50) / 100, 1, 255);
+      entry[i] = static_cast<uint8_t>(q);
+      half[i] = static_cast<uint32_t>(q / 2);
+      reciprocal[i] = (uint64_t{1} << 32) / static_cast<uint64_t>(q) + 1;
+    }
+  }
+
+  // Transforms samples and writes the quantised coefficients in zigzag order, rounded to
+  // nearest with halves away from zero.
+  void Quantise(int32_t samples[64], int16_t out[64]) const {
+    JpegForwardDct(samples);
+    for (int i = 0; i < 64; ++i) {
+      const int32_t c = samples[kZigzag[i]];
+      const uint64_t magnitude = static_cast<uint64_t>(c >= 0 ? c : -c) + half[i];
+      const int32_t q = static_cast<int32_t>((magnitude * reciprocal[i]) >> 32);
+      out[i] = static_cast<int16_t>(c >= 0 ? q : -q);
+    }
+  }
+};
+
+void PutBE16(std::vector<uint8_t>& out, int v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+void WriteSegment(TStream* stream, const std::vector<uint8_t>& bytes) {
+  stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void WriteQuantTable(TStream* stream, const QuantTable& table, int id) {
+  std::vector<uint8_t> s = {0xFF, 0xDB, 0x00, 67, static_cast<uint8_t>(id)};
+  s.insert(s.end(), table.entry, table.entry + 64);
+  WriteSegment(stream, s);
+}
+
+void WriteFrameHeader(TStream* stream, bool progressive, int width, int height, int components) {
+  std::vector<uint8_t> s = {0xFF, static_cast<uint8_t>(progressive ? 0xC2 : 0xC0)};
+  PutBE16(s, 8 + 3 * components);
+  s.push_back(8);
+  PutBE16(s, height);
+  PutBE16(s, width);
+  s.push_back(static_cast<uint8_t>(components));
+  for (int c = 0; c < components; ++c) s.insert(s.end(), {static_cast<uint8_t>(c + 1), 0x11, static_cast<uint8_t>(c == 0 ? 0 : 1)});
+  WriteSegment(stream, s);
+}
+
+// tableClass 0 = DC, 1 = AC.
+void WriteHuffmanTable(TStream* stream, int tableClass, int id, const uint8_t counts[16], const uint8_t* values) {
+  int n = 0;
+  for (int l = 0; l < 16; ++l) n += counts[l];
+  std::vector<uint8_t> s = {0xFF, 0xC4};
+  PutBE16(s, 19 + n);
+  s.push_back(static_cast<uint8_t>(tableClass << 4 | id));
+  s.insert(s.end(), counts, counts + 16);
+  s.insert(s.end(), values, values + n);
+  WriteSegment(stream, s);
+}
+
+// One scan header; tables[i] is the table byte (Td << 4 | Ta) of the i-th component.
+void WriteScanHeader(TStream* stream, const std::vector<int>& components, const std::vector<uint8_t>& tables,
+                     int ss, int se, int ah, int al) {
+  std::vector<uint8_t> s = {0xFF, 0xDA};
+  PutBE16(s, 6 + 2 * static_cast<int>(components.size()));
+  s.push_back(static_cast<uint8_t>(components.size()));
+  for (size_t i = 0; i < components.size(); ++i) s.insert(s.end(), {static_cast<uint8_t>(components[i] + 1), tables[i]});
+  s.insert(s.end(), {static_cast<uint8_t>(ss), static_cast<uint8_t>(se), static_cast<uint8_t>(ah << 4 | al)});
+  WriteSegment(stream, s);
+}
+
+// The image's block grid and the way each block is read, transformed and quantised.
+struct BlockSource {
+  const Buffer& image;
+  bool grey;
+  int components;
+  const QuantTable* quant[3];
+
+  // Quantised coefficients of the block at (x, y), one block per component.
+  void Encode(int32_t x, int32_t y, int16_t out[3][64]) const {
+    BlockSamples samples;
+    LoadBlock(image, x, y, grey, samples);
+    for (int c = 0; c < components; ++c) quant[c]->Quantise(samples.component[c], out[c]);
+  }
+};
+
+bool EncodeBaseline(const BlockSource& source, TStream* stream) {
+  const int components = source.components;
+  JpegHuffmanCodes codes[4];
+  codes[0].Build(kStdDcLuminance.counts, kStdDcLuminance.values);
+  codes[1].Build(kStdAcLuminance.counts, kStdAcLuminance.values);
+  codes[2].Build(kStdDcChrominance.counts, kStdDcChrominance.values);
+  codes[3].Build(kStdAcChrominance.counts, kStdAcChrominance.values);
+  WriteHuffmanTable(stream, 0, 0, kStdDcLuminance.counts, kStdDcLuminance.values);
+  WriteHuffmanTable(stream, 1, 0, kStdAcLuminance.counts, kStdAcLuminance.values);
+  if (components == 3) {
+    WriteHuffmanTable(stream, 0, 1, kStdDcChrominance.counts, kStdDcChrominance.values);
+    WriteHuffmanTable(stream, 1, 1, kStdAcChrominance.counts, kStdAcChrominance.values);
+  }
+  std::vector<int> ids(components);
+  std::vector<uint8_t> tables(components);
+  for (int c = 0; c < components; ++c) ids[c] = c, tables[c] = c == 0 ? 0x00 : 0x11;
+  WriteScanHeader(stream, ids, tables, 0, 63, 0, 0);
+
+  JpegEntropyEncoder entropy(stream);
+  const JpegHuffmanCodes* slots[4] = {&codes[0], &codes[1], &codes[2], &codes[3]};
+  entropy.StartWriting(slots);
+  const Buffer& image = source.image;
+  int predictor[3] = {};
+  int16_t blocks[3][64];
+  for (int32_t y = image.top; y <= image.bottom; y += 8) {
+    for (int32_t x = image.left; x <= image.right; x += 8) {
+      source.Encode(x, y, blocks);
+      for (int c = 0; c < components; ++c)
+        entropy.Sequential(blocks[c], predictor[c], c == 0 ? 0 : 2, c == 0 ? 1 : 3);
+      entropy.EndMcu();
+    }
+    if (!GFXFile::StepRow(y - image.top, image.Height())) return false;
+  }
+  entropy.FinishScan(1);
+  return true;
+}
+
+// One scan of the progressive script. component 0 = all components interleaved, 1..3 one
+// component (Y, Cb, Cr).
+struct ProgressiveScan {
+  int component, ss, se, ah, al;
+};
+constexpr ProgressiveScan kScript[10] = {
+    {0, 0, 0, 0, 1},  {1, 1, 5, 0, 2},  {3, 1, 63, 0, 1}, {2, 1, 63, 0, 1}, {1, 6, 63, 0, 2},
+    {1, 1, 63, 2, 1}, {0, 0, 0, 1, 0},  {3, 1, 63, 1, 0}, {2, 1, 63, 1, 0}, {1, 1, 63, 1, 0}};
+
+// Quantised coefficients of the whole image, blocks in raster order, one plane per
+// component, each block in zigzag order.
+class CoefficientStore {
+ public:
+  explicit CoefficientStore(const BlockSource& source)
+      : blocks_(static_cast<size_t>((source.image.Width() + 7) / 8) * ((source.image.Height() + 7) / 8)),
+        coefficients_(blocks_ * source.components * 64) {
+    const Buffer& image = source.image;
+    int16_t blocks[3][64];
+    size_t index = 0;
+    for (int32_t y = image.top; y <= image.bottom; y += 8) {
+      for (int32_t x = image.left; x <= image.right; x += 8, ++index) {
+        source.Encode(x, y, blocks);
+        for (int c = 0; c < source.components; ++c) std::memcpy(Block(c, index), blocks[c], sizeof blocks[c]);
+      }
+    }
+  }
+  size_t Blocks() const { return blocks_; }
+  int16_t* Block(int component, size_t index) { return coefficients_.data() + (component * blocks_ + index) * 64; }
+
+ private:
+  size_t blocks_;
+  std::vector<int16_t> coefficients_;
+};
+
+// Codes (or counts) every block of a scan. DC scans use slot 0 for luminance and slot 1
+// for chrominance; AC scans use slot 0.
+void RunScan(JpegEntropyEncoder& entropy, CoefficientStore& store, const ProgressiveScan& scan,
+             const std::vector<int>& components) {
+  int predictor[3] = {};
+  for (size_t b = 0; b < store.Blocks(); ++b) {
+    for (int c : components) {
+      const int16_t* block = store.Block(c, b);
+      if (scan.ss == 0 && scan.ah == 0)
+        entropy.DcFirst(block, predictor[c], scan.al, c == 0 ? 0 : 1);
+      else if (scan.ss == 0)
+        entropy.DcRefine(block, scan.al);
+      else if (scan.ah == 0)
+        entropy.AcFirst(block, scan.ss, scan.se, scan.al, 0);
+      else
+        entropy.AcRefine(block, scan.ss, scan.se, scan.al, 0);
+    }
+    entropy.EndMcu();
+  }
+  entropy.FinishScan(0);
+}
+
+bool EncodeProgressive(CoefficientStore& store, bool grey, TStream* stream) {
+  JpegEntropyEncoder entropy(stream);
+  for (int number = 0; number < 10; ++number) {
+    const ProgressiveScan& scan = kScript[number];
+    if (!grey || scan.component <= 1) {
+      std::vector<int> components;
+      if (scan.component == 0 && !grey)
+        components = {0, 1, 2};
+      else
+        components = {std::max(scan.component - 1, 0)};
+      const bool dc = scan.ss == 0;
+      const bool chroma = scan.component >= 2;
+
+      JpegHuffmanCodes codes[2];
+      if (!(dc && scan.ah != 0)) {
+        std::vector<uint32_t> freq(2 * kJpegFrequencySlots, 0);
+        uint32_t* const counts[4] = {freq.data(), freq.data() + kJpegFrequencySlots, nullptr, nullptr};
+        entropy.StartCounting(counts);
+        RunScan(entropy, store, scan, components);
+        const int tables = components.size() > 1 ? 2 : 1;
+        for (int t = 0; t < tables; ++t) {
+          JpegHuffmanDefinition definition;
+          JpegBuildOptimalTable(counts[t], definition);
+          WriteHuffmanTable(stream, dc ? 0 : 1, t == 1 || chroma ? 1 : 0, definition.counts, definition.values);
+          codes[t].Build(definition.counts, definition.values);
+        }
+      }
+      // Each component names only the table the scan uses; refinement of DC uses none.
+      std::vector<uint8_t> tableBytes;
+      for (int c : components) tableBytes.push_back(c == 0 || (dc && scan.ah != 0) ? 0x00 : dc ? 0x10 : 0x01);
+      WriteScanHeader(stream, components, tableBytes, scan.ss, scan.se, scan.ah, scan.al);
+      const JpegHuffmanCodes* slots[4] = {&codes[0], &codes[1], nullptr, nullptr};
+      entropy.StartWriting(slots);
+      RunScan(entropy, store, scan, components);
+    }
+    if (!GFXFile::Step(10 * number)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JpegSaveStream(const Buffer& image, TStream* stream, const GFXSaveParams& params) {
+  if (image.Empty() || image.Width() < 1 || image.Height() < 1 || image.Width() > kMaxSide ||
+      image.Height() > kMaxSide)
+    throw EInvalidImage();
+  const int quality = std::clamp(static_cast<int>(params.quality), 1, 100);
+  const QuantTable luminance(kStdLuminanceQuant, quality), chrominance(kStdChrominanceQuant, quality);
+  const int components = params.grey ? 1 : 3;
+  const BlockSource source{image, params.grey, components, {&luminance, &chrominance, &chrominance}};
+
+  // A progressive file needs every block's coefficients before its first scan.
+  std::unique_ptr<CoefficientStore> store;
+  if (params.interlaced) store = std::make_unique<CoefficientStore>(source);
+
+  stream->WriteBuffer(kHead, sizeof kHead);
+  WriteQuantTable(stream, luminance, 0);
+  if (components == 3) WriteQuantTable(stream, chrominance, 1);
+  WriteFrameHeader(stream, params.interlaced, image.Width(), image.Height(), components);
+  if (!(store ? EncodeProgressive(*store, params.grey, stream) : EncodeBaseline(source, stream))) return false;
+  static constexpr uint8_t kEnd[2] = {0xFF, 0xD9};
+  stream->WriteBuffer(kEnd, 2);
+  return true;
+}

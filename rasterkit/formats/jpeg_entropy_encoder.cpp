@@ -1,0 +1,193 @@
+// Entropy coding of the JPEG encoder: Huffman coding of quantised blocks, sequential and
+// progressive (spectral selection and successive approximation), with byte stuffing.
+#include "jpeg_entropy_encoder.h"
+
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+int MagnitudeSize(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
+
+}  // namespace
+
+void JpegEntropyEncoder::StartWriting(const JpegHuffmanCodes* const codes[kSlots]) {
+  counting_ = false;
+  for (int i = 0; i < kSlots; ++i) codes_[i] = codes[i];
+  eobRun_ = pendingCorrections_ = 0;
+}
+
+void JpegEntropyEncoder::StartCounting(uint32_t* const freq[kSlots]) {
+  counting_ = true;
+  for (int i = 0; i < kSlots; ++i) freq_[i] = freq[i];
+  eobRun_ = pendingCorrections_ = 0;
+}
+
+void JpegEntropyEncoder::PutBits(uint32_t value, int n) {
+  if (counting_ || n == 0) return;
+  value &= (1u << n) - 1;
+  if (n < free_) {
+    free_ -= n;
+    accumulator_ |= value << free_;
+    return;
+  }
+  const int rest = n - free_;
+  PutWord(accumulator_ | value >> rest);
+  free_ = 32 - rest;
+  accumulator_ = rest != 0 ? value << free_ : 0;
+}
+
+void JpegEntropyEncoder::PutWord(uint32_t word) {
+  uint8_t* out = bytes_ + used_;
+  // The word holds an FF byte exactly when its complement holds a zero byte.
+  const uint32_t inverted = ~word;
+  if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+    out[0] = static_cast<uint8_t>(word >> 24);
+    out[1] = static_cast<uint8_t>(word >> 16);
+    out[2] = static_cast<uint8_t>(word >> 8);
+    out[3] = static_cast<uint8_t>(word);
+    used_ += 4;
+    return;
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const uint8_t byte = static_cast<uint8_t>(word >> shift);
+    *out++ = byte;
+    if (byte == 0xFF) *out++ = 0;
+  }
+  used_ = static_cast<int>(out - bytes_);
+}
+
+void JpegEntropyEncoder::Drain() {
+  stream_->WriteBuffer(bytes_, used_);
+  used_ = 0;
+}
+
+void JpegEntropyEncoder::PutCorrectionBits(const uint8_t* bits, int n) {
+  for (int i = 0; i < n; ++i) PutBits(bits[i], 1);
+}
+
+void JpegEntropyEncoder::FlushEobRun(int slot) {
+  if (eobRun_ == 0) return;
+  const int r = std::bit_width(static_cast<unsigned>(eobRun_)) - 1;
+  Symbol(slot, r << 4);
+  PutBits(static_cast<uint32_t>(eobRun_), r);
+  eobRun_ = 0;
+  PutCorrectionBits(corrections_, pendingCorrections_);
+  pendingCorrections_ = 0;
+}
+
+void JpegEntropyEncoder::FinishScan(int acSlot) {
+  FlushEobRun(acSlot);
+  if (!counting_) {
+    // Pad the last byte with 1-bits and write the whole bytes held.
+    const int padding = free_ % 8;
+    PutBits((1u << padding) - 1, padding);
+    for (int shift = 24; free_ < 32; shift -= 8, free_ += 8) {
+      const uint8_t byte = static_cast<uint8_t>(accumulator_ >> shift);
+      bytes_[used_++] = byte;
+      if (byte == 0xFF) bytes_[used_++] = 0;
+    }
+    accumulator_ = 0;
+    free_ = 32;
+  }
+  Drain();
+}
+
+void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot) {
+  const int diff = block[0] - predictor;
+  predictor = block[0];
+  const int dcSize = MagnitudeSize(diff);
+  Symbol(dcSlot, dcSize);
+  PutValue(diff, dcSize);
+
+  int run = 0;
+  for (int k = 1; k < 64; ++k) {
+    const int c = block[k];
+    if (c == 0) {
+      ++run;
+      continue;
+    }
+    for (; run > 15; run -= 16) Symbol(acSlot, 0xF0);
+    const int size = MagnitudeSize(c);
+    Symbol(acSlot, run << 4 | size);
+    PutValue(c, size);
+    run = 0;
+  }
+  if (run > 0) Symbol(acSlot, 0x00);
+}
+
+void JpegEntropyEncoder::DcFirst(const int16_t* block, int& predictor, int al, int slot) {
+  const int value = block[0] >> al;
+  const int diff = value - predictor;
+  predictor = value;
+  const int size = MagnitudeSize(diff);
+  Symbol(slot, size);
+  PutValue(diff, size);
+}
+
+void JpegEntropyEncoder::DcRefine(const int16_t* block, int al) { PutBits(static_cast<uint32_t>(block[0] >> al), 1); }
+
+void JpegEntropyEncoder::AcFirst(const int16_t* block, int ss, int se, int al, int slot) {
+  int run = 0;
+  for (int k = ss; k <= se; ++k) {
+    const int c = block[k];
+    // Shifting the magnitude rounds toward zero, as the decoder's scaling expects.
+    const int magnitude = std::abs(c) >> al;
+    if (magnitude == 0) {
+      ++run;
+      continue;
+    }
+    FlushEobRun(slot);
+    for (; run > 15; run -= 16) Symbol(slot, 0xF0);
+    const int size = std::bit_width(static_cast<unsigned>(magnitude));
+    Symbol(slot, run << 4 | size);
+    PutValue(c < 0 ? -magnitude : magnitude, size);
+    run = 0;
+  }
+  if (run > 0 && ++eobRun_ == kMaxEobRun) FlushEobRun(slot);
+}
+
+void JpegEntropyEncoder::AcRefine(const int16_t* block, int ss, int se, int al, int slot) {
+  int magnitude[64];
+  int lastNew = 0;  // position of the last coefficient that becomes non-zero in this scan
+  for (int k = ss; k <= se; ++k) {
+    magnitude[k] = std::abs(block[k]) >> al;
+    if (magnitude[k] == 1) lastNew = k;
+  }
+
+  int run = 0;
+  int blockBits = 0;  // correction bits of this block not yet written
+  uint8_t* blockCorrections = corrections_ + pendingCorrections_;
+  for (int k = ss; k <= se; ++k) {
+    const int m = magnitude[k];
+    if (m == 0) {
+      ++run;
+      continue;
+    }
+    while (run > 15 && k <= lastNew) {
+      FlushEobRun(slot);
+      Symbol(slot, 0xF0);
+      run -= 16;
+      PutCorrectionBits(blockCorrections, blockBits);
+      blockCorrections = corrections_;
+      blockBits = 0;
+    }
+    if (m > 1) {
+      // Already non-zero: one more bit of its magnitude, sent after the next symbol.
+      blockCorrections[blockBits++] = static_cast<uint8_t>(m & 1);
+      continue;
+    }
+    FlushEobRun(slot);
+    Symbol(slot, run << 4 | 1);
+    PutBits(block[k] < 0 ? 0 : 1, 1);
+    PutCorrectionBits(blockCorrections, blockBits);
+    blockCorrections = corrections_;
+    blockBits = 0;
+    run = 0;
+  }
+  if (run > 0 || blockBits > 0) {
+    ++eobRun_;
+    pendingCorrections_ += blockBits;
+    if (eobRun_ == kMaxEobRun || pendingCorrections_ > kCorrectionLimit) FlushEobRun(slot);
+  }
+}

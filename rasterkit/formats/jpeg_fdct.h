@@ -1,0 +1,9 @@
+// Integer forward DCT of the JPEG encoder: one 8x8 block of level-shifted samples to
+// transform coefficients scaled like the standard's DCT, ready for quantisation.
+#pragma once
+
+#include <cstdint>
+
+// Transforms block in place. On entry it holds 64 level-shifted samples (-128..127) in
+// natural (row-major) order; on return the 64 coefficients in the same order.
+void JpegForwardDct(int32_t block[64]);
