@@ -40,6 +40,7 @@ void ComputeSelectionBounds(UDBuffer& doc);
 struct AntDot {
   int32_t x, y;
   uint32_t colour;  // 0x000000 or 0xFFFFFF
+  friend bool operator==(const AntDot&, const AntDot&) = default;
 };
 inline constexpr uint32_t kAntBlack = 0x000000, kAntWhite = 0xFFFFFF;
 // Phase of the pattern, 0..11; moving it makes the dots march.
