@@ -9,6 +9,7 @@
 
 #include "support/effect_properties.h"
 #include "support/transcription.h"
+#include "support/transcription_maths.h"
 
 namespace {
 
@@ -55,17 +56,7 @@ const bool registered = [] {
 
 using i64 = int64_t;
 
-// Channel n of a pixel or colour: 0 red, 1 green, 2 blue.
-i64 Chan(uint32_t p, int n) { return (p >> (16 - 8 * n)) & 255; }
-uint32_t Rgb(i64 r, i64 g, i64 b) {
-    auto c = [](i64 v) { return uint32_t(std::clamp<i64>(v, 0, 255)); };
-    return c(r) << 16 | c(g) << 8 | c(b);
-}
-uint32_t Rgb(const i64 (&v)[3]) { return Rgb(v[0], v[1], v[2]); }
-i64 Round(double v) { return i64(std::nearbyint(v)); }  // the default mode: ties to even
 i64 Lum(uint32_t p) { return (77 * Chan(p, 0) + 151 * Chan(p, 1) + 28 * Chan(p, 2)) >> 8; }
-double Dist(const Case& c, int x, int y) { return std::hypot(double(x - c.width() / 2), double(y - c.height() / 2)); }
-i64 HalfDiag(const Case& c) { return Round(std::hypot(double(c.width()), double(c.height())) / 2); }
 
 PixelFn Posterize(const Case& c) {
     return [&c](int x, int y) {

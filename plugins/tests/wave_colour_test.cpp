@@ -10,6 +10,7 @@
 
 #include "support/effect_properties.h"
 #include "support/transcription.h"
+#include "support/transcription_maths.h"
 
 namespace {
 
@@ -63,23 +64,8 @@ const bool registered = [] {
 
 using i64 = int64_t;
 
-// Channel n of a pixel or colour: 0 red, 1 green, 2 blue.
-i64 Chan(uint32_t p, int n) { return (p >> (16 - 8 * n)) & 255; }
-uint32_t Rgb(i64 r, i64 g, i64 b) {
-    auto c = [](i64 v) { return uint32_t(std::clamp<i64>(v, 0, 255)); };
-    return c(r) << 16 | c(g) << 8 | c(b);
-}
-uint32_t Rgb(const i64 (&v)[3]) { return Rgb(v[0], v[1], v[2]); }
-i64 Round(double v) { return i64(std::nearbyint(v)); }  // the default mode: ties to even
 i64 S(i64 a) { return Case::SinTable(a); }
 i64 Co(i64 a) { return Case::CosTable(a); }
-i64 Dx(const Case& c, int x) { return x - c.width() / 2; }
-i64 Dy(const Case& c, int y) { return y - c.height() / 2; }
-double Dist(const Case& c, int x, int y) { return std::hypot(double(Dx(c, x)), double(Dy(c, y))); }
-i64 Angle(const Case& c, int x, int y) {
-    return Dx(c, x) == 0 && Dy(c, y) == 0 ? 0 : Round(std::atan2(double(Dy(c, y)), double(Dx(c, x))) * 512.0 / std::numbers::pi);
-}
-i64 HalfDiag(const Case& c) { return Round(std::hypot(double(c.width()), double(c.height())) / 2); }
 
 PixelFn ColorVortex(const Case& c) {
     return [&c](int x, int y) {
@@ -280,7 +266,8 @@ TEST(NailArt, PhaseFollowsTheColumnWhateverIsSelected) {
     const Image part = RunEffect("effect-nail-art", src, values, {.rect = {7, 1, 29, 5}, .masked = true}).dst;
     for (int y = 1; y < 6; ++y) {
         for (int x = 7; x < 30; ++x) {
-            if (src.at(x, y) >> 24) EXPECT_EQ(part.at(x, y) & 0xFFFFFF, whole.at(x, y) & 0xFFFFFF) << x << "," << y;
+            if ((src.at(x, y) >> 24) == 0) continue;
+            EXPECT_EQ(part.at(x, y) & 0xFFFFFF, whole.at(x, y) & 0xFFFFFF) << x << "," << y;
         }
     }
 }
