@@ -37,12 +37,13 @@ Rows ProcessedRows();
 
 // Calls fn(x, y, source) -> 0x00RRGGBB for every selected pixel of the rectangle, row
 // by row, left to right, and writes the result with the source's flag byte. After each
-// row it reports progress and ends the run when the host asks to stop.
-template <typename PixelFn>
-void ForEachPixel(PixelFn&& fn) {
+// row it reports reported(rows finished so far) as progress; false when the host asked
+// to stop, which ends the loop at once.
+template <typename PixelFn, typename ReportFn>
+bool ForEachPixelReporting(PixelFn&& fn, ReportFn&& reported) {
     const EffectRecord& r = Record();
     const Rows rows = ProcessedRows();
-    if (rows.empty) return;
+    if (rows.empty) return true;
     for (int32_t y = rows.top; y <= rows.bottom; ++y) {
         const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
         const uint32_t* src = r.src + rowStart;
@@ -52,8 +53,15 @@ void ForEachPixel(PixelFn&& fn) {
             if (r.masked != 0 && (source & 0xFF000000u) == 0) continue;
             dst[x] = (source & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, source)) & 0x00FFFFFFu);
         }
-        if (!RowFinished(y - rows.top + 1)) return;
+        if (!RowFinished(reported(y - rows.top + 1))) return false;
     }
+    return true;
+}
+
+// The common case: progress is the number of rows finished.
+template <typename PixelFn>
+void ForEachPixel(PixelFn&& fn) {
+    ForEachPixelReporting(fn, [](int32_t rows) { return rows; });
 }
 
 }  // namespace zdl
