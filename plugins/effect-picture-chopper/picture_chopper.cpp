@@ -1,0 +1,40 @@
+// Picture Chopper: shifts each pixel diagonally by the difference of two sine waves
+// whose frequency falls off with the square root of the column and the row.
+#include <cmath>
+
+#include "frame/effect.h"
+#include "frame/numeric.h"
+#include "frame/rows.h"
+
+namespace {
+
+constexpr char kDescriptor[] =
+    "Ver=2.00\rName=Picture Chopper\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,2300\r"
+    "Par1=S,X,0,255,229\rPar2=S,Y,0,255,229\rPar3=S,Factor,1,255,242\r";
+
+int32_t xFrequency, yFrequency, factor;
+
+void StoreParams(const zdl::Params& p) {
+    xFrequency = p.Int(1);
+    yFrequency = p.Int(2);
+    factor = p.Int(3);
+}
+
+void Render() {
+    const int64_t w = zdl::Record().width;
+    // The wave is divided by (256 - Factor) × 640 / w taken as a real number: as an
+    // integer it is 0 on any image wider than 640 × (256 - Factor) pixels. The shift is
+    // the quotient truncated toward zero, computed exactly as wave × w / ((256 - Factor) × 640).
+    const int64_t scaledDivisor = (256 - int64_t{factor}) * 640;
+    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+        const double gx = std::sqrt(static_cast<double>((x * int64_t{640}) / w));
+        const double gy = std::sqrt(static_cast<double>((y * int64_t{640}) / w));
+        const int64_t wave = zdl::Sin(zdl::Nearest(gx * xFrequency)) - zdl::Sin(zdl::Nearest(gy * yFrequency));
+        const int64_t f = wave * w / scaledDivisor;
+        return zdl::SampleClamped(x - f, y - f);
+    });
+}
+
+}  // namespace
+
+const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};

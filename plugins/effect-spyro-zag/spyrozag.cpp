@@ -1,0 +1,33 @@
+// Spyrozag: pushes every pixel outwards along its ray by a remainder of its angle's
+// square, which draws zigzag spokes about the centre.
+#include <cstdlib>
+
+#include "frame/effect.h"
+#include "frame/numeric.h"
+#include "frame/sampling.h"
+#include "frame/rows.h"
+
+namespace {
+
+constexpr char kDescriptor[] =
+    "Ver=2.00\rName=Spyrozag\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,400\r"
+    "Par1=S,Amplitude,1,100,40\r";
+
+int32_t amplitude;
+
+void StoreParams(const zdl::Params& p) { amplitude = p.Int(1); }
+
+void Render() {
+    const EffectRecord& record = zdl::Record();
+    const int64_t cx = record.width >> 1, cy = record.height >> 1;
+    const int64_t modulus = (amplitude * 179) / 255 + 1;
+    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+        const int64_t k = std::abs(at.angle - 512);
+        return zdl::SampleOnRay(at.radius + (k * k) % modulus, at.angle);
+    });
+}
+
+}  // namespace
+
+const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};

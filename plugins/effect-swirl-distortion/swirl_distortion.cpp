@@ -1,0 +1,40 @@
+// Swirl Distortion: shifts each pixel up and to the left by the beat of two angular
+// waves that wind outwards from the centre.
+#include <cstdlib>
+
+#include "frame/centre.h"
+#include "frame/effect.h"
+#include "frame/numeric.h"
+#include "frame/rows.h"
+
+namespace {
+
+constexpr char kDescriptor[] =
+    "Ver=2.00\rName=Swirl Distortion\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,2900\r"
+    "Par1=S,Wave 1,0,255,10\rPar2=S,Wave 2,0,255,5\rPar3=S,X Factor,1,255,20\rPar4=S,Y Factor,1,255,20\r";
+
+int32_t wave1, wave2, xFactor, yFactor;
+
+void StoreParams(const zdl::Params& p) {
+    wave1 = p.Int(1);
+    wave2 = p.Int(2);
+    xFactor = p.Int(3);
+    yFactor = p.Int(4);
+}
+
+void Render() {
+    const EffectRecord& record = zdl::Record();
+    const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
+    const int64_t halfDiagonal = zdl::HalfDiagonal();
+    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+        const int64_t a = zdl::ToPolar(x - cx, y - cy).angle;
+        const int64_t rho = zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
+        const int64_t s = zdl::Sin(wave1 * (1024 - a - rho)) - zdl::Sin((halfDiagonal - rho - a) * wave2);
+        const int64_t d = (std::abs(s) * w) / 640;
+        return zdl::SampleClamped(x - d / xFactor, y - d / yFactor);
+    });
+}
+
+}  // namespace
+
+const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
