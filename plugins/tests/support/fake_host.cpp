@@ -139,6 +139,7 @@ RunResult RunEffect(const std::string& library, const Image& src, const std::vec
     effect.Process(&record, ZDL_BEGIN);
     effect.Process(copy.data(), ZDL_PARAMS);
     effect.Process(&record, ZDL_RUN);
+    for (EffectClick click : setup.clicks) effect.Process(&click, ZDL_CLICK);
     effect.Process(nullptr, ZDL_END);
     current = nullptr;
     EXPECT_EQ(source, src) << "the source copy was written";

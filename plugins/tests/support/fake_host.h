@@ -40,6 +40,7 @@ struct RunSetup {
     int32_t stop_at_row = 0;   // answer "stop" to the progress report of this row (0: never)
     uint32_t fore_color = 0x000000;
     uint32_t back_color = 0xFFFFFF;
+    std::vector<EffectClick> clicks{};  // sent with ZDL_CLICK, in order, after the run
 };
 
 struct Message {
