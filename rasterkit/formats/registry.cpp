@@ -1,17 +1,24 @@
 // The library's image formats, appended to the format list in the library's order: the
 // order in which unknown files are probed and in which the program lists file types.
+#include "format_registry.h"
 #include "rasterkit/gfxfiles.h"
 
 // Each format file defines its accessor returning its one format object.
 GFXFile& FRMFormat();
+GFXFile& PCXFormat();
+GFXFile& LBMFormat();
 GFXFile& BMPFormat();
 GFXFile& JPGFormat();
 GFXFile& PNGFormat();
+GFXFile& TGAFormat();
 
 void RegisterImageFormats() {
   FormatList& list = GFXFile::Library();
   list.Append(FRMFormat());
+  list.Append(PCXFormat());
+  list.Append(LBMFormat());
   list.Append(BMPFormat());
   list.Append(JPGFormat());
   list.Append(PNGFormat());
+  list.Append(TGAFormat());
 }
