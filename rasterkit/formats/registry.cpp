@@ -10,6 +10,7 @@ GFXFile& LBMFormat();
 GFXFile& BMPFormat();
 GFXFile& JPGFormat();
 GFXFile& PNGFormat();
+GFXFile& GIFFormat();
 GFXFile& TGAFormat();
 
 void RegisterImageFormats() {
@@ -20,5 +21,6 @@ void RegisterImageFormats() {
   list.Append(BMPFormat());
   list.Append(JPGFormat());
   list.Append(PNGFormat());
+  list.Append(GIFFormat());
   list.Append(TGAFormat());
 }
