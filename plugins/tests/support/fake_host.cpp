@@ -137,6 +137,15 @@ RunResult RunEffect(const std::string& library, const Image& src, const std::vec
     current = &record;
     std::vector<unsigned char> copy = block;
     effect.Process(&record, ZDL_BEGIN);
+    // Earlier runs leave only the library's own state behind (the random generator,
+    // stored values): their output and messages are dropped.
+    for (int32_t run = 0; run < setup.earlier_runs; ++run) {
+        effect.Process(copy.data(), ZDL_PARAMS);
+        effect.Process(&record, ZDL_RUN);
+        std::copy(src.pixels.begin(), src.pixels.end(), result.dst.pixels.begin());
+        window.messages.clear();
+        copy = block;
+    }
     effect.Process(copy.data(), ZDL_PARAMS);
     effect.Process(&record, ZDL_RUN);
     for (EffectClick click : setup.clicks) effect.Process(&click, ZDL_CLICK);

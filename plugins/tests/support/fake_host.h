@@ -40,6 +40,7 @@ struct RunSetup {
     int32_t stop_at_row = 0;   // answer "stop" to the progress report of this row (0: never)
     uint32_t fore_color = 0x000000;
     uint32_t back_color = 0xFFFFFF;
+    int32_t earlier_runs = 0;  // runs of the same activation before the recorded one
     std::vector<EffectClick> clicks{};  // sent with ZDL_CLICK, in order, after the run
 };
 
