@@ -11,6 +11,7 @@
 
 #include "support/effect_properties.h"
 #include "support/polar_reference.h"
+#include "support/targeted_runs.h"
 #include "support/transcription.h"
 #include "support/transcription_maths.h"
 
@@ -215,48 +216,25 @@ TEST(WaveTwist, MatchesTranscriptions) {
     }
 }
 
-ParamValues With(const std::string& library, std::initializer_list<std::pair<int, int32_t>> set) {
-    ParamValues values = Defaults(LibraryParams(library));
-    for (const auto& [n, v] : set) values.ints.at(n) = v;
-    return values;
-}
-
 // Sizes where 32-bit products overflow (Xaggerate's squares, Wonderland's column wave,
 // Swirl's radius wave on a thin tall image) or where an integer divisor would be 0
 // (Picture Chopper at Factor 255 wider than 640 pixels).
 TEST(WaveTwist, LargeImagesMatchTheTranscriptions) {
-    struct Large {
-        const char* library;
-        Transcription transcription;
-        int width, height;
-        std::initializer_list<std::pair<int, int32_t>> set;
-    };
-    const Large cases[] = {
-        {"effect-diagonal-waves", Xaggerate, 47000, 2, {{1, 300}, {2, 7}}},
-        {"effect-wonder-land", Wonderland, 47000, 2, {{1, 255}, {2, 255}, {5, 1}}},
-        {"effect-swirl-distortion", Swirl, 1, 60000, {{1, 255}, {2, 255}, {3, 1}, {4, 1}}},
-        {"effect-picture-chopper", PictureChopper, 2000, 3, {{3, 255}}},
-    };
-    std::mt19937 rng(17);
-    for (const Large& large : cases) {
-        SCOPED_TRACE(large.library);
-        const Image src = RandomImage(large.width, large.height, rng, false);
-        const ParamValues values = With(large.library, large.set);
-        const Image out = RunEffect(large.library, src, values, {}).dst;
-        EXPECT_TRUE(out == Transcribe(large.transcription, src, values, {}));
-        EXPECT_FALSE(out == src);
-    }
+    ExpectTranscribedOn("effect-diagonal-waves", Xaggerate, 47000, 2, {{1, 300}, {2, 7}});
+    ExpectTranscribedOn("effect-wonder-land", Wonderland, 47000, 2, {{1, 255}, {2, 255}, {5, 1}});
+    ExpectTranscribedOn("effect-swirl-distortion", Swirl, 1, 60000, {{1, 255}, {2, 255}, {3, 1}, {4, 1}});
+    ExpectTranscribedOn("effect-picture-chopper", PictureChopper, 2000, 3, {{3, 255}});
 }
 
 TEST(Vortex, AngleZeroIsTheIdentityAndTheSignSetsTheSense) {
     std::mt19937 rng(1);
     const Image src = RandomImage(160, 120, rng, false);
-    EXPECT_TRUE(RunEffect("VORTEX", src, With("VORTEX", {{1, 0}}), {}).dst == src);
+    EXPECT_TRUE(RunEffect("VORTEX", src, DefaultsWith("VORTEX", {{1, 0}}), {}).dst == src);
 
     // Right of the centre the angle is 0, so the turn alone decides the sampled row.
     const Image positions = PositionImage(160, 120);
     const auto rowRead = [&](int angle) {
-        return PositionOf(RunEffect("VORTEX", positions, With("VORTEX", {{1, angle}}), {}).dst.at(110, 60)).second;
+        return PositionOf(RunEffect("VORTEX", positions, DefaultsWith("VORTEX", {{1, angle}}), {}).dst.at(110, 60)).second;
     };
     EXPECT_LT(rowRead(90), 60);
     EXPECT_GT(rowRead(-90), 60);
@@ -266,28 +244,22 @@ TEST(Vortex, AngleZeroIsTheIdentityAndTheSignSetsTheSense) {
 TEST(Twister, ZeroTwistensityAlternatesByParity) {
     std::mt19937 rng(2);
     const Image src = RandomImage(31, 23, rng, false);
-    const Image out = RunEffect("TWISTER", src, With("TWISTER", {{1, 0}}), {}).dst;
+    const Image out = RunEffect("TWISTER", src, DefaultsWith("TWISTER", {{1, 0}}), {}).dst;
     const Transcription parity = [](const Case& c) {
         return [&c](int x, int y) {
             const i64 u = Round(Dist(c, x, y)), a = Angle(c, x, y), k = (u - a) % 2 == 0 ? 0 : -1;
             return OnRay(c, u - k, a - k);
         };
     };
-    EXPECT_TRUE(out == Transcribe(parity, src, With("TWISTER", {{1, 0}}), {}));
+    EXPECT_TRUE(out == Transcribe(parity, src, DefaultsWith("TWISTER", {{1, 0}}), {}));
 }
 
 TEST(ChannelRotation, ZeroAnglesAndSizesKeepEveryPixelWithinOnePosition) {
     const Image src = PositionImage(120, 90);
     const Image out =
-        RunEffect("effect-channel-rotation", src, With("effect-channel-rotation", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}), {})
+        RunEffect("effect-channel-rotation", src, DefaultsWith("effect-channel-rotation", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}), {})
             .dst;
-    for (int y = 0; y < src.height; ++y) {
-        for (int x = 0; x < src.width; ++x) {
-            const auto [sx, sy] = PositionOf(out.at(x, y));
-            EXPECT_LE(std::abs(sx - x), 1) << x << "," << y;
-            EXPECT_LE(std::abs(sy - y), 1) << x << "," << y;
-        }
-    }
+    EXPECT_EQ(FartherThanOnePosition(out), 0);
 }
 
 // Without bounces all samples are the pixel itself. Color 6D50A9: red from the green
@@ -295,7 +267,7 @@ TEST(ChannelRotation, ZeroAnglesAndSizesKeepEveryPixelWithinOnePosition) {
 TEST(SinePrism, NoBounceMixesTheChosenChannels) {
     std::mt19937 rng(3);
     const Image src = RandomImage(19, 13, rng, false);
-    const Image out = RunEffect("effect-sine-prism", src, With("effect-sine-prism", {{2, 0}, {3, 0}, {4, 0}}), {}).dst;
+    const Image out = RunEffect("effect-sine-prism", src, DefaultsWith("effect-sine-prism", {{2, 0}, {3, 0}, {4, 0}}), {}).dst;
     for (size_t i = 0; i < src.pixels.size(); ++i) {
         const uint32_t p = src.pixels[i];
         const uint32_t g = p >> 8 & 255, b = p & 255;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "support/fake_host.h"
@@ -27,5 +28,18 @@ inline Image PositionImage(int width, int height) {
     return image;
 }
 inline std::pair<int, int> PositionOf(uint32_t pixel) { return {int(pixel >> 12 & 0xFFF), int(pixel & 0xFFF)}; }
+
+// How many pixels of an effect's output on a PositionImage came from farther than one
+// pixel away in either direction.
+inline int FartherThanOnePosition(const Image& out) {
+    int farther = 0;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const auto [sx, sy] = PositionOf(out.at(x, y));
+            farther += std::abs(sx - x) > 1 || std::abs(sy - y) > 1;
+        }
+    }
+    return farther;
+}
 
 }  // namespace zdltest
