@@ -6,27 +6,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_images.h"
 #include "comps/zoomband.h"
 #include "rasterkit/buffer.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+using benchimages::kHeight;
+using benchimages::kWidth;
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
 
 Buffer& Photo() {
   static Buffer photo = [] {
+    const std::vector<uint8_t> rgb = benchimages::Photo();
     Buffer b;
     b.Alloc(Pair<int>(kWidth, kHeight));
-    uint32_t noise = 2463534242u;
+    const uint8_t* p = rgb.data();
     for (int y = 0; y < kHeight; ++y) {
       uint32_t* row = b.Row(y);
-      for (int x = 0; x < kWidth; ++x) {
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        row[x] = (noise & 0x07000000) | (x * 255 / kWidth) << 16 | (y * 255 / kHeight) << 8 | ((x + y) & 0xFF);
-      }
+      for (int x = 0; x < kWidth; ++x, p += 3) row[x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
     }
     return b;
   }();

@@ -2,9 +2,12 @@
 // offscreen grabs of the placeholder and of shown pixels.
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <string>
+#include <vector>
 
 #include "comps/tbuffer.h"
 #include "support/widget_app.h"
@@ -165,6 +168,19 @@ TEST(TBufferPaint, OwnGammaWhenNotUsingTheGlobalOne) {
   EXPECT_EQ(grab.pixel(0, 1), 0xFF404040u);  // 0x80 squared: round(128 * 128 / 255) = 0x40
   view.ICM = false;  // no colour management, no gamma
   EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 1), 0xFF808080u);
+}
+
+TEST(TBufferEvents, EnterAndLeaveReachTheirHandlers) {
+  WidgetApp();
+  TBuffer view;
+  std::vector<std::string> seen;
+  view.OnMouseEnter = [&](TBuffer& sender) { seen.push_back(&sender == &view ? "enter" : "?"); };
+  view.OnMouseLeave = [&](TBuffer& sender) { seen.push_back(&sender == &view ? "leave" : "?"); };
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&view, &enter);
+  QApplication::sendEvent(&view, &leave);
+  EXPECT_EQ(seen, (std::vector<std::string>{"enter", "leave"}));
 }
 
 TEST(TBufferSettings, ApplySettingsSetsTheShared) {
