@@ -35,6 +35,10 @@ constexpr uint32_t PackClamped(int64_t r, int64_t g, int64_t b) {
     return Pack(Clamp255(r), Clamp255(g), Clamp255(b));
 }
 
+// p mod q (sign of p), or 0 when q is 0: moduli derived from the image size reach 0 on
+// images a pixel or two wide, and there the pattern simply does not move pixels.
+constexpr int64_t RemainderOrZero(int64_t p, int64_t q) { return q == 0 ? 0 : p % q; }
+
 // Table trigonometry, 1024 steps per turn, amplitude 512, from the record's tables.
 int32_t Sin(int64_t angle);
 int32_t Cos(int64_t angle);

@@ -15,6 +15,7 @@ uint32_t Case::Clamped(int64_t x, int64_t y) const {
 
 int32_t Case::SinTable(int64_t i) { return zdl::SineTable()[i & 1023]; }
 int32_t Case::CosTable(int64_t i) { return zdl::SineTable()[(i & 1023) + 256]; }
+int32_t Case::TanTable(int64_t i) { return zdl::TangentTable()[i & 1023]; }
 
 Image Transcribe(const Transcription& transcription, const Image& src, const ParamValues& values,
                  const RunSetup& setup) {

@@ -27,6 +27,8 @@ struct Case {
     // The host's tables (1024 steps per turn); cos is sin shifted by 256.
     static int32_t SinTable(int64_t i);
     static int32_t CosTable(int64_t i);
+    // The host's tangent table (1024 steps per turn, scaled by 1024).
+    static int32_t TanTable(int64_t i);
 };
 
 // Called once per run; returns the per-pixel function, which is called for the

@@ -1,0 +1,32 @@
+// Circuit Weaver: pulls each pixel up and to the left by remainders of its XOR-ed
+// coordinates, which weaves the image into circuit-like cells.
+#include "frame/effect.h"
+#include "frame/numeric.h"
+#include "frame/rows.h"
+
+namespace {
+
+constexpr char kDescriptor[] =
+    "Ver=2.00\rName=Circuit Weaver\rCopyright=Tessaline effects\rOpt=P\rHelp=ZDL.HLP,900\r"
+    "Par1=S,Break Up,1,255,184\rPar2=S,Weave,0,255,168\r";
+
+int32_t breakUp, weave;
+
+void StoreParams(const zdl::Params& p) {
+    breakUp = p.Int(1);
+    weave = p.Int(2);
+}
+
+// Both cell sizes come from the width, a little apart, so the weave is not square.
+void Render() {
+    const int64_t w = zdl::Record().width;
+    const int64_t mx = ((w ^ 2) * breakUp) / 255, my = ((w ^ 1) * breakUp) / 255;
+    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+        const int64_t t = int64_t{x ^ y} * weave;
+        return zdl::SampleClamped(x - zdl::RemainderOrZero(t, mx), y - zdl::RemainderOrZero(t, my));
+    });
+}
+
+}  // namespace
+
+const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
