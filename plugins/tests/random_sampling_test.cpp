@@ -7,8 +7,10 @@
 #include <cmath>
 #include <memory>
 
+#include "support/effect_families.h"
 #include "support/effect_properties.h"
 #include "support/transcription.h"
+#include "support/transcription_maths.h"
 
 namespace {
 
@@ -46,32 +48,25 @@ const bool registered[] = {
 // state × 1103515245 + 12345 modulo 2^32; values 0..32767 from bits 16-30.
 struct Generator {
     uint32_t state = 0;
-    long long Next() {
+    int64_t Next() {
         state = state * 1103515245u + 12345u;
         return (state >> 16) & 0x7FFF;
     }
 };
 using Shared = std::shared_ptr<Generator>;
 
-long long Ch(uint32_t p, int n) { return (p >> (16 - 8 * n)) & 255; }
-uint32_t Rgb(const long long (&v)[3]) {
-    uint32_t out = 0;
-    for (int n = 0; n < 3; ++n) out |= uint32_t(std::clamp(v[n], 0LL, 255LL)) << (16 - 8 * n);
-    return out;
-}
-
 PixelFn FunPoster(const Case& c, Shared rnd) {
     return [&c, rnd](int x, int y) {
         const uint32_t own = c.src.at(x, y);
-        const long long k = (Ch(own, 1) ^ c.P(2)) & (Ch(own, 0) ^ c.P(1)) & (Ch(own, 2) ^ c.P(3));
-        const long long mix = c.P(7), mixA = c.P(8);
-        long long v[3];
+        const int64_t k = (Chan(own, 1) ^ c.P(2)) & (Chan(own, 0) ^ c.P(1)) & (Chan(own, 2) ^ c.P(3));
+        const int64_t mix = c.P(7), mixA = c.P(8);
+        int64_t v[3];
         for (int n = 0; n < 3; ++n) {
-            const long long ry = rnd->Next(), rx = rnd->Next();
+            const int64_t ry = rnd->Next(), rx = rnd->Next();
             const uint32_t s = c.Clamped(x + (rx * 10 >> 15), y + (ry * 10 >> 15));
-            const long long noise = c.P(4 + n) * rnd->Next() >> 15;
-            v[n] = 255 - (n == 0 ? (mix * (k + noise) + (mixA - mix) * Ch(s, 0)) / mixA
-                                 : (Ch(s, n) * (mixA - mix) + (k + noise) * mix) / mixA);
+            const int64_t noise = c.P(4 + n) * rnd->Next() >> 15;
+            v[n] = 255 - (n == 0 ? (mix * (k + noise) + (mixA - mix) * Chan(s, 0)) / mixA
+                                 : (Chan(s, n) * (mixA - mix) + (k + noise) * mix) / mixA);
         }
         return Rgb(v);
     };
@@ -79,14 +74,14 @@ PixelFn FunPoster(const Case& c, Shared rnd) {
 
 PixelFn Diffuse(const Case& c, Shared rnd) {
     return [&c, rnd](int x, int y) {
-        const long long n = 2 * c.P(1) + 1;
-        long long ox, oy;
+        const int64_t n = 2 * c.P(1) + 1;
+        int64_t ox, oy;
         do ox = (rnd->Next() * n >> 15) - c.P(1);
         while (x + ox < 0 || x + ox >= c.width());
         do oy = (rnd->Next() * n >> 15) - c.P(1);
         while (y + oy < 0 || y + oy >= c.height());
         const uint32_t own = c.src.at(x, y), t = c.src.at(int(x + ox), int(y + oy));
-        const long long d = 3 * (Ch(own, 0) - Ch(t, 0)) + 6 * (Ch(own, 1) - Ch(t, 1)) + (Ch(own, 2) - Ch(t, 2));
+        const int64_t d = 3 * (Chan(own, 0) - Chan(t, 0)) + 6 * (Chan(own, 1) - Chan(t, 1)) + (Chan(own, 2) - Chan(t, 2));
         const bool keep = (c.P(2) == 1 && d < 0) || (c.P(2) == 3 && d > 0);
         return (keep ? own : t) & 0xFFFFFFu;
     };
@@ -94,13 +89,13 @@ PixelFn Diffuse(const Case& c, Shared rnd) {
 
 PixelFn XDiffusion(const Case& c, Shared rnd) {
     const double w = c.width(), h = c.height();
-    const long long g = ((long long)std::nearbyint(std::sqrt(w * w + h * h) * 0.5) / 4 - 1) * c.P(1) / 255 + 1;
+    const int64_t g = ((int64_t)std::nearbyint(std::sqrt(w * w + h * h) * 0.5) / 4 - 1) * c.P(1) / 255 + 1;
     return [&c, rnd, g](int x, int y) {
-        const long long ox = (long long)std::nearbyint(std::sqrt(double((g * rnd->Next()) >> 15)));
-        const long long oy = (long long)std::nearbyint(std::sqrt(double((g * rnd->Next()) >> 15)));
+        const int64_t ox = (int64_t)std::nearbyint(std::sqrt(double((g * rnd->Next()) >> 15)));
+        const int64_t oy = (int64_t)std::nearbyint(std::sqrt(double((g * rnd->Next()) >> 15)));
         const uint32_t own = c.src.at(x, y), s = c.Clamped(x + ox, y + oy);
-        long long v[3];
-        for (int n = 0; n < 3; ++n) v[n] = Ch(own, n) + c.P(2) * (Ch(s, n) - Ch(own, n)) / 128;
+        int64_t v[3];
+        for (int n = 0; n < 3; ++n) v[n] = Chan(own, n) + c.P(2) * (Chan(s, n) - Chan(own, n)) / 128;
         return Rgb(v);
     };
 }
@@ -152,10 +147,7 @@ TEST(RandomSampling, SecondRunContinuesTheSequence) {
 TEST(RandomSampling, DiffuseKeepsDrawingUntilInside) {
     const Image src = UniformImage(1, 1, 0x02A0B0C0);
     for (int mode : {1, 2, 3}) {
-        ParamValues values = Defaults(LibraryParams("DIFFUSE"));
-        values.ints[1] = 1;
-        values.ints[2] = mode;
-        EXPECT_EQ(RunEffect("DIFFUSE", src, values, {}).dst, src);
+        EXPECT_EQ(RunEffect("DIFFUSE", src, DefaultsWith("DIFFUSE", {{1, 1}, {2, mode}}), {}).dst, src);
     }
 }
 
