@@ -10,6 +10,9 @@
 
 #include "rasterkit/geometry.h"
 
+struct FontDesc;
+class RFont;
+
 // Library-wide image limits: every dimension 1..kMaxImageSide and at most kMaxImagePixels.
 inline constexpr int32_t kMaxImageSide = 65535;
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 28;
@@ -81,6 +84,15 @@ class Buffer {
   std::vector<Span> Render(const Pair<double>* quad, Pair<int>& origin, int& rows, int supersample);
   void OutlineEQ(uint32_t value, uint32_t colour);  // non-value pixels touching value
   void OutlineNE(uint32_t value, uint32_t colour);  // value pixels touching any pixel neither value nor colour
+
+  // Text (text.h, rfont.h), UTF-8. Only glyph pixels change, and they receive colour as a
+  // whole word, flag byte included. A raster font that cannot serve falls back to the
+  // default FontDesc.
+  static Pair<int> GetTextExtent(const FontDesc& font, const std::string& text);
+  void OutText(const FontDesc& font, Pair<int> at, const std::string& text, uint32_t colour);
+  static Pair<int> GetTextExtent(RFont& font, const std::string& text);
+  void OutText(RFont& font, Pair<int> at, const std::string& text, uint32_t colour);
+  void OutChar(RFont& font, Pair<int> at, int character, uint32_t colour);
 
   // Library configuration (read once at library start).
   static int32_t default_x;
