@@ -72,16 +72,47 @@ void PutDstMaskClamped(uint32_t mask, int32_t y, int32_t x) {
 struct Window : ZdlWindow {
     std::vector<Message> messages;
     int32_t stopAtRow = 0;
+    std::vector<ParamSpec> params;  // of the library, to tell what SETCONTROL pointers carry
+    bool grantCanvas = false;
+    Image canvas;
 };
+
+// Copies what a SETCONTROL message points at, as the host does at once.
+Message Received(const Window& window, uint32_t msg, uintptr_t wParam, intptr_t lParam, bool posted) {
+    Message m{msg, wParam, lParam, posted};
+    const size_t parameter = wParam & 0xFFFF;
+    const uintptr_t sub = wParam >> 16;
+    if (msg != ZDLM_SETCONTROL || lParam == 0 || parameter < 1 || parameter > window.params.size()) return m;
+    if (sub == ZDLS_TEXT) {
+        m.text = reinterpret_cast<const char*>(lParam);
+    } else if (window.params[parameter - 1].type == ParFloat && sub <= ZDLS_STEP) {
+        m.real = *reinterpret_cast<const double*>(lParam);
+    }
+    return m;
+}
+
+// A granted canvas is filled with the background colour and becomes what the put
+// services write; a refusal answers null and changes nothing.
+intptr_t NewCanvas(Window& window, uintptr_t wParam, intptr_t lParam) {
+    const int32_t width = int32_t(wParam & 0xFFFF), height = int32_t(lParam);
+    if (!window.grantCanvas || width < 1 || height < 1 || height > 65535) return 0;
+    window.canvas = UniformImage(width, height, uint32_t(current->back_color) & 0x00FFFFFF);
+    current->canvas = window.canvas.pixels.data();
+    current->canvas_width = width;
+    current->canvas_height = height;
+    return reinterpret_cast<intptr_t>(current->canvas);
+}
 
 intptr_t WindowSend(ZdlWindow* sink, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     auto* window = static_cast<Window*>(sink);
-    window->messages.push_back({msg, wParam, lParam, false});
+    window->messages.push_back(Received(*window, msg, wParam, lParam, false));
+    if (msg == ZDLM_NEWCANVAS) return NewCanvas(*window, wParam, lParam);
     return msg == ZDLM_PROGRESS && window->stopAtRow != 0 && int32_t(wParam & 0xFFFF) >= window->stopAtRow;
 }
 
 void WindowPost(ZdlWindow* sink, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    static_cast<Window*>(sink)->messages.push_back({msg, wParam, lParam, true});
+    auto* window = static_cast<Window*>(sink);
+    window->messages.push_back(Received(*window, msg, wParam, lParam, true));
 }
 
 int32_t ReportProgress(int32_t rows) {
@@ -99,6 +130,8 @@ RunResult RunEffect(const std::string& library, const Image& src, const std::vec
     window.send = WindowSend;
     window.post = WindowPost;
     window.stopAtRow = setup.stop_at_row;
+    if (const char* descriptor = effect.Descriptor()) window.params = ParseParams(descriptor);
+    window.grantCanvas = setup.grant_canvas;
 
     Image source = src;  // the unchanged copy
     RunResult result{src, {}};
@@ -153,6 +186,7 @@ RunResult RunEffect(const std::string& library, const Image& src, const std::vec
     current = nullptr;
     EXPECT_EQ(source, src) << "the source copy was written";
     result.messages = std::move(window.messages);
+    result.canvas = std::move(window.canvas);
     return result;
 }
 

@@ -42,6 +42,7 @@ struct RunSetup {
     uint32_t back_color = 0xFFFFFF;
     int32_t earlier_runs = 0;  // runs of the same activation before the recorded one
     std::vector<EffectClick> clicks{};  // sent with ZDL_CLICK, in order, after the run
+    bool grant_canvas = false;  // answer ZDLM_NEWCANVAS with a new canvas; false: refuse (null)
 };
 
 struct Message {
@@ -49,12 +50,18 @@ struct Message {
     uintptr_t wParam;
     intptr_t lParam;
     bool posted;
+    // What a ZDLM_SETCONTROL pointer pointed at (the double of a ParFloat value, minimum,
+    // maximum or step; the text of ZDLS_TEXT), copied when the message arrived, since the
+    // library is gone by the time a test looks.
+    double real = 0.0;
+    std::string text{};
 };
 
 // What one run left behind.
 struct RunResult {
     Image dst;
     std::vector<Message> messages;
+    Image canvas{};  // the new canvas, when ZDLM_NEWCANVAS was granted
 };
 
 // Loads the library, sends ZDL_BEGIN, ZDL_PARAMS with `values`, one ZDL_RUN over a copy
