@@ -1,0 +1,153 @@
+// The tool bars of the main window: the function bar with the zoom control and the colour
+// swatches, the palette bar, the tools' bar and the dock for the tools' option bars.
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "shell/mainfrm.h"
+#include "shell/settings.h"
+
+namespace {
+
+QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bgr, int x) {
+  auto* swatch = new QLabel(parent);
+  swatch->setObjectName(QLatin1String(name));
+  swatch->setToolTip(QLatin1String(hint));
+  const QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour.name()));
+  swatch->setGeometry(x, 4, 11, 14);
+  return swatch;
+}
+
+}  // namespace
+
+void TMainForm::BuildFuncbar() {
+  Funcbar = new QToolBar(QStringLiteral("Standard"), this);
+  Funcbar->setObjectName(QStringLiteral("Funcbar"));
+  Funcbar->setMovable(false);
+  Funcbar->setFloatable(false);
+  Funcbar->setAllowedAreas(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, Funcbar);
+
+  auto* panel = new QWidget(Funcbar);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  panel->setFixedSize(98, 22);
+  auto* zoomIcon = new QLabel(panel);
+  zoomIcon->setObjectName(QStringLiteral("ZoomIcon"));
+  zoomIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(14, 14));
+  zoomIcon->setGeometry(3, 4, 14, 14);
+  auto* zoomLabel = new QLabel(panel);
+  zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+  zoomLabel->setGeometry(18, 3, 29, 16);
+  zoomLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Zoom = new QSpinBox(panel);
+  Zoom->setObjectName(QStringLiteral("Zoom"));
+  Zoom->setRange(-8, 32);
+  Zoom->setValue(1);
+  Zoom->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  Zoom->setGeometry(47, 1, 17, 20);
+  BackColSwatch = Swatch(panel, "BackCol", "Background Color", BgndCol, 65);
+  DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", DrawCol, 77);
+  Funcbar->addWidget(panel);
+
+  // Buttons: name, the menu item whose handler it shares (empty: its own), glyph.
+  const struct {
+    const char* name;
+    const char* command;
+    QStyle::StandardPixmap glyph;
+  } kButtons[] = {
+      {nullptr, nullptr, {}},
+      {"NewBtn", "New1", QStyle::SP_FileIcon},
+      {"OpenBtn", "OpenImage1", QStyle::SP_DialogOpenButton},
+      {"SaveBtn", "Save1", QStyle::SP_DialogSaveButton},
+      {"CloseAllBtn", "CloseAll1", QStyle::SP_DialogCloseButton},
+      {"AcquireBtn", "Acquire1", QStyle::SP_DriveCDIcon},
+      {"PrintBtn", "Print1", QStyle::SP_ComputerIcon},
+      {"OpenPrevBtn", "", QStyle::SP_MediaSeekBackward},
+      {"OpenNextBtn", "", QStyle::SP_MediaSeekForward},
+      {nullptr, nullptr, {}},
+      {"UndoBtn", "Undo1", QStyle::SP_ArrowBack},
+      {"RedoBtn", "Redo1", QStyle::SP_ArrowForward},
+      {"CopyBtn", "Copy1", QStyle::SP_FileLinkIcon},
+      {"PasteBtn", "Paste1", QStyle::SP_DialogApplyButton},
+      {"PasteAsNewBtn", "PasteAsNew1", QStyle::SP_FileDialogNewFolder},
+      {"DeleteBtn", "", QStyle::SP_TrashIcon},
+      {nullptr, nullptr, {}},
+      {"InfoBtn", "Info1", QStyle::SP_MessageBoxInformation},
+      {"QOBTextBtn", "", QStyle::SP_FileDialogDetailedView},
+      {nullptr, nullptr, {}},
+      {"HelpBtn", "", QStyle::SP_DialogHelpButton},
+      {"PrefsBtn", "PrefsMenu", QStyle::SP_FileDialogListView},
+      {"CascadeBtn", "Cascade1", QStyle::SP_TitleBarNormalButton},
+      {nullptr, nullptr, {}},
+      {"HomePageBtn", "Homepage1", QStyle::SP_DirHomeIcon},
+      {"ContentsBtn", "Contents1", QStyle::SP_FileDialogInfoView},
+  };
+  for (const auto& spec : kButtons) {
+    if (!spec.name) {
+      Funcbar->addSeparator();
+      continue;
+    }
+    auto* button = new QToolButton(Funcbar);
+    button->setObjectName(QLatin1String(spec.name));
+    button->setFixedSize(23, 22);
+    button->setIcon(style()->standardIcon(spec.glyph));
+    QAction* shared = *spec.command ? Command(QLatin1String(spec.command)) : nullptr;
+    if (shared) {
+      button->setToolTip(shared->toolTip());
+      button->setEnabled(shared->isEnabled());
+      connect(shared, &QAction::changed, button, [button, shared] { button->setEnabled(shared->isEnabled()); });
+      connect(button, &QToolButton::clicked, shared, &QAction::trigger);
+    } else {
+      button->setEnabled(false);
+    }
+    Funcbar->addWidget(button);
+  }
+
+  UndoBtn = Button(QStringLiteral("UndoBtn"));
+  RedoBtn = Button(QStringLiteral("RedoBtn"));
+  ContentsBtn = Button(QStringLiteral("ContentsBtn"));
+  DummyPopup = new QMenu(this);
+  DummyPopup->setObjectName(QStringLiteral("DummyPopup"));
+  for (QToolButton* button : {UndoBtn, RedoBtn}) {
+    // Their enabling follows the current document's lists (ActivateIconFunc).
+    disconnect(Command(button == UndoBtn ? QStringLiteral("Undo1") : QStringLiteral("Redo1")), &QAction::changed, button, nullptr);
+    button->setFixedSize(30, 22);
+    button->setAutoRepeat(true);
+    button->setMenu(DummyPopup);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+}
+
+void TMainForm::BuildBars() {
+  BuildFuncbar();
+
+  Palettebar = new QToolBar(QStringLiteral("Palette"), this);
+  Palettebar->setObjectName(QStringLiteral("Palettebar"));
+  Palettebar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
+  Palettebar->setFloatable(true);
+  addToolBar(Qt::RightToolBarArea, Palettebar);
+  Palettebar->hide();
+  connect(Palettebar, &QToolBar::visibilityChanged, this, [this](bool visible) {
+    // The bar closed by itself: the menu item loses its tick.
+    if (!visible && !isMinimized()) Command(QStringLiteral("PaletteVisib"))->setChecked(false);
+  });
+
+  Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+  Toolbar->setObjectName(QStringLiteral("Toolbar"));
+  Toolbar->setAllowedAreas(Qt::LeftToolBarArea);
+  addToolBar(Qt::LeftToolBarArea, Toolbar);
+  Toolbar->hide();
+}
+
+void TMainForm::AddOptionBar(QToolBar* bar) {
+  addToolBarBreak(Qt::TopToolBarArea);
+  bar->setMovable(false);
+  addToolBar(Qt::TopToolBarArea, bar);
+}

@@ -1,0 +1,277 @@
+// The main window's construction, commands, message dispatch, key and wheel routing,
+// image window activation and the Undo/Redo button upkeep.
+#include "shell/mainfrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "shell/appglobals.h"
+#include "shell/cursors.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/messages.h"
+#include "shell/p_udbuf.h"
+#include "shell/settings.h"
+#include "shell/unitseams.h"
+#include "shell/windowmenu.h"
+
+namespace {
+constexpr char kHomePage[] = "https://www.vintoma.example/";
+constexpr int kMainHelpContext = 100;
+}  // namespace
+
+TMainForm::TMainForm() {
+  MainForm = this;
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral(" "));
+  setProperty("HelpContext", kMainHelpContext);
+  workspace_ = new QWidget(this);
+  workspace_->setObjectName(QStringLiteral("Workspace"));
+  workspace_->setBackgroundRole(QPalette::Dark);
+  workspace_->setAutoFillBackground(true);
+  workspace_->installEventFilter(this);
+  setCentralWidget(workspace_);
+
+  BuildMainMenu();
+  BuildBars();
+  InstallProgramCursors();
+
+  ActivityTimer.setInterval(50);
+  connect(&ActivityTimer, &QTimer::timeout, this, &TMainForm::ActivateIconFunc);
+  ActivityTimer.start();
+  // The image windows connect their handlers; both timers switch themselves off.
+  DragTimer.setInterval(100);
+  DragTimer.setSingleShot(true);
+  ImageChangeTimer.setInterval(100);
+  ImageChangeTimer.setSingleShot(true);
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
+}
+
+TMainForm::~TMainForm() {
+  // Image windows destroyed with the workspace must not post to a dying window.
+  if (MainForm == this) MainForm = nullptr;
+}
+
+QAction* TMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
+
+QToolButton* TMainForm::Button(const QString& name) const { return findChild<QToolButton*>(name); }
+
+void TMainForm::InstallCommand(const QString& name, std::function<void()> handler) {
+  if (QAction* action = Command(name)) {
+    connect(action, &QAction::triggered, this, [handler] { handler(); });
+    action->setEnabled(true);
+  } else if (QToolButton* button = Button(name)) {
+    connect(button, &QToolButton::clicked, this, [handler] { handler(); });
+    button->setEnabled(true);
+  }
+}
+
+bool TMainForm::event(QEvent* event) {
+  if (event->type() == ProgramMessageEvent::EventType()) {
+    const auto& message = static_cast<const ProgramMessageEvent&>(*event);
+    Dispatch(message.msg, message.wParam, message.lParam);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  if (msg >= kFirstEffectMessage && msg <= kLastEffectMessage)
+    return Seams.handleEffectMessage ? Seams.handleEffectMessage(msg, wParam, lParam) : 0;
+  switch (msg) {
+    case WM_OPENEFFECTBROWSER:
+      RunSeam(Seams.selectPreviousTool, 1);
+      RunSeam(Seams.effectBrowse, lParam);
+      break;
+    case WM_LASTIMAGECLOSED:
+      if (!Closing && CreateBlankImage()) RunSeam(Seams.resumeTool);
+      break;
+    case WM_DISCARDBLANKIMAGES:
+      DiscardBlankImages();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+ImageWindow* TMainForm::CreateBlankImage() {
+  ImageWindow* window = NewImageWindow(384, 288, QString());
+  if (!window) return nullptr;
+  window->Document().blankStart = true;
+  window->UpdateCaption();
+  window->show();
+  window->FitWindowToImage();
+  return window;
+}
+
+void TMainForm::DiscardBlankImages() {
+  if (ImgForms.size() == 1) return;
+  const QList<ImageWindow*> windows = ImgForms;
+  for (ImageWindow* window : windows)
+    if (window->Document().blankStart && window->Document().changeCount == 0) delete window;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == workspace_ && event->type() == QEvent::Resize) WorkArea = workspace_->rect();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (ShutDownRequest())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TMainForm::HotKeys(QKeyEvent& event) {
+  if (!ImgForms.isEmpty() && ImageForm) ImageForm->HotKeys(event);
+}
+
+void TMainForm::FormKeyUp(QKeyEvent& event) {
+  if (!ImgForms.isEmpty() && ImageForm) ImageForm->FormKeyUp(event);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) { HotKeys(*event); }
+
+void TMainForm::keyReleaseEvent(QKeyEvent* event) { FormKeyUp(*event); }
+
+void TMainForm::wheelEvent(QWheelEvent* event) {
+  if (ImageForm) ImageForm->MouseWheel(*event);
+}
+
+void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
+  AppInactive = state != Qt::ApplicationActive;
+  if (ImageForm) ImageForm->UpdateCaptionColors();
+}
+
+void TMainForm::ActivateImageWindow(int index) {
+  if (index < 0 || index >= ImgForms.size() || ImgForms[index] == ImageForm) return;
+  ImageWindow* const next = ImgForms[index];
+  ActivityTimer.stop();
+  RunSeam(Seams.suspendTool);
+  RunSeam(Seams.forgetMousePosition);
+  ImageWindow* const previous = ImageForm;
+  const bool wasMaximized = previous && previous->IsMaximized();
+  if (AlwaysDock) RunSeam(Seams.dockToolbars, *next);
+  if (previous) previous->ClearStatusPanel();
+  ImageForm = next;
+  next->ClearStatusPanel();
+  Zoom->setValue(next->ZoomPos);
+  ActiveBuffer = &next->Document();
+  RunSeam(Seams.updateVisibleArea);
+  RunSeam(Seams.applyZoom);
+  if (wasMaximized) {
+    next->Maximize();
+    RunSeam(Seams.dockToolbars, *next);
+  } else if (next->IsMinimized()) {
+    next->Restore();
+  }
+  next->raise();
+  next->activateWindow();
+  RunSeam(Seams.resumeTool);
+  if (ActiveBuffer->outline) RunSeam(Seams.zoomSelectionOutline);
+  ActivityTimer.start();
+  next->UpdateCaptionColors();
+}
+
+void TMainForm::ActivateIconFunc() {
+  const UDBuffer* current = ImageForm ? &ImageForm->Document() : nullptr;
+  if (current != ActiveBuffer) return;
+  const bool toolIdle = !Seams.toolPhase || Seams.toolPhase() == 0;
+  const bool usable = !ImgForms.isEmpty() && current && toolIdle;
+  const bool canUndo = usable && current->undoList != nullptr;
+  const bool canRedo = usable && current->redoList != nullptr;
+  if (UndoBtn->isEnabled() != canUndo) UndoBtn->setEnabled(canUndo);
+  if (RedoBtn->isEnabled() != canRedo) RedoBtn->setEnabled(canRedo);
+  if (LayoutChanged) {
+    LayoutChanged = false;
+    RunSeam(Seams.linkAdjacentWindows);
+  }
+}
+
+int TMainForm::MenuWidth() const {
+  QMenuBar* bar = menuBar();
+  bar->adjustSize();
+  int sum = 0;
+  const QList<QAction*> items = bar->actions();
+  for (auto it = items.crbegin(); it != items.crend(); ++it) sum += bar->actionGeometry(*it).width() + 1;
+  return sum + (frameGeometry().width() - width()) + 32;
+}
+
+void TMainForm::FitToToolbars() {
+  int least = std::max(ContentsBtn->geometry().right() + 1 + 4, Tag);
+  for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    if (bar != Funcbar && toolBarArea(bar) == Qt::TopToolBarArea && bar->isVisible())
+      least = std::max(least, bar->sizeHint().width());
+  // The height follows the docked bars by itself; the width only while not maximised.
+  if (!isMaximized()) setMinimumWidth(least);
+}
+
+void TMainForm::ApplyLanguage() {
+  Tag = MenuWidth();
+  for (ImageWindow* window : ImgForms) {
+    window->UpdateCaption();
+    if (auto* antiAlias = window->findChild<QWidget*>(QStringLiteral("AntiAliasBtn")))
+      antiAlias->setToolTip(Translate(QStringLiteral("AABtn")));
+  }
+  ApplyEffectMenuLanguage();
+  RunSeam(Seams.useProgramHelp);
+  RunSeam(Seams.selectPreviousTool, 1);
+}
+
+void TMainForm::ApplyEffectMenuLanguage() {
+  const QStringList effects = Seams.translatedEffectNames ? Seams.translatedEffectNames() : QStringList();
+  const QStringList categories =
+      Seams.translatedCategoryNames ? Seams.translatedCategoryNames() : QStringList();
+  qsizetype nextEffect = 0, nextCategory = 0;
+  const auto translated = [](const QStringList& names, qsizetype& next) {
+    return next < names.size() ? QStringLiteral("&") + EscapeMenuText(names[next++]) : QString();
+  };
+  for (QAction* item : Image1->actions()) {
+    if (item->property("Tag").toInt() == -1) continue;
+    if (QMenu* category = item->menu()) {
+      const QList<QAction*> subItems = category->actions();
+      if (!subItems.isEmpty()) subItems[0]->setText(Translate(QStringLiteral("Browse")));
+      item->setText(translated(categories, nextCategory));
+      for (qsizetype i = 2; i < subItems.size(); ++i) subItems[i]->setText(translated(effects, nextEffect));
+    } else {
+      item->setText(translated(effects, nextEffect));
+    }
+  }
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::PaletteVisibClick() {
+  const bool show = !Palettebar->isVisible();
+  if (Palettebar->parentWidget() != this) {
+    Palettebar->setParent(this);
+    addToolBar(Qt::RightToolBarArea, Palettebar);
+  }
+  Palettebar->setVisible(show);
+  Command(QStringLiteral("PaletteVisib"))->setChecked(show);
+}
+
+void TMainForm::StdFuncVisibClick() {
+  const bool show = !Funcbar->isVisible();
+  Funcbar->setVisible(show);
+  Command(QStringLiteral("StdFuncVisib"))->setChecked(show);
+  FitToToolbars();
+}
+
+void TMainForm::HomepageClick() {
+  if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage))))
+    ShowMessageByKey(QStringLiteral("CantOpenBrowser"), QStringLiteral("Err"), 48);
+}

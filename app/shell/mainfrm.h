@@ -1,0 +1,97 @@
+// TMainForm: the program's command centre. The bar across the top (main menu, function
+// bar with zoom control and colour swatches, option bar dock, palette bar) and under it
+// the workspace in which the image windows live; it routes keys and wheel turns to the
+// current image window and dispatches the program's numbered messages.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+class ImageWindow;
+class QAction;
+class QMenu;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  // The ordered start sequence; `files` are the image files named on the command line.
+  void StartUp(const QStringList& files);
+  // The close query: true when the program may end (and the settings were written).
+  bool ShutDownRequest();
+
+  QWidget* Workspace() const { return workspace_; }
+  // Gives the command named `name` (a menu item or a function bar button) its handler
+  // and enables it; commands without a handler stay disabled.
+  void InstallCommand(const QString& name, std::function<void()> handler);
+  QAction* Command(const QString& name) const;
+  QToolButton* Button(const QString& name) const;
+  // An option bar of a tool goes into the dock under the function bar.
+  void AddOptionBar(QToolBar* bar);
+
+  intptr_t Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+  void ActivateImageWindow(int index);
+  void ActivateIconFunc();
+  void FitToToolbars();
+  void ApplyLanguage();
+  void HotKeys(QKeyEvent& event);
+  void FormKeyUp(QKeyEvent& event);
+
+  void Exit1Click();
+  void WindowMenuClick();
+  void PrevImage1Click();
+  void NextImage1Click();
+  void Cascade1Click();
+  void FitToImage1Click();
+  void PaletteVisibClick();
+  void StdFuncVisibClick();
+  void HomepageClick();
+
+  int32_t NewImageWidth = 384, NewImageHeight = 288;
+  bool Closing = false;
+  int BrowseMode = 0;
+  int BrowseCategory = 0;
+  int Tag = 0;  // width the main menu needs: the least width FitToToolbars keeps
+
+  QMenu *File1 = nullptr, *Edit1 = nullptr, *Image1 = nullptr, *Color1 = nullptr,
+        *Desktop1 = nullptr, *Options1 = nullptr, *Window1 = nullptr, *Help1 = nullptr;
+  QMenu* DummyPopup = nullptr;  // the undo button's drop-down
+  QToolBar *Funcbar = nullptr, *Palettebar = nullptr, *Toolbar = nullptr;
+  QToolButton *UndoBtn = nullptr, *RedoBtn = nullptr, *ContentsBtn = nullptr;
+  QSpinBox* Zoom = nullptr;
+  QWidget *DrawColSwatch = nullptr, *BackColSwatch = nullptr;
+
+  QTimer ActivityTimer, DragTimer, ImageChangeTimer;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void BuildMainMenu();
+  void BuildFuncbar();
+  void BuildBars();
+  void LoadSettings();
+  void SaveSettings();
+  int MenuWidth() const;
+  ImageWindow* CreateBlankImage();
+  void DiscardBlankImages();
+  void ApplicationStateChanged(Qt::ApplicationState state);
+  void ApplyEffectMenuLanguage();
+
+  QWidget* workspace_ = nullptr;
+  QList<QAction*> windowItems_;
+};

@@ -1,0 +1,141 @@
+// The main window's two ends: the ordered start sequence and the close query that ends
+// the program, with the settings they read and write.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "shell/appglobals.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/programdir.h"
+#include "shell/settings.h"
+#include "shell/unitseams.h"
+
+namespace {
+const QString kToolbarsGroup = QStringLiteral("Toolbars");
+const QString kToolbarState = QStringLiteral("State");
+}  // namespace
+
+void TMainForm::LoadSettings() {
+  const auto store = OpenUserSettings();
+  const SettingsLoadResult result = ::LoadSettings(*store);
+  if (result.placementStored) {
+    move(result.placement.left, result.placement.top);
+    if (result.placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  } else {
+    move(0, 0);
+    Toolbar->hide();
+  }
+  if (!result.levelStored) RunSeam(Seams.askLevel);
+}
+
+void TMainForm::SaveSettings() {
+  const auto store = OpenUserSettings();
+  ::SaveSettings(*store, {x(), y(), isMaximized()});
+  // The tools' bar may sit in an image window that will not exist at the next start.
+  if (Toolbar->parentWidget() != this) {
+    Toolbar->setParent(this);
+    addToolBar(Qt::LeftToolBarArea, Toolbar);
+  }
+  store->beginGroup(kToolbarsGroup);
+  store->setValue(kToolbarState, saveState());
+  store->endGroup();
+  Toolbar->hide();
+}
+
+void TMainForm::StartUp(const QStringList& files) {
+  LoadSettings();                    // 1: from here on every text is translated
+  RunSeam(Seams.useProgramHelp);     // 2
+  // 3: the splash; guarded because the panel frees itself when it closes.
+  QPointer<QWidget> splash = files.isEmpty() && Seams.createSplash ? Seams.createSplash() : nullptr;
+  if (splash) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
+  }
+  WorkArea = Workspace()->rect();    // 4
+  Tag = MenuWidth();                 // 5, 6: the bar's height follows its contents
+  // 7: a caption and its border.
+  CascadeStep = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 1 + 4;
+  if (splash) {                      // 8
+    splash->show();
+    splash->repaint();
+  }
+  // 9: the desktop's highlight colours stand in for the gradient caption colours.
+  const QPalette palette = QGuiApplication::palette();
+  ActiveCaptionColor = palette.color(QPalette::Active, QPalette::Highlight);
+  InactiveCaptionColor = palette.color(QPalette::Inactive, QPalette::Mid);
+  RunSeam(Seams.installLoadProgress);  // 10
+  TextFont = std::make_unique<QFont>();  // 11
+  // 12, 13: the palette bar.
+  if (DefPal.isEmpty()) {
+    RunSeam(Seams.setPaletteSize, PaletteCount, true);
+  } else if (Seams.loadFastPalette && !Seams.loadFastPalette(DefPal)) {
+    DefPal.clear();
+  }
+  RunSeam(Seams.scanEffectPlugins);     // 14
+  RunSeam(Seams.scanPhotoshopPlugins);  // 15
+  for (QToolButton* button : Funcbar->findChildren<QToolButton*>())  // 16
+    button->setAutoRaise(FlatIcons);
+  Palettebar->setVisible(true);  // 17
+  {                              // 18
+    const auto store = OpenUserSettings();
+    store->beginGroup(kToolbarsGroup);
+    const QByteArray state = store->value(kToolbarState).toByteArray();
+    store->endGroup();
+    if (!state.isEmpty()) restoreState(state);
+  }
+  if (!Funcbar->isHidden()) FitToToolbars();  // 19
+  Command(QStringLiteral("PaletteVisib"))->setChecked(!Palettebar->isHidden());
+  Command(QStringLiteral("StdFuncVisib"))->setChecked(!Funcbar->isHidden());
+  if (MaxWQ || isMaximized()) {  // 20
+    showMaximized();
+  } else {
+    resize(QGuiApplication::primaryScreen()->availableGeometry().size());
+    show();
+  }
+  WorkArea = Workspace()->rect();
+  if (files.isEmpty()) {  // 21
+    CreateBlankImage();
+  } else if (Seams.loadImageFile) {
+    for (const QString& file : files)
+      if (Seams.loadImageFile(file) != 0) break;
+  }
+  RunSeam(Seams.applyZoom);  // 22
+  if (AlwaysDock && ImageForm) RunSeam(Seams.dockToolbars, *ImageForm);  // 23
+  NewImageWidth = 384;  // 24
+  NewImageHeight = 288;
+  RunSeam(Seams.selectDefaultTool);  // 25
+  if (!Seams.twainAvailable || !Seams.twainAvailable()) {  // 26
+    Command(QStringLiteral("SelectSource1"))->setEnabled(false);
+    Command(QStringLiteral("Acquire1"))->setEnabled(false);
+  }
+  RunSeam(Seams.setRecentFilesMaximum, MRUFiles);  // 27
+  // 28: the language files beside the program.
+  for (const QFileInfo& file : QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
+    AddLanguageName(file.filePath());
+  if (splash) splash->close();  // 29
+}
+
+bool TMainForm::ShutDownRequest() {
+  if (Closing) return true;  // agreed once already: the settings are written
+  if (!CloseAllImages()) return false;
+  try {
+    SaveSettings();
+  } catch (...) {
+    // Settings that cannot be written must not keep the program from ending.
+  }
+  DestroyLanguage();
+  RunSeam(Seams.freeEffectCategories);
+  Closing = true;
+  return true;
+}

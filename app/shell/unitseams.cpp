@@ -1,0 +1,3 @@
+#include "shell/unitseams.h"
+
+UnitSeams Seams;

@@ -1,0 +1,426 @@
+// The main window: start with and without files, shutdown and its cancel, the messages
+// that create and discard blank images, the Window menu, the Undo/Redo buttons and the
+// menu's shortcuts. Image windows are stand-ins that hold a document.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+#include "editing/undofrm.h"
+#include "rasterkit/gfxfiles.h"
+#include "shell/appglobals.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/messages.h"
+#include "shell/p_udbuf.h"
+#include "shell/programdir.h"
+#include "shell/unitseams.h"
+#include "shell/windowmenu.h"
+#include "support/qt_app.h"
+
+namespace {
+
+class StandInWindow : public ImageWindow {
+ public:
+  StandInWindow(QWidget* workspace, int width, int height, const QString& name) : ImageWindow(workspace) {
+    doc.Alloc(Pair<int>(width, height));
+    doc.fileName = name;
+  }
+  UDBuffer& Document() override { return doc; }
+  void UpdateCaption() override { ++captionUpdates; }
+  void FitWindowToImage() override { fitted = true; }
+  void UpdateCaptionColors() override {}
+  void ClearStatusPanel() override {}
+  bool IsMaximized() const override { return false; }
+  bool IsMinimized() const override { return minimized; }
+  void Maximize() override {}
+  void Restore() override { minimized = false; }
+  void HotKeys(QKeyEvent&) override {}
+  void FormKeyUp(QKeyEvent&) override {}
+  void MouseWheel(QWheelEvent&) override {}
+
+  UDBuffer doc;
+  int captionUpdates = 0;
+  bool fitted = false;
+  bool minimized = false;
+  bool cancelClose = false;  // answers Cancel to the save question
+  bool refuseClose = false;  // stays open without asking
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    CloseCancelled = false;
+    if (doc.changeCount != 0 && cancelClose) CloseCancelled = true;
+    if (CloseCancelled || refuseClose) event->ignore();
+  }
+};
+
+StandInWindow* At(int index) { return static_cast<StandInWindow*>(ImgForms.at(index)); }
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(config_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    Seams = {};
+    InstallImageWindowFactory([](QWidget* workspace, int width, int height, const QString& name) {
+      return new StandInWindow(workspace, width, height, name);
+    });
+    Seams.selectDefaultTool = [this] { ++defaultToolSelections_; };
+    Seams.askLevel = [] {};
+    form_ = std::make_unique<TMainForm>();
+  }
+  void TearDown() override {
+    form_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    DestroyLanguage();
+    TextFont.reset();
+    Seams = {};
+    InstallImageWindowFactory(nullptr);
+  }
+  // Runs what the event loop would run next: posted messages and deferred deletes.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  QString SettingsFile() const { return config_.filePath(QStringLiteral("Vintoma/QOB.ini")); }
+  // A file loader as the file commands behave: a new window per file; on failure the
+  // error is reported and the window released again.
+  void InstallLoader() {
+    Seams.loadImageFile = [this](const QString& file) {
+      loaded_.append(file);
+      ImageWindow* window = NewImageWindow(1, 1, file);
+      try {
+        if (GFXFile::Load(window->Document(), file.toStdString(), nullptr, 0, nullptr)) {
+          window->show();
+          return 0;
+        }
+      } catch (...) {
+      }
+      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 16);
+      delete window;
+      return 1;
+    };
+  }
+  QString WriteFile(const char* name, const QByteArray& bytes) {
+    const QString path = files_.filePath(QLatin1String(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+
+  QTemporaryDir config_, files_;
+  std::unique_ptr<TMainForm> form_;
+  int defaultToolSelections_ = 0;
+  QStringList loaded_;
+};
+
+void ExpectOneBlankImage() {
+  ASSERT_EQ(ImgForms.size(), 1);
+  StandInWindow* window = At(0);
+  EXPECT_EQ(window->doc.Width(), 384);
+  EXPECT_EQ(window->doc.Height(), 288);
+  EXPECT_TRUE(window->doc.blankStart);
+  EXPECT_TRUE(window->doc.fileName.isEmpty());
+  EXPECT_TRUE(window->fitted);
+  EXPECT_GE(window->captionUpdates, 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(ImageForm, window);
+  EXPECT_EQ(ActiveBuffer, &window->doc);
+}
+
+TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
+  QPointer<QWidget> splash;
+  bool splashShownBeforeScan = false;
+  Seams.createSplash = [&splash] { return splash = new QWidget; };
+  Seams.scanEffectPlugins = [&] { splashShownBeforeScan = splash && splash->isVisible(); };
+  Seams.createSplash = [&splash] {
+    splash = new QWidget;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    return splash.data();
+  };
+  form_->StartUp({});
+  Settle();
+  ExpectOneBlankImage();
+  EXPECT_TRUE(splashShownBeforeScan);
+  EXPECT_TRUE(splash.isNull());
+  EXPECT_EQ(defaultToolSelections_, 1);
+  EXPECT_EQ(form_->NewImageWidth, 384);
+  EXPECT_EQ(form_->NewImageHeight, 288);
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(LanguageNames.contains(QStringLiteral("English")));
+  EXPECT_EQ(Translate(QStringLiteral("Untitled")), QStringLiteral("Untitled"));
+}
+
+TEST_F(MainFormTest, ThreeFilesOfWhichTheSecondIsBadOpenOnlyTheFirst) {
+  InstallLoader();
+  bool splashCreated = false;
+  Seams.createSplash = [&splashCreated] { splashCreated = true; return new QWidget; };
+  const QString good = files_.filePath(QStringLiteral("good.png"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("2x1"),
+                                                          QStringLiteral("xc:red"), good}), 0);
+  const QString bad = WriteFile("bad.png", "\x89PNG\r\n\x1a\n truncated");
+  const QString third = files_.filePath(QStringLiteral("third.png"));
+  QFile::copy(good, third);
+  MessageBoxResponder responder;
+  form_->StartUp({good, bad, third});
+  Settle();
+  EXPECT_EQ(loaded_, QStringList({good, bad}));
+  ASSERT_EQ(ImgForms.size(), 1);
+  EXPECT_EQ(At(0)->doc.fileName, good);
+  EXPECT_EQ(At(0)->doc.Width(), 2);
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_EQ(responder.shown()[0].text, Translate(QStringLiteral("ErrOpenImg")));
+  EXPECT_FALSE(splashCreated);
+}
+
+TEST_F(MainFormTest, OneBadFileLeavesOneBlankImage) {
+  InstallLoader();
+  const QString bad = WriteFile("bad.png", "not an image");
+  MessageBoxResponder responder;
+  form_->StartUp({bad});
+  Settle();
+  EXPECT_EQ(responder.shown().size(), 1u);
+  ExpectOneBlankImage();
+}
+
+TEST_F(MainFormTest, CancelOnTheLastChangedImageStopsShutdown) {
+  form_->StartUp({});
+  Settle();
+  NewImageWindow(10, 10, QStringLiteral("second"));
+  At(0)->doc.changeCount = 1;
+  At(1)->doc.changeCount = 1;
+  At(1)->cancelClose = true;
+  EXPECT_FALSE(form_->close());
+  Settle();
+  EXPECT_EQ(ImgForms.size(), 2);
+  EXPECT_FALSE(QFile::exists(SettingsFile()));
+  EXPECT_NE(Lang, nullptr);
+  EXPECT_FALSE(form_->Closing);
+}
+
+TEST_F(MainFormTest, AWindowThatStaysOpenStopsShutdown) {
+  form_->StartUp({});
+  Settle();
+  At(0)->refuseClose = true;
+  EXPECT_FALSE(form_->ShutDownRequest());
+  EXPECT_FALSE(QFile::exists(SettingsFile()));
+  At(0)->refuseClose = false;
+}
+
+TEST_F(MainFormTest, ShutdownWritesSettingsAndCreatesNoBlankImage) {
+  form_->StartUp({});
+  Settle();
+  EXPECT_TRUE(form_->ShutDownRequest());
+  Settle();  // the windows go, the last posts WM_LASTIMAGECLOSED
+  EXPECT_TRUE(ImgForms.isEmpty());
+  EXPECT_EQ(Lang, nullptr);
+  QSettings stored(SettingsFile(), QSettings::IniFormat);
+  EXPECT_TRUE(stored.contains(QStringLiteral("Preferences/Level")));
+  EXPECT_TRUE(stored.contains(QStringLiteral("Toolbars/State")));
+}
+
+TEST_F(MainFormTest, ClosingTheLastImageWhileRunningCreatesABlankOne) {
+  form_->StartUp({});
+  Settle();
+  int resumed = 0;
+  Seams.resumeTool = [&resumed] { ++resumed; };
+  At(0)->close();
+  Settle();
+  ExpectOneBlankImage();
+  EXPECT_EQ(resumed, 1);
+}
+
+TEST_F(MainFormTest, PostedMessagesWaitForTheEventLoopAndEffectMessagesReachTheHost) {
+  form_->StartUp({});
+  Settle();
+  delete ImgForms.at(0);
+  EXPECT_TRUE(ImgForms.isEmpty());  // not handled inside the posting operation
+  Settle();
+  EXPECT_EQ(ImgForms.size(), 1);
+
+  std::vector<uint32_t> seen;
+  Seams.handleEffectMessage = [&seen](uint32_t msg, uintptr_t, intptr_t lParam) {
+    seen.push_back(msg);
+    return lParam + 1;
+  };
+  EXPECT_EQ(SendMainMessage(kFirstEffectMessage, 0, 41), 42);
+  EXPECT_EQ(SendMainMessage(kLastEffectMessage, 0, 1), 2);
+  EXPECT_EQ(SendMainMessage(kLastEffectMessage + 1, 0, 1), 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{kFirstEffectMessage, kLastEffectMessage}));
+}
+
+TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
+  form_->StartUp({});
+  Settle();
+  SendMainMessage(WM_DISCARDBLANKIMAGES);
+  EXPECT_EQ(ImgForms.size(), 1);  // the only window stays
+
+  StandInWindow* changedBlank = static_cast<StandInWindow*>(NewImageWindow(5, 5, QString()));
+  changedBlank->doc.blankStart = true;
+  changedBlank->doc.changeCount = 3;
+  ImageWindow* loaded = NewImageWindow(5, 5, QStringLiteral("/tmp/a.png"));
+  SendMainMessage(WM_DISCARDBLANKIMAGES);
+  EXPECT_EQ(ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
+}
+
+TEST(WindowMenu, ItemCaptions) {
+  const struct {
+    int index;
+    const char* title;
+    const char* caption;
+  } kCases[] = {{0, "Untitled1", "[ 1] Untitled1"},
+                {8, "nine.png", "[ 9] nine.png"},
+                {9, "ten.png", "[10] ten.png"},
+                {31, "/a&b/c&&d.gif", "[32] /a&&b/c&&&&d.gif"}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(WindowItemCaption(c.index, QString::fromLatin1(c.title)), QString::fromLatin1(c.caption)) << c.index;
+}
+
+TEST(WindowMenu, PrevAndNextWrap) {
+  EXPECT_EQ(NextWindowIndex(2, 3), 0);
+  EXPECT_EQ(NextWindowIndex(0, 3), 1);
+  EXPECT_EQ(PrevWindowIndex(0, 3), 2);
+  EXPECT_EQ(PrevWindowIndex(2, 3), 1);
+  EXPECT_EQ(NextWindowIndex(0, 1), 0);
+  EXPECT_EQ(PrevWindowIndex(0, 1), 0);
+}
+
+TEST(WindowMenu, CascadeReturnsToTheStartWhenLeavingTheWorkArea) {
+  const QRect work(0, 0, 300, 200);  // right edge 300, bottom edge 200
+  const QPoint start(0, 0);
+  EXPECT_EQ(NextCascadePosition({0, 0}, start, work, 30), QPoint(30, 30));
+  EXPECT_EQ(NextCascadePosition({150, 140}, start, work, 30), QPoint(180, 170));  // y = 200 - 30
+  EXPECT_EQ(NextCascadePosition({150, 141}, start, work, 30), start);
+  EXPECT_EQ(NextCascadePosition({174, 0}, start, work, 30), QPoint(204, 30));     // x = 300 - 96
+  EXPECT_EQ(NextCascadePosition({175, 0}, start, work, 30), start);
+}
+
+TEST_F(MainFormTest, WindowMenuListsEveryWindowAndTicksTheCurrent) {
+  form_->StartUp({});
+  Settle();
+  for (int i = 1; i < 10; ++i) NewImageWindow(4, 4, QStringLiteral("/img/f&%1.png").arg(i));
+  form_->ActivateImageWindow(3);
+  form_->WindowMenuClick();
+  form_->WindowMenuClick();  // opening again replaces the items
+  const QList<QAction*> items = form_->Window1->actions();
+  ASSERT_GT(items.size(), 10);
+  EXPECT_TRUE(items[8]->text().startsWith(QStringLiteral("[ 9] /img/f&&8.png")));
+  EXPECT_EQ(items[9]->text(), QStringLiteral("[10] /img/f&&9.png"));
+  EXPECT_TRUE(items[10]->isSeparator());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(items[i]->isChecked(), i == 3) << i;
+  items[7]->trigger();
+  EXPECT_EQ(ImageForm, ImgForms[7]);
+}
+
+TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
+  form_->StartUp({});
+  Settle();
+  NewImageWindow(4, 4, QStringLiteral("b"));
+  NewImageWindow(4, 4, QStringLiteral("c"));
+  EXPECT_EQ(ImageForm, ImgForms[2]);
+  form_->Command(QStringLiteral("NextImage1"))->trigger();
+  EXPECT_EQ(ImageForm, ImgForms[0]);
+  EXPECT_EQ(ActiveBuffer, &ImgForms[0]->Document());
+  form_->Command(QStringLiteral("PrevImage1"))->trigger();
+  EXPECT_EQ(ImageForm, ImgForms[2]);
+}
+
+TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
+  form_->StartUp({});
+  Settle();
+  NewImageWindow(4, 4, QStringLiteral("b"));
+  NewImageWindow(4, 4, QStringLiteral("c"));
+  At(1)->minimized = true;
+  At(1)->move(500, 7);
+  form_->ActivateImageWindow(0);
+  form_->Command(QStringLiteral("Cascade1"))->trigger();
+  const QPoint start = WorkArea.topLeft();
+  EXPECT_EQ(At(2)->pos(), start);
+  EXPECT_EQ(At(1)->pos(), QPoint(500, 7));
+  EXPECT_EQ(At(0)->pos(), start + QPoint(CascadeStep, CascadeStep));
+  EXPECT_EQ(ImageForm, At(0));
+}
+
+TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
+  form_->StartUp({});
+  Settle();
+  int phase = 0;
+  Seams.toolPhase = [&phase] { return phase; };
+  UDBuffer& doc = At(0)->doc;
+  const auto entry = [] { return new UndoEntry; };
+  const struct {
+    bool undo, redo;
+    int phase;
+    bool canUndo, canRedo;
+  } kCases[] = {{false, false, 0, false, false}, {true, false, 0, true, false},
+                {false, true, 0, false, true},   {true, true, 0, true, true},
+                {true, true, 2, false, false}};
+  for (const auto& c : kCases) {
+    DestroyUndoList(doc.undoList, doc.undoMemKB, doc.undoDiskKB, UndoMemTotal, UndoDiskTotal);
+    DestroyUndoList(doc.redoList, doc.redoMemKB, doc.redoDiskKB, RedoMemTotal, RedoDiskTotal);
+    if (c.undo) doc.undoList = entry();
+    if (c.redo) doc.redoList = entry();
+    phase = c.phase;
+    form_->ActivateIconFunc();
+    EXPECT_EQ(form_->UndoBtn->isEnabled(), c.canUndo);
+    EXPECT_EQ(form_->RedoBtn->isEnabled(), c.canRedo);
+  }
+  // While the current window's document is not the active one, nothing changes.
+  phase = 0;
+  DestroyUndoList(doc.undoList, doc.undoMemKB, doc.undoDiskKB, UndoMemTotal, UndoDiskTotal);
+  UDBuffer other;
+  ActiveBuffer = &other;
+  form_->ActivateIconFunc();
+  EXPECT_FALSE(form_->UndoBtn->isEnabled());  // stays as the last case left it
+  ActiveBuffer = &doc;
+}
+
+TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {
+  const struct {
+    const char* item;
+    const char* shortcut;
+  } kShortcuts[] = {{"New1", "Ctrl+N"},           {"OpenImage1", "Ctrl+O"},
+                    {"Save1", "Ctrl+S"},          {"Close1", "Ctrl+F4"},
+                    {"Exit1", "Alt+X"},           {"Undo1", "Alt+Backspace"},
+                    {"Redo1", "Shift+Alt+Backspace"}, {"Info1", "Ctrl+I"},
+                    {"PrevImage1", "Shift+Ctrl+Tab"}, {"NextImage1", "Ctrl+Tab"},
+                    {"Preview1", "F9"}};
+  for (const auto& s : kShortcuts) {
+    QAction* action = form_->Command(QLatin1String(s.item));
+    ASSERT_NE(action, nullptr) << s.item;
+    EXPECT_EQ(action->shortcut(), QKeySequence(QLatin1String(s.shortcut))) << s.item;
+    EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << s.item;
+  }
+  const struct {
+    QMenu* menu;
+    int help;
+  } kHelp[] = {{form_->File1, 1100}, {form_->Edit1, 1170}, {form_->Image1, 1300}, {form_->Color1, 1400},
+               {form_->Desktop1, 1450}, {form_->Options1, 1500}, {form_->Window1, 1600}, {form_->Help1, 1700}};
+  for (const auto& h : kHelp) EXPECT_EQ(h.menu->property("HelpContext").toInt(), h.help) << h.help;
+  // Commands of units that are not installed are disabled, with their buttons.
+  EXPECT_FALSE(form_->Command(QStringLiteral("New1"))->isEnabled());
+  EXPECT_FALSE(form_->Button(QStringLiteral("NewBtn"))->isEnabled());
+  int created = 0;
+  form_->InstallCommand(QStringLiteral("New1"), [&created] { ++created; });
+  EXPECT_TRUE(form_->Button(QStringLiteral("NewBtn"))->isEnabled());
+  form_->Button(QStringLiteral("NewBtn"))->click();
+  form_->Command(QStringLiteral("New1"))->trigger();
+  EXPECT_EQ(created, 2);
+  EXPECT_TRUE(form_->Command(QStringLiteral("Exit1"))->isEnabled());
+}
+
+}  // namespace
