@@ -179,9 +179,9 @@ class GIFFile : public GFXFile {
     int result = 0;
     try {
       if (desc == nullptr) {
-        uint8_t sig[3];
-        stream->ReadBuffer(sig, 3);
-        result = std::memcmp(sig, "GIF", 3) == 0 ? 1 : 0;
+        Screen screen;
+        stream->ReadBuffer(screen.raw, kScreenSize);
+        result = screen.Signed() ? 1 : 0;
       } else {
         const Layout l = ReadLayout(stream);
         desc->Clear();
