@@ -10,6 +10,10 @@ GFXFile& LBMFormat();
 GFXFile& BMPFormat();
 GFXFile& JPGFormat();
 GFXFile& PNGFormat();
+GFXFile& WMFFormat();
+GFXFile& EMFFormat();
+GFXFile& ICOFormat();
+GFXFile& AVIFormat();
 GFXFile& GIFFormat();
 GFXFile& TGAFormat();
 
@@ -21,6 +25,10 @@ void RegisterImageFormats() {
   list.Append(BMPFormat());
   list.Append(JPGFormat());
   list.Append(PNGFormat());
+  list.Append(WMFFormat());
+  list.Append(EMFFormat());
+  list.Append(ICOFormat());
+  list.Append(AVIFormat());
   list.Append(GIFFormat());
   list.Append(TGAFormat());
 }

@@ -1,0 +1,46 @@
+// Raster target of the metafile players: solid polygon fills, pen strokes and stretched
+// bitmaps drawn in output pixel coordinates into the overlap of a Buffer with the picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rasterkit/buffer.h"
+
+struct PointD {
+  double x = 0, y = 0;
+};
+using PolygonD = std::vector<PointD>;
+
+// Pixel (x, y) covers [x, x+1) x [y, y+1) of the output plane.
+class MetafileCanvas {
+ public:
+  // The picture is width x height pixels at (0, 0) of image; image must have pixels.
+  MetafileCanvas(Buffer& image, int32_t width, int32_t height);
+
+  // Fills the pixels whose centres lie inside the polygons: nonzero winding rule when
+  // `winding`, even-odd otherwise.
+  void FillPolygons(const std::vector<PolygonD>& polygons, bool winding, uint32_t colour);
+  // Draws a pen of `width` pixels along the points; closed joins the last to the first.
+  // Pens of up to one pixel step from pixel to pixel and leave out the final point of an
+  // open path; wider pens are round.
+  void Stroke(const PolygonD& points, bool closed, double width, uint32_t colour);
+  // Stretches src's rectangle (sx, sy, sw, sh) (top-left origin) over the output
+  // rectangle with corners a and b, each output pixel taking the source pixel under its
+  // centre; b left of or above a mirrors. Source pixels outside src are not drawn.
+  void DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh, PointD a, PointD b);
+
+ private:
+  void ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bool lastPoint, uint32_t colour);
+  void Plot(int64_t x, int64_t y, uint32_t colour) {
+    if (x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_) image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
+  }
+
+  Buffer& image_;
+  int32_t x0_, y0_, x1_, y1_;  // inclusive clip; empty when x0_ > x1_ or y0_ > y1_
+};
+
+// Outline of the ellipse inscribed in the box (l, t)-(r, b), counter-clockwise on screen.
+PolygonD EllipsePolygon(double l, double t, double r, double b);
+// Outline of the box with corners rounded by quarter ellipses of cw x ch.
+PolygonD RoundRectPolygon(double l, double t, double r, double b, double cw, double ch);

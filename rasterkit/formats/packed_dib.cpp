@@ -1,0 +1,49 @@
+// Header block sizes of packed DIBs and their decoding into images.
+#include "packed_dib.h"
+
+#include <algorithm>
+
+#include "rasterkit/bmp.h"
+#include "rasterkit/gfxfiles.h"
+
+namespace {
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kBitFields = 3;
+}  // namespace
+
+size_t PackedDibHeaderSize(std::span<const uint8_t> packed) {
+  if (packed.size() < 4) throw EInvalidImage();
+  const uint32_t size = GetLE32(packed.data());
+  if (size == kCoreHeaderSize) {
+    if (packed.size() < kCoreHeaderSize) throw EInvalidImage();
+    const uint16_t bits = GetLE16(packed.data() + 10);
+    const size_t entries = bits <= 8 ? size_t{1} << bits : 0;
+    const size_t total = kCoreHeaderSize + 3 * entries;
+    if (total > packed.size()) throw EInvalidImage();
+    return total;
+  }
+  if (size < kInfoHeaderSize || size > packed.size()) throw EInvalidImage();
+  const uint8_t* p = packed.data();
+  const uint16_t bits = GetLE16(p + 14);
+  const uint32_t compression = GetLE32(p + 16);
+  const uint32_t used = GetLE32(p + 32);
+  // Only the 40-byte header leaves the masks outside itself.
+  size_t total = size == kInfoHeaderSize && compression == kBitFields ? size + 12 : size;
+  // A colour table may precede the bits of any depth when the header counts its entries.
+  const uint64_t entries = used != 0 ? used : bits <= 8 ? uint64_t{1} << bits : 0;
+  if (entries > (packed.size() - std::min(total, packed.size())) / 4) throw EInvalidImage();
+  total += static_cast<size_t>(entries) * 4;
+  return total;
+}
+
+Buffer DecodeDib(std::span<const uint8_t> header, std::span<const uint8_t> bits) {
+  TMemoryStream stream(bits.data(), bits.size());
+  Buffer image;
+  BitmapFromStream(image, header, &stream, nullptr);
+  for (int32_t y = image.top; y <= image.bottom; ++y) {
+    uint32_t* row = image.Row(y);
+    for (int32_t x = 0; x < image.Width(); ++x) row[x] &= 0xFFFFFF;
+  }
+  return image;
+}

@@ -1,0 +1,18 @@
+// Packed device-independent bitmaps (header, masks, colour table and bits in one block),
+// as metafile records, icon entries and video streams carry them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "rasterkit/buffer.h"
+
+// Bytes of the header, bit-field masks and colour table at the start of a packed DIB:
+// the header block BitmapFromStream takes; the bits follow it. EInvalidImage when the
+// block does not hold a DIB header or its colour table runs past `packed`.
+size_t PackedDibHeaderSize(std::span<const uint8_t> packed);
+
+// Decodes a DIB given as its header block and its bits into a new image, pixel words
+// without flag bytes. EInvalidImage or EReadError for damaged data.
+Buffer DecodeDib(std::span<const uint8_t> header, std::span<const uint8_t> bits);

@@ -1,0 +1,183 @@
+// Metafile formats: the bitmap metafiles we write against ImageMagick's renderer and our
+// own player, hand-built records for shapes, mapping and stretching, and damaged files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rasterkit/gfxfiles.h"
+#include "support/format_io.h"
+
+GFXFile& WMFFormat();
+GFXFile& EMFFormat();
+
+namespace {
+
+using namespace testsupport;
+
+// A placeable metafile of w x h pixels at 96 per inch holding the given records.
+std::vector<uint8_t> Wmf(int w, int h, const std::vector<uint8_t>& records, uint16_t objects) {
+  ByteWriter b;
+  b.le32(0x9AC6CDD7).le16(0).le16(0).le16(0).le16(w).le16(h).le16(96).le32(0).le16(0);
+  b.le16(1).le16(9).le16(0x300).le32(0).le16(objects).le32(0).le16(0);
+  b.append(records);
+  b.le32(3).le16(0);
+  return b.bytes;
+}
+
+struct Wmfr {  // one record: function and parameter words
+  ByteWriter b;
+  Wmfr& rec(uint16_t function, std::vector<int> words) {
+    b.le32(3 + uint32_t(words.size())).le16(function);
+    for (int w : words) b.le16(uint16_t(w));
+    return *this;
+  }
+};
+
+RgbImage Blank(int w, int h) { return {w, h, std::vector<uint32_t>(size_t(w) * h, 0)}; }
+void FillBox(RgbImage& img, int l, int t, int r, int b, uint32_t c) {
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) img.pixels[size_t(y) * img.width + x] = c;
+}
+
+TEST(Metafile, WrittenFilesRenderAndReadBackExactly) {
+  ScratchDir dir;
+  const struct { int w, h; } sizes[] = {{1, 1}, {37, 23}, {130, 3}};
+  for (auto [w, h] : sizes) {
+    const RgbImage picture = MakePicture(w, h, 300, uint32_t(w * h));
+    const std::string wmf = dir / "a.wmf", emf = dir / "a.emf";
+    ASSERT_TRUE(SaveFile(WMFFormat(), picture, wmf, 24));
+    ASSERT_TRUE(SaveFile(EMFFormat(), picture, emf, 24));
+    EXPECT_EQ(DecodeWith("convert -density 96 'WMF:" + wmf + "' ppm:-", dir), picture) << w << "x" << h;
+    // Each object reads both kinds: the file decides.
+    for (GFXFile* f : {&WMFFormat(), &EMFFormat()}) {
+      EXPECT_EQ(LoadFile(*f, wmf), picture) << f->name;
+      EXPECT_EQ(LoadFile(*f, emf), picture) << f->name;
+    }
+    GFXFileDesc desc;
+    GFXFile::TInputStream in(emf);
+    ASSERT_EQ(WMFFormat().TestStream(&in, &desc), 1);
+    EXPECT_EQ(std::vector<int>({desc.width, desc.height, desc.bitsPerPixel, desc.imageCount}),
+              std::vector<int>({w, h, 24, 1}));
+    EXPECT_EQ(in.Position(), 0);
+  }
+}
+
+TEST(Metafile, LoadsIntoAnExistingBufferClipped) {
+  ScratchDir dir;
+  const RgbImage picture = MakePicture(20, 10, 50, 3);
+  ASSERT_TRUE(SaveFile(EMFFormat(), picture, dir / "a.emf", 24));
+  Buffer image;
+  image.Alloc(Pair<int>(8, 30));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 8; ++x) image.At(x, y) = 0xABCDEF;
+  GFXFile::TInputStream in(dir / "a.emf");
+  ASSERT_TRUE(EMFFormat().LoadStream(image, &in, 0, nullptr, nullptr));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(image.At(x, y), y < 10 ? picture.At(x, y) : 0xABCDEFu) << x << "," << y;
+}
+
+TEST(Metafile, PlaysShapesWithSolidPensAndBrushes) {
+  Wmfr r;
+  r.rec(0x02FC, {0, 0x00FF, 0x0000, 0})  // brush 0: solid red (0x0000FF colour reference)
+      .rec(0x012D, {0})
+      .rec(0x02FA, {5, 0, 0, 0, 0})      // pen 1: null
+      .rec(0x012D, {1})
+      .rec(0x041B, {5, 8, 1, 2})         // rectangle (2, 1)-(8, 5): bottom right top left
+      .rec(0x02FA, {0, 0, 0, 0xFF00, 0}) // pen 2: one pixel, green
+      .rec(0x012D, {2})
+      .rec(0x02FC, {1, 0, 0, 0})         // brush 3: hollow
+      .rec(0x012D, {3})
+      .rec(0x041B, {8, 15, 2, 10})       // outline only
+      .rec(0x0214, {9, 0})               // move to (0, 9)
+      .rec(0x0213, {9, 20})              // line to (20, 9)
+      .rec(0x01F0, {0})                  // delete the red brush, then a new blue one takes slot 0
+      .rec(0x02FC, {0, 0, 0x00FF, 0})
+      .rec(0x012D, {0})
+      .rec(0x012D, {1})
+      .rec(0x0324, {3, 16, 0, 20, 0, 20, 4});  // triangle
+  RgbImage expected = Blank(20, 10);
+  FillBox(expected, 2, 1, 8, 5, 0xFF0000);
+  FillBox(expected, 10, 2, 15, 8, 0x00FF00);
+  FillBox(expected, 11, 3, 14, 7, 0);
+  FillBox(expected, 0, 9, 20, 10, 0x00FF00);
+  for (int y = 0; y < 4; ++y) FillBox(expected, 16 + y, y, 20, y + 1, 0x0000FF);  // centres on or right of the slope
+  EXPECT_EQ(LoadBytes(WMFFormat(), Wmf(20, 10, r.b.bytes, 4)), expected);
+}
+
+TEST(Metafile, EllipseFillsItsBoxRoundly) {
+  Wmfr r;
+  r.rec(0x02FC, {0, 0xFFFF, 0xFF, 0}).rec(0x012D, {0}).rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});
+  r.rec(0x0418, {20, 20, 0, 0});
+  const RgbImage img = LoadBytes(WMFFormat(), Wmf(20, 20, r.b.bytes, 2));
+  int filled = 0;
+  for (uint32_t p : img.pixels) filled += p == 0xFFFFFF;
+  EXPECT_NEAR(filled, 314, 12);  // pi r^2
+  EXPECT_EQ(img.At(10, 10), 0xFFFFFFu);
+  EXPECT_EQ(img.At(0, 0), 0u);
+  EXPECT_EQ(img.At(19, 19), 0u);
+}
+
+// An enhanced metafile of 96 DPI frame w x h with one 2 x 2 bitmap stretched over the
+// logical rectangle (x, y, cx, cy) under an anisotropic window of (ww, wh) on the frame.
+std::vector<uint8_t> StretchedEmf(int w, int h, int x, int y, int cx, int cy, int ww, int wh) {
+  ByteWriter header;
+  ByteWriter recs;
+  recs.le32(17).le32(12).le32(8);                       // map mode anisotropic
+  recs.le32(9).le32(16).le32(ww).le32(wh);              // window extent
+  recs.le32(11).le32(16).le32(w).le32(h);               // viewport extent
+  // 2 x 2 bitmap, 24 bits, bottom row first: blue green / red white (top row).
+  recs.le32(81).le32(80 + 40 + 16).le32(0).le32(0).le32(0).le32(0);
+  recs.le32(x).le32(y).le32(0).le32(0).le32(2).le32(2).le32(80).le32(40).le32(120).le32(16).le32(0).le32(0x00CC0020)
+      .le32(cx).le32(cy);
+  recs.le32(40).le32(2).le32(2).le16(1).le16(24).le32(0).le32(16).le32(0).le32(0).le32(0).le32(0);
+  recs.u8({255, 0, 0, 0, 255, 0, 0, 0}).u8({0, 0, 255, 255, 255, 255, 0, 0});
+  recs.le32(14).le32(20).le32(0).le32(16).le32(20);
+  const int frameW = int(w * 2540 / 96.0 + 0.5), frameH = int(h * 2540 / 96.0 + 0.5);
+  header.le32(1).le32(88).le32(0).le32(0).le32(w - 1).le32(h - 1).le32(0).le32(0).le32(frameW).le32(frameH);
+  header.le32(0x464D4520).le32(0x10000).le32(88 + uint32_t(recs.bytes.size())).le32(6).le16(1).le16(0);
+  header.le32(0).le32(0).le32(0).le32(2400).le32(2400).le32(635).le32(635);
+  return header.append(recs.bytes).bytes;
+}
+
+TEST(Metafile, StretchesBitmapsThroughTheMapping) {
+  // Window 10 x 10 on a 20 x 20 picture: the bitmap at logical (1, 1) size 4 x 2 covers
+  // pixels (2, 2)-(9, 5), each source pixel 4 x 2 output pixels.
+  const RgbImage img = LoadBytes(EMFFormat(), StretchedEmf(20, 20, 1, 1, 4, 2, 10, 10));
+  RgbImage expected = Blank(20, 20);
+  FillBox(expected, 2, 2, 6, 4, 0xFF0000);
+  FillBox(expected, 6, 2, 10, 4, 0xFFFFFF);
+  FillBox(expected, 2, 4, 6, 6, 0x0000FF);
+  FillBox(expected, 6, 4, 10, 6, 0x00FF00);
+  EXPECT_EQ(img, expected);
+  // A negative extent mirrors.
+  const RgbImage mirrored = LoadBytes(EMFFormat(), StretchedEmf(4, 2, 2, 0, -2, 1, 2, 1));
+  EXPECT_EQ(mirrored.pixels, std::vector<uint32_t>({0xFFFFFF, 0xFFFFFF, 0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF}));
+}
+
+TEST(Metafile, DamagedAndOversizedFilesAreRefused) {
+  ScratchDir dir;
+  ASSERT_TRUE(SaveFile(WMFFormat(), MakePicture(9, 9, 20, 1), dir / "a.wmf", 24));
+  const std::vector<uint8_t> good = ReadBytes(dir / "a.wmf");
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 80);
+  std::vector<uint8_t> wide = good;
+  wide[10] = 0xFF, wide[11] = 0x7F, wide[14] = 1;  // 32767 units at 1 per inch
+  std::vector<uint8_t> noInch = good;
+  noInch[14] = noInch[15] = 0;
+  std::vector<uint8_t> badRecord = good;
+  badRecord[40] = 1, badRecord[41] = badRecord[42] = badRecord[43] = 0;  // record shorter than its head
+  std::vector<uint8_t> hugeDib = good;
+  hugeDib[72] = 0xFF, hugeDib[73] = 0x7F;  // the bitmap claims 32767 columns
+  for (const auto& bytes : {cut, wide, noInch, badRecord, hugeDib}) {
+    TMemoryStream in(bytes.data(), bytes.size());
+    Buffer image;
+    EXPECT_THROW(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr), EFilerError);
+  }
+  EXPECT_EQ(TestBytes(WMFFormat(), wide), 0);
+  EXPECT_EQ(TestBytes(EMFFormat(), {1, 0, 0, 0, 88, 0, 0, 0}), 0);
+  // Nothing the format cannot hold is written.
+  EXPECT_THROW(SaveFile(WMFFormat(), MakePicture(32768, 1, 2, 1), dir / "b.wmf", 24), EInvalidImage);
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.wmf"));
+}
+
+}  // namespace
