@@ -10,23 +10,17 @@
 #include <string>
 #include <utility>
 
+#include "support/effect_families.h"
 #include "support/fake_host.h"
 #include "support/transcription.h"
 
 namespace zdltest {
 
-// Defaults of `library` with parameter n set to v for each {n, v}.
-inline ParamValues DefaultsWith(const std::string& library, std::initializer_list<std::pair<int, int32_t>> set) {
-    ParamValues values = Defaults(LibraryParams(library));
-    for (const auto& [n, v] : set) values.ints.at(n) = v;
-    return values;
-}
-
 // Runs `library` with DefaultsWith(library, set) over a whole random image of the given
 // size and expects the transcription's output, which must differ from the source (so
 // the run really changed something).
 inline void ExpectTranscribedOn(const std::string& library, const Transcription& transcription, int width, int height,
-                                std::initializer_list<std::pair<int, int32_t>> set) {
+                                std::initializer_list<std::pair<int, int>> set) {
     std::mt19937 rng(uint32_t(width) * 65537u + uint32_t(height));
     const Image src = RandomImage(width, height, rng, false);
     const ParamValues values = DefaultsWith(library, set);

@@ -21,8 +21,8 @@ inline uint32_t Rgb(int64_t r, int64_t g, int64_t b) {
 }
 inline uint32_t Rgb(const int64_t (&v)[3]) { return Rgb(v[0], v[1], v[2]); }
 
-// The default floating mode rounds ties to even.
-inline int64_t Round(double v) { return int64_t(std::nearbyint(v)); }
+// Nearest integer, ties to even (the default floating mode); NaN counts as 0.
+inline int64_t Round(double v) { return std::isnan(v) ? 0 : int64_t(std::nearbyint(v)); }
 
 // Offsets from the centre (width / 2, height / 2), the unrounded distance, the angle in
 // 1024 steps per turn (0 at the centre) and the half diagonal, rounded.
@@ -33,6 +33,9 @@ inline int64_t Angle(const Case& c, int x, int y) {
     if (Dx(c, x) == 0 && Dy(c, y) == 0) return 0;
     return Round(std::atan2(double(Dy(c, y)), double(Dx(c, x))) * 512.0 / std::numbers::pi);
 }
-inline int64_t HalfDiag(const Case& c) { return Round(std::hypot(double(c.width()), double(c.height())) / 2); }
+inline int64_t HalfDiag(const Case& c) {
+    const double w = c.width(), h = c.height();
+    return Round(std::sqrt(w * w + h * h) * 0.5);
+}
 
 }  // namespace zdltest
