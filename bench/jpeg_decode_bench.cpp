@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include "libjpeg_reference.h"
+
 #include "../rasterkit/formats/jpeg_decoder.h"
 
 namespace {
@@ -39,33 +41,6 @@ std::vector<uint8_t> MakePhoto() {
   return rgb;
 }
 
-std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, bool progressive) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = kWidth;
-  c.image_height = kHeight;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(c.next_scanline) * kWidth * 3;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> file(out, out + size);
-  free(out);
-  return file;
-}
-
 void DecodeWithLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb) {
   jpeg_decompress_struct d;
   jpeg_error_mgr err;
@@ -87,7 +62,8 @@ void DecodeWithLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& r
 
 const std::vector<uint8_t>& Photo(bool progressive) {
   static const std::vector<uint8_t> rgb = MakePhoto();
-  static const std::vector<uint8_t> files[2] = {EncodeWithLibjpeg(rgb, false), EncodeWithLibjpeg(rgb, true)};
+  static const std::vector<uint8_t> files[2] = {EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90}),
+                                                   EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90, .progressive = true})};
   return files[progressive];
 }
 

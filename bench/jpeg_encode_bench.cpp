@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <jpeglib.h>
+#include "libjpeg_reference.h"
 
 #include "../rasterkit/formats/jpeg_encoder.h"
 
@@ -41,33 +41,6 @@ const std::vector<uint32_t>& Photo() {
   return pixels;
 }
 
-size_t EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, bool progressive) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = kWidth;
-  c.image_height = kHeight;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, kQuality, TRUE);
-  c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(c.next_scanline) * kWidth * 3;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  free(out);
-  return size;
-}
-
 void BM_JpegEncode(benchmark::State& state) {
   const bool progressive = state.range(0) != 0;
   std::vector<uint32_t> pixels = Photo();
@@ -89,7 +62,7 @@ void BM_JpegEncode(benchmark::State& state) {
     if (!JpegSaveStream(image, &stream, params)) throw std::runtime_error("encode stopped");
     ourSize = stream.Bytes().size();
     const auto t1 = Clock::now();
-    theirSize = EncodeWithLibjpeg(rgb, progressive);
+    theirSize = EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = kQuality, .progressive = progressive, .fullChroma = true}).size();
     theirs += Clock::now() - t1;
     ours += t1 - t0;
   }

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 
+#include "code_length_limit.h"
 #include "crc32.h"
 #include "deflate_tables.h"
 #include "rasterkit/stream.h"
@@ -98,16 +99,7 @@ void BuildCodeLengths(const uint32_t* counts, int n, unsigned limit, uint8_t* le
     ++bits[codeSize[s]];
     maxSize = std::max(maxSize, codeSize[s]);
   }
-  for (int i = maxSize; i > static_cast<int>(limit); --i) {
-    while (bits[i] > 0) {
-      int j = i - 2;
-      while (bits[j] == 0) --j;
-      bits[i] -= 2;
-      bits[i - 1] += 1;
-      bits[j + 1] += 2;
-      bits[j] -= 1;
-    }
-  }
+  LimitCodeLengthCounts(bits, maxSize, static_cast<int>(limit));
   int len = 1;
   for (int size = 1; size <= maxSize; ++size) {
     for (int s = 0; s < n; ++s) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "code_length_limit.h"
+
 void JpegHuffmanCodes::Build(const uint8_t counts[16], const uint8_t* values) {
   std::memset(size, 0, sizeof size);
   std::memset(code, 0, sizeof code);
@@ -50,18 +52,7 @@ void JpegBuildOptimalTable(const uint32_t freq[kJpegFrequencySlots], JpegHuffman
   for (int s = 0; s < kSlots; ++s)
     if (codeSize[s] != 0) ++bits[codeSize[s]];
 
-  // Limit the lengths to 16: a pair of the longest codes is replaced by one code a bit
-  // shorter, and the prefix it frees turns a shorter code into two.
-  for (int i = kMaxLength; i > 16; --i) {
-    while (bits[i] > 0) {
-      int j = i - 2;
-      while (bits[j] == 0) --j;
-      bits[i] -= 2;
-      bits[i - 1] += 1;
-      bits[j + 1] += 2;
-      bits[j] -= 1;
-    }
-  }
+  LimitCodeLengthCounts(bits, kMaxLength, 16);
   // Drop the reserved point: it holds one of the longest codes.
   int longest = 16;
   while (bits[longest] == 0) --longest;
