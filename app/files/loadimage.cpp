@@ -1,0 +1,184 @@
+#include "files/loadimage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+#include "editing/undofrm.h"
+#include "rasterkit/gfxfiles.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/p_udbuf.h"
+#include "shell/settings.h"
+
+namespace {
+
+LoadImageView& NoWindows() {
+  static LoadImageView view;
+  return view;
+}
+LoadImageView* Installed = nullptr;
+LoadImageView& View() { return Installed ? *Installed : NoWindows(); }
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// What a read left behind: the result, the pixels read (possibly part of the image), the
+// description and the palette the file brought.
+struct ReadOutcome {
+  int result = kImageLoadStopped;
+  Buffer image;
+  GFXFileDesc desc;
+  std::unique_ptr<Palette768> palette;
+};
+
+void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXtra32& extra) {
+  if (AutoLoadPalette) {
+    read.palette = std::make_unique<Palette768>();
+    read.palette->fill(0);
+    read.desc.palette = read.palette->data();
+  }
+  try {
+    if (GFXFile::Load(read.image, QFile::encodeName(fileName).toStdString(), &extra, imageNumber, &read.desc))
+      read.result = kImageLoaded;
+  } catch (const EInvalidImage&) {
+    read.result = read.image.Empty() ? kImageFormatNotSupported : kImageLoadedPartly;
+  } catch (const EReadError&) {
+    read.result = kImageReadError;
+  } catch (...) {
+    read.result = read.image.Empty() ? kImageNotOpened : kImageReadError;
+  }
+}
+
+// Reports a failed read; true when the user keeps the part of the image that was read.
+bool ReportFailure(int result, bool pixelsRead) {
+  switch (result) {
+    case kImageLoadedPartly:
+    case kImageReadError:
+      // Data that ended before any pixel existed leaves nothing to show.
+      if (pixelsRead) return ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), 52) == IDYES;
+      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 48);
+      return false;
+    case kImageFormatNotSupported:
+      ShowMessageByKey(QStringLiteral("FormNotSup"), QStringLiteral("Err"), 48);
+      return false;
+    case kImageNotOpened:
+      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 48);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// A window made for a file that gave no image closes again; the only window becomes a
+// blank untitled image instead.
+void DiscardNewWindow(UDBuffer& doc) {
+  if (View().WindowCount() > 1) {
+    View().ReleaseCurrentWindow();
+    return;
+  }
+  doc.Alloc(Pair<int>(384, 288));
+  doc.Box(doc.Bounds(), SwapColorBytes(BgndCol));
+  doc.fileName.clear();
+  doc.imageIndex = 0;
+  doc.untitledNo = std::max(View().UntitledCounter() - 1, 1);
+  doc.blankStart = true;
+  View().ShowCurrent();
+  View().RefreshCaption();
+  View().FitCurrent();
+}
+
+void TakeImage(UDBuffer& target, ReadOutcome& read, int imageNumber) {
+  static_cast<Buffer&>(target) = read.image;
+  read.image.Free();
+  if (read.palette) target.palette = std::move(read.palette);
+  target.saveParams = read.desc;
+  target.saveParams.palette = nullptr;
+  target.imageIndex = imageNumber;
+  // A selection of the previous image does not fit the new one.
+  target.outline.reset();
+  target.zoomOutline.reset();
+  target.selLeft = target.selTop = kNoSelectionLow;
+  target.selRight = target.selBottom = kNoSelectionHigh;
+}
+
+}  // namespace
+
+UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
+int LoadImageView::WindowCount() const { return 0; }
+int LoadImageView::UntitledCounter() const { return 1; }
+
+void InstallLoadImageView(LoadImageView* view) { Installed = view; }
+
+QString RecentFileEntry(const QString& fullName, int imageNumber) {
+  return imageNumber == 0 ? fullName : fullName + QStringLiteral(": ") + QString::number(imageNumber);
+}
+
+int LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet) {
+  WaitCursor wait;
+  const QString fullName = QFileInfo(fileName).absoluteFilePath();
+  const bool newWindow = target == nullptr;
+  if (newWindow) {
+    target = View().NewWindow(fileName);
+    if (!target) return kImageNotOpened;
+  }
+  const bool current = target == ActiveBuffer;
+  GFXtra32 extra;
+  extra.firstColour = SwapColorBytes(DrawCol);
+  extra.secondColour = SwapColorBytes(BgndCol);
+
+  int result = kImageLoaded;
+  bool partial = false;
+  if (PreloadValid && target != &PreloadImage && PreloadImage.fileName == fullName &&
+      PreloadImage.imageIndex == imageNumber) {
+    // The open dialog's preview has read this file already.
+    const int preloadResult = PreloadResult;
+    if (!AdoptPreloadedImage(*target, &extra)) {
+      if (newWindow) DiscardNewWindow(*target);
+      return preloadResult;
+    }
+    partial = preloadResult != 0;
+  } else {
+    ReadOutcome read;
+    ReadImage(read, fileName, imageNumber, extra);
+    result = read.result;
+    const bool pixelsRead = !read.image.Empty();
+    if (result != kImageLoaded) {
+      const bool readPart = pixelsRead && (result == kImageLoadedPartly || result == kImageReadError);
+      partial = quiet ? readPart : ReportFailure(result, pixelsRead);
+      if (!partial) {
+        if (!quiet && newWindow) {
+          DiscardNewWindow(*target);
+        } else if (!quiet && target->Empty()) {
+          target->Alloc(Pair<int>(Buffer::default_x, Buffer::default_y));
+        }
+        return result;
+      }
+    }
+    TakeImage(*target, read, imageNumber);
+  }
+
+  if (target == &PreloadImage) PreloadExtra = extra;
+  if (current) {
+    View().ShowCurrent();
+    View().SetSwatches(extra.firstColour, extra.secondColour);
+    if (!quiet) View().FitCurrent();
+  }
+  target->fileName = fullName;
+  if (current) View().RefreshCaption();
+  if (!quiet) View().AddRecent(RecentFileEntry(fullName, imageNumber));
+  target->changeCount = partial ? 1 : 0;
+  target->neverSaved = false;
+  if (!quiet) {
+    DestroyUndoList(target->undoList, target->undoMemKB, target->undoDiskKB, UndoMemTotal, UndoDiskTotal);
+    DestroyUndoList(target->redoList, target->redoMemKB, target->redoDiskKB, RedoMemTotal, RedoDiskTotal);
+  }
+  return result;
+}

@@ -1,0 +1,315 @@
+// The image loading road: result codes and messages for good, damaged, foreign, missing
+// and stopped files; what a failure leaves behind; what a load leaves in the document;
+// the open dialog's preload; and the previous/next file of a folder. Fixtures are made
+// with ImageMagick at test time and the pixels are compared with Qt's own PNG decoder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "editing/undofrm.h"
+#include "files/loadimage.h"
+#include "files/neighbour.h"
+#include "rasterkit/gfxfiles.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/p_udbuf.h"
+#include "shell/settings.h"
+#include "support/qt_app.h"
+
+namespace {
+
+// Stands in for the image windows: documents it makes are kept here and every
+// window-facing step is recorded.
+class RecordingView : public LoadImageView {
+ public:
+  UDBuffer* NewWindow(const QString& name) override {
+    windows.push_back(std::make_unique<UDBuffer>());
+    UDBuffer* doc = windows.back().get();
+    doc->Alloc(Pair<int>(1, 1));
+    doc->neverSaved = true;
+    newWindowNames << name;
+    ActiveBuffer = doc;
+    return doc;
+  }
+  int WindowCount() const override { return otherWindows + static_cast<int>(windows.size()); }
+  void ReleaseCurrentWindow() override { ++released; }
+  int UntitledCounter() const override { return 5; }
+  void ShowCurrent() override { ++shown; }
+  void FitCurrent() override { ++fitted; }
+  void RefreshCaption() override { ++captions; }
+  void SetSwatches(uint32_t drawing, uint32_t background) override { swatches = {drawing, background}; }
+  void AddRecent(const QString& entry) override { recent << entry; }
+
+  std::vector<std::unique_ptr<UDBuffer>> windows;
+  QStringList newWindowNames, recent;
+  int otherWindows = 0, released = 0, shown = 0, fitted = 0, captions = 0;
+  std::pair<uint32_t, uint32_t> swatches{~0u, ~0u};
+};
+
+class LoadImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    CreateLanguage();  // keys come back as their own texts
+    ASSERT_TRUE(dir_.isValid());
+    InstallLoadImageView(&view_);
+    ActiveBuffer = nullptr;
+    DrawCol = 0x00332211;  // 0x00BBGGRR
+    BgndCol = 0x00CCBBAA;
+    AutoLoadPalette = false;
+  }
+  void TearDown() override {
+    InstallLoadImageView(nullptr);
+    ActiveBuffer = nullptr;
+    Working.Reset();
+    GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
+    DestroyLanguage();
+  }
+  QString Path(const QString& name) const { return dir_.path() + "/" + name; }
+  // A colour PNG with little redundancy and no background chunk, so that a load keeps the
+  // swatch colours; large images come in several IDAT chunks.
+  QString MakePng(const QString& name, const QString& size = "96x64") {
+    const QString path = Path(name);
+    EXPECT_EQ(QProcess::execute("convert", {"-size", size, "-seed", "3", "plasma:fractal", "-define",
+                                            "png:exclude-chunk=bKGD", "png24:" + path}),
+              0);
+    return path;
+  }
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile file(Path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return Path(name);
+  }
+  // A 400 x 300 PNG cut in the middle of its image data (a later IDAT chunk).
+  QString MakeTruncatedPng(const QString& name) {
+    QFile full(MakePng("full-" + name, "400x300"));
+    EXPECT_TRUE(full.open(QIODevice::ReadOnly));
+    const QByteArray bytes = full.readAll();
+    return Write(name, bytes.left(bytes.size() / 2));
+  }
+  static void ExpectPixelsOf(const UDBuffer& doc, const QString& png) {
+    const QImage reference = QImage(png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(doc.Width(), reference.width());
+    ASSERT_EQ(doc.Height(), reference.height());
+    for (int y = 0; y < reference.height(); ++y)
+      for (int x = 0; x < reference.width(); ++x)
+        ASSERT_EQ(doc.At(doc.left + x, doc.top + y) & 0xFFFFFF, reference.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+  }
+
+  QTemporaryDir dir_;
+  RecordingView view_;
+};
+
+TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.png")).constData(), 0600), 0);
+  struct Case {
+    const char* what;
+    QString file;
+    std::vector<int> results;  // any of these
+    QString message;           // empty: none
+    QMessageBox::StandardButtons buttons;
+  };
+  const Case cases[] = {
+      {"complete PNG", MakePng("good.png"), {kImageLoaded}, "", {}},
+      {"truncated PNG", MakeTruncatedPng("cut.png"), {kImageLoadedPartly, kImageReadError}, "ErrLoadImg",
+       QMessageBox::Yes | QMessageBox::No},
+      {"text named .bmp", Write("text.bmp", "just some words, not an image\n"), {kImageFormatNotSupported},
+       "FormNotSup", QMessageBox::Ok},
+      {"missing file", Path("none.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
+      {"FIFO", Path("pipe.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxResponder responder(QMessageBox::No);
+    view_.otherWindows = 1;  // the failed window is released, not turned blank
+    const int released = view_.released;
+    const int result = LoadImageFile(nullptr, c.file, 0, false);
+    EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end()) << result;
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(responder.shown().empty());
+      EXPECT_EQ(view_.released, released);
+    } else {
+      ASSERT_EQ(responder.shown().size(), 1u);
+      EXPECT_EQ(responder.shown()[0].text, c.message);
+      EXPECT_EQ(responder.shown()[0].caption, "Err");
+      EXPECT_EQ(responder.shown()[0].buttons, c.buttons);
+      EXPECT_EQ(view_.released, released + 1);
+    }
+    EXPECT_EQ(view_.newWindowNames.last(), c.file);
+  }
+  EXPECT_EQ(view_.recent, QStringList{Path("good.png")});
+}
+
+TEST_F(LoadImageTest, StoppedByTheProgressDisplayWithoutMessage) {
+  const QString png = MakePng("stop.png");
+  GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
+  MessageBoxResponder responder(QMessageBox::Ok);
+  view_.otherWindows = 1;
+  EXPECT_EQ(LoadImageFile(nullptr, png, 0, false), kImageLoadStopped);
+  EXPECT_TRUE(responder.shown().empty());
+  EXPECT_EQ(view_.released, 1);
+  EXPECT_TRUE(view_.recent.isEmpty());
+}
+
+TEST_F(LoadImageTest, ALoadedDocumentIsCleanNamedAndWithoutHistory) {
+  const QString png = MakePng("Mixed Case.PNG");
+  const QString relative = QDir::current().relativeFilePath(png);
+  EXPECT_EQ(LoadImageFile(nullptr, relative, 0, false), kImageLoaded);
+  UDBuffer& doc = *view_.windows.back();
+  ExpectPixelsOf(doc, png);
+  EXPECT_EQ(doc.fileName, png);  // the full path, case kept
+  EXPECT_EQ(doc.changeCount, 0);
+  EXPECT_FALSE(doc.neverSaved);
+  // Save parameters that write the file back as it was: the PNG format's depth and quality.
+  EXPECT_EQ(doc.saveParams.bitsPerPixel, 24);
+  EXPECT_FALSE(doc.saveParams.grey);
+  EXPECT_EQ(doc.saveParams.quality, 100);
+  EXPECT_EQ(view_.recent, QStringList{png});
+  EXPECT_EQ(view_.swatches, std::make_pair(uint32_t{0x112233}, uint32_t{0xAABBCC}));
+  EXPECT_GE(view_.shown, 1);
+  EXPECT_EQ(view_.fitted, 1);
+
+  // Loading into the current document drops its history and selection.
+  doc.undoList = new UndoEntry;
+  doc.redoList = new UndoEntry;
+  doc.outline = std::make_unique<ChainCode>();
+  doc.selLeft = doc.selTop = 1;
+  doc.selRight = doc.selBottom = 5;
+  doc.changeCount = 3;
+  EXPECT_EQ(LoadImageFile(&doc, png, 0, false), kImageLoaded);
+  EXPECT_EQ(doc.undoList, nullptr);
+  EXPECT_EQ(doc.redoList, nullptr);
+  EXPECT_EQ(doc.outline, nullptr);
+  EXPECT_EQ(doc.selRight, kNoSelectionHigh);
+  EXPECT_EQ(doc.changeCount, 0);
+}
+
+TEST_F(LoadImageTest, RecentEntryKeepsTheNameAndAddsTheImageNumber) {
+  EXPECT_EQ(RecentFileEntry("/Pics/My Icon.ICO", 1), "/Pics/My Icon.ICO: 1");
+  EXPECT_EQ(RecentFileEntry("/Pics/ a.png ", 0), "/Pics/ a.png ");
+}
+
+TEST_F(LoadImageTest, KeptPartialImageIsMarkedChanged) {
+  const QString cut = MakeTruncatedPng("cut.png");
+  MessageBoxResponder responder(QMessageBox::Yes);
+  const int result = LoadImageFile(nullptr, cut, 0, false);
+  EXPECT_TRUE(result == kImageLoadedPartly || result == kImageReadError) << result;
+  UDBuffer& doc = *view_.windows.back();
+  EXPECT_EQ(doc.Width(), 400);
+  EXPECT_EQ(doc.Height(), 300);
+  EXPECT_EQ(doc.fileName, cut);
+  EXPECT_NE(doc.changeCount, 0);  // Save must not silently replace the file with the part
+  EXPECT_EQ(view_.released, 0);
+  EXPECT_EQ(view_.recent, QStringList{cut});
+}
+
+TEST_F(LoadImageTest, DeclinedPartialInTheOnlyWindowLeavesABlankImage) {
+  const QString cut = MakeTruncatedPng("cut.png");
+  MessageBoxResponder responder(QMessageBox::No);
+  LoadImageFile(nullptr, cut, 0, false);
+  UDBuffer& doc = *view_.windows.back();
+  EXPECT_EQ(view_.released, 0);
+  EXPECT_EQ(doc.Width(), 384);
+  EXPECT_EQ(doc.Height(), 288);
+  EXPECT_EQ(doc.At(0, 0), 0x00AABBCCu);  // the background colour
+  EXPECT_EQ(doc.At(383, 287), 0x00AABBCCu);
+  EXPECT_TRUE(doc.blankStart);
+  EXPECT_TRUE(doc.fileName.isEmpty());
+  EXPECT_EQ(doc.untitledNo, 4);
+  EXPECT_TRUE(view_.recent.isEmpty());
+}
+
+TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
+  const QString text = Write("text.bmp", "not an image");
+  const QString cut = MakeTruncatedPng("cut.png");
+  for (const bool quiet : {true, false}) {
+    for (const QString& file : {text, cut, Path("none.png")}) {
+      SCOPED_TRACE(file.toStdString() + (quiet ? " quiet" : ""));
+      MessageBoxResponder responder(QMessageBox::No);
+      UDBuffer doc;
+      doc.Alloc(Pair<int>(3, 2));
+      doc.Box(doc.Bounds(), 0x123456);
+      doc.fileName = "/old.png";
+      doc.changeCount = 2;
+      doc.undoList = new UndoEntry;
+      ActiveBuffer = &doc;
+      view_.otherWindows = 2;
+      EXPECT_NE(LoadImageFile(&doc, file, 0, quiet), kImageLoaded);
+      const bool keptPart = quiet && file == cut;  // quiet callers get what was read
+      EXPECT_EQ(doc.Width(), keptPart ? 400 : 3);
+      if (!keptPart) {
+        EXPECT_EQ(doc.At(2, 1), 0x123456u);
+      }
+      EXPECT_EQ(doc.fileName, keptPart ? cut : QString("/old.png"));
+      EXPECT_NE(doc.changeCount, 0);
+      EXPECT_NE(doc.undoList, nullptr);
+      EXPECT_EQ(responder.shown().size(), quiet ? 0u : 1u);
+      EXPECT_EQ(view_.released, 0);
+      ActiveBuffer = nullptr;
+    }
+  }
+  EXPECT_TRUE(view_.recent.isEmpty());
+}
+
+TEST_F(LoadImageTest, APreviewedFileIsTakenFromThePreload) {
+  const QString png = MakePng("seen.png");
+  ASSERT_EQ(LoadImageFile(&PreloadImage, png, 0, true), kImageLoaded);
+  PreloadValid = true;
+  PreloadResult = 0;
+  ASSERT_TRUE(QFile::remove(png));  // the road must not read the file again
+  EXPECT_EQ(LoadImageFile(nullptr, png, 0, false), kImageLoaded);
+  UDBuffer& doc = *view_.windows.back();
+  EXPECT_EQ(doc.Width(), 96);
+  EXPECT_EQ(doc.fileName, png);
+  EXPECT_EQ(doc.changeCount, 0);
+  EXPECT_FALSE(PreloadValid);
+  EXPECT_TRUE(PreloadImage.Empty());
+}
+
+class NeighbourTest : public LoadImageTest {
+ protected:
+  // In scanner order: A.png, b.png, c.txt (no format), d.png (damaged), e.png, F.png
+  void SetUp() override {
+    LoadImageTest::SetUp();
+    MakePng("A.png");
+    MakePng("b.png");
+    Write("c.txt", "text");
+    Write("d.png", "\x89PNG but nothing else");
+    MakePng("e.png");
+    MakePng("F.png");
+  }
+};
+
+TEST_F(NeighbourTest, PreviousAndNextSkipWhatCannotBeLoaded) {
+  struct Case {
+    const char* current;
+    bool next;
+    bool found;
+    const char* neighbour;  // empty: none on that side
+  };
+  const Case cases[] = {
+      {"A.png", false, true, ""},   {"A.png", true, true, "b.png"}, {"b.png", true, true, "e.png"},
+      {"e.png", false, true, "b.png"}, {"d.png", true, true, "e.png"}, {"F.png", true, true, ""},
+      {"F.png", false, true, "e.png"}, {"gone.png", true, false, ""},
+  };
+  for (const Case& c : cases) {
+    const NeighbourFile n = FindNeighbourFile(Path(c.current), c.next);
+    EXPECT_EQ(n.currentFound, c.found) << c.current << c.next;
+    EXPECT_EQ(n.file, *c.neighbour ? Path(c.neighbour) : QString()) << c.current << c.next;
+  }
+}
+
+TEST_F(NeighbourTest, LoadableMeansAFormatAndReadableContents) {
+  EXPECT_TRUE(IsLoadableImage(Path("A.png")));
+  EXPECT_FALSE(IsLoadableImage(Path("c.txt")));
+  EXPECT_FALSE(IsLoadableImage(Path("d.png")));
+  EXPECT_FALSE(IsLoadableImage(Path("missing.png")));  // cannot be opened: no exception
+}
+
+}  // namespace
