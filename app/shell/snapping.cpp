@@ -38,8 +38,8 @@ QRect MoveEdge(const QRect& b, int side, int delta) {
 
 // One axis of a linked resize: side is self's dragged edge, delta how far it moved.
 // Returns how much the limits took off the move.
-int ResizeAlongAxis(std::span<LayoutFrame* const> frames, LayoutFrame& self, int side, int delta) {
-  for (LayoutFrame* f : frames) f->ResizeVisit = 0;
+int ResizeAlongAxis(std::span<SnapWindow* const> frames, SnapWindow& self, int side, int delta) {
+  for (SnapWindow* f : frames) f->ResizeVisit = 0;
   self.ResizeVisit = 0;
   const int wanted = delta;
   ResizeNeighbour(self, side, delta);
@@ -50,7 +50,7 @@ int ResizeAlongAxis(std::span<LayoutFrame* const> frames, LayoutFrame& self, int
 
 }  // namespace
 
-void AddNeighbour(LayoutFrame& w, int side, LayoutFrame& other) {
+void AddNeighbour(SnapWindow& w, int side, SnapWindow& other) {
   for (NDesc& link : w.Neighbours) {
     if (link.other == &other) {
       link.side = side;
@@ -60,16 +60,16 @@ void AddNeighbour(LayoutFrame& w, int side, LayoutFrame& other) {
   w.Neighbours.push_back({side, &other});
 }
 
-void ClearNeighbours(LayoutFrame& w) { w.Neighbours.clear(); }
+void ClearNeighbours(SnapWindow& w) { w.Neighbours.clear(); }
 
-void LinkAdjacentWindows(std::span<LayoutFrame* const> frames) {
-  for (LayoutFrame* f : frames) ClearNeighbours(*f);
+void LinkAdjacentWindows(std::span<SnapWindow* const> frames) {
+  for (SnapWindow* f : frames) ClearNeighbours(*f);
   for (size_t i = 1; i < frames.size(); ++i) {
-    LayoutFrame& r = *frames[i];
+    SnapWindow& r = *frames[i];
     if (r.Iconic()) continue;
     const QRect rb = r.Bounds();
     for (size_t j = 0; j < i; ++j) {
-      LayoutFrame& s = *frames[j];
+      SnapWindow& s = *frames[j];
       if (s.Iconic()) continue;
       const QRect sb = s.Bounds();
       // Only the edge coordinates count; the windows need not overlap along the edge.
@@ -85,13 +85,13 @@ void LinkAdjacentWindows(std::span<LayoutFrame* const> frames) {
   }
 }
 
-void UnlinkWindow(std::span<LayoutFrame* const> frames, LayoutFrame& gone) {
+void UnlinkWindow(std::span<SnapWindow* const> frames, SnapWindow& gone) {
   ClearNeighbours(gone);
-  for (LayoutFrame* f : frames)
+  for (SnapWindow* f : frames)
     std::erase_if(f->Neighbours, [&gone](const NDesc& link) { return link.other == &gone; });
 }
 
-void WMMoving(std::span<LayoutFrame* const> frames, const LayoutFrame& self, QRect& r, const QRect& workArea,
+void WMMoving(std::span<SnapWindow* const> frames, const SnapWindow& self, QRect& r, const QRect& workArea,
               int barLastRow) {
   const int w = r.width(), h = r.height();
   int left = r.x(), top = r.y();
@@ -100,7 +100,7 @@ void WMMoving(std::span<LayoutFrame* const> frames, const LayoutFrame& self, QRe
   if (Near(top, workArea.y())) top = workArea.y();
   else if (Near(top + h, workArea.y() + workArea.height())) top = workArea.y() + workArea.height() - h;
   if (Near(top, barLastRow)) top = barLastRow;
-  for (const LayoutFrame* o : frames) {
+  for (const SnapWindow* o : frames) {
     if (o == &self) continue;
     const QRect ob = o->Bounds();
     const int lastColumn = ob.x() + ob.width() - 1, lastRow = ob.y() + ob.height() - 1;
@@ -121,7 +121,7 @@ int DraggedEdges(const QRect& current, const QRect& proposed) {
   return edges;
 }
 
-void WMSizing(std::span<LayoutFrame* const> frames, LayoutFrame& self, int edges, QRect& r, bool linked) {
+void WMSizing(std::span<SnapWindow* const> frames, SnapWindow& self, int edges, QRect& r, bool linked) {
   if (!linked) return;
   const QRect current = self.Bounds();
   // Each axis starts from unvisited windows, so a corner drag also moves the windows above
@@ -136,7 +136,7 @@ void WMSizing(std::span<LayoutFrame* const> frames, LayoutFrame& self, int edges
   }
 }
 
-void ResizeNeighbour(LayoutFrame& w, int side, int& delta) {
+void ResizeNeighbour(SnapWindow& w, int side, int& delta) {
   if (delta == 0) return;
   const int linkSide = kLinkSideOfEdge[side];
   if (w.ResizeVisit == 0) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Frame : public LayoutFrame {
+class Frame : public SnapWindow {
  public:
   Frame(QRect bounds, bool iconic) : bounds_(bounds), iconic_(iconic) {}
   QRect Bounds() const override { return bounds_; }
@@ -30,11 +30,11 @@ struct Desk {
   }
   std::vector<QRect> Bounds() const {
     std::vector<QRect> out;
-    for (LayoutFrame* f : frames) out.push_back(f->Bounds());
+    for (SnapWindow* f : frames) out.push_back(f->Bounds());
     return out;
   }
   std::vector<std::unique_ptr<Frame>> owned;
-  std::vector<LayoutFrame*> frames;
+  std::vector<SnapWindow*> frames;
 };
 
 const QRect kWork(0, 0, 1000, 700);
@@ -83,12 +83,12 @@ TEST(LinkAdjacentWindows, LinksTouchingEdgesOnly) {
             {false, false, false, true, false});
   LinkAdjacentWindows(desk.frames);
   const auto links = [&](int i) {
-    std::vector<std::pair<int, LayoutFrame*>> out;
+    std::vector<std::pair<int, SnapWindow*>> out;
     for (const NDesc& d : desk.frames[i]->Neighbours) out.push_back({d.side, d.other});
     return out;
   };
-  LayoutFrame* const* f = desk.frames.data();
-  using L = std::vector<std::pair<int, LayoutFrame*>>;
+  SnapWindow* const* f = desk.frames.data();
+  using L = std::vector<std::pair<int, SnapWindow*>>;
   EXPECT_EQ(links(0), (L{{1, f[1]}, {2, f[2]}}));
   EXPECT_EQ(links(1), (L{{3, f[0]}}));
   EXPECT_EQ(links(2), (L{{0, f[0]}}));
@@ -150,7 +150,7 @@ TEST(WMSizing, LinkedResizeTable) {
     SCOPED_TRACE(c.name);
     Desk desk(c.before, c.iconic);
     LinkAdjacentWindows(desk.frames);
-    LayoutFrame& self = *desk.frames[0];
+    SnapWindow& self = *desk.frames[0];
     QRect r = c.proposed;
     WMSizing(desk.frames, self, DraggedEdges(self.Bounds(), r), r, c.linked);
     EXPECT_EQ(r, c.corrected);
