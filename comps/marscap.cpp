@@ -121,6 +121,11 @@ void TMarsCaption::CalculateCaption() {
 
 void TMarsCaption::Repaint() { form_->update(); }
 
+void TMarsCaption::BringToFront() {
+  form_->raise();
+  form_->activateWindow();
+}
+
 bool TMarsCaption::WindowIsActive() const { return form_->isActiveWindow(); }
 bool TMarsCaption::IsIconic() const { return form_->isMinimized(); }
 bool TMarsCaption::IsZoomed() const { return form_->isMaximized(); }
@@ -249,7 +254,7 @@ bool TMarsCaption::MousePress(QMouseEvent& event) {
   const QPoint at = event.position().toPoint();
   CalculateCaption();
   if (!layout_.caption.contains(at)) return false;
-  form_->raise();
+  BringToFront();
   if (TMarsCaptionSystemButton* button = ButtonAt(at)) {
     button->MouseDown(event.button());
     if (button->Tracking()) tracked_ = button;
@@ -305,10 +310,11 @@ bool TMarsCaption::MouseDoubleClick(QMouseEvent& event) {
   CalculateCaption();
   if (!layout_.caption.contains(at)) return false;
   if (ButtonAt(at)) return MousePress(event);  // a quick second press on a button presses it again
-  if (event.button() == Qt::LeftButton && layout_.title.contains(at)) {
-    const TMarsCaptionSystemButton& maximize = *buttons_[sbMaximize];
-    if (maximize.Visible() && maximize.Enabled())
-      SystemCommand(IsZoomed() ? SysCommand::Restore : SysCommand::Maximize);
-  }
+  if (event.button() != Qt::LeftButton || !layout_.title.contains(at)) return true;
+  const TMarsCaptionSystemButton& maximize = *buttons_[sbMaximize];
+  if (IsIconic())
+    SystemCommand(SysCommand::Restore);
+  else if (maximize.Visible() && maximize.Enabled())
+    SystemCommand(IsZoomed() ? SysCommand::Restore : SysCommand::Maximize);
   return true;
 }

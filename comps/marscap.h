@@ -102,6 +102,7 @@ class TMarsCaption : public QObject {
   // The system menu with its items enabled for the window's state; the caller owns it.
   std::unique_ptr<QMenu> MarsGetMenu();
 
+  virtual void BringToFront();  // a press in the bar
   virtual bool WindowIsActive() const;
   virtual bool IsIconic() const;
   virtual bool IsZoomed() const;

@@ -20,8 +20,10 @@ class RecordingCaption : public TMarsCaption {
  public:
   using TMarsCaption::TMarsCaption;
   bool WindowIsActive() const override { return true; }
+  bool IsIconic() const override { return iconic; }
   void SystemCommand(SysCommand command) override { commands.push_back(command); }
   std::vector<SysCommand> commands;
+  bool iconic = false;
 };
 
 void Send(QWidget& form, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
@@ -120,6 +122,10 @@ TEST(TMarsCaption, MinimiseOnlyDisablesMaximise) {
   caption->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
   Send(form, QEvent::MouseButtonDblClick, caption->Layout().title.center());
   EXPECT_EQ(caption->commands, std::vector<SysCommand>{SysCommand::Maximize});
+  // A minimised window comes back.
+  caption->iconic = true;
+  Send(form, QEvent::MouseButtonDblClick, caption->Layout().title.center());
+  EXPECT_EQ(caption->commands, (std::vector<SysCommand>{SysCommand::Maximize, SysCommand::Restore}));
 }
 
 TEST(TMarsCaption, KeepsTheFormTitleWithoutDrawingIt) {
