@@ -168,7 +168,9 @@ bool FormatList::Load(Buffer& image, const std::string& fileName, GFXtra32* extr
     format = GetFormat(&stream, desc);
     if (!format) throw EInvalidImage();
   }
-  return format->LoadStream(image, &stream, imageNumber, extra, desc);
+  const bool loaded = format->LoadStream(image, &stream, imageNumber, extra, desc);
+  if (desc) desc->format = format;  // readers clear the description they fill
+  return loaded;
 }
 
 bool FormatList::Save(Buffer& image, const std::string& fileName, GFXtra32* extra,
