@@ -19,13 +19,17 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
   auto* swatch = new QLabel(parent);
   swatch->setObjectName(QLatin1String(name));
   swatch->setToolTip(QLatin1String(hint));
-  const QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour.name()));
+  ShowSwatchColor(swatch, bgr);
   swatch->setGeometry(x, 4, 11, 14);
   return swatch;
 }
 
 }  // namespace
+
+void ShowSwatchColor(QWidget* swatch, uint32_t bgr) {
+  const QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour.name()));
+}
 
 void TMainForm::BuildFuncbar() {
   Funcbar = new QToolBar(QStringLiteral("Standard"), this);

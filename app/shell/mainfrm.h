@@ -17,6 +17,9 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 
+// Paints a colour swatch of the function bar in bgr (0x00BBGGRR).
+void ShowSwatchColor(QWidget* swatch, uint32_t bgr);
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
