@@ -27,6 +27,10 @@ void AddOriented(std::vector<PolygonD>& pieces, PolygonD piece) {
   pieces.push_back(std::move(piece));
 }
 
+// Vertices of all the round joins of one wide-pen stroke together: a single record with
+// many points and a wide pen must not ask for millions of edges.
+constexpr size_t kMaxJoinVertices = size_t{1} << 18;
+
 int ArcSteps(double rx, double ry) {
   return std::clamp(static_cast<int>(std::ceil((std::abs(rx) + std::abs(ry)) * 1.6)), 8, 2048);
 }
@@ -37,6 +41,14 @@ void AppendArc(PolygonD& out, double cx, double cy, double rx, double ry, double
     const double a = a0 + (a1 - a0) * i / steps;
     out.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
   }
+}
+
+PolygonD EllipseOutline(double l, double t, double r, double b, int steps) {
+  const double rx = (r - l) / 2, ry = (b - t) / 2;
+  PolygonD out;
+  AppendArc(out, l + rx, t + ry, rx, ry, 0, 2 * std::numbers::pi, steps);
+  out.pop_back();
+  return out;
 }
 
 }  // namespace
@@ -112,8 +124,9 @@ void MetafileCanvas::Stroke(const PolygonD& points, bool closed, double width, u
   const double h = width / 2;
   std::vector<PolygonD> pieces;
   const size_t segments = closed ? points.size() : points.size() - 1;
+  const int joinSteps = std::min(ArcSteps(h, h), static_cast<int>(std::max<size_t>(8, kMaxJoinVertices / points.size())));
   for (size_t i = 0; i < points.size(); ++i)
-    AddOriented(pieces, EllipsePolygon(points[i].x - h, points[i].y - h, points[i].x + h, points[i].y + h));
+    AddOriented(pieces, EllipseOutline(points[i].x - h, points[i].y - h, points[i].x + h, points[i].y + h, joinSteps));
   for (size_t i = 0; i < segments; ++i) {
     const PointD& a = points[i];
     const PointD& b = points[(i + 1) % points.size()];
@@ -199,11 +212,7 @@ void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64
 }
 
 PolygonD EllipsePolygon(double l, double t, double r, double b) {
-  const double rx = (r - l) / 2, ry = (b - t) / 2;
-  PolygonD out;
-  AppendArc(out, l + rx, t + ry, rx, ry, 0, 2 * std::numbers::pi, ArcSteps(rx, ry));
-  out.pop_back();
-  return out;
+  return EllipseOutline(l, t, r, b, ArcSteps((r - l) / 2, (b - t) / 2));
 }
 
 PolygonD RoundRectPolygon(double l, double t, double r, double b, double cw, double ch) {

@@ -155,6 +155,25 @@ TEST(Metafile, StretchesBitmapsThroughTheMapping) {
   EXPECT_EQ(mirrored.pixels, std::vector<uint32_t>({0xFFFFFF, 0xFFFFFF, 0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF}));
 }
 
+// Found by fuzzing: one polyline record of thousands of points with a wide pen used to
+// give every point a round join of up to 2048 vertices, millions of edges in all.
+TEST(Metafile, WidePenOnLongPolylineStaysBounded) {
+  auto polyline = [](int pen, int y0, int y1) {
+    Wmfr r;
+    r.rec(0x02FA, {0, pen, 0, 0xFF00, 0}).rec(0x012D, {0});
+    std::vector<int> words = {4000};
+    for (int i = 0; i < 4000; ++i) words.insert(words.end(), {i / 20 - 92, i % 2 ? y1 : y0});
+    r.rec(0x0325, words);
+    return LoadBytes(WMFFormat(), Wmf(16, 16, r.b.bytes, 1));
+  };
+  RgbImage covered = Blank(16, 16);
+  FillBox(covered, 0, 0, 16, 16, 0x00FF00);
+  EXPECT_EQ(polyline(3000, 0, 16), covered);
+  RgbImage band = Blank(16, 16);
+  FillBox(band, 0, 5, 16, 11, 0x00FF00);  // a pen 6 wide along y = 8
+  EXPECT_EQ(polyline(6, 8, 8), band);
+}
+
 TEST(Metafile, DamagedAndOversizedFilesAreRefused) {
   ScratchDir dir;
   ASSERT_TRUE(SaveFile(WMFFormat(), MakePicture(9, 9, 20, 1), dir / "a.wmf", 24));
