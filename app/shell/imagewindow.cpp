@@ -2,6 +2,7 @@
 
 #include "shell/mainfrm.h"
 #include "shell/appglobals.h"
+#include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
 
@@ -36,7 +37,11 @@ ImageWindow::~ImageWindow() {
 void InstallImageWindowFactory(ImageWindowFactory factory) { Factory() = std::move(factory); }
 
 ImageWindow* NewImageWindow(int width, int height, const QString& name) {
-  if (!Factory() || !MainForm || ImgForms.size() >= kMaxImageWindows) return nullptr;
+  if (!Factory() || !MainForm) return nullptr;
+  if (ImgForms.size() >= kMaxImageWindows) {
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
+    return nullptr;
+  }
   ImageWindow* window = Factory()(MainForm->Workspace(), width, height, name);
   if (window) {
     ImageForm = window;

@@ -51,7 +51,8 @@ extern bool CloseCancelled;  // the user cancelled the last close question
 
 // Creates an image window of width x height named `name` (empty: untitled) through the
 // factory the image window unit installs, registers it and makes it current. Null when
-// no factory is installed or kMaxImageWindows windows exist.
+// no factory is installed, when kMaxImageWindows windows exist (reported as lack of
+// memory) or when the factory fails (it reports why).
 using ImageWindowFactory = std::function<ImageWindow*(QWidget* workspace, int width, int height,
                                                       const QString& name)>;
 void InstallImageWindowFactory(ImageWindowFactory factory);

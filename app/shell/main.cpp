@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "shell/appglobals.h"
+#include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/unitseams.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     TMainForm mainForm;
+    InstallImageWindows();
     ColorSel = CreateIfInstalled(Seams.createColorSel);
     OpenPlus = CreateIfInstalled(Seams.createOpenPlus);
     SavePlus = CreateIfInstalled(Seams.createSavePlus);

@@ -1,0 +1,575 @@
+#include "shell/imagefrm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <new>
+#include <optional>
+
+#include "comps/dsprogrs.h"
+#include "comps/tbuffer.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrmscroll.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/messages.h"
+#include "shell/selection.h"
+#include "shell/settings.h"
+#include "shell/unitseams.h"
+#include "shell/windowgeometry.h"
+#include "shell/zoom.h"
+
+ImageFormSeams FormSeams;
+int UntitledCounter = 1;
+
+namespace {
+
+constexpr int kBorder = 3;
+constexpr int kCaptionHeight = 20;
+constexpr int kStatusHeight = 18;
+constexpr int kEmptyDockWidth = 9;
+constexpr int kMinimizedWidth = 160;
+constexpr int kDockedBarRoom = 60;  // a fit leaves this for a tool bar still to dock
+constexpr int kProgressLeft = 228;
+
+QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, int height) {
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(left, 1, width, height);
+  button->setAutoRaise(true);
+  return button;
+}
+
+QColor ActiveStartColor() { return QApplication::palette().color(QPalette::Active, QPalette::Highlight); }
+QColor InactiveStartColor() { return QApplication::palette().color(QPalette::Inactive, QPalette::Highlight); }
+
+// Where the main window's tool bars rest when no image window holds them.
+void ReturnToMainWindow(QToolBar* bar, Qt::ToolBarArea area) {
+  if (!MainForm || bar->parentWidget() == MainForm) return;
+  const bool visible = !bar->isHidden();
+  bar->setParent(MainForm);
+  MainForm->addToolBar(area, bar);
+  bar->setVisible(visible);
+}
+
+}  // namespace
+
+TImageForm* CurrentImageForm() { return qobject_cast<TImageForm*>(ImageForm); }
+
+TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
+  setObjectName(QStringLiteral("ImageForm"));
+  setAutoFillBackground(true);
+  setMouseTracking(true);
+
+  LeftDock = new QWidget(this);
+  LeftDock->setObjectName(QStringLiteral("LeftDock"));
+  RightDock = new QWidget(this);
+  RightDock->setObjectName(QStringLiteral("RightDock"));
+  for (QWidget* dock : {LeftDock, RightDock}) {
+    auto* layout = new QVBoxLayout(dock);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setAlignment(Qt::AlignTop);
+  }
+
+  StatusBar = new QWidget(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  for (int i = 0; i < 4; ++i) {
+    panels_[i] = new QLabel(StatusBar);
+    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (i == 1 || i == 2) panels_[i]->setAlignment(Qt::AlignCenter);
+  }
+  CancelProgressBtn = StatusButton(StatusBar, "CancelProgressBtn", kProgressLeft, 56, 16);
+  CancelProgressBtn->setText(QStringLiteral("Cancel"));
+  CancelProgressBtn->setCursor(Qt::ArrowCursor);
+  CancelProgressBtn->hide();
+  connect(CancelProgressBtn, &QToolButton::clicked, this, [] {
+    if (FormSeams.cancelOperation) FormSeams.cancelOperation();
+  });
+  AntiAliasBtn = StatusButton(StatusBar, "AntiAliasBtn", 15, 14, 14);
+  AntiAliasBtn->setCheckable(true);
+  AntiAliasBtn->setChecked(AntiAlias);
+  AntiAliasBtn->setText(QStringLiteral("A"));
+  connect(AntiAliasBtn, &QToolButton::clicked, this, [] {
+    AntiAlias = !AntiAlias;
+    for (ImageWindow* window : ImgForms)
+      if (auto* form = qobject_cast<TImageForm*>(window)) form->AntiAliasBtn->setChecked(AntiAlias);
+    if (FormSeams.antiAliasChanged) FormSeams.antiAliasChanged();
+  });
+  InstBrushBtn = StatusButton(StatusBar, "InstBrushBtn", 29, 14, 14);
+  InstBrushBtn->setCheckable(true);
+  InstBrushBtn->setChecked(InstBrush);
+  ProgressBar = new TDSProgress(StatusBar);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setGeometry(kProgressLeft, 1, 256, 16);
+  ProgressBar->SetMax(100);
+  ProgressBar->SetPColor(Qt::gray);
+  ProgressBar->SetCaption(QStringLiteral("Processing..."));
+  ProgressBar->hide();
+  // The progress display puts the bar back here.
+  ProgressBar->setProperty("Tag", kProgressLeft);
+
+  MaxSize = new TEventScrollBox(this);
+  MaxSize->setObjectName(QStringLiteral("MaxSize"));
+  ShowBuf = new TBuffer;
+  ShowBuf->setObjectName(QStringLiteral("ShowBuf"));
+  MaxSize->SetContent(ShowBuf);
+  MaxSize->OnResize = [this] { MaxSizeResize(); };
+  MaxSize->OnScroll = [this] { MaxSizeScroll(); };
+  ShowBuf->installEventFilter(this);
+  MaxSize->viewport()->installEventFilter(this);
+  if (workspace) workspace->installEventFilter(this);
+
+  const auto captionButton = [this](QStyle::StandardPixmap icon, auto handler) {
+    auto* button = new QToolButton(this);
+    button->setIcon(style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, handler);
+    return button;
+  };
+  minButton_ = captionButton(QStyle::SP_TitleBarMinButton, [this] { Minimize(); });
+  maxButton_ = captionButton(QStyle::SP_TitleBarMaxButton, [this] { IsMaximized() ? Restore() : Maximize(); });
+  closeButton_ = captionButton(QStyle::SP_TitleBarCloseButton, [this] { close(); });
+  resize(kFitMinWidth, kFitMinHeight);
+}
+
+TImageForm::~TImageForm() { FormDestroy(); }
+
+void TImageForm::FormDestroy() {
+  const bool wasCurrent = ImageForm == this;
+  if (wasCurrent) RunSeam(Seams.suspendTool);
+  FloatDockedToolbars();
+  // The view must not paint a document that is going away.
+  ShowBuf->SetBuffer(nullptr);
+  const int index = static_cast<int>(ImgForms.indexOf(this));
+  if (index >= 0) {
+    ImgForms.removeAt(index);
+    for (qsizetype i = index; i < ImgForms.size(); ++i)
+      if (auto* form = qobject_cast<TImageForm*>(ImgForms[i])) form->WindowIndex = static_cast<int>(i);
+  }
+  LayoutChanged = true;
+  if (!wasCurrent) return;
+  const int next = NextCurrentWindow(index, static_cast<int>(ImgForms.size()));
+  if (next >= 0 && MainForm) {
+    MainForm->ActivateImageWindow(next);
+  } else {
+    // The timers read these; nothing may point into this window any more.
+    ImageForm = nullptr;
+    ActiveBuffer = nullptr;
+    VisibleArea.Free();
+  }
+}
+
+QRect TImageForm::CaptionRect() const { return {kBorder, kBorder, width() - 2 * kBorder, kCaptionHeight}; }
+
+int TImageForm::DockWidth(const QWidget* dock) const {
+  int width = 0;
+  for (const QToolBar* bar : dock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    if (!bar->isHidden()) width = std::max(width, bar->sizeHint().width());
+  return width > 0 ? width : kEmptyDockWidth;
+}
+
+QSize TImageForm::FrameExtent() const {
+  return {2 * kBorder + DockWidth(LeftDock) + DockWidth(RightDock), 2 * kBorder + kCaptionHeight + kStatusHeight};
+}
+
+void TImageForm::LayoutFrame() {
+  const QRect caption = CaptionRect();
+  int right = caption.right() + 1;
+  for (QToolButton* button : {closeButton_, maxButton_, minButton_}) {
+    right -= 18;
+    button->setGeometry(right, caption.top() + 2, 16, kCaptionHeight - 4);
+  }
+  const bool open = !IsMinimized();
+  for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)}) part->setVisible(open);
+  if (!open) return;
+  const int top = caption.bottom() + 1, bottom = height() - kBorder;
+  const int inner = width() - 2 * kBorder;
+  StatusBar->setGeometry(kBorder, bottom - kStatusHeight, inner, kStatusHeight);
+  const int leftWidth = DockWidth(LeftDock), rightWidth = DockWidth(RightDock);
+  const int viewHeight = std::max(bottom - kStatusHeight - top, 0);
+  LeftDock->setGeometry(kBorder, top, leftWidth, viewHeight);
+  RightDock->setGeometry(width() - kBorder - rightWidth, top, rightWidth, viewHeight);
+  MaxSize->setGeometry(kBorder + leftWidth, top, std::max(inner - leftWidth - rightWidth, 0), viewHeight);
+  int left = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int panelWidth = i < 3 ? panelWidths_[i] : std::max(inner - left, 0);
+    panels_[i]->setGeometry(left, 0, panelWidth, kStatusHeight);
+    left += panelWidth;
+  }
+}
+
+void TImageForm::LayoutStatusBarForLevel() {
+  const bool expert = Level == 1;
+  AntiAliasBtn->setVisible(expert);
+  AntiAliasBtn->move(0, AntiAliasBtn->y());
+  InstBrushBtn->hide();
+  const int room = expert ? 29 : 43;
+  const int progressLeft = ProgressBar->property("Tag").toInt() - room;
+  ProgressBar->setProperty("Tag", progressLeft);
+  ProgressBar->move(progressLeft, ProgressBar->y());
+  CancelProgressBtn->move(CancelProgressBtn->x() - room, CancelProgressBtn->y());
+  panelWidths_[0] -= room;
+  AntiAliasBtn->setToolTip(Translate(QStringLiteral("AABtn")));
+  LayoutFrame();
+}
+
+void TImageForm::SetPanelText(int panel, const QString& text) {
+  if (panel >= 0 && panel < 4) panels_[panel]->setText(text);
+}
+
+QString TImageForm::PanelText(int panel) const { return panel >= 0 && panel < 4 ? panels_[panel]->text() : QString(); }
+
+void TImageForm::UpdateCaption(int mode) {
+  caption_ = ImageCaption(mode, IsMinimized(), DocumentTitle(document_), document_.fileName, ZoomFactor);
+  update(CaptionRect());
+}
+
+void TImageForm::UpdateCaptionColors() { ::UpdateCaptionColors(); }
+
+void UpdateCaptionColors() {
+  for (ImageWindow* window : ImgForms)
+    if (auto* form = qobject_cast<TImageForm*>(window)) form->SetCaptionActive(window == ImageForm);
+}
+
+void TImageForm::SetCaptionActive(bool active) {
+  captionActive_ = active;
+  update(CaptionRect());
+}
+
+void TImageForm::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect caption = CaptionRect();
+  painter.fillRect(caption, captionActive_ ? ActiveStartColor() : InactiveStartColor());
+  painter.setPen(captionActive_ ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText));
+  QFont bold = font();
+  bold.setBold(true);
+  painter.setFont(bold);
+  const QRect text = caption.adjusted(4, 0, -3 * 18 - 4, 0);
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   painter.fontMetrics().elidedText(caption_, Qt::ElideRight, text.width()));
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TImageForm::resizeEvent(QResizeEvent*) {
+  LayoutFrame();
+  LayoutChanged = true;
+}
+
+void TImageForm::moveEvent(QMoveEvent*) { LayoutChanged = true; }
+
+void TImageForm::mousePressEvent(QMouseEvent* event) {
+  FormActivate();
+  raise();
+  if (event->button() != Qt::LeftButton || IsMaximized()) return;
+  const QPoint at = event->position().toPoint();
+  if (CaptionRect().contains(at)) {
+    drag_ = Drag::Move;
+    dragOffset_ = at;
+  } else if (!IsMinimized() && (at.x() >= width() - kBorder || at.y() >= height() - kBorder)) {
+    drag_ = Drag::Resize;
+    dragOffset_ = QPoint(width(), height()) - at;
+  }
+}
+
+void TImageForm::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_ == Drag::None) return;
+  const QPoint at = mapToParent(event->position().toPoint());
+  QRect proposed = geometry();
+  if (drag_ == Drag::Move) {
+    proposed.moveTopLeft(at - dragOffset_);
+    if (FormSeams.moving) FormSeams.moving(*this, proposed);
+  } else {
+    const QPoint corner = at - pos() + dragOffset_;
+    proposed.setSize(QSize(std::max(corner.x(), kFitMinWidth / 2), std::max(corner.y(), kCaptionHeight + kStatusHeight)));
+    if (FormSeams.sizing) FormSeams.sizing(*this, proposed);
+  }
+  setGeometry(proposed);
+}
+
+void TImageForm::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
+
+void TImageForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!CaptionRect().contains(event->position().toPoint())) return;
+  if (IsMaximized() || IsMinimized())
+    Restore();
+  else
+    Maximize();
+}
+
+bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget()) {
+    if (event->type() == QEvent::Resize && IsMaximized()) setGeometry(parentWidget()->rect());
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    FormActivate();
+    raise();
+  }
+  return ImageWindow::eventFilter(watched, event);
+}
+
+void TImageForm::FormActivate() {
+  if (ImageForm == this || !MainForm) return;
+  MainForm->ImageChangeTimer.start();
+  MainForm->ActivateImageWindow(WindowIndex);
+}
+
+void TImageForm::closeEvent(QCloseEvent* event) {
+  if (FormSeams.operationRunning && FormSeams.operationRunning()) {
+    event->ignore();
+    return;
+  }
+  if (ConfirmSaveChanges() == 0)
+    event->accept();
+  else
+    event->ignore();
+}
+
+int TImageForm::ConfirmSaveChanges() {
+  CloseCancelled = false;
+  if (document_.changeCount == 0) return 0;
+  const QString text =
+      QStringLiteral("%1 [%2] %3").arg(DocumentTitle(document_)).arg(WindowIndex + 1).arg(Translate(QStringLiteral("Changed")));
+  QMessageBox box(QMessageBox::Question, Translate(QStringLiteral("Warn")), text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, MainForm);
+  switch (box.exec()) {
+    case QMessageBox::Yes: {
+      ImageWindow* const formerForm = ImageForm;
+      UDBuffer* const formerBuffer = ActiveBuffer;
+      ImageForm = this;
+      ActiveBuffer = &document_;
+      if (FormSeams.savePicture) FormSeams.savePicture();
+      ImageForm = formerForm;
+      ActiveBuffer = formerBuffer;
+      // A save that failed or was abandoned leaves the changes, and the window with them.
+      if (document_.changeCount != 0) CloseCancelled = true;
+      break;
+    }
+    case QMessageBox::No:
+      document_.changeCount = 0;
+      break;
+    default:
+      CloseCancelled = true;
+      break;
+  }
+  return CloseCancelled ? 1 : 0;
+}
+
+void TImageForm::MaxSizeResize() {
+  const QSize client = MaxSize->ClientSize();
+  QPoint at = ShowBuf->pos();
+  int rangeH = 0, rangeV = 0;
+  const int dx = client.width() - ShowBuf->width(), dy = client.height() - ShowBuf->height();
+  if (dy < 0) {
+    rangeV = ShowBuf->height();
+    if (at.y() > 0) at.setY(0);
+  } else {
+    at.setY(dy / 2);
+  }
+  if (dx < 0) {
+    rangeH = ShowBuf->width();
+    if (at.x() > 0) at.setX(0);
+  } else {
+    at.setX(dx / 2);
+  }
+  ShowBuf->move(at);
+  MaxSize->SetRanges(rangeH, rangeV);
+}
+
+void TImageForm::MaxSizeScroll() {
+  if (!Clipping || ImageForm != this) return;
+  UpdateVisibleArea();
+  if (FormSeams.previewStale) FormSeams.previewStale();
+}
+
+void UpdateVisibleArea() {
+  TImageForm* const form = CurrentImageForm();
+  if (!form || !ActiveBuffer) {
+    VisibleArea.Free();
+    return;
+  }
+  if (Clipping) {
+    const QSize client = form->MaxSize->ClientSize();
+    VisibleArea.Alloc(*ActiveBuffer,
+                      VisibleImageRect(form->MaxSize->HorzPosition(), form->MaxSize->VertPosition(), client.width(),
+                                       client.height(), form->ZoomFactor),
+                      true);
+  } else {
+    VisibleArea.Alloc(*ActiveBuffer, Rect(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), false);
+  }
+}
+
+void TImageForm::DockInto(QWidget* dock, QToolBar* bar) {
+  bar->setParent(dock);
+  bar->setOrientation(Qt::Vertical);
+  dock->layout()->addWidget(bar);
+  bar->show();
+}
+
+void TImageForm::DockToolbars(bool dockMain) {
+  setUpdatesEnabled(false);
+  for (ImageWindow* window : ImgForms) {
+    auto* other = qobject_cast<TImageForm*>(window);
+    if (!other || other == this) continue;
+    for (QToolBar* bar : other->LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) DockInto(LeftDock, bar);
+    for (QToolBar* bar : other->RightDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) DockInto(RightDock, bar);
+    other->LayoutFrame();
+  }
+  if (dockMain && MainForm) {
+    // Tool bars that float sit outside the main window's own areas.
+    if (MainForm->Toolbar && MainForm->Toolbar->isVisible() && MainForm->Toolbar->isFloating())
+      DockInto(LeftDock, MainForm->Toolbar);
+    if (MainForm->Palettebar && MainForm->Palettebar->isVisible() && MainForm->Palettebar->isFloating())
+      DockInto(RightDock, MainForm->Palettebar);
+  }
+  LayoutFrame();
+  setUpdatesEnabled(true);
+}
+
+void TImageForm::FloatDockedToolbars() {
+  for (QToolBar* bar : LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    ReturnToMainWindow(bar, Qt::LeftToolBarArea);
+  for (QToolBar* bar : RightDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    ReturnToMainWindow(bar, Qt::RightToolBarArea);
+}
+
+void TImageForm::Maximize() {
+  if (IsMaximized()) return;
+  if (state_ == State::Normal) normalGeometry_ = geometry();
+  state_ = State::Maximized;
+  if (parentWidget()) setGeometry(parentWidget()->rect());
+  LayoutFrame();
+  UpdateCaption(2);
+  DockToolbars(true);
+  if (ImageForm == this) UpdateVisibleArea();
+}
+
+void TImageForm::Restore() {
+  if (state_ == State::Normal) return;
+  state_ = State::Normal;
+  LayoutChanged = true;
+  setGeometry(normalGeometry_);
+  LayoutFrame();
+  UpdateCaption(2);
+  if (AlwaysDock) DockToolbars(true);
+  if (ImageForm == this) UpdateVisibleArea();
+}
+
+void TImageForm::Minimize() {
+  if (IsMinimized()) return;
+  if (state_ == State::Normal) normalGeometry_ = geometry();
+  state_ = State::Minimized;
+  LayoutChanged = true;
+  int slot = 0;
+  for (ImageWindow* window : ImgForms)
+    if (window != this && window->IsMinimized()) ++slot;
+  const QRect work = parentWidget() ? parentWidget()->rect() : WorkArea;
+  const int height = 2 * kBorder + kCaptionHeight;
+  setGeometry(work.left() + slot * kMinimizedWidth, work.bottom() + 1 - height, kMinimizedWidth, height);
+  UpdateCaption(1);
+  FloatDockedToolbars();
+  LayoutFrame();
+}
+
+void FitWindowToImage(TImageForm& form) {
+  UDBuffer& doc = form.Document();
+  const QSize image(std::max(doc.Width(), 1), std::max(doc.Height(), 1));
+  const QSize frame = form.FrameExtent();
+  const QRect work = form.parentWidget() ? form.parentWidget()->rect() : WorkArea;
+  const QSize available = form.IsMaximized() ? form.MaxSize->maximumViewportSize()
+                                             : FitAvailableSize(image, CurrentZoomFactor(), frame, form.pos(), work);
+  const double requested = FixZoom ? ZoomFactorAt(FixZoomVal) : FitZoom(image, available);
+  const double zoom = SetZoomFactor(requested);
+  int extra = 0;
+  if (AlwaysDock && MainForm) {
+    const auto holdsBar = [](const QWidget* dock) { return !dock->findChildren<QToolBar*>().isEmpty(); };
+    if (!holdsBar(form.LeftDock) && MainForm->Toolbar && MainForm->Toolbar->isVisible()) extra += kDockedBarRoom;
+    if (!holdsBar(form.RightDock) && MainForm->Palettebar && MainForm->Palettebar->isVisible()) extra += kDockedBarRoom;
+  }
+  ZoomAnchorX = -1;
+  if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
+  if (&form == ImageForm) ApplyZoom();
+}
+
+void TImageForm::FitWindowToImage() { ::FitWindowToImage(*this); }
+
+namespace {
+
+ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QString& name) {
+  TImageForm* const current = CurrentImageForm();
+  std::optional<QPoint> cascadeFrom;
+  if (current && !(current->Document().blankStart && current->Document().changeCount == 0))
+    cascadeFrom = current->pos();
+  const QPoint at = NewWindowPosition(workspace->rect(), cascadeFrom, CascadeStep);
+  if (current) current->ClearStatusPanel();
+
+  auto* form = new TImageForm(workspace);
+  form->move(at);
+  UDBuffer& doc = form->Document();
+  try {
+    if (!ImageSizeAllowed(width, height)) throw std::bad_alloc();
+    doc.Alloc(Pair<int>(width, height));
+  } catch (const std::bad_alloc&) {
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
+    delete form;
+    return nullptr;
+  }
+  ActiveBuffer = &doc;
+  doc.Box(doc.Bounds(), SwapColorBytes(BgndCol));
+  doc.neverSaved = true;
+  doc.changeCount = 0;
+  if (name.isEmpty()) doc.untitledNo = UntitledCounter++;
+
+  form->ShowBuf->SetBuffer(&doc);
+  ImageForm = form;
+  form->WindowIndex = static_cast<int>(ImgForms.indexOf(form));
+  form->show();
+  form->raise();
+  if ((current && current->IsMaximized()) || MaxWQ) form->Maximize();
+
+  SetZoomPosition(form->ZoomPos);
+  form->FitWindowToImage();
+  form->ClearStatusPanel();
+  UpdateVisibleArea();
+  form->LayoutStatusBarForLevel();
+  if (AlwaysDock) form->DockToolbars(true);
+  PostMainMessage(WM_DISCARDBLANKIMAGES);
+  UpdateCaptionColors();
+  form->UpdateCaption();
+  return form;
+}
+
+}  // namespace
+
+void InstallImageWindows() {
+  InstallImageWindowFactory(CreateImageForm);
+  Seams.applyZoom = ApplyZoom;
+  Seams.updateVisibleArea = [] { UpdateVisibleArea(); };
+  Seams.dockToolbars = [](ImageWindow& window) {
+    if (auto* form = qobject_cast<TImageForm*>(&window)) form->DockToolbars(true);
+  };
+  Seams.forgetMousePosition = [] { ZoomAnchorX = ZoomAnchorY = -1; };
+  Seams.zoomSelectionOutline = [] {
+    if (ActiveBuffer) ZoomSelectionOutline(*ActiveBuffer);
+  };
+  OutlineHost.zoomRatio = CurrentZoomRatio;
+  OutlineHost.invalidateView = [] {
+    if (TImageForm* form = CurrentImageForm()) form->ShowBuf->update();
+  };
+  if (MainForm && MainForm->Zoom) {
+    QSpinBox* const control = MainForm->Zoom;
+    QObject::connect(control, &QSpinBox::valueChanged, MainForm, [](int position) {
+      // Moves that restore a window's own zoom are not clicks.
+      if (!ImageForm || position == ImageForm->ZoomPos) return;
+      ZoomClick(ImageForm->ZoomPos, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    });
+  }
+}

@@ -1,0 +1,137 @@
+// TImageForm: the frame in the workspace that shows one image document: caption bar,
+// tool-bar docks, the scroll box with the image view, and the status bar with the progress
+// display; and the creation, closing, sizing and upkeep of these windows.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "shell/imagewindow.h"
+#include "shell/p_udbuf.h"
+
+class QLabel;
+class QRect;
+class QToolBar;
+class QToolButton;
+class TBuffer;
+class TDSProgress;
+class TEventScrollBox;
+struct NDesc;
+
+class TImageForm : public ImageWindow {
+  Q_OBJECT
+
+ public:
+  explicit TImageForm(QWidget* workspace);
+  ~TImageForm() override;
+
+  UDBuffer& Document() override { return document_; }
+  void UpdateCaption() override { UpdateCaption(0); }
+  // Mode 1: the bare file name; 2: the title and the zoom; 0: 1 when minimised, else 2.
+  void UpdateCaption(int mode);
+  void FitWindowToImage() override;
+  void UpdateCaptionColors() override;
+  void ClearStatusPanel() override { SetPanelText(0, QString()); }
+  bool IsMaximized() const override { return state_ == State::Maximized; }
+  bool IsMinimized() const override { return state_ == State::Minimized; }
+  void Maximize() override;
+  void Restore() override;
+  void Minimize();
+  // Key and wheel input arrive with the window's input handling.
+  void HotKeys(QKeyEvent&) override {}
+  void FormKeyUp(QKeyEvent&) override {}
+  void MouseWheel(QWheelEvent&) override {}
+
+  // 0 when the window may close; 1 (CloseCancelled) when the user cancelled.
+  int ConfirmSaveChanges();
+  void SetPanelText(int panel, const QString& text);
+  QString PanelText(int panel) const;
+  QString CaptionText() const { return caption_; }
+  bool CaptionActive() const { return captionActive_; }
+  // The caption shows the current image window, not which frame has the focus.
+  void SetCaptionActive(bool active);
+  // Centres the view in the scroll box where it is smaller, otherwise lets it scroll.
+  void MaxSizeResize();
+  void MaxSizeScroll();
+  // Gathers the tool bars docked in other windows (and with dockMain the main window's
+  // floating tool bar and palette bar) into this window's docks.
+  void DockToolbars(bool dockMain);
+  void FormActivate();
+  // Experts get the anti-aliasing switch at the status bar's left edge; what follows it
+  // moves left by the room the hidden buttons leave.
+  void LayoutStatusBarForLevel();
+  // Room the frame takes around the scroll box's client.
+  QSize FrameExtent() const;
+
+  int WindowIndex = 0;          // position in ImgForms
+  double ZoomFactor = 1.0;      // zoom factor last applied
+  NDesc* Neighbours = nullptr;  // windows whose edges touch this one
+  uint8_t ResizeVisit = 0;      // visit state of linked resizing
+
+  QWidget *LeftDock = nullptr, *RightDock = nullptr, *StatusBar = nullptr;
+  QToolButton *CancelProgressBtn = nullptr, *AntiAliasBtn = nullptr, *InstBrushBtn = nullptr;
+  TDSProgress* ProgressBar = nullptr;
+  TEventScrollBox* MaxSize = nullptr;
+  TBuffer* ShowBuf = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class State { Normal, Minimized, Maximized };
+  enum class Drag { None, Move, Resize };
+
+  void LayoutFrame();
+  void FormDestroy();
+  void FloatDockedToolbars();
+  void DockInto(QWidget* dock, QToolBar* bar);
+  int DockWidth(const QWidget* dock) const;
+  QRect CaptionRect() const;
+
+  UDBuffer document_;
+  State state_ = State::Normal;
+  QRect normalGeometry_;
+  QString caption_ = QStringLiteral(" ");
+  bool captionActive_ = false;
+  QToolButton *minButton_ = nullptr, *maxButton_ = nullptr, *closeButton_ = nullptr;
+  QLabel* panels_[4] = {};
+  int panelWidths_[3] = {44, 72, 110};  // the fourth panel takes the rest
+  Drag drag_ = Drag::None;
+  QPoint dragOffset_;
+};
+
+// What image windows ask of units that build on them; each does nothing until installed.
+struct ImageFormSeams {
+  std::function<bool()> operationRunning;  // a long operation runs: windows refuse to close
+  std::function<void()> cancelOperation;   // the status bar's Cancel button
+  // Saves the current image; leaves CloseCancelled set when the save was abandoned.
+  std::function<void()> savePicture;
+  std::function<void()> previewStale;  // the visible part changed: an open effect recomputes
+  std::function<void()> antiAliasChanged;  // the AntiAlias setting was toggled
+  // A frame is dragged or resized to proposed (workspace coordinates); may adjust it.
+  std::function<void(TImageForm& form, QRect& proposed)> moving, sizing;
+};
+extern ImageFormSeams FormSeams;
+
+// The number the next untitled image gets.
+extern int UntitledCounter;
+
+// Gives every window the caption colours of the current or of another window.
+void UpdateCaptionColors();
+// Rebuilds VisibleArea on the current window's document.
+void UpdateVisibleArea();
+// Sizes a window to its image at a zoom the zoom model chooses, then applies that zoom.
+void FitWindowToImage(TImageForm& form);
+// The current image window, or null.
+TImageForm* CurrentImageForm();
+// Installs the image windows into the main window and the selection.
+void InstallImageWindows();

@@ -1,0 +1,266 @@
+// Image windows in a real workspace (offscreen): creation, placement and numbering, the
+// limit of 32, closing with scripted answers to the save question, the next current
+// window and the state left when the last one closes, the fit and the zoom around an anchor.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "comps/tbuffer.h"
+#include "comps/zoomband.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/imagefrmscroll.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/p_udbuf.h"
+#include "shell/programdir.h"
+#include "shell/settings.h"
+#include "shell/unitseams.h"
+#include "shell/zoom.h"
+#include "support/qt_app.h"
+
+namespace {
+
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+TImageForm* At(int index) { return qobject_cast<TImageForm*>(ImgForms.at(index)); }
+
+class ImageFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    Seams = {};
+    FormSeams = {};
+    UntitledCounter = 1;
+    Clipping = false;
+    FixZoom = false;
+    AlwaysDock = false;
+    MaxWQ = false;
+    form_ = std::make_unique<TMainForm>();
+    form_->resize(1000, 800);
+    form_->show();
+    WorkArea = form_->Workspace()->rect();
+    CascadeStep = 24;
+    InstallImageWindows();
+  }
+  void TearDown() override {
+    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    form_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Seams = {};
+    FormSeams = {};
+    InstallImageWindowFactory(nullptr);
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  static TImageForm* New(int width, int height, const char* name = "") {
+    return qobject_cast<TImageForm*>(NewImageWindow(width, height, QString::fromUtf8(name)));
+  }
+
+  QTemporaryDir config_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(ImageFormTest, WindowsCascadeAndAreNumbered) {
+  TImageForm* first = New(300, 200);
+  TImageForm* second = New(300, 200, "/pics/named.png");
+  TImageForm* third = New(300, 200);
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(first->pos(), QPoint(0, 0));
+  EXPECT_EQ(second->pos(), QPoint(24, 24));
+  EXPECT_EQ(third->pos(), QPoint(48, 48));
+  EXPECT_EQ(first->Document().untitledNo, 1);
+  EXPECT_EQ(second->Document().untitledNo, 0);
+  EXPECT_EQ(third->Document().untitledNo, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(At(i)->WindowIndex, i);
+  EXPECT_EQ(ImageForm, third);
+  EXPECT_EQ(ActiveBuffer, &third->Document());
+  EXPECT_TRUE(third->CaptionActive());
+  EXPECT_FALSE(first->CaptionActive());
+  EXPECT_TRUE(third->Document().neverSaved);
+  EXPECT_EQ(third->Document().At(299, 199) & 0xFFFFFF, SwapColorBytes(BgndCol));
+}
+
+TEST_F(ImageFormTest, UntouchedBlankImageIsNotCascadedFrom) {
+  TImageForm* blank = New(384, 288);
+  blank->Document().blankStart = true;
+  TImageForm* next = New(50, 50, "/pics/a.png");
+  EXPECT_EQ(next->pos(), QPoint(0, 0));
+  Settle();  // the blank image is discarded
+  ASSERT_EQ(ImgForms.size(), 1);
+  EXPECT_EQ(ImgForms[0], next);
+  EXPECT_EQ(next->WindowIndex, 0);
+}
+
+TEST_F(ImageFormTest, ClosingTheMiddleWindowRenumbersAndActivatesItsSuccessor) {
+  New(100, 100);
+  TImageForm* middle = New(100, 100);
+  TImageForm* last = New(100, 100);
+  form_->ActivateImageWindow(1);
+  ASSERT_EQ(ImageForm, middle);
+  EXPECT_TRUE(middle->close());
+  Settle();
+  ASSERT_EQ(ImgForms.size(), 2);
+  EXPECT_EQ(ImgForms[1], last);
+  EXPECT_EQ(last->WindowIndex, 1);
+  EXPECT_EQ(ImageForm, last);
+  EXPECT_EQ(ActiveBuffer, &last->Document());
+  // Closing the current last window makes the new last one current.
+  EXPECT_TRUE(last->close());
+  Settle();
+  ASSERT_EQ(ImgForms.size(), 1);
+  EXPECT_EQ(ImageForm, ImgForms[0]);
+}
+
+TEST_F(ImageFormTest, LastWindowLeavesNothingBehindThenABlankImageComes) {
+  TImageForm* only = New(64, 64);
+  Clipping = false;
+  UpdateVisibleArea();
+  EXPECT_FALSE(VisibleArea.Empty());
+  delete only;
+  EXPECT_EQ(ImageForm, nullptr);
+  EXPECT_EQ(ActiveBuffer, nullptr);
+  EXPECT_TRUE(VisibleArea.Empty());
+  Settle();  // the main window answers the posted message with a blank image
+  ASSERT_EQ(ImgForms.size(), 1);
+  EXPECT_EQ(At(0)->Document().Width(), 384);
+  EXPECT_EQ(ImageForm, ImgForms[0]);
+}
+
+TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
+  MessageBoxResponder responder(QMessageBox::Ok);
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(New(1, 1)) << i;
+  TImageForm* current = CurrentImageForm();
+  EXPECT_EQ(New(1, 1), nullptr);
+  EXPECT_EQ(ImgForms.size(), 32);
+  delete ImgForms[0];
+  EXPECT_EQ(New(70000, 1), nullptr);  // beyond the image limit: no memory for it
+  EXPECT_EQ(ImgForms.size(), 31);
+  EXPECT_EQ(ImageForm, current);
+  EXPECT_EQ(ActiveBuffer, &current->Document());
+  ASSERT_EQ(responder.shown().size(), 2u);
+  for (const ShownMessage& message : responder.shown()) {
+    EXPECT_EQ(message.text, Translate(QStringLiteral("NoMem")));
+    EXPECT_EQ(message.icon, QMessageBox::Warning);
+  }
+}
+
+TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
+  const struct {
+    QMessageBox::StandardButton answer;
+    bool saveSucceeds, closes, cancelled;
+  } cases[] = {{QMessageBox::Cancel, false, false, true},
+               {QMessageBox::No, false, true, false},
+               {QMessageBox::Yes, true, true, false},
+               {QMessageBox::Yes, false, false, true}};
+  form_->Closing = true;  // no blank image in place of the windows each case removes
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    New(20, 20);
+    TImageForm* changed = New(20, 20);
+    form_->ActivateImageWindow(0);
+    changed->Document().changeCount = 3;
+    TImageForm* savedAs = nullptr;
+    FormSeams.savePicture = [&] {
+      savedAs = CurrentImageForm();
+      if (c.saveSucceeds) ActiveBuffer->changeCount = 0;
+    };
+    MessageBoxResponder responder(c.answer);
+    EXPECT_EQ(changed->close(), c.closes);
+    EXPECT_EQ(CloseCancelled, c.cancelled);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_TRUE(responder.shown()[0].text.startsWith(DocumentTitle(changed->Document()) + QStringLiteral(" [2] ")));
+    EXPECT_EQ(responder.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (c.answer == QMessageBox::Yes) EXPECT_EQ(savedAs, changed);
+    EXPECT_EQ(ImageForm, ImgForms[0]);  // the current window is restored after the save
+    Settle();
+    EXPECT_EQ(ImgForms.size(), c.closes ? 1 : 2);
+    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    Settle();
+  }
+}
+
+TEST_F(ImageFormTest, BusyWindowRefusesToCloseWithoutAsking) {
+  TImageForm* window = New(20, 20);
+  window->Document().changeCount = 1;
+  FormSeams.operationRunning = [] { return true; };
+  MessageBoxResponder responder(QMessageBox::No);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(responder.shown().empty());
+}
+
+TEST_F(ImageFormTest, SmallImageIsFittedAtAnIntegerZoom) {
+  TImageForm* window = New(10, 10);
+  const QSize frame = window->FrameExtent();
+  const int zoom = window->ZoomPos;
+  EXPECT_GE(zoom, 1);
+  // The least window, 192 x 96, less its frame, filled by whole pixels.
+  EXPECT_EQ(zoom, std::min((192 - frame.width()) / 10, (96 - frame.height()) / 10));
+  EXPECT_EQ(window->size(), QSize(10 * zoom, 10 * zoom) + frame);
+  EXPECT_EQ(window->ShowBuf->size(), QSize(10 * zoom, 10 * zoom));
+  EXPECT_EQ(window->CaptionText(), QStringLiteral("%1 [%2%]").arg(DocumentTitle(window->Document())).arg(zoom * 100));
+  EXPECT_EQ(form_->Zoom->value(), zoom);
+}
+
+TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
+  TImageForm* window = New(400, 300);
+  window->resize(420, 340);
+  QCoreApplication::processEvents();
+  SetZoomPosition(1);
+  ApplyZoom();
+  const auto pointUnder = [window](QPoint screen) {
+    const ZoomRatio ratio = TBuffer::RatioOf(window->ShowBuf->GetZoom());
+    const QPoint inView = screen - window->ShowBuf->pos();
+    return QPoint(static_cast<int>(ScreenToImage(inView.x(), ratio)), static_cast<int>(ScreenToImage(inView.y(), ratio)));
+  };
+  const QPoint mouse(150, 100);  // in the scroll box's client
+  const QPoint before = pointUnder(mouse);
+  ZoomAnchorX = mouse.x() - window->ShowBuf->x();
+  ZoomAnchorY = mouse.y() - window->ShowBuf->y();
+  for (int step : {2, 3, 8}) {
+    form_->Zoom->setValue(step);  // the user's click
+    EXPECT_EQ(window->ZoomPos, step);
+    EXPECT_EQ(window->ShowBuf->size(), QSize(400 * step, 300 * step));
+    const QPoint after = pointUnder(mouse);
+    EXPECT_LE(std::abs(after.x() - before.x()), 1) << step;
+    EXPECT_LE(std::abs(after.y() - before.y()), 1) << step;
+    ZoomAnchorX = mouse.x() - window->ShowBuf->x();
+    ZoomAnchorY = mouse.y() - window->ShowBuf->y();
+  }
+  // Clipping shows tools only the visible part, in the image's own coordinates.
+  Clipping = true;
+  ApplyZoom();
+  EXPECT_EQ(VisibleArea.left, window->MaxSize->HorzPosition() / 8);
+  EXPECT_LT(VisibleArea.Width(), 400);
+}
+
+TEST_F(ImageFormTest, MaximiseMinimiseAndRestoreWithinTheWorkspace) {
+  TImageForm* window = New(100, 80);
+  const QRect normal = window->geometry();
+  window->Maximize();
+  EXPECT_EQ(window->geometry(), form_->Workspace()->rect());
+  TImageForm* second = New(100, 80);
+  EXPECT_TRUE(second->IsMaximized());
+  second->Restore();
+  window->Restore();
+  EXPECT_EQ(window->geometry(), normal);
+  window->Minimize();
+  EXPECT_TRUE(window->IsMinimized());
+  EXPECT_EQ(window->CaptionText(), DocumentTitle(window->Document()));
+  EXPECT_EQ(window->geometry().bottom(), form_->Workspace()->rect().bottom());
+  LayoutChanged = false;
+  window->Restore();
+  EXPECT_TRUE(LayoutChanged);
+  EXPECT_EQ(window->geometry(), normal);
+}
+
+}  // namespace
