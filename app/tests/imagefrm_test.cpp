@@ -34,6 +34,8 @@ class ImageFormTest : public ::testing::Test {
     TestApp();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    CreateLanguage();
+    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
     Seams = {};
     FormSeams = {};
     UntitledCounter = 1;
@@ -55,6 +57,7 @@ class ImageFormTest : public ::testing::Test {
     Seams = {};
     FormSeams = {};
     InstallImageWindowFactory(nullptr);
+    DestroyLanguage();
   }
   static void Settle() {
     for (int i = 0; i < 3; ++i) {
@@ -149,7 +152,8 @@ TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
   EXPECT_EQ(ActiveBuffer, &current->Document());
   ASSERT_EQ(responder.shown().size(), 2u);
   for (const ShownMessage& message : responder.shown()) {
-    EXPECT_EQ(message.text, Translate(QStringLiteral("NoMem")));
+    EXPECT_EQ(message.text, QStringLiteral("Not enough memory."));
+    EXPECT_EQ(message.caption, QStringLiteral("Error"));
     EXPECT_EQ(message.icon, QMessageBox::Warning);
   }
 }
@@ -178,7 +182,10 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     EXPECT_EQ(changed->close(), c.closes);
     EXPECT_EQ(CloseCancelled, c.cancelled);
     ASSERT_EQ(responder.shown().size(), 1u);
-    EXPECT_TRUE(responder.shown()[0].text.startsWith(DocumentTitle(changed->Document()) + QStringLiteral(" [2] ")));
+    EXPECT_EQ(responder.shown()[0].text, QStringLiteral("Untitled %1 [2] has been changed. Save the changes?")
+                                             .arg(changed->Document().untitledNo));
+    EXPECT_EQ(responder.shown()[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Question);
     EXPECT_EQ(responder.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (c.answer == QMessageBox::Yes) EXPECT_EQ(savedAs, changed);
     EXPECT_EQ(ImageForm, ImgForms[0]);  // the current window is restored after the save
