@@ -141,7 +141,12 @@ TEST_F(ImageFormTest, LastWindowLeavesNothingBehindThenABlankImageComes) {
 
 TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
   MessageBoxResponder responder(QMessageBox::Ok);
-  for (int i = 0; i < 32; ++i) ASSERT_TRUE(New(1, 1)) << i;
+  for (int i = 0; i < 32; ++i) {
+    TImageForm* window = New(1, 1);
+    ASSERT_TRUE(window) << i;
+    // The cascade wraps inside the workspace.
+    EXPECT_TRUE(form_->Workspace()->rect().contains(window->geometry().topLeft())) << i;
+  }
   TImageForm* current = CurrentImageForm();
   EXPECT_EQ(New(1, 1), nullptr);
   EXPECT_EQ(ImgForms.size(), 32);
@@ -216,6 +221,17 @@ TEST_F(ImageFormTest, SmallImageIsFittedAtAnIntegerZoom) {
   EXPECT_EQ(window->ShowBuf->size(), QSize(10 * zoom, 10 * zoom));
   EXPECT_EQ(window->CaptionText(), QStringLiteral("%1 [%2%]").arg(DocumentTitle(window->Document())).arg(zoom * 100));
   EXPECT_EQ(form_->Zoom->value(), zoom);
+}
+
+TEST_F(ImageFormTest, FitUsesTheWindowsOwnImage) {
+  TImageForm* large = New(400, 300);
+  New(10, 10);  // current, at a large zoom
+  ASSERT_GT(ZoomPosition(), 1);
+  FitWindowToImage(*large);
+  const double zoom = CurrentZoomFactor();
+  EXPECT_LT(zoom, 4);
+  const QSize frame = large->FrameExtent();
+  EXPECT_EQ(large->size(), QSize(static_cast<int>(400 * zoom + 0.5), static_cast<int>(300 * zoom + 0.5)) + frame);
 }
 
 TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
