@@ -1,5 +1,5 @@
-// Undo and redo: the entries a document's undo and redo lists hold, and the process-wide
-// totals of their sizes. For now only what a document needs to own and destroy its lists.
+// Undo and redo: the entries of a document's undo and redo lists, recording, restoring and
+// cropping them, and keeping all documents' entries within the memory and disk budgets.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,8 @@ class UndoEntry {
 
   // KB counted for this entry: the stored rectangle's bytes, rounded up per entry.
   int64_t SizeKB() const;
+  // Moves the entry's file into the current undo folder; true for an entry in memory.
+  bool MoveToUndoDir();
 
   UndoEntry* next = nullptr;  // next older entry of the same list
   UndoEntry* prev = nullptr;  // next newer entry
@@ -37,3 +39,30 @@ extern int64_t UndoMemTotal, UndoDiskTotal, RedoMemTotal, RedoDiskTotal;
 // counters and the matching total. head ends null.
 void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t& memTotal,
                      int64_t& diskTotal);
+
+// Records the rectangle (inclusive, clipped to image) of image as the newest undo step of
+// listOwner (null: of image itself), named by actionKey; left = -1 records the whole
+// image. Every redo step of that document goes first. False, after telling the user,
+// when the step could not be stored.
+bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left, int32_t top,
+              int32_t right, int32_t bottom);
+// Shrinks doc's newest undo step to the rectangle (image coordinates) a command really
+// changed; the step no longer restores the image size.
+void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Puts doc's newest undo step back and removes it; with saveRedo the present state of its
+// rectangle first becomes the newest redo step (and nothing changes when it cannot).
+void UndoStep(UDBuffer& doc, bool saveRedo);
+// Puts doc's newest redo step back after recording the present state as an undo step.
+void RedoStep(UDBuffer& doc);
+// Delete the newest entry of doc's undo or redo list.
+void PopUndoHead(UDBuffer& doc);
+void PopRedoHead(UDBuffer& doc);
+// After UndoDir changed: moves doc's entry files into the new folder. Entries whose file
+// cannot be moved are dropped together with every older entry of their list.
+void MoveUndoFiles(UDBuffer& doc);
+// Makes room for kb KB in the memory budget by moving entries to disk, other documents'
+// first (keepNewest spares doc's newest entries); returns the KB still missing.
+int64_t FreeUndoMemory(UDBuffer& doc, int64_t kb, bool keepNewest);
+// Makes room for kb KB in the disk budget by deleting entries on disk, other documents'
+// first; returns the KB still missing.
+int64_t FreeUndoDisk(UDBuffer& doc, int64_t kb);

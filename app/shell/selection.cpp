@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "editing/undofrm.h"
+
 SelectionHost OutlineHost;
 int32_t AntsPhase = 0;
 
@@ -183,7 +185,7 @@ void ZoomSelectionOutline(UDBuffer& doc) {
 
 void Deselect(UDBuffer& doc, bool recordUndo) {
   if (!doc.outline) return;
-  if (recordUndo && OutlineHost.pushUndo != nullptr) OutlineHost.pushUndo(doc, "DelSel", SelectionRect(doc));
+  if (recordUndo) PushUndo(doc, QStringLiteral("DelSel"), nullptr, doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
   SetActivityTimer(false);
   doc.outline.reset();
   doc.zoomOutline.reset();

@@ -17,8 +17,6 @@ struct SelectionHost {
   void (*invalidateView)() = nullptr;        // repaint the current window's view
   // The zoom as a ratio word: numerator in the low 16 bits, denominator in the high 16.
   uint32_t (*zoomRatio)() = nullptr;
-  // Records rect of doc as the newest undo step named by actionKey.
-  bool (*pushUndo)(UDBuffer& doc, const char* actionKey, Rect rect) = nullptr;
 };
 extern SelectionHost OutlineHost;
 

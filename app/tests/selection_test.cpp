@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "editing/undofrm.h"
 #include "shell/selection.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -352,11 +354,6 @@ void RecordHost() {
   OutlineHost.activityTimer = [](bool on) { HostLog.push_back(on ? "timer on" : "timer off"); };
   OutlineHost.busyCursor = [](bool busy) { HostLog.push_back(busy ? "busy" : "idle"); };
   OutlineHost.invalidateView = [] { HostLog.push_back("repaint"); };
-  OutlineHost.pushUndo = [](UDBuffer&, const char* key, Rect r) {
-    HostLog.push_back(std::string(key) + " " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-                      std::to_string(r.right) + "," + std::to_string(r.bottom));
-    return true;
-  };
 }
 
 class SelectionHostTest : public ::testing::Test {
@@ -397,8 +394,17 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   d.Trace();
   ZoomSelectionOutline(d.doc);
   HostLog.clear();
+  UndoMem = int64_t{1} << 20;  // the undo step stays in memory
   Deselect(d.doc, true);
-  EXPECT_EQ(HostLog, (std::vector<std::string>{"DelSel 2,3,6,4", "timer off", "timer on", "repaint"}));
+  EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
+  // The undo step holds the selection rectangle as it was, selected bits included.
+  ASSERT_NE(d.doc.undoList, nullptr);
+  const UndoEntry& step = *d.doc.undoList;
+  EXPECT_EQ(step.actionKey, "DelSel");
+  EXPECT_EQ(Rect(step.left, step.top, step.right, step.bottom), Rect(2, 3, 6, 4));
+  EXPECT_EQ(Rect(step.saved.selLeft, step.saved.selTop, step.saved.selRight, step.saved.selBottom), Rect(2, 3, 6, 4));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(step.saved.At(x, y), 0x123456u | kSelectedFlag);
   EXPECT_EQ(d.doc.outline, nullptr);
   EXPECT_EQ(d.doc.zoomOutline, nullptr);
   EXPECT_EQ(Rect(d.doc.selLeft, d.doc.selTop, d.doc.selRight, d.doc.selBottom), Rect(0x10000, 0x10000, -1, -1));
@@ -410,6 +416,7 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   HostLog.clear();
   Deselect(d.doc, false);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
+  EXPECT_EQ(d.doc.undoList->next, nullptr);  // no second step
 }
 
 TEST(SelectionBounds, SmallestRectangleOfTheSelectedPixels) {

@@ -1,0 +1,46 @@
+// Undo files on disk: the private folder of this run inside the undo folder, file names
+// taken exclusively, and the file layout (a 296-byte header, then the stored pixel rows).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "rasterkit/geometry.h"
+
+class Buffer;
+class UDBuffer;
+
+inline constexpr int64_t kUndoHeaderSize = 296;
+inline constexpr int kUndoNameLimit = 20;  // characters of a name after its folder
+
+// The folder this run keeps its undo files in: made inside UndoDir on first use (and anew
+// after UndoDir changed), enterable by the user alone. Ends with '/'; empty when it
+// cannot be made.
+QString UndoFileFolder();
+// Removes the run's undo folders that no longer hold files, except the current one.
+void RemoveStaleUndoFolders();
+
+// Takes a new file in folder: base when no such file exists, else base altered by
+// capital letters until the name is free. The file is created empty, readable by the user
+// alone, and never through a link. Returns its path; empty when no file could be made.
+QString CreateUniqueFile(const QString& folder, QString base);
+// A new empty undo file in UndoFileFolder() named "WQ" and the tick count; empty on failure.
+QString MakeUndoFileName();
+
+// KB free on the drive of the undo folder; -1 when that cannot be read.
+int64_t UndoFolderFreeKB();
+
+// Writes rect (in source's coordinates, inside source) of source into fileName, which
+// MakeUndoFileName created. A failed write removes the file and returns false.
+bool WriteUndoFile(const UDBuffer& source, const QString& fileName, Rect rect);
+
+enum class UndoReadResult { Restored, NotRead, NoMemory };
+// Puts a file's pixels back into image: wholeImage reallocates image at the stored size
+// (NoMemory leaves image without pixels); otherwise the stored rows go to image at `at`,
+// clipped to image. NotRead (file missing, damaged or short) leaves image unchanged.
+UndoReadResult ReadUndoFile(const QString& fileName, Buffer& image, bool wholeImage, Pair<int> at);
+
+// Writes into newName, which MakeUndoFileName created, the part keep of oldName's rows
+// (keep in the stored rectangle's own coordinates, inside it). On failure newName is
+// removed and oldName stays as it was.
+bool CropUndoFile(const QString& oldName, const QString& newName, Rect keep);
