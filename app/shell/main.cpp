@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <exception>
 
+#include "files/opencmds.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     TMainForm mainForm;
     InstallImageWindows();
+    InstallOpenCommands();
     ColorSel = CreateIfInstalled(Seams.createColorSel);
     OpenPlus = CreateIfInstalled(Seams.createOpenPlus);
     SavePlus = CreateIfInstalled(Seams.createSavePlus);

@@ -1,0 +1,51 @@
+#include "files/loadview.h"
+
+#include "comps/tbuffer.h"
+#include "files/loadimage.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/mainfrm.h"
+#include "shell/settings.h"
+
+namespace {
+
+class WindowLoadView : public LoadImageView {
+ public:
+  UDBuffer* NewWindow(const QString& name) override {
+    ImageWindow* window = NewImageWindow(1, 1, name);
+    return window ? &window->Document() : nullptr;
+  }
+  int WindowCount() const override { return static_cast<int>(ImgForms.size()); }
+  void ReleaseCurrentWindow() override {
+    if (ImageForm) ImageForm->deleteLater();
+  }
+  int UntitledCounter() const override { return ::UntitledCounter; }
+  void ShowCurrent() override {
+    TImageForm* form = CurrentImageForm();
+    if (!form) return;
+    form->ShowBuf->SetBuffer(ActiveBuffer);
+    UpdateVisibleArea();
+    form->update();
+    form->show();
+  }
+  void FitCurrent() override {
+    if (ImageForm) ImageForm->FitWindowToImage();
+  }
+  void RefreshCaption() override {
+    if (ImageForm) ImageForm->UpdateCaption();
+  }
+  void SetSwatches(uint32_t drawing, uint32_t background) override {
+    DrawCol = SwapColorBytes(drawing);
+    BgndCol = SwapColorBytes(background);
+    if (!MainForm) return;
+    ShowSwatchColor(MainForm->DrawColSwatch, DrawCol);
+    ShowSwatchColor(MainForm->BackColSwatch, BgndCol);
+  }
+};
+
+}  // namespace
+
+LoadImageView& ImageWindowLoadView() {
+  static WindowLoadView view;
+  return view;
+}
