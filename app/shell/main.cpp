@@ -10,6 +10,7 @@
 #include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
+#include "shell/startwindows.h"
 #include "shell/unitseams.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     TMainForm mainForm;
+    InstallStartWindows(mainForm);
     InstallImageWindows();
     InstallOpenCommands();
     ColorSel = CreateIfInstalled(Seams.createColorSel);
