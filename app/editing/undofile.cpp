@@ -66,7 +66,7 @@ class Descriptor {
 };
 
 int OpenFile(const QString& name, int flags) {
-  return ::open(QFile::encodeName(name).constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+  return ::open(QFile::encodeName(name).constData(), flags | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
 }
 
 void Put32(Header& header, size_t at, uint32_t value) {

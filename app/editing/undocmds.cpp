@@ -1,0 +1,118 @@
+// Undo and Redo commands, button hints and the drop-down list.
+#include "editing/undocmds.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include "editing/undofrm.h"
+#include "editing/undolist.h"
+#include "shell/appglobals.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/p_udbuf.h"
+#include "shell/unitseams.h"
+
+namespace {
+
+const UndoEntry* NewestStep(bool redo) {
+  if (ImgForms.isEmpty() || ActiveBuffer == nullptr) return nullptr;
+  return redo ? ActiveBuffer->redoList : ActiveBuffer->undoList;
+}
+
+// Keeps the buttons' hints current and notes which button opened the drop-down.
+class UndoButtonWatch : public QObject {
+ public:
+  UndoButtonWatch(TMainForm& form) : QObject(&form), form_(form) {}
+  bool redoPopup = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool redo = watched == form_.RedoBtn;
+    switch (event->type()) {
+      case QEvent::MouseMove:
+      case QEvent::ToolTip:
+        static_cast<QToolButton*>(watched)->setToolTip(UndoButtonHint(redo));
+        break;
+      case QEvent::MouseButtonPress:
+        redoPopup = redo;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace
+
+bool ToolBusy() { return Seams.toolPhase && Seams.toolPhase() != 0; }
+
+void RunUndoSteps(bool redo, int count) {
+  if (ToolBusy()) return;
+  RunSeam(Seams.suspendTool);
+  for (int i = 0; i < count && ActiveBuffer != nullptr; ++i) {
+    const UndoEntry* before = redo ? ActiveBuffer->redoList : ActiveBuffer->undoList;
+    if (redo)
+      RedoStep(*ActiveBuffer);
+    else
+      UndoStep(*ActiveBuffer, true);
+    // A step that could not be taken leaves its entry in place.
+    if ((redo ? ActiveBuffer->redoList : ActiveBuffer->undoList) == before) break;
+  }
+  if (ImageForm != nullptr) ImageForm->UpdateCaption();
+  RunSeam(Seams.resumeTool);
+}
+
+void Undo1Click() {
+  if (ToolBusy()) return;
+  CloseUndoList();
+  RunUndoSteps(false, 1);
+}
+
+void Redo1Click() {
+  if (ToolBusy()) return;
+  CloseUndoList();
+  RunUndoSteps(true, 1);
+}
+
+QString UndoButtonHint(bool redo) {
+  QString hint = redo ? Translate(QStringLiteral("Redo")) : Translate(QStringLiteral("Undo"));
+  if (const UndoEntry* step = NewestStep(redo)) hint += QLatin1Char(' ') + Translate(step->actionKey);
+  return hint;
+}
+
+void DummyPopupPopup(bool redo) {
+  if (NewestStep(redo) == nullptr) return;
+  CloseUndoList();
+  auto* form = new TUndoForm(*ActiveBuffer, redo);
+  QRect area = WorkArea;
+  if (MainForm != nullptr) area.moveTopLeft(MainForm->Workspace()->mapToGlobal(WorkArea.topLeft()));
+  form->move(UndoListPosition(QCursor::pos(), form->size(), area));
+  form->show();
+}
+
+void InstallUndoCommands(TMainForm& form) {
+  form.InstallCommand(QStringLiteral("Undo1"), Undo1Click);
+  form.InstallCommand(QStringLiteral("Redo1"), Redo1Click);
+  auto* watch = new UndoButtonWatch(form);
+  for (QToolButton* button : {form.UndoBtn, form.RedoBtn}) {
+    button->setMouseTracking(true);
+    button->installEventFilter(watch);
+  }
+  // The buttons' menu stays empty: it only signals the drop-down, which opens once the
+  // menu is gone.
+  QMenu* popup = form.DummyPopup;
+  QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, watch] {
+    QTimer::singleShot(0, popup, [popup, watch] {
+      popup->hide();
+      DummyPopupPopup(watch->redoPopup);
+    });
+  });
+}

@@ -1,0 +1,22 @@
+// The Undo and Redo commands of the main window: the menu items and buttons, the buttons'
+// hints naming the step, and their drop-down list of steps.
+#pragma once
+
+#include <QString>
+
+class TMainForm;
+
+// A tool's click sequence is under way: no step may be taken.
+bool ToolBusy();
+// Takes count steps back (redo false) or forward on the current document, unless a tool's
+// click sequence is under way; stops early when a step cannot be taken.
+void RunUndoSteps(bool redo, int count);
+void Undo1Click();
+void Redo1Click();
+// "Undo" or "Redo", followed by the name of the step it would take.
+QString UndoButtonHint(bool redo);
+// Opens the drop-down list of the undo steps (redo false) or redo steps at the mouse.
+void DummyPopupPopup(bool redo);
+
+// Gives the main window its Undo and Redo commands, the buttons' hints and the drop-down.
+void InstallUndoCommands(TMainForm& form);

@@ -1,0 +1,41 @@
+// TUndoForm: the drop-down list of a document's undo or redo steps, newest first; a click
+// on row i takes i + 1 steps.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+
+class QListWidget;
+class UDBuffer;
+
+class TUndoForm : public QWidget {
+ public:
+  // Lists the steps of doc's undo list (redo false) or redo list; tag 0 undo, 1 redo.
+  TUndoForm(const UDBuffer& doc, bool redo);
+  ~TUndoForm() override;
+
+  static constexpr int kItemHeight = 13, kMaxRows = 8;
+
+  void UndoListClick(int index);
+  void MouseTrack(QPoint at);  // at in the list's coordinates
+
+  QListWidget* UndoList = nullptr;
+  int Tag = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+  void hideEvent(QHideEvent* event) override;     // CloseForm
+};
+
+// 1 while the list form exists.
+extern uint8_t UndoListOpen;
+// Closes the list form when it is open.
+void CloseUndoList();
+// The form's place: at the cursor, moved left and up so that its right and bottom edges
+// stay inside area.
+QPoint UndoListPosition(QPoint cursor, QSize size, QRect area);
+// The open form, or null.
+TUndoForm* OpenUndoForm();

@@ -1,0 +1,516 @@
+// The undo engine: entry sizes, undo and redo round trips in memory and on disk, the undo
+// file layout, cropping, budgets shared between documents, moving the undo folder, file
+// names and failures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <vector>
+
+#include "editing/undofile.h"
+#include "editing/undofrm.h"
+#include "editing/undolist.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/settings.h"
+#include "support/qt_app.h"
+
+namespace {
+
+// An image window that is nothing but its document, so that budgets see other documents.
+class DocWindow : public ImageWindow {
+ public:
+  DocWindow() : ImageWindow(nullptr) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  UDBuffer& Document() override { return doc; }
+  void UpdateCaption() override {}
+  void FitWindowToImage() override {}
+  void UpdateCaptionColors() override {}
+  void ClearStatusPanel() override {}
+  bool IsMaximized() const override { return false; }
+  bool IsMinimized() const override { return false; }
+  void Maximize() override {}
+  void Restore() override {}
+  void HotKeys(QKeyEvent&) override {}
+  void FormKeyUp(QKeyEvent&) override {}
+  void MouseWheel(QWheelEvent&) override {}
+  UDBuffer doc;
+};
+
+uint32_t PixelAt(int x, int y, uint32_t seed) { return (seed * 2654435761u + x * 977u + y * 131071u) & 0x07FFFFFF; }
+
+void Paint(UDBuffer& doc, int w, int h, uint32_t seed) {
+  if (doc.Width() != w || doc.Height() != h) doc.Alloc(Pair<int>(w, h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) doc.At(x, y) = PixelAt(x, y, seed);
+}
+
+std::vector<uint32_t> Pixels(const Buffer& b) {
+  std::vector<uint32_t> out;
+  for (int y = b.top; y <= b.bottom; ++y)
+    for (int x = b.left; x <= b.right; ++x) out.push_back(b.At(x, y));
+  return out;
+}
+
+int64_t Sum(const UDBuffer& doc, bool redo, bool disk) {
+  int64_t kb = 0;
+  for (const UndoEntry* e = redo ? doc.redoList : doc.undoList; e != nullptr; e = e->next)
+    if ((e->onDisk != 0) == disk) kb += e->SizeKB();
+  return kb;
+}
+
+// Every counter equals the sum of its list's entries, and the totals the sum over docs.
+void ExpectCounted(std::initializer_list<const UDBuffer*> docs) {
+  int64_t totals[4] = {};
+  for (const UDBuffer* d : docs) {
+    const int64_t sums[4] = {Sum(*d, false, false), Sum(*d, false, true), Sum(*d, true, false), Sum(*d, true, true)};
+    EXPECT_EQ(d->undoMemKB, sums[0]);
+    EXPECT_EQ(d->undoDiskKB, sums[1]);
+    EXPECT_EQ(d->redoMemKB, sums[2]);
+    EXPECT_EQ(d->redoDiskKB, sums[3]);
+    for (int i = 0; i < 4; ++i) totals[i] += sums[i];
+  }
+  EXPECT_EQ(UndoMemTotal, totals[0]);
+  EXPECT_EQ(UndoDiskTotal, totals[1]);
+  EXPECT_EQ(RedoMemTotal, totals[2]);
+  EXPECT_EQ(RedoDiskTotal, totals[3]);
+}
+
+int Count(const UndoEntry* e) {
+  int n = 0;
+  for (; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+class UndoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    CreateLanguage();  // texts without a language file are their keys
+    UndoDir = dir.path() + "/";
+    UndoMem = int64_t{1} << 30;
+    UndoDisk = int64_t{1} << 30;
+  }
+  void TearDown() override {
+    windows.clear();
+    DestroyLanguage();
+    EXPECT_EQ(UndoMemTotal + UndoDiskTotal + RedoMemTotal + RedoDiskTotal, 0);
+  }
+  // Files the run keeps in its private undo folder.
+  QStringList UndoFiles() const {
+    const QString folder = UndoFileFolder();
+    return QDir(folder).entryList(QDir::Files);
+  }
+  DocWindow& Window() { return *windows.emplace_back(std::make_unique<DocWindow>()); }
+
+  QTemporaryDir dir;
+  std::vector<std::unique_ptr<DocWindow>> windows;
+};
+
+TEST_F(UndoTest, SizeIsTheRectanglesBytesRoundedUpToKB) {
+  const struct {
+    int w, h;
+    int64_t kb;
+  } cases[] = {{1, 1, 1}, {16, 16, 1}, {16, 17, 2}, {256, 256, 256}, {0, 5, 0}};
+  for (const auto& c : cases) {
+    UndoEntry e;
+    e.right = c.w - 1;
+    e.bottom = c.h - 1;
+    EXPECT_EQ(e.SizeKB(), c.kb) << c.w << "x" << c.h;
+  }
+}
+
+// Undo and redo of a rectangle and of the whole image, with the entries in memory and on
+// disk: pixels, attributes, the opposite list and the counters.
+TEST_F(UndoTest, UndoAndRedoRoundTrip) {
+  for (const bool onDisk : {false, true}) {
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "disk " << onDisk << " whole " << whole);
+      UndoMem = onDisk ? 0 : int64_t{1} << 30;
+      UDBuffer doc;
+      Paint(doc, 40, 30, 1);
+      doc.fileName = "a.png";
+      doc.changeCount = 3;
+      const std::vector<uint32_t> before = Pixels(doc);
+      ASSERT_TRUE(whole ? PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0) : PushUndo(doc, "Eff", nullptr, 5, 4, 20, 9));
+      EXPECT_EQ(doc.undoList->onDisk, onDisk ? 1 : 0);
+      EXPECT_EQ(UndoFiles().size(), onDisk ? 1 : 0);
+      ExpectCounted({&doc});
+      if (whole)
+        Paint(doc, 50, 20, 2);  // the command also changed the size
+      else
+        for (int y = 4; y <= 9; ++y)
+          for (int x = 5; x <= 20; ++x) doc.At(x, y) = PixelAt(x, y, 2);
+      doc.changeCount = 4;
+      const std::vector<uint32_t> after = Pixels(doc);
+
+      UndoStep(doc, true);
+      EXPECT_EQ(doc.undoList, nullptr);
+      ASSERT_NE(doc.redoList, nullptr);
+      EXPECT_EQ(doc.redoList->actionKey, "Eff");
+      EXPECT_EQ(doc.Width(), 40);
+      EXPECT_EQ(Pixels(doc), before);
+      EXPECT_EQ(doc.changeCount, 3);
+      ExpectCounted({&doc});
+
+      RedoStep(doc);
+      EXPECT_EQ(doc.redoList, nullptr);
+      ASSERT_NE(doc.undoList, nullptr);
+      EXPECT_EQ(doc.Width(), whole ? 50 : 40);
+      EXPECT_EQ(Pixels(doc), after);
+      EXPECT_EQ(doc.changeCount, 4);
+      ExpectCounted({&doc});
+    }
+  }
+  EXPECT_TRUE(UndoFiles().isEmpty());
+}
+
+TEST_F(UndoTest, UndoWithoutRedoLeavesNoRedoStep) {
+  UDBuffer doc;
+  Paint(doc, 8, 8, 1);
+  ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
+  Paint(doc, 8, 8, 2);
+  UndoStep(doc, false);
+  EXPECT_EQ(doc.redoList, nullptr);
+  Paint(doc, 8, 8, 3);
+  std::vector<uint32_t> ref = Pixels(doc);
+  UndoStep(doc, true);  // nothing to undo
+  EXPECT_EQ(Pixels(doc), ref);
+}
+
+// The effect tool records its before-copy into the current document's list.
+TEST_F(UndoTest, ListOwnerReceivesTheStepOfAnotherImage) {
+  UDBuffer doc, copy;
+  Paint(doc, 10, 10, 1);
+  Paint(copy, 10, 10, 7);
+  ASSERT_TRUE(PushUndo(copy, "Eff", &doc, -1, 0, 0, 0));
+  EXPECT_EQ(copy.undoList, nullptr);
+  ASSERT_NE(doc.undoList, nullptr);
+  UndoStep(doc, false);
+  EXPECT_EQ(Pixels(doc), Pixels(copy));
+}
+
+TEST_F(UndoTest, RectangleIsClippedToTheImage) {
+  UDBuffer doc;
+  Paint(doc, 10, 10, 1);
+  ASSERT_TRUE(PushUndo(doc, "Sel", nullptr, -5, 3, 40, 40));
+  const UndoEntry& e = *doc.undoList;
+  EXPECT_EQ(Rect(e.left, e.top, e.right, e.bottom), Rect(0, 3, 9, 9));
+  // Entirely outside: an entry of no pixels that restores the attributes only.
+  doc.changeCount = 5;
+  ASSERT_TRUE(PushUndo(doc, "Sel", nullptr, 20, 20, 30, 30));
+  EXPECT_EQ(doc.undoList->SizeKB(), 0);
+  doc.changeCount = 6;
+  UndoStep(doc, true);
+  EXPECT_EQ(doc.changeCount, 5);
+  ExpectCounted({&doc});
+}
+
+// The file holds the 296-byte header and the rows, written here independently.
+TEST_F(UndoTest, UndoFileLayout) {
+  UndoMem = 0;
+  UDBuffer doc;
+  Paint(doc, 9, 7, 4);
+  doc.neverSaved = true;
+  doc.changeCount = 0x01020304;
+  doc.fileName = "/pictures/x.gif";
+  doc.imageIndex = 2;
+  doc.selLeft = 1, doc.selRight = 5, doc.selTop = 2, doc.selBottom = 6;
+  ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, 2, 1, 6, 3));
+  QFile file(doc.undoList->tempName);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  QByteArray expected(296, '\0');
+  auto put = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) expected[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, 5), put(4, 3), put(8, 1), put(12, 0x01020304);
+  std::memcpy(expected.data() + 16, "/pictures/x.gif", 15);
+  put(276, 2), put(280, 1), put(284, 5), put(288, 2), put(292, 6);
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 2; x <= 6; ++x) {
+      expected.append(4, '\0');
+      put(expected.size() - 4, PixelAt(x, y, 4));
+    }
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+  struct stat folder {};
+  ASSERT_EQ(stat(QFile::encodeName(UndoFileFolder()).constData(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
+  for (const bool onDisk : {false, true}) {
+    SCOPED_TRACE(onDisk ? "disk" : "memory");
+    UndoMem = onDisk ? 0 : int64_t{1} << 30;
+    UDBuffer doc;
+    Paint(doc, 64, 64, 1);
+    ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
+    EXPECT_EQ(doc.undoList->SizeKB(), 16);
+    CropTopUndo(doc, 10, 20, 200, 27);  // clipped to x 10..63
+    const UndoEntry& e = *doc.undoList;
+    EXPECT_EQ(Rect(e.left, e.top, e.right, e.bottom), Rect(10, 20, 63, 27));
+    EXPECT_EQ(e.wholeImage, 0);
+    EXPECT_EQ(e.SizeKB(), 2);
+    ExpectCounted({&doc});
+    Paint(doc, 64, 64, 2);
+    UndoStep(doc, true);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const bool kept = x >= 10 && y >= 20 && y <= 27;
+        ASSERT_EQ(doc.At(x, y), PixelAt(x, y, kept ? 1 : 2)) << x << "," << y;
+      }
+    ExpectCounted({&doc});
+    doc = UDBuffer();
+  }
+  EXPECT_TRUE(UndoFiles().isEmpty());
+}
+
+TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
+  UndoMem = 0;
+  UDBuffer doc;
+  Paint(doc, 32, 32, 1);
+  ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
+  const QString file = doc.undoList->tempName;
+  UndoDir = dir.path() + "/missing/";
+  CropTopUndo(doc, 1, 1, 2, 2);
+  EXPECT_EQ(doc.undoList->tempName, file);
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(Rect(doc.undoList->left, doc.undoList->top, doc.undoList->right, doc.undoList->bottom), Rect(0, 0, 31, 31));
+  EXPECT_EQ(doc.undoList->wholeImage, 0);
+  ExpectCounted({&doc});
+}
+
+TEST_F(UndoTest, PushDiscardsRedoStepsEvenWhenItFails) {
+  MessageBoxResponder responder;
+  UDBuffer doc;
+  Paint(doc, 16, 16, 1);
+  ASSERT_TRUE(PushUndo(doc, "A", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(doc, "B", nullptr, -1, 0, 0, 0));
+  UndoStep(doc, true);
+  UndoStep(doc, true);
+  EXPECT_EQ(Count(doc.redoList), 2);
+  // No memory budget and a folder that does not exist: nowhere to store the step.
+  UndoMem = 0;
+  UndoDir = dir.path() + "/missing/";
+  EXPECT_FALSE(PushUndo(doc, "C", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(doc.redoList, nullptr);
+  EXPECT_EQ(doc.undoList, nullptr);
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_EQ(responder.shown()[0].text, "NoMem");  // no language loaded: the key itself
+  EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Warning);
+  ExpectCounted({&doc});
+}
+
+// New steps of the edited document push the other documents' oldest steps to disk first;
+// the edited document keeps its newest step in memory.
+TEST_F(UndoTest, MemoryBudgetSpillsOtherDocumentsFirst) {
+  DocWindow& other = Window();
+  DocWindow& edited = Window();
+  Paint(other.doc, 64, 64, 1);  // 16 KB a step
+  Paint(edited.doc, 64, 64, 2);
+  UndoMem = 48;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(other.doc.undoMemKB, 48);
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(edited.doc.undoMemKB, 16);
+  EXPECT_EQ(other.doc.undoMemKB, 32);
+  EXPECT_EQ(other.doc.undoDiskKB, 16);
+  EXPECT_EQ(other.doc.undoList->next->next->onDisk, 1);  // the oldest went first
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(other.doc.undoMemKB, 0);
+  EXPECT_EQ(edited.doc.undoMemKB, 48);
+  // Now only the edited document's own older steps can give way.
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(edited.doc.undoMemKB, 48);
+  EXPECT_EQ(edited.doc.undoList->onDisk, 0);
+  EXPECT_EQ(Sum(edited.doc, false, true), 16);
+  ExpectCounted({&other.doc, &edited.doc});
+  EXPECT_EQ(UndoFiles().size(), 4);
+}
+
+// Without memory budget every step goes to disk; the disk budget deletes the oldest files,
+// other documents' first, and the edited document's newest step survives.
+TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
+  DocWindow& other = Window();
+  DocWindow& edited = Window();
+  Paint(other.doc, 64, 64, 1);
+  Paint(edited.doc, 64, 64, 2);
+  UndoMem = 0;
+  UndoDisk = 32;
+  ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(Count(other.doc.undoList), 1);
+  EXPECT_EQ(Count(edited.doc.undoList), 1);
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(other.doc.undoList, nullptr);
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(Count(edited.doc.undoList), 2);
+  // With the budget unreachable the step still goes to disk, over the budget.
+  UndoDisk = 0;
+  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  EXPECT_EQ(Count(edited.doc.undoList), 2);
+  EXPECT_EQ(edited.doc.undoList->onDisk, 1);
+  ExpectCounted({&other.doc, &edited.doc});
+  EXPECT_EQ(UndoFiles().size(), 2);
+  // Closing the document deletes its files and frees its share.
+  windows.clear();
+  EXPECT_EQ(UndoDiskTotal, 0);
+  EXPECT_TRUE(UndoFiles().isEmpty());
+}
+
+TEST_F(UndoTest, MovingTheUndoFolder) {
+  UndoMem = 0;
+  UDBuffer doc;
+  Paint(doc, 20, 20, 1);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
+  UndoStep(doc, true);
+  QTemporaryDir second;
+  UndoDir = second.path() + "/";
+  MoveUndoFiles(doc);
+  for (const UndoEntry* list : {doc.undoList, doc.redoList})
+    for (const UndoEntry* e = list; e != nullptr; e = e->next) {
+      EXPECT_TRUE(e->tempName.startsWith(second.path() + "/"));
+      EXPECT_TRUE(QFile::exists(e->tempName));
+    }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  Paint(doc, 20, 20, 9);
+  UndoStep(doc, true);
+  EXPECT_EQ(doc.At(3, 3), PixelAt(3, 3, 1));
+  // A folder that cannot take the files: the unreachable steps are dropped.
+  UndoDir = dir.path() + "/missing/";
+  MoveUndoFiles(doc);
+  EXPECT_EQ(doc.undoList, nullptr);
+  EXPECT_EQ(doc.redoList, nullptr);
+  ExpectCounted({&doc});
+}
+
+TEST_F(UndoTest, FileNamesAreTakenExclusivelyAndStayShort) {
+  const QString folder = UndoFileFolder();
+  ASSERT_FALSE(folder.isEmpty());
+  const QString first = MakeUndoFileName();
+  const QString name = QFileInfo(first).fileName();
+  EXPECT_TRUE(name.startsWith("WQ"));
+  EXPECT_LE(name.size(), kUndoNameLimit);
+  // Collisions append capital letters up to 20 characters, then replace one.
+  const struct {
+    QString base;
+  } cases[] = {{"WQ123"}, {"WQ1234567890123456XY"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(CreateUniqueFile(folder, c.base), folder + c.base);
+    for (int i = 0; i < 30; ++i) {
+      const QString taken = QFileInfo(CreateUniqueFile(folder, c.base)).fileName();
+      ASSERT_FALSE(taken.isEmpty());
+      EXPECT_LE(taken.size(), kUndoNameLimit);
+      EXPECT_NE(taken, c.base);
+      int changed = 0;
+      for (qsizetype k = 0; k < taken.size(); ++k)
+        if (k >= c.base.size() || taken[k] != c.base[k]) {
+          EXPECT_TRUE(taken[k] >= 'A' && taken[k] <= 'Z') << taken.toStdString();
+          EXPECT_GE(k, 1);
+          ++changed;
+        }
+      EXPECT_GE(changed, 1);
+    }
+  }
+  // A link planted under a free name is never written through.
+  const QString target = dir.path() + "/target";
+  ASSERT_TRUE(QFile::link(target, folder + "WQ9"));
+  const QString taken = CreateUniqueFile(folder, "WQ9");
+  EXPECT_NE(taken, folder + "WQ9");
+  EXPECT_FALSE(QFile::exists(target));
+  for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::System)) QFile::remove(folder + f);
+}
+
+// A step that can no longer be put back for lack of memory leaves a blank image in the
+// background colour; the step is removed all the same.
+TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
+  MessageBoxResponder responder;
+  UndoMem = 0;
+  BgndCol = 0x00332211;  // swatch order: the pixels are 0x112233
+  UDBuffer doc;
+  Paint(doc, 30, 30, 1);
+  ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
+  static int failures;
+  static const Buffer::BlockAllocator original = Buffer::block_allocator;
+  failures = 1;
+  Buffer::block_allocator.allocate = [](size_t words) -> uint32_t* {
+    if (failures > 0 && words > 900) {
+      --failures;
+      throw std::bad_alloc();
+    }
+    return original.allocate(words);
+  };
+  UndoStep(doc, false);
+  Buffer::block_allocator = original;
+  EXPECT_EQ(doc.undoList, nullptr);
+  ASSERT_EQ(doc.Width(), 384);
+  ASSERT_EQ(doc.Height(), 288);
+  EXPECT_EQ(doc.At(0, 0), 0x112233u);
+  EXPECT_EQ(doc.At(383, 287), 0x112233u);
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_EQ(responder.shown()[0].text, "NoMem");
+  ExpectCounted({&doc});
+}
+
+// A file that vanished changes nothing, attributes included.
+TEST_F(UndoTest, MissingFileChangesNothing) {
+  UndoMem = 0;
+  UDBuffer doc;
+  Paint(doc, 12, 12, 1);
+  ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
+  QFile::remove(doc.undoList->tempName);
+  Paint(doc, 12, 12, 2);
+  doc.changeCount = 9;
+  UndoStep(doc, false);
+  EXPECT_EQ(doc.At(5, 5), PixelAt(5, 5, 2));
+  EXPECT_EQ(doc.changeCount, 9);
+  EXPECT_EQ(doc.undoList, nullptr);
+}
+
+TEST(UndoListPlacement, StaysInsideTheWorkAreasRightAndBottom) {
+  const QRect area(0, 50, 800, 550);  // right 799, bottom 599
+  const struct {
+    QPoint cursor, at;
+  } cases[] = {{{100, 100}, {100, 100}}, {{790, 100}, {625, 100}}, {{100, 590}, {100, 491}}, {{799, 599}, {625, 491}}};
+  for (const auto& c : cases) EXPECT_EQ(UndoListPosition(c.cursor, QSize(175, 109), area), c.at);
+}
+
+TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
+  DocWindow& window = Window();
+  ImageForm = &window;
+  ActiveBuffer = &window.doc;
+  Paint(window.doc, 8, 8, 0);
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(PushUndo(window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
+    Paint(window.doc, 8, 8, i);
+  }
+  auto* form = new TUndoForm(window.doc, false);
+  EXPECT_EQ(UndoListOpen, 1);
+  ASSERT_EQ(form->UndoList->count(), 10);
+  EXPECT_EQ(form->UndoList->item(0)->text(), "Step10");
+  EXPECT_EQ(form->UndoList->item(9)->text(), "Step1");
+  EXPECT_EQ(form->height(), 8 * 13 + 10);
+  EXPECT_EQ(form->UndoList->height(), 8 * 13 + 2);
+  form->show();
+  form->UndoListClick(2);  // three steps back
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(UndoListOpen, 0);
+  EXPECT_EQ(OpenUndoForm(), nullptr);
+  EXPECT_EQ(Count(window.doc.undoList), 7);
+  EXPECT_EQ(Count(window.doc.redoList), 3);
+  EXPECT_EQ(window.doc.At(1, 1), PixelAt(1, 1, 7));
+  ImageForm = nullptr;
+  ActiveBuffer = nullptr;
+}
+
+}  // namespace
