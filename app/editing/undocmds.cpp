@@ -26,12 +26,12 @@ const UndoEntry* NewestStep(bool redo) {
 // Keeps the buttons' hints current and notes which button opened the drop-down.
 class UndoButtonWatch : public QObject {
  public:
-  UndoButtonWatch(TMainForm& form) : QObject(&form), form_(form) {}
+  UndoButtonWatch(TMainForm& form) : QObject(&form), redoButton_(form.RedoBtn) {}
   bool redoPopup = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool redo = watched == form_.RedoBtn;
+    const bool redo = watched == redoButton_;
     switch (event->type()) {
       case QEvent::MouseMove:
       case QEvent::ToolTip:
@@ -47,7 +47,7 @@ class UndoButtonWatch : public QObject {
   }
 
  private:
-  TMainForm& form_;
+  const QObject* redoButton_;  // compared only: events may come while the form goes
 };
 
 }  // namespace

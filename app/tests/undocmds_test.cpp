@@ -1,0 +1,94 @@
+// The Undo and Redo commands on the main window: menu items, the button hints naming the
+// step, and the tool's click sequence that holds them back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "editing/undocmds.h"
+#include "editing/undofrm.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/programdir.h"
+#include "shell/settings.h"
+#include "shell/unitseams.h"
+#include "support/qt_app.h"
+
+namespace {
+
+class DocWindow : public ImageWindow {
+ public:
+  explicit DocWindow(QWidget* workspace) : ImageWindow(workspace) {}
+  UDBuffer& Document() override { return doc; }
+  void UpdateCaption() override { ++captionUpdates; }
+  void FitWindowToImage() override {}
+  void UpdateCaptionColors() override {}
+  void ClearStatusPanel() override {}
+  bool IsMaximized() const override { return false; }
+  bool IsMinimized() const override { return false; }
+  void Maximize() override {}
+  void Restore() override {}
+  void HotKeys(QKeyEvent&) override {}
+  void FormKeyUp(QKeyEvent&) override {}
+  void MouseWheel(QWheelEvent&) override {}
+  UDBuffer doc;
+  int captionUpdates = 0;
+};
+
+TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
+  TestApp();
+  QTemporaryDir config, undo;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+  ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+  Seams = {};
+  Seams.askLevel = [] {};
+  int phase = 0, suspended = 0;
+  Seams.toolPhase = [&phase] { return phase; };
+  Seams.suspendTool = [&suspended] { ++suspended; };
+  UndoDir = undo.path() + "/";
+  UndoMem = int64_t{1} << 30;
+  {
+    TMainForm form;
+    InstallUndoCommands(form);
+    CreateLanguage();
+    auto* window = new DocWindow(form.Workspace());
+    ImageForm = window;
+    ActiveBuffer = &window->doc;
+    window->doc.Alloc(Pair<int>(4, 4));
+    window->doc.Box(window->doc.Bounds(), 1);
+    ASSERT_TRUE(PushUndo(window->doc, "DelSel", nullptr, -1, 0, 0, 0));
+    window->doc.Box(window->doc.Bounds(), 2);
+
+    EXPECT_EQ(UndoButtonHint(false), "Undo DelSel");
+    EXPECT_EQ(UndoButtonHint(true), "Redo");
+    QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), form.UndoBtn->mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(form.UndoBtn, &tip);
+    EXPECT_EQ(form.UndoBtn->toolTip(), "Undo DelSel");
+
+    phase = 1;  // a click sequence is under way: nothing happens
+    form.Command("Undo1")->trigger();
+    EXPECT_NE(window->doc.undoList, nullptr);
+    EXPECT_EQ(suspended, 0);
+
+    phase = 0;
+    form.Command("Undo1")->trigger();
+    EXPECT_EQ(window->doc.undoList, nullptr);
+    EXPECT_EQ(window->doc.At(0, 0), 1u);
+    EXPECT_EQ(UndoButtonHint(true), "Redo DelSel");
+    EXPECT_EQ(suspended, 1);
+    EXPECT_EQ(window->captionUpdates, 1);
+
+    form.Command("Redo1")->trigger();
+    EXPECT_EQ(window->doc.At(0, 0), 2u);
+    EXPECT_EQ(window->doc.redoList, nullptr);
+    delete window;
+    DestroyLanguage();
+  }
+  Seams = {};
+}
+
+}  // namespace
