@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <exception>
 
+#include "editing/undocmds.h"
 #include "files/opencmds.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     TMainForm mainForm;
     InstallStartWindows(mainForm);
+    InstallUndoCommands(mainForm);
     InstallImageWindows();
     InstallOpenCommands();
     ColorSel = CreateIfInstalled(Seams.createColorSel);
