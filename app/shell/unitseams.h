@@ -17,6 +17,8 @@ struct UnitSeams {
   // First-run level question; sets Level.
   std::function<void()> askLevel;
   std::function<void()> useProgramHelp;
+  // Opens the application's help file at a help context.
+  std::function<void(int context)> showHelp;
   // The about panel as splash screen: link area painted over, not closed by deactivation.
   std::function<QWidget*()> createSplash;
   // Installs the three load-progress callbacks into the graphics library.

@@ -1,0 +1,64 @@
+// TInfoForm: the panel of Image > Info about the current image (name, dimensions, file
+// size and date) that counts the image's distinct colours on request; and the Info
+// command that shows it.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class TFileLabel;
+class TMarsCaption;
+class UDBuffer;
+
+// Where the panel was when it was last deactivated; InfoFormLeft -1 means centred.
+extern int32_t InfoFormLeft, InfoFormTop;
+
+// The centred place of a panel of size panel in the work area work (screen
+// coordinates), kept inside the work area; when the panel is larger, its top-left corner
+// stays visible.
+QPoint CentredPanelPosition(const QRect& work, QSize panel);
+
+class TInfoForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Fills the fields for document and places the panel where it was last deactivated,
+  // or centred in the work area.
+  explicit TInfoForm(UDBuffer& document, QWidget* owner = nullptr);
+
+  void ImgColCntClick();
+  void FormDeactivate();
+  void FormKeyDown(QKeyEvent& event);
+  void HelpBtnClick();
+
+  TMarsCaption* Cap = nullptr;
+  QWidget* Client = nullptr;  // the 262-pixel-wide area under the caption bar
+  QLabel *ImgHeader = nullptr, *Name = nullptr, *ImageDim = nullptr, *ImageCol = nullptr,
+         *ImageSize = nullptr, *ImageDate = nullptr;
+  TFileLabel* ImageName = nullptr;
+  // The section about a second buffer is part of the panel but never shown.
+  QLabel *BrshHeader = nullptr, *BrushDim = nullptr, *BrushCol = nullptr;
+  QPushButton *ImgColCnt = nullptr, *BrshColCnt = nullptr, *OkBtn = nullptr, *HelpBtn = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void FillFileFields();
+
+  UDBuffer& document_;
+};
+
+// The handler of Image > Info and the info button: the panel about the current image,
+// modal.
+void Info1Click();
+// Gives the main window's Info command its handler.
+void InstallInfoCommand();
