@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "editing/undocmds.h"
+#include "files/infofrm.h"
 #include "files/opencmds.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     InstallUndoCommands(mainForm);
     InstallImageWindows();
     InstallOpenCommands();
+    InstallInfoCommand();
     ColorSel = CreateIfInstalled(Seams.createColorSel);
     OpenPlus = CreateIfInstalled(Seams.createOpenPlus);
     SavePlus = CreateIfInstalled(Seams.createSavePlus);
