@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSpinBox>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,7 +16,9 @@
 #include "comps/dsprogrs.h"
 #include "comps/tbuffer.h"
 #include "shell/appglobals.h"
+#include "shell/imagefrmcaption.h"
 #include "shell/imagefrmscroll.h"
+#include "shell/imagefrmsnap.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/messages.h"
@@ -48,8 +49,6 @@ QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, i
   return button;
 }
 
-QColor ActiveStartColor() { return QApplication::palette().color(QPalette::Active, QPalette::Highlight); }
-QColor InactiveStartColor() { return QApplication::palette().color(QPalette::Inactive, QPalette::Highlight); }
 
 // Where the main window's tool bars rest when no image window holds them.
 void ReturnToMainWindow(QToolBar* bar, Qt::ToolBarArea area) {
@@ -128,16 +127,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   MaxSize->viewport()->installEventFilter(this);
   if (workspace) workspace->installEventFilter(this);
 
-  const auto captionButton = [this](QStyle::StandardPixmap icon, auto handler) {
-    auto* button = new QToolButton(this);
-    button->setIcon(style()->standardIcon(icon));
-    button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, handler);
-    return button;
-  };
-  minButton_ = captionButton(QStyle::SP_TitleBarMinButton, [this] { Minimize(); });
-  maxButton_ = captionButton(QStyle::SP_TitleBarMaxButton, [this] { IsMaximized() ? Restore() : Maximize(); });
-  closeButton_ = captionButton(QStyle::SP_TitleBarCloseButton, [this] { close(); });
+  Cap = new ImageFrameCaption(*this);
   resize(kFitMinWidth, kFitMinHeight);
 }
 
@@ -147,6 +137,7 @@ void TImageForm::FormDestroy() {
   const bool wasCurrent = ImageForm == this;
   if (wasCurrent) RunSeam(Seams.suspendTool);
   FloatDockedToolbars();
+  UnlinkWindow(SnapWindows(), *this);
   // The view must not paint a document that is going away.
   ShowBuf->SetBuffer(nullptr);
   const int index = static_cast<int>(ImgForms.indexOf(this));
@@ -183,11 +174,6 @@ QSize TImageForm::FrameExtent() const {
 
 void TImageForm::LayoutFrame() {
   const QRect caption = CaptionRect();
-  int right = caption.right() + 1;
-  for (QToolButton* button : {closeButton_, maxButton_, minButton_}) {
-    right -= 18;
-    button->setGeometry(right, caption.top() + 2, 16, kCaptionHeight - 4);
-  }
   const bool open = !IsMinimized();
   for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)}) part->setVisible(open);
   if (!open) return;
@@ -230,7 +216,7 @@ QString TImageForm::PanelText(int panel) const { return panel >= 0 && panel < 4 
 
 void TImageForm::UpdateCaption(int mode) {
   caption_ = ImageCaption(mode, IsMinimized(), DocumentTitle(document_), document_.fileName, ZoomFactor);
-  update(CaptionRect());
+  Cap->SetApplicationName(caption_);
 }
 
 void TImageForm::UpdateCaptionColors() { ::UpdateCaptionColors(); }
@@ -242,20 +228,13 @@ void UpdateCaptionColors() {
 
 void TImageForm::SetCaptionActive(bool active) {
   captionActive_ = active;
+  Cap->UpdateColors();
   update(CaptionRect());
 }
 
 void TImageForm::paintEvent(QPaintEvent*) {
+  // The caption component paints the bar.
   QPainter painter(this);
-  const QRect caption = CaptionRect();
-  painter.fillRect(caption, captionActive_ ? ActiveStartColor() : InactiveStartColor());
-  painter.setPen(captionActive_ ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText));
-  QFont bold = font();
-  bold.setBold(true);
-  painter.setFont(bold);
-  const QRect text = caption.adjusted(4, 0, -3 * 18 - 4, 0);
-  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   painter.fontMetrics().elidedText(caption_, Qt::ElideRight, text.width()));
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -297,14 +276,6 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TImageForm::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
-
-void TImageForm::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!CaptionRect().contains(event->position().toPoint())) return;
-  if (IsMaximized() || IsMinimized())
-    Restore();
-  else
-    Maximize();
-}
 
 bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget()) {
@@ -551,6 +522,7 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
 
 void InstallImageWindows() {
   InstallImageWindowFactory(CreateImageForm);
+  InstallWindowSnapping();
   Seams.applyZoom = ApplyZoom;
   Seams.updateVisibleArea = [] { UpdateVisibleArea(); };
   Seams.dockToolbars = [](ImageWindow& window) {

@@ -9,6 +9,7 @@
 
 #include "shell/imagewindow.h"
 #include "shell/p_udbuf.h"
+#include "shell/snapping.h"
 
 class QLabel;
 class QRect;
@@ -17,9 +18,9 @@ class QToolButton;
 class TBuffer;
 class TDSProgress;
 class TEventScrollBox;
-struct NDesc;
+class ImageFrameCaption;
 
-class TImageForm : public ImageWindow {
+class TImageForm : public ImageWindow, public SnapWindow {
   Q_OBJECT
 
  public:
@@ -66,8 +67,9 @@ class TImageForm : public ImageWindow {
 
   int WindowIndex = 0;          // position in ImgForms
   double ZoomFactor = 1.0;      // zoom factor last applied
-  NDesc* Neighbours = nullptr;  // windows whose edges touch this one
-  uint8_t ResizeVisit = 0;      // visit state of linked resizing
+  QRect Bounds() const override { return geometry(); }
+  void SetBounds(const QRect& bounds) override { setGeometry(bounds); }
+  bool Iconic() const override { return IsMinimized(); }
 
   QWidget *LeftDock = nullptr, *RightDock = nullptr, *StatusBar = nullptr;
   QToolButton *CancelProgressBtn = nullptr, *AntiAliasBtn = nullptr, *InstBrushBtn = nullptr;
@@ -83,7 +85,6 @@ class TImageForm : public ImageWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -102,7 +103,7 @@ class TImageForm : public ImageWindow {
   QRect normalGeometry_;
   QString caption_ = QStringLiteral(" ");
   bool captionActive_ = false;
-  QToolButton *minButton_ = nullptr, *maxButton_ = nullptr, *closeButton_ = nullptr;
+  ImageFrameCaption* Cap = nullptr;  // draws the caption bar and handles its buttons
   QLabel* panels_[4] = {};
   int panelWidths_[3] = {44, 72, 110};  // the fourth panel takes the rest
   Drag drag_ = Drag::None;
