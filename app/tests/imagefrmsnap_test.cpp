@@ -1,6 +1,7 @@
 // Image window frames in an offscreen workspace: dragging one by its caption next to
 // another snaps it, dragging a frame's corner moves the touching edge of its neighbour
-// while ResizeNeigh is on, and the caption's close button closes the frame.
+// while ResizeNeigh is on (but never one that has closed), and the caption's close button
+// closes the frame.
 #include <gtest/gtest.h>
 
 #include <QInputDevice>
@@ -78,6 +79,16 @@ TEST_F(FrameSnapping, CornerDragMovesTheNeighboursEdge) {
   EXPECT_EQ(left->geometry(), QRect(0, 0, 320, 200));
   EXPECT_EQ(right->geometry(), QRect(350, 0, 250, 200));
   ResizeNeigh = true;
+}
+
+TEST_F(FrameSnapping, ResizeAfterANeighbourClosedFollowsNoLink) {
+  right->move(300, 0);
+  RunSeam(Seams.linkAdjacentWindows);
+  delete right;  // before the timer relinks
+  right = nullptr;
+  Drag(*left, QPoint(299, 199), QPoint(50, 0));
+  EXPECT_EQ(left->geometry(), QRect(0, 0, 350, 200));
+  EXPECT_TRUE(left->Neighbours.empty());
 }
 
 TEST_F(FrameSnapping, CaptionCloseButtonClosesTheFrame) {
