@@ -25,6 +25,7 @@
 #include "shell/programdir.h"
 #include "shell/unitseams.h"
 #include "shell/windowmenu.h"
+#include "support/doc_window.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -33,27 +34,16 @@ namespace {
 // the devices it owns when the process ends: create the list before the application.
 const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
 
-class StandInWindow : public ImageWindow {
+class StandInWindow : public DocWindow {
  public:
-  StandInWindow(QWidget* workspace, int width, int height, const QString& name) : ImageWindow(workspace) {
+  StandInWindow(QWidget* workspace, int width, int height, const QString& name) : DocWindow(workspace) {
     doc.Alloc(Pair<int>(width, height));
     doc.fileName = name;
   }
-  UDBuffer& Document() override { return doc; }
-  void UpdateCaption() override { ++captionUpdates; }
   void FitWindowToImage() override { fitted = true; }
-  void UpdateCaptionColors() override {}
-  void ClearStatusPanel() override {}
-  bool IsMaximized() const override { return false; }
   bool IsMinimized() const override { return minimized; }
-  void Maximize() override {}
   void Restore() override { minimized = false; }
-  void HotKeys(QKeyEvent&) override {}
-  void FormKeyUp(QKeyEvent&) override {}
-  void MouseWheel(QWheelEvent&) override {}
 
-  UDBuffer doc;
-  int captionUpdates = 0;
   bool fitted = false;
   bool minimized = false;
   bool cancelClose = false;  // answers Cancel to the save question

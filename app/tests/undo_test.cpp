@@ -21,28 +21,10 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/settings.h"
+#include "support/doc_window.h"
 #include "support/qt_app.h"
 
 namespace {
-
-// An image window that is nothing but its document, so that budgets see other documents.
-class DocWindow : public ImageWindow {
- public:
-  DocWindow() : ImageWindow(nullptr) { setAttribute(Qt::WA_DeleteOnClose, false); }
-  UDBuffer& Document() override { return doc; }
-  void UpdateCaption() override {}
-  void FitWindowToImage() override {}
-  void UpdateCaptionColors() override {}
-  void ClearStatusPanel() override {}
-  bool IsMaximized() const override { return false; }
-  bool IsMinimized() const override { return false; }
-  void Maximize() override {}
-  void Restore() override {}
-  void HotKeys(QKeyEvent&) override {}
-  void FormKeyUp(QKeyEvent&) override {}
-  void MouseWheel(QWheelEvent&) override {}
-  UDBuffer doc;
-};
 
 uint32_t PixelAt(int x, int y, uint32_t seed) { return (seed * 2654435761u + x * 977u + y * 131071u) & 0x07FFFFFF; }
 
@@ -108,7 +90,12 @@ class UndoTest : public ::testing::Test {
     const QString folder = UndoFileFolder();
     return QDir(folder).entryList(QDir::Files);
   }
-  DocWindow& Window() { return *windows.emplace_back(std::make_unique<DocWindow>()); }
+  // Windows owned by the test, so that budgets see other documents; closing must not delete them.
+  DocWindow& Window() {
+    DocWindow& window = *windows.emplace_back(std::make_unique<DocWindow>());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    return window;
+  }
 
   QTemporaryDir dir;
   std::vector<std::unique_ptr<DocWindow>> windows;

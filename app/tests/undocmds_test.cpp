@@ -16,28 +16,10 @@
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitseams.h"
+#include "support/doc_window.h"
 #include "support/qt_app.h"
 
 namespace {
-
-class DocWindow : public ImageWindow {
- public:
-  explicit DocWindow(QWidget* workspace) : ImageWindow(workspace) {}
-  UDBuffer& Document() override { return doc; }
-  void UpdateCaption() override { ++captionUpdates; }
-  void FitWindowToImage() override {}
-  void UpdateCaptionColors() override {}
-  void ClearStatusPanel() override {}
-  bool IsMaximized() const override { return false; }
-  bool IsMinimized() const override { return false; }
-  void Maximize() override {}
-  void Restore() override {}
-  void HotKeys(QKeyEvent&) override {}
-  void FormKeyUp(QKeyEvent&) override {}
-  void MouseWheel(QWheelEvent&) override {}
-  UDBuffer doc;
-  int captionUpdates = 0;
-};
 
 TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   TestApp();
