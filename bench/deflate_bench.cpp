@@ -6,6 +6,9 @@
 #include "../rasterkit/formats/deflate.h"
 #include "bench_images.h"
 
+using rasterkit::DeflateSink;
+using rasterkit::Deflater;
+
 namespace {
 
 std::vector<uint8_t> Rows(const std::vector<uint8_t>& rgb) {

@@ -17,6 +17,9 @@
 
 #include "../rasterkit/formats/jpeg_decoder.h"
 
+using rasterkit::Buffer;
+using rasterkit::TMemoryStream;
+
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;

@@ -15,6 +15,11 @@
 
 #include "../rasterkit/formats/jpeg_encoder.h"
 
+using rasterkit::Buffer;
+using rasterkit::GFXSaveParams;
+using rasterkit::Pair;
+using rasterkit::TMemoryStream;
+
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000, kQuality = 75;

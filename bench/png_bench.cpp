@@ -8,7 +8,16 @@
 #include "bench_images.h"
 #include "rasterkit/gfxfiles.h"
 
+using rasterkit::Buffer;
+using rasterkit::GFXFile;
+using rasterkit::GFXSaveParams;
+using rasterkit::Pair;
+using rasterkit::TMemoryStream;
+
+namespace rasterkit {
 GFXFile& PNGFormat();
+}
+using rasterkit::PNGFormat;
 
 namespace {
 

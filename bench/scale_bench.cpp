@@ -6,6 +6,9 @@
 
 #include "rasterkit/buffer.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;

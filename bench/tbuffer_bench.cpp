@@ -10,6 +10,9 @@
 #include "comps/zoomband.h"
 #include "rasterkit/buffer.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+
 namespace {
 
 using benchimages::kHeight;

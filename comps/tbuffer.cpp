@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <numeric>
 
+using rasterkit::Buffer;
+
 namespace {
 
 // Rows rendered and drawn at a time: bounds the band memory whatever the control's size.

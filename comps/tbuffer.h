@@ -51,8 +51,8 @@ class TBuffer : public QWidget {
 
   // The pixels shown, not owned: the owner keeps them alive while they are shown. Setting
   // the same pointer does nothing; whoever changes the pixels in place calls update().
-  void SetBuffer(Buffer* b);
-  Buffer* GetBuffer() const { return buffer_; }
+  void SetBuffer(rasterkit::Buffer* b);
+  rasterkit::Buffer* GetBuffer() const { return buffer_; }
   void SetZoom(int z);
   int GetZoom() const { return zoom_; }
 
@@ -81,7 +81,7 @@ class TBuffer : public QWidget {
   const GammaTable* ActiveGamma();
   void PaintImage(QPainter& canvas, const QRegion& region);
 
-  Buffer* buffer_ = nullptr;
+  rasterkit::Buffer* buffer_ = nullptr;
   int zoom_ = 1;
   std::vector<uint32_t> band_;  // one band of screen pixels, kept between paints
   struct CachedGamma {

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000;

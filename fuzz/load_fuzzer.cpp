@@ -9,6 +9,12 @@
 
 #include "rasterkit/gfxfiles.h"
 
+using rasterkit::Buffer;
+using rasterkit::EStreamError;
+using rasterkit::GFXFile;
+using rasterkit::GFXFileDesc;
+using rasterkit::GFXtra32;
+
 namespace {
 
 struct ScratchFolder {

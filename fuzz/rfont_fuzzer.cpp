@@ -12,6 +12,10 @@
 #include "../rasterkit/src/rfont_file.h"
 #include "rasterkit/stream.h"
 
+using rasterkit::EStreamError;
+using rasterkit::RFontFile;
+using rasterkit::RFontRegistry;
+
 namespace {
 
 std::string ScratchFolder() {

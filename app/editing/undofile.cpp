@@ -21,6 +21,13 @@
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
 
+using rasterkit::Buffer;
+using rasterkit::Intersection;
+using rasterkit::Pair;
+using rasterkit::Rect;
+using rasterkit::kMaxImagePixels;
+using rasterkit::kMaxImageSide;
+
 namespace {
 
 using Header = std::array<unsigned char, kUndoHeaderSize>;

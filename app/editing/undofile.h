@@ -7,7 +7,7 @@
 
 #include "rasterkit/geometry.h"
 
-class Buffer;
+namespace rasterkit { class Buffer; }
 class UDBuffer;
 
 inline constexpr int64_t kUndoHeaderSize = 296;
@@ -32,15 +32,15 @@ int64_t UndoFolderFreeKB();
 
 // Writes rect (in source's coordinates, inside source) of source into fileName, which
 // MakeUndoFileName created. A failed write removes the file and returns false.
-bool WriteUndoFile(const UDBuffer& source, const QString& fileName, Rect rect);
+bool WriteUndoFile(const UDBuffer& source, const QString& fileName, rasterkit::Rect rect);
 
 enum class UndoReadResult { Restored, NotRead, NoMemory };
 // Puts a file's pixels back into image: wholeImage reallocates image at the stored size
 // (NoMemory leaves image without pixels); otherwise the stored rows go to image at `at`,
 // clipped to image. NotRead (file missing, damaged or short) leaves image unchanged.
-UndoReadResult ReadUndoFile(const QString& fileName, Buffer& image, bool wholeImage, Pair<int> at);
+UndoReadResult ReadUndoFile(const QString& fileName, rasterkit::Buffer& image, bool wholeImage, rasterkit::Pair<int> at);
 
 // Writes into newName, which MakeUndoFileName created, the part keep of oldName's rows
 // (keep in the stored rectangle's own coordinates, inside it). On failure newName is
 // removed and oldName stays as it was.
-bool CropUndoFile(const QString& oldName, const QString& newName, Rect keep);
+bool CropUndoFile(const QString& oldName, const QString& newName, rasterkit::Rect keep);

@@ -15,6 +15,11 @@
 #include "shell/settings.h"
 #include "shell/unitseams.h"
 
+using rasterkit::Buffer;
+using rasterkit::Intersection;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 int64_t UndoMemTotal = 0, UndoDiskTotal = 0, RedoMemTotal = 0, RedoDiskTotal = 0;
 
 namespace {

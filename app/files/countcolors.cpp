@@ -6,6 +6,8 @@
 
 #include "rasterkit/buffer.h"
 
+using rasterkit::Buffer;
+
 namespace {
 
 constexpr int kSliceShift = 5;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class Buffer;
+namespace rasterkit { class Buffer; }
 
 // Bytes of the bit set CountImageColors uses: one bit per colour of one slice.
 inline constexpr size_t kColorSliceBytes = (size_t{1} << 24) / 32 / 8;
@@ -19,4 +19,4 @@ int64_t CountColorsFastX(const uint32_t* pixels, uint8_t* bitSet, size_t count, 
 // The number of distinct 24-bit colours of image (the flag byte does not count), for any
 // buffer including views with a row stride; 0 for an empty buffer or when the bit set
 // cannot be allocated.
-int64_t CountImageColors(const Buffer& image);
+int64_t CountImageColors(const rasterkit::Buffer& image);

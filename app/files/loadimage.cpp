@@ -13,6 +13,14 @@
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
 
+using rasterkit::Buffer;
+using rasterkit::EInvalidImage;
+using rasterkit::EReadError;
+using rasterkit::GFXFile;
+using rasterkit::GFXFileDesc;
+using rasterkit::GFXtra32;
+using rasterkit::Pair;
+
 namespace {
 
 LoadImageView& NoWindows() {

@@ -7,6 +7,8 @@
 #include "comps/treescan.h"
 #include "rasterkit/gfxfiles.h"
 
+using rasterkit::GFXFile;
+
 bool IsLoadableImage(const QString& fileName) {
   const std::string name = QFile::encodeName(fileName).toStdString();
   try {

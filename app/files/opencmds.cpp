@@ -16,6 +16,8 @@
 #include "shell/unitseams.h"
 #include "shell/zoom.h"
 
+using rasterkit::GFXFile;
+
 namespace {
 
 // The filter the user chose last in the open dialog.

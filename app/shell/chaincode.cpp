@@ -3,6 +3,8 @@
 
 #include <new>
 
+using rasterkit::Pair;
+
 void OutlineCursor::PutInt32(int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
   for (int shift = 0; shift < 32; shift += 8) code_.push_back(static_cast<uint8_t>(bits >> shift));

@@ -24,7 +24,7 @@ class OutlineCursor {
  public:
   explicit OutlineCursor(ChainCode& code) : code_(code) {}
 
-  void BeginContour(Pair<int32_t> start);
+  void BeginContour(rasterkit::Pair<int32_t> start);
   // count unit steps in direction (0, 2, 4, 6); 0 steps write nothing.
   void Steps(int direction, int64_t count);
   void EndContour();
@@ -57,7 +57,7 @@ class ChainReader {
  public:
   explicit ChainReader(const ChainCode& code, size_t offset = 0) : code_(code), pos_(offset) {}
   // The next contour's start corner; false at the terminator.
-  bool NextContour(Pair<int32_t>& start);
+  bool NextContour(rasterkit::Pair<int32_t>& start);
   // The next run of the current contour; false at its end byte.
   bool NextRun(ChainRun& run);
 

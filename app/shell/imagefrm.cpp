@@ -28,6 +28,10 @@
 #include "shell/windowgeometry.h"
 #include "shell/zoom.h"
 
+using rasterkit::ImageSizeAllowed;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 ImageFormSeams FormSeams;
 int UntitledCounter = 1;
 

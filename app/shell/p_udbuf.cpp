@@ -9,6 +9,13 @@
 #include "editing/undofrm.h"
 #include "shell/lang.h"
 
+using rasterkit::Buffer;
+using rasterkit::GFXFile;
+using rasterkit::GFXSaveParams;
+using rasterkit::GFXtra32;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 // A new document saves at 24 bits per pixel in colour until a load or Save As says more.
 static GFXSaveParams FreshSaveParams() {
   GFXSaveParams params;

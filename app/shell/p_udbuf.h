@@ -26,7 +26,7 @@ inline constexpr uint32_t kTransparentFlag = 0x01000000;
 inline constexpr int32_t kNoSelectionLow = 0x10000;  // left and top
 inline constexpr int32_t kNoSelectionHigh = -1;      // right and bottom
 
-class UDBuffer : public Buffer {
+class UDBuffer : public rasterkit::Buffer {
  public:
   UDBuffer();
   // Releases the palette, the redo and undo lists (their KB leave the process-wide
@@ -44,7 +44,7 @@ class UDBuffer : public Buffer {
   QString fileName;          // full path; empty = untitled
   int32_t imageIndex = 0;    // image number inside a multi-image file
   int32_t untitledNo = 0;    // number in the title of an untitled image
-  GFXSaveParams saveParams;  // what reproduces the loaded file or the last Save As
+  rasterkit::GFXSaveParams saveParams;  // what reproduces the loaded file or the last Save As
   std::unique_ptr<Palette768> palette;       // palette that came with the file
   std::unique_ptr<ChainCode> outline;        // non-null exactly while a selection exists
   std::unique_ptr<ChainCode> zoomOutline;    // outline at the current zoom
@@ -75,7 +75,7 @@ struct WorkingDocuments {
   UDBuffer PreloadImage;  // image the open dialog's preview has already loaded
   UDBuffer PreviewImage;  // the open dialog's scaled preview
   UDBuffer StampSave;     // pixels under a temporary preview stamp
-  GFXtra32 PreloadExtra;  // load block that came with PreloadImage
+  rasterkit::GFXtra32 PreloadExtra;  // load block that came with PreloadImage
   bool PreloadValid = false;   // PreloadImage holds the previewed file
   int32_t PreloadResult = 0;   // loader result of that preload; 0 = read completely
 
@@ -89,21 +89,21 @@ extern UDBuffer& BrushWork;
 extern UDBuffer& PreloadImage;
 extern UDBuffer& PreviewImage;
 extern UDBuffer& StampSave;
-extern GFXtra32& PreloadExtra;
+extern rasterkit::GFXtra32& PreloadExtra;
 extern bool& PreloadValid;
 extern int32_t& PreloadResult;
 
 // Gives target the image the open dialog preloaded (asking first when it was read only in
 // part) and its load block in *extra. Whatever the answer, the preload and the preview
 // are discarded. Returns true when target took the image; otherwise target is unchanged.
-bool AdoptPreloadedImage(UDBuffer& target, GFXtra32* extra);
+bool AdoptPreloadedImage(UDBuffer& target, rasterkit::GFXtra32* extra);
 
 // Fills target with source scaled to fit a width x height box (crop: to fill the box,
 // cutting the source's excess evenly on both sides); smooth averages 2 x 2 samples.
 // 0 on success; 1 for an empty source or box, or when scaling raised an exception.
-int ScaleToThumbnail(Buffer& target, Buffer& source, int width, int height, bool smooth, bool crop);
+int ScaleToThumbnail(rasterkit::Buffer& target, rasterkit::Buffer& source, int width, int height, bool smooth, bool crop);
 
 // Loads image imageIndex of a file and scales it as ScaleToThumbnail does. 0 on success;
 // 1 when the file cannot be read, is damaged, its load was stopped, or scaling failed.
-int LoadThumbnail(Buffer& target, const QString& fileName, int width, int height, bool smooth,
+int LoadThumbnail(rasterkit::Buffer& target, const QString& fileName, int width, int height, bool smooth,
                   bool crop, int imageIndex);

@@ -8,6 +8,11 @@
 
 #include "editing/undofrm.h"
 
+using rasterkit::Buffer;
+using rasterkit::Intersection;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 SelectionHost OutlineHost;
 int32_t AntsPhase = 0;
 

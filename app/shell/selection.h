@@ -45,4 +45,4 @@ inline constexpr uint32_t kAntBlack = 0x000000, kAntWhite = 0xFFFFFF;
 extern int32_t AntsPhase;
 // The dots of doc.zoomOutline that fall inside visible (the view's visible part); with
 // advance the pattern first moves one step on.
-std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool advance);
+std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, rasterkit::Rect visible, bool advance);

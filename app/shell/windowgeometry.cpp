@@ -5,6 +5,8 @@
 
 #include "shell/windowmenu.h"
 
+using rasterkit::Rect;
+
 QPoint NewWindowPosition(const QRect& work, std::optional<QPoint> current, int step) {
   if (!current) return work.topLeft();
   return NextCascadePosition(*current, work.topLeft(), work, step);

@@ -32,7 +32,7 @@ QSize FitWindowSize(QSize image, double zoom, QSize available, QSize frame, int 
 
 // The image rectangle a view scrolled to (h, v) with a client of clientWidth x
 // clientHeight shows at zoom.
-Rect VisibleImageRect(int h, int v, int clientWidth, int clientHeight, double zoom);
+rasterkit::Rect VisibleImageRect(int h, int v, int clientWidth, int clientHeight, double zoom);
 
 // Mode 1 (the iconic caption) is the bare file name, or title for an untitled image;
 // mode 2 is title with the zoom in percent; mode 0 picks 1 when iconic, else 2.

@@ -16,6 +16,10 @@
 #include "files/countcolors.h"
 #include "rasterkit/buffer.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 using Generator = std::function<uint32_t(int x, int y, std::mt19937& random)>;

@@ -25,6 +25,8 @@
 #include "shell/unitseams.h"
 #include "support/qt_app.h"
 
+using rasterkit::Pair;
+
 namespace {
 
 ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);

@@ -21,6 +21,9 @@
 #include "shell/settings.h"
 #include "support/qt_app.h"
 
+using rasterkit::GFXFile;
+using rasterkit::Pair;
+
 namespace {
 
 // Stands in for the image windows: documents it makes are kept here and every

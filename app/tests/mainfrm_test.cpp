@@ -28,6 +28,9 @@
 #include "support/doc_window.h"
 #include "support/qt_app.h"
 
+using rasterkit::GFXFile;
+using rasterkit::Pair;
+
 namespace {
 
 // Qt's list of input devices must outlive the test's application object, which deletes

@@ -14,6 +14,9 @@
 #include "shell/selection.h"
 #include "shell/settings.h"
 
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 // Chain code bytes written out by hand.

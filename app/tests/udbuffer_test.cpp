@@ -14,6 +14,12 @@
 #include "shell/p_udbuf.h"
 #include "support/qt_app.h"
 
+using rasterkit::Buffer;
+using rasterkit::GFXFile;
+using rasterkit::GFXtra32;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 // Entries of one list, built by hand the way the undo engine keeps them: newest first,

@@ -24,6 +24,10 @@
 #include "support/doc_window.h"
 #include "support/qt_app.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 uint32_t PixelAt(int x, int y, uint32_t seed) { return (seed * 2654435761u + x * 977u + y * 131071u) & 0x07FFFFFF; }

@@ -19,6 +19,8 @@
 #include "support/doc_window.h"
 #include "support/qt_app.h"
 
+using rasterkit::Pair;
+
 namespace {
 
 TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {

@@ -6,6 +6,8 @@
 #include "shell/windowgeometry.h"
 #include "shell/zoom.h"
 
+using rasterkit::Rect;
+
 namespace {
 
 const QRect kWork(0, 0, 800, 600);

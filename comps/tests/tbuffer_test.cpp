@@ -12,6 +12,9 @@
 #include "comps/tbuffer.h"
 #include "support/widget_app.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+
 namespace {
 
 TEST(TBufferZoom, StoredReduced) {

@@ -9,6 +9,10 @@
 #include "comps/displaygamma.h"
 #include "comps/zoomband.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 constexpr uint32_t kBackground = 0x123456;

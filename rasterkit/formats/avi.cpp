@@ -10,6 +10,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "riff.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kInfoHeaderSize = 40;
@@ -165,3 +167,5 @@ GFXFile& AVIFormat() {
   static AVIFile format;
   return format;
 }
+
+}  // namespace rasterkit

@@ -13,6 +13,8 @@
 #include "output_name.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kFileHeaderSize = 14;
@@ -560,3 +562,5 @@ GFXFile& BMPFormat() {
   static BMPFile format;
   return format;
 }
+
+}  // namespace rasterkit

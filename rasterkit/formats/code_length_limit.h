@@ -1,6 +1,8 @@
 // Limiting Huffman code lengths, shared by the deflate and JPEG encoders.
 #pragma once
 
+namespace rasterkit {
+
 // bits[k] counts the codes of length k, for k up to `longest`. Codes longer than `limit`
 // are removed pairwise: a pair of the longest codes becomes one code a bit shorter, and the
 // prefix it frees turns a shorter code into two. The code stays complete.
@@ -16,3 +18,5 @@ inline void LimitCodeLengthCounts(int* bits, int longest, int limit) {
     }
   }
 }
+
+}  // namespace rasterkit

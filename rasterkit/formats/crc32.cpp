@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace rasterkit {
+
 namespace {
 
 // tables[k][b]: the CRC contribution of byte b followed by k zero bytes.
@@ -58,3 +60,5 @@ uint32_t Adler32Update(uint32_t adler, const uint8_t* bytes, size_t length) {
   }
   return s2 << 16 | s1;
 }
+
+}  // namespace rasterkit

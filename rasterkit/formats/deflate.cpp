@@ -14,6 +14,8 @@
 #include "deflate_tables.h"
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int64_t kNone = -1;
@@ -426,3 +428,5 @@ void Deflater::WriteBlock(bool final) {
   std::fill_n(literalCounts, kLiteralSymbols, 0u);
   std::fill_n(distanceCounts, kDistanceCodes, 0u);
 }
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace rasterkit {
+
 // Receives the Deflater's output in pieces of up to 2048 bytes.
 class DeflateSink {
  public:
@@ -56,3 +58,5 @@ class Deflater {
   size_t outUsed_ = 0;
   uint32_t adler_ = 1;
 };
+
+}  // namespace rasterkit

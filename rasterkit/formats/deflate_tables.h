@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 inline constexpr int kMaxMatch = 258;
 inline constexpr int kWindowSize = 32768;
 inline constexpr int kLengthCodes = 29;    // symbols 257..285
@@ -24,3 +26,5 @@ inline constexpr uint8_t kDistanceExtra[kDistanceCodes] = {0, 0, 0, 0, 1, 1, 2, 
                                                            9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 inline constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                  11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+}  // namespace rasterkit

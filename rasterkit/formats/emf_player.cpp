@@ -10,6 +10,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
@@ -234,3 +236,5 @@ void PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
     if (!player.Play({record})) break;
   }
 }
+
+}  // namespace rasterkit

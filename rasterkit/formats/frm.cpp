@@ -5,6 +5,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 
 struct Version {
@@ -176,3 +178,5 @@ GFXFile& FRMFormat() {
   static FRMFile format;
   return format;
 }
+
+}  // namespace rasterkit

@@ -10,6 +10,8 @@
 #include "rasterkit/streambuf.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kScreenSize = 13;      // "GIFnnn", logical screen descriptor
@@ -338,3 +340,5 @@ GFXFile& GIFFormat() {
   static GIFFile format;
   return format;
 }
+
+}  // namespace rasterkit

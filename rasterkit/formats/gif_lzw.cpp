@@ -5,6 +5,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 constexpr int kMaxCodeSize = 12;
 }
@@ -180,3 +182,5 @@ void GifLzwWriter::FlushBlock() {
   out_->WriteBuffer(block_, blockUsed_ + 1);
   blockUsed_ = 0;
 }
+
+}  // namespace rasterkit

@@ -7,6 +7,8 @@
 #include "rasterkit/stream.h"
 #include "rasterkit/streambuf.h"
 
+namespace rasterkit {
+
 // Decodes one image's pixel data, the stream positioned just after the minimum code size.
 class GifLzwReader {
  public:
@@ -78,3 +80,5 @@ class GifLzwWriter {
   uint16_t firstChild_[kTableSize];
   uint16_t nextSibling_[kTableSize];
 };
+
+}  // namespace rasterkit

@@ -10,6 +10,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 GFXFile& PNGFormat();
 
 namespace {
@@ -155,3 +157,5 @@ GFXFile& ICOFormat() {
   static ICOFile format;
   return format;
 }
+
+}  // namespace rasterkit

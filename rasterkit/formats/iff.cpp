@@ -9,6 +9,8 @@
 #include "output_name.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kBmhdSize = 20;
@@ -328,3 +330,5 @@ GFXFile& LBMFormat() {
   static LBMFile format;
   return format;
 }
+
+}  // namespace rasterkit

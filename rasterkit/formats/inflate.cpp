@@ -11,6 +11,8 @@
 #include "deflate_tables.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 static_assert(std::endian::native == std::endian::little, "the bit buffer loads little-endian words");
 
 namespace {
@@ -338,3 +340,5 @@ void Inflater::FinishAndCheckAdler() {
   for (int i = 0; i < 4; ++i) stored = stored << 8 | Bits(8);
   if (stored != adler_) Invalid();
 }
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace rasterkit {
+
 // Where the Inflater's compressed bytes come from (the PNG reader joins IDAT chunks).
 class InflateSource {
  public:
@@ -71,3 +73,5 @@ class Inflater {
   size_t hpos_ = 0, rpos_ = 0;
   uint32_t adler_ = 1;
 };
+
+}  // namespace rasterkit

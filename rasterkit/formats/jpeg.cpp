@@ -4,6 +4,8 @@
 #include "jpeg_encoder.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 
 class JPGFile : public GFXFile {
@@ -28,3 +30,5 @@ GFXFile& JPGFormat() {
   static JPGFile format;
   return format;
 }
+
+}  // namespace rasterkit

@@ -5,6 +5,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 void JpegBitReader::Reset() {
   acc_ = 0;
   count_ = 0;
@@ -89,3 +91,5 @@ int JpegBitReader::NextMarker() {
   if (marker < 0) throw EReadError();
   return marker;
 }
+
+}  // namespace rasterkit

@@ -7,6 +7,8 @@
 #include "jpeg_huffman.h"
 #include "rasterkit/streambuf.h"
 
+namespace rasterkit {
+
 class JpegBitReader {
  public:
   explicit JpegBitReader(StreamBuf& in) : in_(in) {}
@@ -67,3 +69,5 @@ class JpegBitReader {
   int padding_ = 0;   // of those, zero bits added after a marker or the end of the data
   int marker_ = 0;    // the marker that ended the data (-1: the end of the stream), or 0
 };
+
+}  // namespace rasterkit

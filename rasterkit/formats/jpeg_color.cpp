@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace rasterkit {
+
 namespace {
 
 struct ChromaTables {
@@ -46,3 +48,5 @@ void JpegMcuToPixels(const JpegMcuSamples& mcu, int components, int hShift, int 
     }
   }
 }
+
+}  // namespace rasterkit

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace rasterkit {
+
 // Samples of one MCU: luminance up to 16 x 16 (rows 16 bytes apart), one 8 x 8 block
 // of each chroma component.
 struct JpegMcuSamples {
@@ -19,3 +21,5 @@ struct JpegMcuSamples {
 // where a chroma sample covers two pixels in that direction.
 void JpegMcuToPixels(const JpegMcuSamples& mcu, int components, int hShift, int vShift,
                      int x0, int y0, int width, int height, uint32_t* dst, ptrdiff_t stride);
+
+}  // namespace rasterkit

@@ -13,6 +13,8 @@
 #include "jpeg_tables.h"
 #include "rasterkit/streambuf.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kStreamBufferSize = 2048;
@@ -609,3 +611,5 @@ bool JpegLoadStream(Buffer& image, TStream* stream, GFXFileDesc* desc) {
   Decoder decoder(image, stream, desc);
   return decoder.Run();
 }
+
+}  // namespace rasterkit

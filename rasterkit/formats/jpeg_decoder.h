@@ -6,6 +6,8 @@
 #include "rasterkit/buffer.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 // 1 = a JPEG this decoder reads, -1 = a JPEG it does not read (or whose frame header it
 // does not find; always -1 for a JPEG when desc is null), 0 = not a JPEG. Fills desc
 // (size, colour, depth, image count) when given; leaves the stream where it was.
@@ -18,3 +20,5 @@ int JpegTestStream(TStream* stream, GFXFileDesc* desc);
 // Raises EInvalidImage for damaged or unsupported data, EReadError when the data ends
 // early; the pixels decoded until then stay in the image.
 bool JpegLoadStream(Buffer& image, TStream* stream, GFXFileDesc* desc);
+
+}  // namespace rasterkit

@@ -12,6 +12,8 @@
 #include "jpeg_huffman_encode.h"
 #include "jpeg_tables.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kMaxSide = 65535;
@@ -308,3 +310,5 @@ bool JpegSaveStream(const Buffer& image, TStream* stream, const GFXSaveParams& p
   stream->WriteBuffer(kEnd, 2);
   return true;
 }
+
+}  // namespace rasterkit

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdlib>
 
+namespace rasterkit {
+
 namespace {
 
 int MagnitudeSize(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
@@ -191,3 +193,5 @@ void JpegEntropyEncoder::AcRefine(const int16_t* block, int ss, int se, int al, 
     if (eobRun_ == kMaxEobRun || pendingCorrections_ > kCorrectionLimit) FlushEobRun(slot);
   }
 }
+
+}  // namespace rasterkit

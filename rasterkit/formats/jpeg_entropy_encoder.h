@@ -9,6 +9,8 @@
 #include "jpeg_huffman_encode.h"
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 class JpegEntropyEncoder {
  public:
   // Table slots a procedure names: codes while writing, frequency tables while counting.
@@ -79,3 +81,5 @@ class JpegEntropyEncoder {
   int pendingCorrections_ = 0;
   uint8_t corrections_[kCorrectionCapacity];
 };
+
+}  // namespace rasterkit

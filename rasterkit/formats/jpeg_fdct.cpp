@@ -2,6 +2,8 @@
 // results transposed so that the second pass works on rows as well.
 #include "jpeg_fdct.h"
 
+namespace rasterkit {
+
 namespace {
 
 // Transforms the 8 samples in[0..7] and writes out[0], out[8], ..., out[56]: one row of
@@ -31,3 +33,5 @@ void JpegForwardDct(int32_t block[64]) {
   for (int row = 0; row < 8; ++row) Transform8(block + 8 * row, transposed + row);
   for (int row = 0; row < 8; ++row) Transform8(transposed + 8 * row, block + row);
 }
+
+}  // namespace rasterkit

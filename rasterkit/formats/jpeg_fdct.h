@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 // Transforms block in place. On entry it holds 64 level-shifted samples (-128..127) in
 // natural (row-major) order; on return the 64 coefficients in the same order.
 void JpegForwardDct(int32_t block[64]);
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace rasterkit {
+
 void JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbolValues) {
   std::memset(lookup, 0, sizeof lookup);
   limit[0] = valueOffset[0] = 0;
@@ -30,3 +32,5 @@ void JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbolValu
   std::memcpy(values, symbolValues, static_cast<size_t>(index));
   defined = true;
 }
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 class JpegHuffmanTable {
  public:
   // Bits resolved by one look-up; longer codes take the canonical length-by-length path.
@@ -21,3 +23,5 @@ class JpegHuffmanTable {
   // counts[l - 1] codes of length l; the counts must sum to at most 256 values.
   void Build(const uint8_t counts[16], const uint8_t* symbolValues);
 };
+
+}  // namespace rasterkit

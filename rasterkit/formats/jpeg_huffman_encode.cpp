@@ -5,6 +5,8 @@
 
 #include "code_length_limit.h"
 
+namespace rasterkit {
+
 void JpegHuffmanCodes::Build(const uint8_t counts[16], const uint8_t* values) {
   std::memset(size, 0, sizeof size);
   std::memset(code, 0, sizeof code);
@@ -64,3 +66,5 @@ void JpegBuildOptimalTable(const uint32_t freq[kJpegFrequencySlots], JpegHuffman
     for (int s = 0; s < kReserved; ++s)
       if (codeSize[s] == length) table.values[table.valueCount++] = static_cast<uint8_t>(s);
 }
+
+}  // namespace rasterkit

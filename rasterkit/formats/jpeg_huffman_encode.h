@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 // A Huffman table as a DHT segment carries it, with its values held in place.
 struct JpegHuffmanDefinition {
   uint8_t counts[16];  // counts[l - 1] codes of length l
@@ -27,3 +29,5 @@ inline constexpr int kJpegFrequencySlots = 257;
 // Builds the optimal table for freq (entry 256 is ignored and counted as 1) with code
 // lengths of at most 16 bits. Of equal frequencies the higher symbol is merged first.
 void JpegBuildOptimalTable(const uint32_t freq[kJpegFrequencySlots], JpegHuffmanDefinition& table);
+
+}  // namespace rasterkit

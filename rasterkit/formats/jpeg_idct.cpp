@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace rasterkit {
+
 namespace {
 
 int32_t Limit(int32_t v) { return std::clamp(v, -kIdctLimit, kIdctLimit); }
@@ -54,3 +56,5 @@ void JpegStoreSamples(const int32_t samples[64], uint8_t* out, ptrdiff_t stride)
     }
   }
 }
+
+}  // namespace rasterkit

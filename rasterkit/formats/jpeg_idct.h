@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace rasterkit {
+
 // Inverse transform of one block. coefficients are dequantised and in natural (row-major)
 // order; samples receives the 64 results in natural order, before the level shift.
 // Inputs and the intermediate results are held to +-kIdctLimit, far beyond anything an
@@ -16,3 +18,5 @@ inline constexpr int32_t kIdctLimit = 4096;
 // Level-shifts transformed samples by +128 and clamps them to 0..255 into an 8x8 area of
 // rows `stride` bytes apart.
 void JpegStoreSamples(const int32_t samples[64], uint8_t* out, ptrdiff_t stride);
+
+}  // namespace rasterkit

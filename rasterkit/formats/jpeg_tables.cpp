@@ -1,6 +1,8 @@
 // Constant tables of the JPEG codec.
 #include "jpeg_tables.h"
 
+namespace rasterkit {
+
 const uint8_t kZigzag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
@@ -61,3 +63,5 @@ const JpegHuffmanSpec kStdAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0,
                                          kAcLuminanceValues};
 const JpegHuffmanSpec kStdAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
                                            kAcChrominanceValues};
+
+}  // namespace rasterkit

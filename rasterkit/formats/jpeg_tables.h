@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 // kZigzag[i] is the natural (row-major) position of the i-th coefficient in zigzag order.
 extern const uint8_t kZigzag[64];
 
@@ -22,3 +24,5 @@ extern const JpegHuffmanSpec kStdDcLuminance;
 extern const JpegHuffmanSpec kStdDcChrominance;
 extern const JpegHuffmanSpec kStdAcLuminance;
 extern const JpegHuffmanSpec kStdAcChrominance;
+
+}  // namespace rasterkit

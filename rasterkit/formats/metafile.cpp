@@ -5,6 +5,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -81,3 +83,5 @@ GFXFile& EMFFormat() {
   static WMFFile format(true);
   return format;
 }
+
+}  // namespace rasterkit

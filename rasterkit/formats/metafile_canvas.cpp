@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace rasterkit {
+
 namespace {
 
 // Output coordinates are kept in a range where pixel arithmetic cannot overflow.
@@ -228,3 +230,5 @@ PolygonD RoundRectPolygon(double l, double t, double r, double b, double cw, dou
   AppendArc(out, r - rx, b - ry, rx, ry, 3 * pi / 2, 2 * pi, steps);
   return out;
 }
+
+}  // namespace rasterkit

@@ -7,6 +7,8 @@
 
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 struct PointD {
   double x = 0, y = 0;
 };
@@ -44,3 +46,5 @@ class MetafileCanvas {
 PolygonD EllipsePolygon(double l, double t, double r, double b);
 // Outline of the box with corners rounded by quarter ellipses of cw x ch.
 PolygonD RoundRectPolygon(double l, double t, double r, double b, double cw, double ch);
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 #include "packed_dib.h"
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 namespace {
 constexpr uint32_t kPatCopy = 0x00F00021;
 constexpr uint32_t kBlackness = 0x00000042;
@@ -142,3 +144,5 @@ void MetafileDC::StretchDib(std::span<const uint8_t> header, std::span<const uin
   if (bottomOrigin && !topDown) sy = dib.Height() + firstScan - sy - sh;
   canvas_.DrawBitmap(dib, sx, sy, sw, sh, Map(x, y), Map(x + w, y + h));
 }
+
+}  // namespace rasterkit

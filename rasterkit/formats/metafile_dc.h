@@ -9,6 +9,8 @@
 
 #include "metafile_canvas.h"
 
+namespace rasterkit {
+
 struct MetafilePen {
   bool visible = true;
   double width = 0;  // logical units; 0 = one pixel
@@ -108,3 +110,5 @@ class MetafileDC {
   PointD devicePerMm_, scale_, offset_;
   std::vector<DcState> saved_;
 };
+
+}  // namespace rasterkit

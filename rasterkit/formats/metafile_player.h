@@ -7,6 +7,8 @@
 #include "rasterkit/buffer.h"
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 inline constexpr double kMetafileDpi = 96;
 
 struct MetafileHeader {
@@ -34,3 +36,5 @@ MetafileHeader ReadEmfHeader(TStream* stream);
 // damaged records raise EInvalidImage.
 void PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image);
 void PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image);
+
+}  // namespace rasterkit

@@ -9,6 +9,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr uint32_t kSrcCopy = 0x00CC0020;
@@ -131,3 +133,5 @@ void WriteEmf(const Buffer& image, TStream* stream) {
   PutLE32(end + 16, kEofBytes);
   stream->WriteBuffer(end, sizeof end);
 }
+
+}  // namespace rasterkit

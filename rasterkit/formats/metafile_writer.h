@@ -5,7 +5,11 @@
 #include "rasterkit/buffer.h"
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 // Both raise EInvalidImage for an image the format cannot hold (no pixels; a Windows
 // metafile also no side above 32767) and EWriteError when the stream fails.
 void WriteWmf(const Buffer& image, TStream* stream);
 void WriteEmf(const Buffer& image, TStream* stream);
+
+}  // namespace rasterkit

@@ -7,6 +7,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 bool OutputNameEndsWith(TStream* stream, const char* ending) {
   auto* file = dynamic_cast<GFXFile::TOutputStream*>(stream);
   const size_t n = std::strlen(ending);
@@ -15,3 +17,5 @@ bool OutputNameEndsWith(TStream* stream, const char* ending) {
   for (char& ch : tail) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return tail == ending;
 }
+
+}  // namespace rasterkit

@@ -3,6 +3,10 @@
 
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 // True when stream is an image file being written whose name ends in `ending` (compared
 // without regard to case, ending given in upper case).
 bool OutputNameEndsWith(TStream* stream, const char* ending);
+
+}  // namespace rasterkit

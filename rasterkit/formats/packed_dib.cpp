@@ -6,6 +6,8 @@
 #include "rasterkit/bmp.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
@@ -47,3 +49,5 @@ Buffer DecodeDib(std::span<const uint8_t> header, std::span<const uint8_t> bits)
   }
   return image;
 }
+
+}  // namespace rasterkit

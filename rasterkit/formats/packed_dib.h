@@ -8,6 +8,8 @@
 
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 // Bytes of the header, bit-field masks and colour table at the start of a packed DIB:
 // the header block BitmapFromStream takes; the bits follow it. EInvalidImage when the
 // block does not hold a DIB header or its colour table runs past `packed`.
@@ -16,3 +18,5 @@ size_t PackedDibHeaderSize(std::span<const uint8_t> packed);
 // Decodes a DIB given as its header block and its bits into a new image, pixel words
 // without flag bytes. EInvalidImage or EReadError for damaged data.
 Buffer DecodeDib(std::span<const uint8_t> header, std::span<const uint8_t> bits);
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 #include "rasterkit/streambuf.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kHeaderSize = 128;
@@ -234,3 +236,5 @@ GFXFile& PCXFormat() {
   static PCXFile format;
   return format;
 }
+
+}  // namespace rasterkit

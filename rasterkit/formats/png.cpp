@@ -15,6 +15,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -623,3 +625,5 @@ GFXFile& PNGFormat() {
   static PNGFile format;
   return format;
 }
+
+}  // namespace rasterkit

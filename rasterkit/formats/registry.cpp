@@ -3,6 +3,8 @@
 #include "format_registry.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 // Each format file defines its accessor returning its one format object.
 GFXFile& FRMFormat();
 GFXFile& PCXFormat();
@@ -32,3 +34,5 @@ void RegisterImageFormats() {
   list.Append(GIFFormat());
   list.Append(TGAFormat());
 }
+
+}  // namespace rasterkit

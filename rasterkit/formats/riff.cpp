@@ -5,6 +5,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 RiffChunk ReadRiffChunk(TStream* stream, int64_t at, int64_t end) {
   if (end - at < 8) throw EInvalidImage();
   uint8_t head[12];
@@ -24,3 +26,5 @@ RiffChunk ReadRiffChunk(TStream* stream, int64_t at, int64_t end) {
   }
   return c;
 }
+
+}  // namespace rasterkit

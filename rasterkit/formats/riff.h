@@ -6,6 +6,8 @@
 
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 constexpr uint32_t FourCC(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
          uint32_t(uint8_t(s[3])) << 24;
@@ -23,3 +25,5 @@ struct RiffChunk {
 // header does not fit; data running past `end` is cut at `end` (writers that stopped
 // early leave such chunks).
 RiffChunk ReadRiffChunk(TStream* stream, int64_t at, int64_t end);
+
+}  // namespace rasterkit

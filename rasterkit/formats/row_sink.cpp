@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace rasterkit {
+
 RowSink::RowSink(Buffer& image, int32_t width, int32_t height) : image_(image) {
   if (image.Empty()) image.Alloc(Pair<int>(width, height));
   rows_ = std::clamp(image.bottom + 1, 0, height);
@@ -27,3 +29,5 @@ void RequireStreamBytes(TStream* stream, int64_t bytes) {
 void RequireImageSize(int64_t width, int64_t height) {
   if (!ImageSizeAllowed(width, height)) throw EInvalidImage();
 }
+
+}  // namespace rasterkit

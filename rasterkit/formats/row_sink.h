@@ -7,6 +7,8 @@
 #include "rasterkit/buffer.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 class RowSink {
  public:
   // The image is width x height pixels with its top-left pixel at (0, 0) of the target.
@@ -29,3 +31,5 @@ void RequireStreamBytes(TStream* stream, int64_t bytes);
 
 // Refuses (EInvalidImage) image sizes outside the library's limits.
 void RequireImageSize(int64_t width, int64_t height);
+
+}  // namespace rasterkit

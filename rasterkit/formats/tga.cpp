@@ -8,6 +8,8 @@
 #include "rasterkit/streambuf.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kHeaderSize = 18;
@@ -321,3 +323,5 @@ GFXFile& TGAFormat() {
   static TGAFile format;
   return format;
 }
+
+}  // namespace rasterkit

@@ -11,6 +11,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -241,3 +243,5 @@ void PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
     if (!player.Play(GetLE16(head + 4), {record})) break;
   }
 }
+
+}  // namespace rasterkit

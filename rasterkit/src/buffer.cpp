@@ -7,6 +7,8 @@
 
 #include "buffer_ink.h"
 
+namespace rasterkit {
+
 namespace {
 
 uint32_t* NewBlock(size_t words) { return new uint32_t[words]; }
@@ -312,3 +314,5 @@ void Buffer::VClr(int v) {
     }
   });
 }
+
+}  // namespace rasterkit

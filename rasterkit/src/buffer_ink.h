@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 class Ink {
  public:
   explicit Ink(uint32_t colour)
@@ -15,3 +17,5 @@ class Ink {
   uint32_t keep_;   // bits of the old pixel that survive
   uint32_t value_;  // bits stored or toggled
 };
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 #include "buffer_ink.h"
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 namespace {
 
 using Wide = unsigned __int128;
@@ -129,3 +131,5 @@ void Buffer::CopyLine(Buffer& src, Pair<int> at, Pair<int> a, Pair<int> b) {
         to += carry ? toMajor + toMinor : toMajor;
       });
 }
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 
 #include "rasterkit/geometry.h"
 
+namespace rasterkit {
+
 // The part of a line that lies inside a clip rectangle: its first pixel, the number of
 // pixels, and the accumulator state there.
 struct LineRun {
@@ -33,3 +35,5 @@ void WalkLine(const LineRun& run, Plot plot, Step step) {
     step(acc < before);
   }
 }
+
+}  // namespace rasterkit

@@ -1,6 +1,8 @@
 // Buffer::OutlineEQ and Buffer::OutlineNE: paint the one-pixel outer border of a region.
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 namespace {
 
 // Paints every non-region pixel that touches a region pixel in any of the 8 directions.
@@ -41,3 +43,5 @@ void Buffer::OutlineEQ(uint32_t value, uint32_t colour) {
 void Buffer::OutlineNE(uint32_t value, uint32_t colour) {
   PaintOutline(*this, colour, [value, colour](uint32_t p) { return p != value && p != colour; });
 }
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 namespace sampling {
 
 inline constexpr uint32_t kNoKey = 0xFFFFFFFF;
@@ -22,3 +24,5 @@ inline uint32_t Keyed(uint32_t sample, uint32_t key, uint32_t behind) {
 }
 
 }  // namespace sampling
+
+}  // namespace rasterkit

@@ -7,6 +7,8 @@
 #include "buffer_sampling.h"
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 namespace {
 
 // Index of the source pixel under the point (k + num/den) * s / d, counted from the source's
@@ -85,3 +87,5 @@ void Buffer::Scale(Buffer& src, Pair<int> at, Pair<int> size, uint32_t key, int 
     }
   }
 }
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 #include "buffer_sampling.h"
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 namespace {
 
 // One destination pixel may stand for at most this many source pixels along an axis; a map
@@ -216,3 +218,5 @@ void Buffer::XFormLin(Buffer& src, Matrix2D& m, Pair<int> offset, uint32_t key, 
     }
   }
 }
+
+}  // namespace rasterkit

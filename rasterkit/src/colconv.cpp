@@ -4,6 +4,8 @@
 
 #include <bit>
 
+namespace rasterkit {
+
 static_assert(std::endian::native == std::endian::little, "32-bit layouts are read as little-endian words");
 
 namespace {
@@ -219,3 +221,5 @@ void GetQBytes(const uint8_t* source, uint8_t* target, int n) {
 }
 
 }  // namespace Colconv
+
+}  // namespace rasterkit

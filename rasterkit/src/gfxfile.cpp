@@ -5,6 +5,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 
 bool HasDepth(uint32_t mask, int depth) { return depth >= 1 && depth <= 32 && (mask >> (depth - 1) & 1); }
@@ -132,3 +134,5 @@ bool GFXFile::Load(Buffer& image, const std::string& fileName, GFXtra32* extra, 
 bool GFXFile::Save(Buffer& image, const std::string& fileName, GFXtra32* extra, GFXSaveParams* params) {
   return Library().Save(image, fileName, extra, params);
 }
+
+}  // namespace rasterkit

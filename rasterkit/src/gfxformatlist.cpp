@@ -8,6 +8,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "rasterkit/quant.h"
 
+namespace rasterkit {
+
 namespace {
 
 // PrStart on entry, PrEnd on every way out.
@@ -207,3 +209,5 @@ bool FormatList::Save(Buffer& image, const std::string& fileName, GFXtra32* extr
   if (done) stream.Commit();
   return done;
 }
+
+}  // namespace rasterkit

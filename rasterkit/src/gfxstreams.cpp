@@ -12,6 +12,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int64_t kFileBufferSize = 64 * 1024;
@@ -178,3 +180,5 @@ void GFXFile::TOutputStream::Commit() {
   if (::rename(tempName_.c_str(), target_.c_str()) != 0) throw EWriteError(error + SystemError());
   tempName_.clear();
 }
+
+}  // namespace rasterkit

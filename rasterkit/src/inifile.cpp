@@ -5,6 +5,8 @@
 #include <fstream>
 #include <strings.h>
 
+namespace rasterkit {
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -78,3 +80,5 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int fallback
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);
 }
+
+}  // namespace rasterkit

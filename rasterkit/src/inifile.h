@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rasterkit {
+
 class IniFile {
  public:
   // Reads the file at path; a file that cannot be read behaves as an empty one.
@@ -30,3 +32,5 @@ class IniFile {
 
   std::vector<Section> sections_;
 };
+
+}  // namespace rasterkit

@@ -15,11 +15,13 @@
 #include "rasterkit/geometry.h"
 #include "rasterkit/rfont.h"
 
+namespace rasterkit {
+
 // Constant-initialised: they hold their values before any code of the library runs.
 constinit const Pair<int> PointZero(0, 0), PointOne(1, 1), PointUnitX(1, 0), PointUnitY(0, 1);
 constinit const Pair<double> Vector2DZero(0.0, 0.0), Vector2DOne(1.0, 1.0), Vector2DUnitX(1.0, 0.0),
     Vector2DUnitY(0.0, 1.0);
-constinit const Matrix2D _Matrix2DUnit{1, 0, 0, 1};
+constinit const Matrix2D Matrix2DUnit{1, 0, 0, 1};
 
 // Built before the start routine below fills it (both run ahead of every other initialiser).
 __attribute__((init_priority(101))) std::string RFont::path;
@@ -93,3 +95,5 @@ void ReadLibraryConfiguration(const std::string& winIni, const std::string& libr
   }
   if (RFont::path.empty()) RFont::path = FontFolderBeside(libraryFile);
 }
+
+}  // namespace rasterkit

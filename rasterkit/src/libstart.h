@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace rasterkit {
+
 // The per-user file that stands in for WIN.INI: $TESSALINE_WININI when set, else
 // tessaline/win.ini under $XDG_CONFIG_HOME, else under ~/.config; empty when none of these
 // can be formed.
@@ -16,3 +18,5 @@ std::string LibraryFile();
 // winIni names the private settings file; the raster-font folder falls back to the folder
 // of libraryFile (its sibling FONTS when that folder is called bin in any case).
 void ReadLibraryConfiguration(const std::string& winIni, const std::string& libraryFile);
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 
 #include "rasterkit/quant.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int kNoDistance = 3 * 255 * 255 + 1;
@@ -62,7 +64,7 @@ class Grid {
 
   uint8_t Nearest(int r, int g, int b, const uint8_t* palette) const {
     const size_t cell = static_cast<size_t>((r >> 4) * 256 + (g >> 4) * 16 + (b >> 4));
-    return ::Nearest(r, g, b, palette, lists_.data() + start_[cell], start_[cell + 1] - start_[cell]);
+    return rasterkit::Nearest(r, g, b, palette, lists_.data() + start_[cell], start_[cell + 1] - start_[cell]);
   }
 
  private:
@@ -134,3 +136,5 @@ void Quantize(Buffer& image, const uint8_t* palette, int count, uint32_t key, bo
     }
   }
 }
+
+}  // namespace rasterkit

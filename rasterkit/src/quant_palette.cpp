@@ -8,6 +8,8 @@
 
 #include "rasterkit/quant.h"
 
+namespace rasterkit {
+
 namespace {
 
 // One channel of a box: its value interval, mean, and the best split with its gain.
@@ -166,3 +168,5 @@ int CreatePalette(Buffer& image, uint8_t* palette, int count, uint32_t key, Buff
   }
   return static_cast<int>(boxes.size()) + (reserved ? 1 : 0);
 }
+
+}  // namespace rasterkit

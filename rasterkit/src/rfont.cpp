@@ -7,6 +7,8 @@
 #include "rfont_file.h"
 #include "rfont_registry.h"
 
+namespace rasterkit {
+
 namespace {
 
 void FreeGlyphs(RFontEntry& entry) {
@@ -106,3 +108,5 @@ void RFont::Prepare() {
 void RFont::Unprepare() {
   if (entry_ != nullptr) FreeGlyphs(*entry_);
 }
+
+}  // namespace rasterkit

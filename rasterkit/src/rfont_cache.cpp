@@ -11,6 +11,8 @@
 
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr size_t kFileRecord = 20;
@@ -218,3 +220,5 @@ void WriteFontCache(const std::string& fileName, const RFontRegistry& registry) 
   stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
   stream.Commit();
 }
+
+}  // namespace rasterkit

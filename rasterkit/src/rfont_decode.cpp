@@ -7,6 +7,8 @@
 
 #include "rasterkit/stream.h"
 
+namespace rasterkit {
+
 namespace {
 
 [[noreturn]] void Damaged(const char* what) { throw EFilerError(std::string("Damaged raster font: ") + what); }
@@ -101,3 +103,5 @@ void UnpackGlyphBlock(const uint8_t* data, size_t n, uint8_t* block, size_t bloc
   // Each row was stored as its difference to the row above it.
   for (size_t i = bytesPerRow; i < blockSize; ++i) block[i] ^= block[i - bytesPerRow];
 }
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace rasterkit {
+
 // Longest code the packed block may use.
 inline constexpr int kMaxGlyphCodeLength = 32;
 
@@ -12,3 +14,5 @@ inline constexpr int kMaxGlyphCodeLength = 32;
 // EFilerError for a code description that does not fill the code space exactly, a code
 // longer than kMaxGlyphCodeLength or a bit stream that ends before the block is full.
 void UnpackGlyphBlock(const uint8_t* data, size_t n, uint8_t* block, size_t blockSize, size_t bytesPerRow);
+
+}  // namespace rasterkit

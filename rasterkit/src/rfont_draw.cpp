@@ -11,6 +11,8 @@
 #include "rasterkit/text.h"
 #include "text_utf8.h"
 
+namespace rasterkit {
+
 namespace {
 
 // The entry font draws with, loaded; null when the system font has to serve.
@@ -136,3 +138,5 @@ Pair<int> Buffer::GetTextExtent(RFont& font, const std::string& text) {
   if (entry == nullptr) return GetTextExtent(FontDesc(), text);
   return {ClampToInt(LayOut(font, *entry, DecodeUtf8(text), [](int64_t, char32_t) {})), entry->size};
 }
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "rfont_decode.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr int64_t kHeaderSize = 12;
@@ -182,3 +184,5 @@ void LoadFontGlyphs(RFontEntry& entry, const std::string& fileName) {
     throw;
   }
 }
+
+}  // namespace rasterkit

@@ -15,6 +15,8 @@
 #include "rfont_cache.h"
 #include "rfont_file.h"
 
+namespace rasterkit {
+
 namespace {
 
 constexpr const char* kCacheName = "fonts.bin";
@@ -152,3 +154,5 @@ void RFont::InitReg() {
 const std::vector<std::unique_ptr<RFontEntry>>& RFont::GetReg() { return Registry().entries; }
 
 int RFont::GetCount() { return static_cast<int>(Registry().entries.size()); }
+
+}  // namespace rasterkit

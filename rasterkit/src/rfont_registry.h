@@ -8,6 +8,8 @@
 
 #include "rasterkit/rfont.h"
 
+namespace rasterkit {
+
 struct RFontRegistry {
   std::vector<std::unique_ptr<RFontFile>> files;     // sorted by name
   std::vector<std::unique_ptr<RFontEntry>> entries;  // sorted, grouped by face
@@ -19,3 +21,5 @@ bool EntryBefore(const RFontEntry& a, const RFontEntry& b);
 // Gives each run of entries of one face the name text of its first entry, and that entry
 // the run's length as its group count (0 in the others).
 void GroupFaces(std::vector<std::unique_ptr<RFontEntry>>& entries);
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace rasterkit {
+
 int64_t TStream::Size() {
   const int64_t pos = Position();
   const int64_t size = Seek(0, SeekOrigin::End);
@@ -57,3 +59,5 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   position_ = base + offset;
   return position_;
 }
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace rasterkit {
+
 StreamBuf::StreamBuf(TStream* s, int size)
     : stream(s), capacity(std::max(size, 1)), buffer(new uint8_t[std::max(size, 1)]) {}
 
@@ -46,3 +48,5 @@ void StreamBuf::Read(void* dest, int64_t n) {
     n -= take;
   }
 }
+
+}  // namespace rasterkit

@@ -9,6 +9,8 @@
 #include "text_faces.h"
 #include "text_utf8.h"
 
+namespace rasterkit {
+
 namespace {
 
 struct TextBox {
@@ -91,3 +93,5 @@ void Buffer::OutText(const FontDesc& font, Pair<int> at, const std::string& text
   if (font.strikeOut)
     FillClipped(*this, clip, origin, baseline + metrics.strikeTop, box.extent, metrics.strikeThickness, colour);
 }
+
+}  // namespace rasterkit

@@ -14,6 +14,8 @@
 
 #include "text_match.h"
 
+namespace rasterkit {
+
 namespace {
 
 // Slant of a made-up italic: the x shift per unit of height, 16.16 fixed point (about 12°).
@@ -140,3 +142,5 @@ MonoGlyph SelectedFace::Glyph(char32_t c, bool render) {
   CopyInk(slot->bitmap, glyph);
   return glyph;
 }
+
+}  // namespace rasterkit

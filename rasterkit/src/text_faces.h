@@ -11,6 +11,8 @@
 
 #include "rasterkit/text.h"
 
+namespace rasterkit {
+
 struct MonoGlyph {
   int32_t left = 0;     // first ink column, relative to the pen
   int32_t top = 0;      // first ink row, counted upwards from the baseline
@@ -51,3 +53,5 @@ class SelectedFace {
   bool emboldened_ = false;
   FaceMetrics metrics_;
 };
+
+}  // namespace rasterkit

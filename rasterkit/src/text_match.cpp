@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <tuple>
 
+namespace rasterkit {
+
 namespace {
 
 using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
@@ -51,3 +53,5 @@ FontFileRef MatchFontFile(const FontDesc& font) {
   matches.emplace(key, ref);
   return ref;
 }
+
+}  // namespace rasterkit

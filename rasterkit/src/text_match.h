@@ -5,6 +5,8 @@
 
 #include "rasterkit/text.h"
 
+namespace rasterkit {
+
 struct FontFileRef {
   std::string path;
   int index = 0;  // face inside the file
@@ -14,3 +16,5 @@ struct FontFileRef {
 // fontconfig with the weight and slant. Call it with the text lock held (text_faces.h).
 // Raises std::runtime_error when fontconfig cannot start or finds nothing.
 FontFileRef MatchFontFile(const FontDesc& font);
+
+}  // namespace rasterkit

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace rasterkit {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -73,3 +75,5 @@ std::string EncodeUtf8(char32_t c) {
   }
   return out;
 }
+
+}  // namespace rasterkit

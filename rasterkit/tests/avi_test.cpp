@@ -10,6 +10,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& AVIFormat();
 
 namespace {
@@ -112,3 +114,5 @@ TEST(Avi, RefusesFramesPastTheEndUnknownCodecsAndSaving) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

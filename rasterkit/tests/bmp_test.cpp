@@ -8,6 +8,8 @@
 #include "rasterkit/bmp.h"
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& BMPFormat();
 
 namespace {
@@ -318,3 +320,5 @@ TEST(BmpReader, DamagedHeadersAreInvalidImages) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -9,6 +9,8 @@
 #include "rasterkit/buffer.h"
 #include "support/pixel_grid.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::PlacedBuffer;
@@ -89,3 +91,5 @@ TEST(BufferOutline, MatchesModelOnRandomImages) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

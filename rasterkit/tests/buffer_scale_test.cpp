@@ -9,6 +9,8 @@
 #include "rasterkit/buffer.h"
 #include "support/pixel_grid.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::FillRandom;
@@ -171,3 +173,5 @@ TEST(BufferScale, MatchesModelOverRandomCases) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

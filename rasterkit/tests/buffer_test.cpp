@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace rasterkit {
+
 namespace {
 
 using Point = std::pair<int64_t, int64_t>;
@@ -539,3 +541,5 @@ TEST(Buffer, DefaultsAndConfigAccessors) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -12,6 +12,8 @@
 #include "rasterkit/buffer.h"
 #include "support/pixel_grid.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::FillRandom;
@@ -294,3 +296,5 @@ TEST(BufferXFormLin, RandomExtremeMatricesStayInBounds) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

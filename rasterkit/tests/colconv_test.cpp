@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace rasterkit {
+
 namespace {
 
 // Widens a w-bit channel to 8 bits by repeating its bits from the top of the byte down;
@@ -307,3 +309,5 @@ TEST(Colconv, DocumentedPackingSizes) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 
 #include "support/zlib_reference.h"
 
+namespace rasterkit {
+
 using namespace testsupport;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(Deflater, ManySymbolsAreSplitIntoBlocks) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/netpbm_tools.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::ReadBytes;
@@ -191,3 +193,5 @@ TEST(FRM, RefusesSizesItCannotStoreAndHonoursCancel) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -13,6 +13,8 @@
 #include "rasterkit/streambuf.h"
 #include "support/netpbm_tools.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::ReadBytes;
@@ -402,3 +404,5 @@ TEST(StreamBuf, ReadsSkipsAndReportsTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

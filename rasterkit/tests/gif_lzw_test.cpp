@@ -9,6 +9,8 @@
 #include "../formats/gif_lzw.h"
 #include "rasterkit/gfxfiles.h"
 
+namespace rasterkit {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -249,3 +251,5 @@ TEST(GifLzwWriter, RefusesPixelsAtOrAboveTheClearCode) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

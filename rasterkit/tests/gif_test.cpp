@@ -10,6 +10,8 @@
 #include "../formats/gif_lzw.h"
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& GIFFormat();
 
 namespace {
@@ -486,3 +488,5 @@ TEST(GifWriter, BackgroundIndexAndSizeLimit) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -10,6 +10,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& ICOFormat();
 
 namespace {
@@ -154,3 +156,5 @@ TEST(Icon, RefusesDamagedIconsAndSaving) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -7,6 +7,8 @@
 
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& LBMFormat();
 
 namespace {
@@ -180,3 +182,5 @@ TEST(IffReader, RefusedModesAndDamagedFiles) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/zlib_reference.h"
 
+namespace rasterkit {
+
 using namespace testsupport;
 
 namespace {
@@ -191,3 +193,5 @@ TEST(Inflater, RefusesOverSubscribedCodes) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace rasterkit {
+
 namespace {
 
 std::string WriteTemp(const std::string& text) {
@@ -88,3 +90,5 @@ TEST(IniFile, MissingFileIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

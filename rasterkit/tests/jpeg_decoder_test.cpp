@@ -13,6 +13,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/netpbm_tools.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::RgbImage;
@@ -322,3 +324,5 @@ TEST_F(JpegDecoderTest, DecodesIntoTheOverlapOfAnExistingBuffer) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -19,6 +19,8 @@
 #include "support/format_io.h"
 #include "support/netpbm_tools.h"
 
+namespace rasterkit {
+
 namespace {
 
 using testsupport::RgbImage;
@@ -455,3 +457,5 @@ TEST_F(JpegEncoderTest, FormatObjectIsRegisteredAndRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 
 #include "../formats/jpeg_idct.h"
 
+namespace rasterkit {
+
 namespace {
 
 // kBasis[u][x]: the orthonormal DCT basis.
@@ -126,3 +128,5 @@ TEST(JpegIdct, ExtremeCoefficientsDoNotOverflow) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

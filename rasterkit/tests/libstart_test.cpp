@@ -12,6 +12,8 @@
 #include "rasterkit/geometry.h"
 #include "rasterkit/rfont.h"
 
+namespace rasterkit {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -146,13 +148,10 @@ TEST(LibStartPaths, WinIniLocation) {
   for (int i = 0; i < 3; ++i) had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
 }
 
-TEST(LibStartPaths, LibraryFileIsTheLoadedLibrary) {
-  const fs::path file = LibraryFile();
-  EXPECT_EQ(file.filename(), "librasterkit.so");
-  const char* bin = getenv("TESSALINE_BIN_DIR");
-  if (bin) {
-    EXPECT_TRUE(fs::equivalent(file.parent_path(), bin));
-  }
+// This test links the library's objects, so the file holding the library's code is the
+// test program itself (library_face_test checks the shared library).
+TEST(LibStartPaths, LibraryFileIsTheFileHoldingTheLibrarysCode) {
+  EXPECT_TRUE(fs::equivalent(LibraryFile(), fs::read_symlink("/proc/self/exe")));
 }
 
 TEST(LibStartPaths, Constants) {
@@ -162,8 +161,8 @@ TEST(LibStartPaths, Constants) {
   EXPECT_EQ(PointUnitY, Pair<int>(0, 1));
   EXPECT_EQ(Vector2DOne, Pair<double>(1.0, 1.0));
   EXPECT_EQ(Vector2DUnitY, Pair<double>(0.0, 1.0));
-  EXPECT_EQ(_Matrix2DUnit.a11, 1.0);
-  EXPECT_EQ(_Matrix2DUnit.a12, 0.0);
+  EXPECT_EQ(Matrix2DUnit.a11, 1.0);
+  EXPECT_EQ(Matrix2DUnit.a12, 0.0);
 }
 
 // What the library read when it was loaded; run in a child process by the test below.
@@ -186,3 +185,5 @@ TEST_F(LibStartTest, ConfigurationIsReadWhenTheLibraryLoads) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

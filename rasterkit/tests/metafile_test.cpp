@@ -8,6 +8,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& WMFFormat();
 GFXFile& EMFFormat();
 
@@ -200,3 +202,5 @@ TEST(Metafile, DamagedAndOversizedFilesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& PCXFormat();
 
 namespace {
@@ -154,3 +156,5 @@ TEST(PcxReader, DamagedFilesAreInvalidImages) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/netpbm_tools.h"
 
+namespace rasterkit {
+
 GFXFile& PNGFormat();
 
 using namespace testsupport;
@@ -445,3 +447,5 @@ TEST(PngWriter, ReportsProgressPerPassWhenInterlaced) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

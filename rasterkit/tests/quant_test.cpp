@@ -8,6 +8,8 @@
 
 #include "rasterkit/quant.h"
 
+namespace rasterkit {
+
 namespace {
 
 int Dist(uint32_t c, const uint8_t* e) {
@@ -174,3 +176,5 @@ TEST(Quantize, NoCandidateMapsToZero) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -18,6 +18,8 @@
 #include "rasterkit/rfont.h"
 #include "support/rfn_writer.h"
 
+namespace rasterkit {
+
 namespace {
 
 using namespace testsupport;
@@ -187,3 +189,5 @@ TEST(RasterFontCache, GoesToTheUserCacheWhenTheFontFolderTakesNone) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -17,6 +17,8 @@
 #include "support/pixel_grid.h"
 #include "support/rfn_writer.h"
 
+namespace rasterkit {
+
 namespace {
 
 using namespace testsupport;
@@ -300,3 +302,5 @@ TEST(RasterFont, CopiesShareTheLoadedGlyphsUntilTheLastUserLeaves) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -12,6 +12,8 @@
 #include "support/fontconfig_leak.h"
 #include "support/pixel_grid.h"
 
+namespace rasterkit {
+
 namespace {
 
 const std::string kFonts = "/usr/share/fonts/truetype/dejavu/";
@@ -173,3 +175,5 @@ TEST(SystemText, AFailedCallReleasesTheSharedState) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -6,6 +6,8 @@
 
 #include "support/format_io.h"
 
+namespace rasterkit {
+
 GFXFile& TGAFormat();
 
 namespace {
@@ -222,3 +224,5 @@ TEST(TgaFormat, TestStreamAndDamagedHeaders) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -7,6 +7,13 @@
 
 #include "rasterkit/gfxfiles.h"
 
+using rasterkit::Buffer;
+using rasterkit::EInvalidImage;
+using rasterkit::GFXFile;
+using rasterkit::GFXFileDesc;
+using rasterkit::GFXSaveParams;
+using rasterkit::GFXtra32;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -6,7 +6,10 @@
 #include <span>
 
 #include "rasterkit/buffer.h"
+#include "rasterkit/export.h"
 #include "rasterkit/gfxfiles.h"
+
+namespace RASTERKIT_API rasterkit {
 
 // Decodes the pixel data that starts at the stream's position. `info` holds the DIB's
 // header as it lies in memory: a 12-byte core header with 3-byte palette entries, or a
@@ -17,3 +20,5 @@
 // unsupported or damaged headers raise EInvalidImage, data ending early EReadError.
 bool BitmapFromStream(Buffer& image, std::span<const uint8_t> info, TStream* stream,
                       GFXFileDesc* desc);
+
+}  // namespace rasterkit

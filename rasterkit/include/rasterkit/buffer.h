@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "rasterkit/export.h"
 #include "rasterkit/geometry.h"
+
+namespace RASTERKIT_API rasterkit {
 
 struct FontDesc;
 class RFont;
@@ -112,3 +115,5 @@ class Buffer {
   };
   static BlockAllocator block_allocator;
 };
+
+}  // namespace rasterkit

@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+#include "rasterkit/export.h"
+
+namespace RASTERKIT_API rasterkit {
+
 uint32_t BSwap(uint32_t x);                      // bytes reversed
 uint32_t BGR24RGB32(uint32_t v);                 // 0x??BBGGRR -> 0x00RRGGBB
 
@@ -67,3 +71,5 @@ void GetHBytes(const uint8_t* source, uint8_t* target, int n);
 void GetQBytes(const uint8_t* source, uint8_t* target, int n);
 
 }  // namespace Colconv
+
+}  // namespace rasterkit

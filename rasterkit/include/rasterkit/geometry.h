@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "rasterkit/export.h"
+
+namespace RASTERKIT_API rasterkit {
+
 template <typename T>
 struct Pair {
   T x{};
@@ -37,4 +41,6 @@ struct Matrix2D {
 
 extern const Pair<int> PointZero, PointOne, PointUnitX, PointUnitY;
 extern const Pair<double> Vector2DZero, Vector2DOne, Vector2DUnitX, Vector2DUnitY;
-extern const Matrix2D _Matrix2DUnit;
+extern const Matrix2D Matrix2DUnit;
+
+}  // namespace rasterkit

@@ -46,7 +46,10 @@
 #include <string>
 
 #include "rasterkit/buffer.h"
+#include "rasterkit/export.h"
 #include "rasterkit/stream.h"
+
+namespace RASTERKIT_API rasterkit {
 
 class GFXFile;
 
@@ -241,3 +244,5 @@ class FormatList {
   GFXFile* head_ = nullptr;
   GFXFile* tail_ = nullptr;
 };
+
+}  // namespace rasterkit

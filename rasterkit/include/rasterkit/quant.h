@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "rasterkit/buffer.h"
+#include "rasterkit/export.h"
+
+namespace RASTERKIT_API rasterkit {
 
 // Key values shared by both operations:
 //   kNoKey           every pixel takes part;
@@ -29,3 +32,5 @@ void Quantize(Buffer& image, const uint8_t* palette, int count, uint32_t key, bo
 // The index of the entry nearest to colour (low 24 bits); the first of equal distances;
 // 0 when count is 0.
 uint8_t Quantize(uint32_t colour, const uint8_t* palette, int count);
+
+}  // namespace rasterkit

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "rasterkit/export.h"
+
+namespace RASTERKIT_API rasterkit {
+
 // An allocation failure while building the font registry (message "RFontInit").
 class EOutOfMemory : public std::runtime_error {
  public:
@@ -96,3 +100,5 @@ class RFont {
   void Use(RFontEntry* entry);
   RFontEntry* entry_ = nullptr;
 };
+
+}  // namespace rasterkit

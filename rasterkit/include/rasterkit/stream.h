@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "rasterkit/export.h"
+
+namespace RASTERKIT_API rasterkit {
+
 // Error family. Callers catch them apart: an image file that cannot be opened, one that
 // cannot be created, data that ends early, a failed write, and (gfxfiles.h) a file that
 // is not a valid image.
@@ -95,3 +99,5 @@ inline void PutLE32(uint8_t* p, uint32_t v) {
   PutLE16(p, static_cast<uint16_t>(v));
   PutLE16(p + 2, static_cast<uint16_t>(v >> 16));
 }
+
+}  // namespace rasterkit

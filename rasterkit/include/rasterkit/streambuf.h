@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "rasterkit/export.h"
 #include "rasterkit/stream.h"
+
+namespace RASTERKIT_API rasterkit {
 
 class StreamBuf {
  public:
@@ -30,3 +33,5 @@ class StreamBuf {
   int32_t position = 0;  // next byte in buffer
   std::unique_ptr<uint8_t[]> buffer;
 };
+
+}  // namespace rasterkit

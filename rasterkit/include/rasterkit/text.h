@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "rasterkit/export.h"
+
+namespace RASTERKIT_API rasterkit {
+
 // Largest em height in pixels a text is drawn at; larger heights are drawn at this one.
 inline constexpr int32_t kMaxFontHeight = 2048;
 
@@ -16,3 +20,5 @@ struct FontDesc {
   bool underline = false;
   bool strikeOut = false;
 };
+
+}  // namespace rasterkit

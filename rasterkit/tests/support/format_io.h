@@ -11,6 +11,8 @@
 #include "rasterkit/gfxfiles.h"
 #include "netpbm_tools.h"
 
+namespace rasterkit {
+
 namespace testsupport {
 
 // The image's pixel words, flag byte included, rows top to bottom.
@@ -90,3 +92,5 @@ struct ByteWriter {
 };
 
 }  // namespace testsupport
+
+}  // namespace rasterkit

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace rasterkit {
+
 namespace testsupport {
 
 // An RGB image as 0x00RRGGBB words, rows top to bottom.
@@ -154,3 +156,5 @@ inline RgbImage MakePicture(int width, int height, int colours, uint32_t seed) {
 }
 
 }  // namespace testsupport
+
+}  // namespace rasterkit

@@ -8,6 +8,8 @@
 
 #include "rasterkit/buffer.h"
 
+namespace rasterkit {
+
 namespace testsupport {
 
 // A w x h buffer whose pixels are numbered from (x0, y0): a view on the memory of `block`.
@@ -55,3 +57,5 @@ inline uint32_t MeanOfFour(const uint32_t (&q)[4]) {
 }
 
 }  // namespace testsupport
+
+}  // namespace rasterkit

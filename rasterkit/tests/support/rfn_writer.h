@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace rasterkit {
+
 namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
@@ -180,3 +182,5 @@ inline Bytes RfnFile(const std::string& face, const std::vector<RfnSize>& sizes,
 }
 
 }  // namespace testsupport
+
+}  // namespace rasterkit

@@ -14,6 +14,8 @@
 #include "../../formats/deflate.h"
 #include "../../formats/inflate.h"
 
+namespace rasterkit {
+
 namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
@@ -144,3 +146,5 @@ inline Bytes ImageRows(int width, int height, uint32_t seed) {
 }
 
 }  // namespace testsupport
+
+}  // namespace rasterkit

@@ -10,6 +10,11 @@
 
 #include "rasterkit/gfxfiles.h"
 
+using rasterkit::Buffer;
+using rasterkit::GFXFile;
+using rasterkit::GFXSaveParams;
+using rasterkit::GFXtra32;
+
 namespace {
 
 struct Result {
