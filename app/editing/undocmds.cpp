@@ -14,7 +14,8 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 namespace {
 
@@ -52,11 +53,11 @@ class UndoButtonWatch : public QObject {
 
 }  // namespace
 
-bool ToolBusy() { return Seams.toolPhase && Seams.toolPhase() != 0; }
+bool ToolBusy() { return Units().Call<op::ToolPhase>() != 0; }
 
 void RunUndoSteps(bool redo, int count) {
   if (ToolBusy()) return;
-  RunSeam(Seams.suspendTool);
+  Units().Call<op::SuspendTool>();
   for (int i = 0; i < count && ActiveBuffer != nullptr; ++i) {
     const UndoEntry* before = redo ? ActiveBuffer->redoList : ActiveBuffer->undoList;
     if (redo)
@@ -67,7 +68,7 @@ void RunUndoSteps(bool redo, int count) {
     if ((redo ? ActiveBuffer->redoList : ActiveBuffer->undoList) == before) break;
   }
   if (ImageForm != nullptr) ImageForm->UpdateCaption();
-  RunSeam(Seams.resumeTool);
+  Units().Call<op::ResumeTool>();
 }
 
 void Undo1Click() {
@@ -99,8 +100,8 @@ void DummyPopupPopup(bool redo) {
 }
 
 void InstallUndoCommands(TMainForm& form) {
-  form.InstallCommand(QStringLiteral("Undo1"), Undo1Click);
-  form.InstallCommand(QStringLiteral("Redo1"), Redo1Click);
+  Units().Command(QStringLiteral("Undo1"), Undo1Click);
+  Units().Command(QStringLiteral("Redo1"), Redo1Click);
   auto* watch = new UndoButtonWatch(form);
   for (QToolButton* button : {form.UndoBtn, form.RedoBtn}) {
     button->setMouseTracking(true);

@@ -13,7 +13,8 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 using rasterkit::Buffer;
 using rasterkit::Intersection;
@@ -223,7 +224,7 @@ void Step(UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
     }
     ShowNoMemory();
   }
-  if (&doc == ActiveBuffer) RunSeam(Seams.applyZoom);
+  if (&doc == ActiveBuffer) Units().Call<op::ApplyZoom>();
   from.Remove(entry);
 }
 

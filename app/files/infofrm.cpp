@@ -19,7 +19,8 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 int32_t InfoFormLeft = -1, InfoFormTop = 0;
 
@@ -116,7 +117,7 @@ TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), docum
   OkBtn->setDefault(true);
   HelpBtn = AddButton(client, "HelpBtn", "&Help", nullptr,
                       {QPoint(buttonsLeft + kButtonSize.width() + 12, 0), kButtonSize});
-  HelpBtn->setEnabled(static_cast<bool>(Seams.showHelp));
+  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
   connect(ImgColCnt, &QPushButton::clicked, this, &TInfoForm::ImgColCntClick);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(HelpBtn, &QPushButton::clicked, this, &TInfoForm::HelpBtnClick);
@@ -176,7 +177,7 @@ void TInfoForm::FormKeyDown(QKeyEvent& event) {
   event.accept();
 }
 
-void TInfoForm::HelpBtnClick() { RunSeam(Seams.showHelp, kHelpContext); }
+void TInfoForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
 
 bool TInfoForm::event(QEvent* event) {
   if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
@@ -207,4 +208,4 @@ void Info1Click() {
   form.exec();
 }
 
-void InstallInfoCommand() { MainForm->InstallCommand(QStringLiteral("Info1"), Info1Click); }
+void InstallInfoCommand() { Units().Command(QStringLiteral("Info1"), Info1Click); }

@@ -12,6 +12,7 @@
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
+#include "shell/units.h"
 
 using rasterkit::Buffer;
 using rasterkit::EInvalidImage;
@@ -27,8 +28,10 @@ LoadImageView& NoWindows() {
   static LoadImageView view;
   return view;
 }
-LoadImageView* Installed = nullptr;
-LoadImageView& View() { return Installed ? *Installed : NoWindows(); }
+LoadImageView& View() {
+  LoadImageView* const view = Units().Call<op::ImageLoadView>();
+  return view ? *view : NoWindows();
+}
 
 class WaitCursor {
  public:
@@ -122,8 +125,6 @@ void TakeImage(UDBuffer& target, ReadOutcome& read, int imageNumber) {
 UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
 int LoadImageView::WindowCount() const { return 0; }
 int LoadImageView::UntitledCounter() const { return 1; }
-
-void InstallLoadImageView(LoadImageView* view) { Installed = view; }
 
 QString RecentFileEntry(const QString& fullName, int imageNumber) {
   return imageNumber == 0 ? fullName : fullName + QStringLiteral(": ") + QString::number(imageNumber);

@@ -40,8 +40,10 @@ class LoadImageView {
   // The recent-files list and the open dialog's recent folders take an entry.
   virtual void AddRecent(const QString& /*entry*/) {}
 };
-// Null restores the base class.
-void InstallLoadImageView(LoadImageView* view);
+namespace op {
+// The image windows' view of the loading road; not provided: the base class.
+struct ImageLoadView { using Signature = LoadImageView*(); };
+}  // namespace op
 
 // The recent-files entry of image imageNumber of a file: the full name as it is,
 // followed by ": " and the number when it is not 0.

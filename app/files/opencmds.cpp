@@ -13,7 +13,8 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/zoom.h"
 
 using rasterkit::GFXFile;
@@ -69,7 +70,7 @@ void OpenNeighbour(bool next) {
 }  // namespace
 
 void OpenImageClick() {
-  RunSeam(Seams.selectPreviousTool, 1);
+  Units().Call<op::SelectPreviousTool>(1);
   PreloadValid = false;
   const QString file = QFileDialog::getOpenFileName(MainForm, Translate(QStringLiteral("Open Image")), ImageDir,
                                                     OpenDialogFilter(), &ChosenOpenFilter);
@@ -87,10 +88,9 @@ void OpenPrevBtnClick() { OpenNeighbour(false); }
 void OpenNextBtnClick() { OpenNeighbour(true); }
 
 void InstallOpenCommands() {
-  InstallLoadImageView(&ImageWindowLoadView());
-  Seams.loadImageFile = [](const QString& fileName) { return LoadImageFile(nullptr, fileName, 0, false); };
-  if (!MainForm) return;
-  MainForm->InstallCommand(QStringLiteral("OpenImage1"), OpenImageClick);
-  MainForm->InstallCommand(QStringLiteral("OpenPrevBtn"), OpenPrevBtnClick);
-  MainForm->InstallCommand(QStringLiteral("OpenNextBtn"), OpenNextBtnClick);
+  Units().Provide<op::ImageLoadView>([]() -> LoadImageView* { return &ImageWindowLoadView(); });
+  Units().Provide<op::OpenImageFile>([](const QString& fileName) { return LoadImageFile(nullptr, fileName, 0, false); });
+  Units().Command(QStringLiteral("OpenImage1"), OpenImageClick);
+  Units().Command(QStringLiteral("OpenPrevBtn"), OpenPrevBtnClick);
+  Units().Command(QStringLiteral("OpenNextBtn"), OpenNextBtnClick);
 }

@@ -24,7 +24,8 @@
 #include "shell/messages.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/windowgeometry.h"
 #include "shell/zoom.h"
 
@@ -32,7 +33,6 @@ using rasterkit::ImageSizeAllowed;
 using rasterkit::Pair;
 using rasterkit::Rect;
 
-ImageFormSeams FormSeams;
 int UntitledCounter = 1;
 
 namespace {
@@ -95,7 +95,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   CancelProgressBtn->setCursor(Qt::ArrowCursor);
   CancelProgressBtn->hide();
   connect(CancelProgressBtn, &QToolButton::clicked, this, [] {
-    if (FormSeams.cancelOperation) FormSeams.cancelOperation();
+    Units().Call<op::CancelOperation>();
   });
   AntiAliasBtn = StatusButton(StatusBar, "AntiAliasBtn", 15, 14, 14);
   AntiAliasBtn->setCheckable(true);
@@ -105,7 +105,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
     AntiAlias = !AntiAlias;
     for (ImageWindow* window : ImgForms)
       if (auto* form = qobject_cast<TImageForm*>(window)) form->AntiAliasBtn->setChecked(AntiAlias);
-    if (FormSeams.antiAliasChanged) FormSeams.antiAliasChanged();
+    Units().Call<op::AntiAliasChanged>();
   });
   InstBrushBtn = StatusButton(StatusBar, "InstBrushBtn", 29, 14, 14);
   InstBrushBtn->setCheckable(true);
@@ -139,7 +139,7 @@ TImageForm::~TImageForm() { FormDestroy(); }
 
 void TImageForm::FormDestroy() {
   const bool wasCurrent = ImageForm == this;
-  if (wasCurrent) RunSeam(Seams.suspendTool);
+  if (wasCurrent) Units().Call<op::SuspendTool>();
   FloatDockedToolbars();
   UnlinkWindow(SnapWindows(), *this);
   // The view must not paint a document that is going away.
@@ -270,11 +270,11 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
   QRect proposed = geometry();
   if (drag_ == Drag::Move) {
     proposed.moveTopLeft(at - dragOffset_);
-    if (FormSeams.moving) FormSeams.moving(*this, proposed);
+    Units().Call<op::FrameMoving>(*this, proposed);
   } else {
     const QPoint corner = at - pos() + dragOffset_;
     proposed.setSize(QSize(std::max(corner.x(), kFitMinWidth / 2), std::max(corner.y(), kCaptionHeight + kStatusHeight)));
-    if (FormSeams.sizing) FormSeams.sizing(*this, proposed);
+    Units().Call<op::FrameSizing>(*this, proposed);
   }
   setGeometry(proposed);
 }
@@ -298,7 +298,7 @@ void TImageForm::FormActivate() {
 }
 
 void TImageForm::closeEvent(QCloseEvent* event) {
-  if (FormSeams.operationRunning && FormSeams.operationRunning()) {
+  if (Units().Call<op::OperationRunning>()) {
     event->ignore();
     return;
   }
@@ -321,7 +321,7 @@ int TImageForm::ConfirmSaveChanges() {
       UDBuffer* const formerBuffer = ActiveBuffer;
       ImageForm = this;
       ActiveBuffer = &document_;
-      if (FormSeams.savePicture) FormSeams.savePicture();
+      Units().Call<op::SavePicture>();
       ImageForm = formerForm;
       ActiveBuffer = formerBuffer;
       // A save that failed or was abandoned leaves the changes, and the window with them.
@@ -362,7 +362,7 @@ void TImageForm::MaxSizeResize() {
 void TImageForm::MaxSizeScroll() {
   if (!Clipping || ImageForm != this) return;
   UpdateVisibleArea();
-  if (FormSeams.previewStale) FormSeams.previewStale();
+  Units().Call<op::PreviewStale>();
 }
 
 void UpdateVisibleArea() {
@@ -525,21 +525,21 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
 }  // namespace
 
 void InstallImageWindows() {
-  InstallImageWindowFactory(CreateImageForm);
+  Units().Provide<op::CreateImageWindow>(CreateImageForm);
   InstallWindowSnapping();
-  Seams.applyZoom = ApplyZoom;
-  Seams.updateVisibleArea = [] { UpdateVisibleArea(); };
-  Seams.dockToolbars = [](ImageWindow& window) {
+  Units().Provide<op::ApplyZoom>(ApplyZoom);
+  Units().Provide<op::UpdateVisibleArea>([] { UpdateVisibleArea(); });
+  Units().Provide<op::DockToolbars>([](ImageWindow& window) {
     if (auto* form = qobject_cast<TImageForm*>(&window)) form->DockToolbars(true);
-  };
-  Seams.forgetMousePosition = [] { ZoomAnchorX = ZoomAnchorY = -1; };
-  Seams.zoomSelectionOutline = [] {
+  });
+  Units().Provide<op::ForgetMousePosition>([] { ZoomAnchorX = ZoomAnchorY = -1; });
+  Units().Provide<op::ZoomSelectionOutline>([] {
     if (ActiveBuffer) ZoomSelectionOutline(*ActiveBuffer);
-  };
-  OutlineHost.zoomRatio = CurrentZoomRatio;
-  OutlineHost.invalidateView = [] {
+  });
+  Units().Provide<op::ZoomRatio>(CurrentZoomRatio);
+  Units().Provide<op::InvalidateView>([] {
     if (TImageForm* form = CurrentImageForm()) form->ShowBuf->update();
-  };
+  });
   if (MainForm && MainForm->Zoom) {
     QSpinBox* const control = MainForm->Zoom;
     QObject::connect(control, &QSpinBox::valueChanged, MainForm, [](int position) {

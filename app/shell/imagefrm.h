@@ -110,19 +110,6 @@ class TImageForm : public ImageWindow, public SnapWindow {
   QPoint dragOffset_;
 };
 
-// What image windows ask of units that build on them; each does nothing until installed.
-struct ImageFormSeams {
-  std::function<bool()> operationRunning;  // a long operation runs: windows refuse to close
-  std::function<void()> cancelOperation;   // the status bar's Cancel button
-  // Saves the current image; leaves CloseCancelled set when the save was abandoned.
-  std::function<void()> savePicture;
-  std::function<void()> previewStale;  // the visible part changed: an open effect recomputes
-  std::function<void()> antiAliasChanged;  // the AntiAlias setting was toggled
-  // A frame is dragged or resized to proposed (workspace coordinates); may adjust it.
-  std::function<void(TImageForm& form, QRect& proposed)> moving, sizing;
-};
-extern ImageFormSeams FormSeams;
-
 // The number the next untitled image gets.
 extern int UntitledCounter;
 

@@ -4,7 +4,8 @@
 #include "shell/imagefrm.h"
 #include "shell/settings.h"
 #include "shell/snapping.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 std::vector<SnapWindow*> SnapWindows() {
   std::vector<SnapWindow*> windows;
@@ -14,15 +15,15 @@ std::vector<SnapWindow*> SnapWindows() {
 }
 
 void InstallWindowSnapping() {
-  FormSeams.moving = [](TImageForm& form, QRect& proposed) {
+  Units().Provide<op::FrameMoving>([](TImageForm& form, QRect& proposed) {
     // The frames live in the workspace, which begins right under the bar: the row the
     // windows share with the bar is the work area's top row.
     WMMoving(SnapWindows(), form, proposed, WorkArea, WorkArea.top());
     LayoutChanged = true;
-  };
-  FormSeams.sizing = [](TImageForm& form, QRect& proposed) {
+  });
+  Units().Provide<op::FrameSizing>([](TImageForm& form, QRect& proposed) {
     WMSizing(SnapWindows(), form, DraggedEdges(form.geometry(), proposed), proposed, ResizeNeigh);
     LayoutChanged = true;
-  };
-  Seams.linkAdjacentWindows = [] { LinkAdjacentWindows(SnapWindows()); };
+  });
+  Units().Provide<op::LinkAdjacentWindows>([] { LinkAdjacentWindows(SnapWindows()); });
 }

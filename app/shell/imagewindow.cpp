@@ -5,6 +5,8 @@
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 QList<ImageWindow*> ImgForms;
 ImageWindow* ImageForm = nullptr;
@@ -12,13 +14,6 @@ UDBuffer* ActiveBuffer = nullptr;
 bool AppInactive = false;
 bool LayoutChanged = false;
 bool CloseCancelled = false;
-
-namespace {
-ImageWindowFactory& Factory() {
-  static ImageWindowFactory factory;
-  return factory;
-}
-}  // namespace
 
 ImageWindow::ImageWindow(QWidget* workspace) : QWidget(workspace) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -34,15 +29,13 @@ ImageWindow::~ImageWindow() {
   if (ImgForms.isEmpty()) PostMainMessage(WM_LASTIMAGECLOSED);
 }
 
-void InstallImageWindowFactory(ImageWindowFactory factory) { Factory() = std::move(factory); }
-
 ImageWindow* NewImageWindow(int width, int height, const QString& name) {
-  if (!Factory() || !MainForm) return nullptr;
+  if (!Units().Has<op::CreateImageWindow>() || !MainForm) return nullptr;
   if (ImgForms.size() >= kMaxImageWindows) {
     ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
     return nullptr;
   }
-  ImageWindow* window = Factory()(MainForm->Workspace(), width, height, name);
+  ImageWindow* window = Units().Call<op::CreateImageWindow>(MainForm->Workspace(), width, height, name);
   if (window) {
     ImageForm = window;
     ActiveBuffer = &window->Document();

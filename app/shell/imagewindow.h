@@ -50,12 +50,9 @@ extern bool LayoutChanged;   // image windows moved or resized since the last li
 extern bool CloseCancelled;  // the user cancelled the last close question
 
 // Creates an image window of width x height named `name` (empty: untitled) through the
-// factory the image window unit installs, registers it and makes it current. Null when
-// no factory is installed, when kMaxImageWindows windows exist (reported as lack of
-// memory) or when the factory fails (it reports why).
-using ImageWindowFactory = std::function<ImageWindow*(QWidget* workspace, int width, int height,
-                                                      const QString& name)>;
-void InstallImageWindowFactory(ImageWindowFactory factory);
+// CreateImageWindow operation, registers it and makes it current. Null when no unit
+// provides it, when kMaxImageWindows windows exist (reported as lack of memory) or when
+// the creation fails (it reports why).
 ImageWindow* NewImageWindow(int width, int height, const QString& name);
 
 // Closes every image window, the last first. False when the user cancelled a close

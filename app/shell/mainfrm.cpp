@@ -22,7 +22,8 @@
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/windowmenu.h"
 
 namespace {
@@ -56,11 +57,15 @@ TMainForm::TMainForm() {
   ImageChangeTimer.setSingleShot(true);
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
+  Units().AttachCommandBinder([this](const QString& name, const UnitHub::Handler& handler) {
+    InstallCommand(name, handler);
+  });
 }
 
 TMainForm::~TMainForm() {
   // Image windows destroyed with the workspace must not post to a dying window.
   if (MainForm == this) MainForm = nullptr;
+  Units().AttachCommandBinder(nullptr);
 }
 
 QAction* TMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
@@ -88,14 +93,14 @@ bool TMainForm::event(QEvent* event) {
 
 intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (msg >= kFirstEffectMessage && msg <= kLastEffectMessage)
-    return Seams.handleEffectMessage ? Seams.handleEffectMessage(msg, wParam, lParam) : 0;
+    return Units().Call<op::EffectMessage>(msg, wParam, lParam);
   switch (msg) {
     case WM_OPENEFFECTBROWSER:
-      RunSeam(Seams.selectPreviousTool, 1);
-      RunSeam(Seams.effectBrowse, lParam);
+      Units().Call<op::SelectPreviousTool>(1);
+      Units().Call<op::EffectBrowse>(lParam);
       break;
     case WM_LASTIMAGECLOSED:
-      if (!Closing && CreateBlankImage()) RunSeam(Seams.resumeTool);
+      if (!Closing && CreateBlankImage()) Units().Call<op::ResumeTool>();
       break;
     case WM_DISCARDBLANKIMAGES:
       DiscardBlankImages();
@@ -160,28 +165,28 @@ void TMainForm::ActivateImageWindow(int index) {
   if (index < 0 || index >= ImgForms.size() || ImgForms[index] == ImageForm) return;
   ImageWindow* const next = ImgForms[index];
   ActivityTimer.stop();
-  RunSeam(Seams.suspendTool);
-  RunSeam(Seams.forgetMousePosition);
+  Units().Call<op::SuspendTool>();
+  Units().Call<op::ForgetMousePosition>();
   ImageWindow* const previous = ImageForm;
   const bool wasMaximized = previous && previous->IsMaximized();
-  if (AlwaysDock) RunSeam(Seams.dockToolbars, *next);
+  if (AlwaysDock) Units().Call<op::DockToolbars>(*next);
   if (previous) previous->ClearStatusPanel();
   ImageForm = next;
   next->ClearStatusPanel();
   Zoom->setValue(next->ZoomPos);
   ActiveBuffer = &next->Document();
-  RunSeam(Seams.updateVisibleArea);
-  RunSeam(Seams.applyZoom);
+  Units().Call<op::UpdateVisibleArea>();
+  Units().Call<op::ApplyZoom>();
   if (wasMaximized) {
     next->Maximize();
-    RunSeam(Seams.dockToolbars, *next);
+    Units().Call<op::DockToolbars>(*next);
   } else if (next->IsMinimized()) {
     next->Restore();
   }
   next->raise();
   next->activateWindow();
-  RunSeam(Seams.resumeTool);
-  if (ActiveBuffer->outline) RunSeam(Seams.zoomSelectionOutline);
+  Units().Call<op::ResumeTool>();
+  if (ActiveBuffer->outline) Units().Call<op::ZoomSelectionOutline>();
   ActivityTimer.start();
   next->UpdateCaptionColors();
 }
@@ -189,7 +194,7 @@ void TMainForm::ActivateImageWindow(int index) {
 void TMainForm::ActivateIconFunc() {
   const UDBuffer* current = ImageForm ? &ImageForm->Document() : nullptr;
   if (current != ActiveBuffer) return;
-  const bool toolIdle = !Seams.toolPhase || Seams.toolPhase() == 0;
+  const bool toolIdle = Units().Call<op::ToolPhase>() == 0;
   const bool usable = !ImgForms.isEmpty() && current && toolIdle;
   const bool canUndo = usable && current->undoList != nullptr;
   const bool canRedo = usable && current->redoList != nullptr;
@@ -197,7 +202,7 @@ void TMainForm::ActivateIconFunc() {
   if (RedoBtn->isEnabled() != canRedo) RedoBtn->setEnabled(canRedo);
   if (LayoutChanged) {
     LayoutChanged = false;
-    RunSeam(Seams.linkAdjacentWindows);
+    Units().Call<op::LinkAdjacentWindows>();
   }
 }
 
@@ -227,14 +232,13 @@ void TMainForm::ApplyLanguage() {
       antiAlias->setToolTip(Translate(QStringLiteral("AABtn")));
   }
   ApplyEffectMenuLanguage();
-  RunSeam(Seams.useProgramHelp);
-  RunSeam(Seams.selectPreviousTool, 1);
+  Units().Call<op::UseProgramHelp>();
+  Units().Call<op::SelectPreviousTool>(1);
 }
 
 void TMainForm::ApplyEffectMenuLanguage() {
-  const QStringList effects = Seams.translatedEffectNames ? Seams.translatedEffectNames() : QStringList();
-  const QStringList categories =
-      Seams.translatedCategoryNames ? Seams.translatedCategoryNames() : QStringList();
+  const QStringList effects = Units().Call<op::TranslatedEffectNames>();
+  const QStringList categories = Units().Call<op::TranslatedCategoryNames>();
   qsizetype nextEffect = 0, nextCategory = 0;
   const auto translated = [](const QStringList& names, qsizetype& next) {
     return next < names.size() ? QStringLiteral("&") + EscapeMenuText(names[next++]) : QString();

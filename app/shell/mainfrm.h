@@ -34,7 +34,8 @@ class TMainForm : public QMainWindow {
 
   QWidget* Workspace() const { return workspace_; }
   // Gives the command named `name` (a menu item or a function bar button) its handler
-  // and enables it; commands without a handler stay disabled.
+  // and enables it; commands without a handler stay disabled. Units bind their commands
+  // through UnitHub::Command, which comes here.
   void InstallCommand(const QString& name, std::function<void()> handler);
   QAction* Command(const QString& name) const;
   QToolButton* Button(const QString& name) const;

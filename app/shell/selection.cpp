@@ -7,23 +7,24 @@
 #include <new>
 
 #include "editing/undofrm.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 using rasterkit::Buffer;
 using rasterkit::Intersection;
 using rasterkit::Pair;
 using rasterkit::Rect;
 
-SelectionHost OutlineHost;
 int32_t AntsPhase = 0;
 
 namespace {
 
 void SetActivityTimer(bool on) {
-  if (OutlineHost.activityTimer != nullptr) OutlineHost.activityTimer(on);
+  Units().Call<op::ActivityTimer>(on);
 }
 
 void InvalidateView() {
-  if (OutlineHost.invalidateView != nullptr) OutlineHost.invalidateView();
+  Units().Call<op::InvalidateView>();
 }
 
 Rect SelectionRect(const UDBuffer& doc) { return Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom); }
@@ -148,7 +149,7 @@ void TraceSelectionOutline(UDBuffer& doc, bool busyCursor) {
     bool cursor;
     const int failures = std::uncaught_exceptions();
     ~Guard() {
-      if (cursor && OutlineHost.busyCursor != nullptr) OutlineHost.busyCursor(false);
+      if (cursor) Units().Call<op::BusyCursor>(false);
       if (std::uncaught_exceptions() > failures) {
         if (!doc.Empty() && !area.Empty()) ClearScratchMarks(doc, area);
         SetActivityTimer(true);
@@ -157,7 +158,7 @@ void TraceSelectionOutline(UDBuffer& doc, bool busyCursor) {
   };
   SetActivityTimer(false);
   Guard guard{doc, area, busyCursor};
-  if (busyCursor && OutlineHost.busyCursor != nullptr) OutlineHost.busyCursor(true);
+  if (busyCursor) Units().Call<op::BusyCursor>(true);
 
   doc.outline = std::make_unique<ChainCode>();
   OutlineCursor out(*doc.outline);
@@ -180,7 +181,7 @@ void TraceSelectionOutline(UDBuffer& doc, bool busyCursor) {
 
 void ZoomSelectionOutline(UDBuffer& doc) {
   if (doc.outline) {
-    const uint32_t ratio = OutlineHost.zoomRatio != nullptr ? OutlineHost.zoomRatio() : 0x10001;
+    const uint32_t ratio = Units().Has<op::ZoomRatio>() ? Units().Call<op::ZoomRatio>() : 0x10001;
     doc.zoomOutline = std::make_unique<ChainCode>(
         RescaleChainCode(*doc.outline, static_cast<int32_t>(ratio & 0xFFFF), static_cast<int32_t>(ratio >> 16)));
   }

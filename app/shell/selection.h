@@ -9,16 +9,8 @@
 #include "rasterkit/geometry.h"
 #include "shell/p_udbuf.h"
 
-// What the selection asks of the windows around it. The main window and the image window
-// install these; a null member does nothing, and without zoomRatio the zoom is 1.
-struct SelectionHost {
-  void (*activityTimer)(bool on) = nullptr;  // the main window's activity timer
-  void (*busyCursor)(bool busy) = nullptr;   // hourglass during a trace
-  void (*invalidateView)() = nullptr;        // repaint the current window's view
-  // The zoom as a ratio word: numerator in the low 16 bits, denominator in the high 16.
-  uint32_t (*zoomRatio)() = nullptr;
-};
-extern SelectionHost OutlineHost;
+// What the selection asks of the windows around it (the activity timer, the busy cursor,
+// a repaint, the zoom) are the selection host operations of shell/unitops.h.
 
 // Rebuilds doc.outline from the selected pixels inside the selection rectangle (clipped
 // to the image); no selected pixel leaves no outline. Switches the activity timer off

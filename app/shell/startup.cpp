@@ -19,7 +19,8 @@
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 namespace {
 const QString kToolbarsGroup = QStringLiteral("Toolbars");
@@ -36,7 +37,7 @@ void TMainForm::LoadSettings() {
     move(0, 0);
     Toolbar->hide();
   }
-  if (!result.levelStored) RunSeam(Seams.askLevel);
+  if (!result.levelStored) Units().Call<op::AskLevel>();
 }
 
 void TMainForm::SaveSettings() {
@@ -55,9 +56,9 @@ void TMainForm::SaveSettings() {
 
 void TMainForm::StartUp(const QStringList& files) {
   LoadSettings();                    // 1: from here on every text is translated
-  RunSeam(Seams.useProgramHelp);     // 2
+  Units().Call<op::UseProgramHelp>();     // 2
   // 3: the splash; guarded because the panel frees itself when it closes.
-  QPointer<QWidget> splash = files.isEmpty() && Seams.createSplash ? Seams.createSplash() : nullptr;
+  QPointer<QWidget> splash = files.isEmpty() ? Units().Call<op::CreateSplash>() : nullptr;
   if (splash) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
@@ -74,16 +75,16 @@ void TMainForm::StartUp(const QStringList& files) {
   const QPalette palette = QGuiApplication::palette();
   ActiveCaptionColor = palette.color(QPalette::Active, QPalette::Highlight);
   InactiveCaptionColor = palette.color(QPalette::Inactive, QPalette::Mid);
-  RunSeam(Seams.installLoadProgress);  // 10
+  Units().Call<op::InstallLoadProgress>();  // 10
   TextFont = std::make_unique<QFont>();  // 11
   // 12, 13: the palette bar.
   if (DefPal.isEmpty()) {
-    RunSeam(Seams.setPaletteSize, PaletteCount, true);
-  } else if (Seams.loadFastPalette && !Seams.loadFastPalette(DefPal)) {
+    Units().Call<op::SetPaletteSize>(PaletteCount, true);
+  } else if (Units().Has<op::LoadFastPalette>() && !Units().Call<op::LoadFastPalette>(DefPal)) {
     DefPal.clear();
   }
-  RunSeam(Seams.scanEffectPlugins);     // 14
-  RunSeam(Seams.scanPhotoshopPlugins);  // 15
+  Units().Call<op::ScanEffectPlugins>();     // 14
+  Units().Call<op::ScanPhotoshopPlugins>();  // 15
   for (QToolButton* button : Funcbar->findChildren<QToolButton*>())  // 16
     button->setAutoRaise(FlatIcons);
   Palettebar->setVisible(true);  // 17
@@ -106,20 +107,20 @@ void TMainForm::StartUp(const QStringList& files) {
   WorkArea = Workspace()->rect();
   if (files.isEmpty()) {  // 21
     CreateBlankImage();
-  } else if (Seams.loadImageFile) {
+  } else {
     for (const QString& file : files)
-      if (Seams.loadImageFile(file) != 0) break;
+      if (Units().Call<op::OpenImageFile>(file) != 0) break;
   }
-  RunSeam(Seams.applyZoom);  // 22
-  if (AlwaysDock && ImageForm) RunSeam(Seams.dockToolbars, *ImageForm);  // 23
+  Units().Call<op::ApplyZoom>();  // 22
+  if (AlwaysDock && ImageForm) Units().Call<op::DockToolbars>(*ImageForm);  // 23
   NewImageWidth = 384;  // 24
   NewImageHeight = 288;
-  RunSeam(Seams.selectDefaultTool);  // 25
-  if (!Seams.twainAvailable || !Seams.twainAvailable()) {  // 26
+  Units().Call<op::SelectDefaultTool>();  // 25
+  if (!Units().Call<op::TwainAvailable>()) {  // 26
     Command(QStringLiteral("SelectSource1"))->setEnabled(false);
     Command(QStringLiteral("Acquire1"))->setEnabled(false);
   }
-  RunSeam(Seams.setRecentFilesMaximum, MRUFiles);  // 27
+  Units().Call<op::SetRecentFilesMaximum>(MRUFiles);  // 27
   // 28: the language files beside the program.
   for (const QFileInfo& file : QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(file.filePath());
@@ -135,7 +136,7 @@ bool TMainForm::ShutDownRequest() {
     // Settings that cannot be written must not keep the program from ending.
   }
   DestroyLanguage();
-  RunSeam(Seams.freeEffectCategories);
+  Units().Call<op::FreeEffectCategories>();
   Closing = true;
   return true;
 }

@@ -3,12 +3,13 @@
 #include "shell/aboutfrm.h"
 #include "shell/levelfrm.h"
 #include "shell/mainfrm.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 void InstallStartWindows(TMainForm& mainForm) {
-  Seams.askLevel = AskLevel;
-  Seams.createSplash = [&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); };
-  mainForm.InstallCommand(QStringLiteral("About1"), [&mainForm] {
+  Units().Provide<op::AskLevel>(AskLevel);
+  Units().Provide<op::CreateSplash>([&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); });
+  Units().Command(QStringLiteral("About1"), [&mainForm] {
     auto* panel = new TAboutPanel(&mainForm, false);
     panel->show();
     panel->activateWindow();

@@ -13,7 +13,8 @@
 #include "shell/mainfrm.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 int ZoomAnchorX = -1, ZoomAnchorY = -1;
 
@@ -140,7 +141,7 @@ void ApplyZoom() {
                    AnchoredScroll(offset.y(), factor, window->ZoomFactor, anchor.y()));
 
   UpdateVisibleArea();
-  if (Clipping && FormSeams.previewStale) FormSeams.previewStale();
+  if (Clipping) Units().Call<op::PreviewStale>();
   if (MainForm)
     if (auto* label = MainForm->findChild<QLabel*>(QStringLiteral("ZoomLabel"))) label->setText(ZoomLabelAt(position));
   window->ZoomFactor = factor;

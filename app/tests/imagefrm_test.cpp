@@ -18,7 +18,8 @@
 #include "shell/p_udbuf.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/zoom.h"
 #include "support/qt_app.h"
 
@@ -36,8 +37,7 @@ class ImageFormTest : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Seams = {};
-    FormSeams = {};
+    Units().Clear();
     UntitledCounter = 1;
     Clipping = false;
     FixZoom = false;
@@ -54,9 +54,7 @@ class ImageFormTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Seams = {};
-    FormSeams = {};
-    InstallImageWindowFactory(nullptr);
+    Units().Clear();
     DestroyLanguage();
   }
   static void Settle() {
@@ -179,10 +177,10 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     form_->ActivateImageWindow(0);
     changed->Document().changeCount = 3;
     TImageForm* savedAs = nullptr;
-    FormSeams.savePicture = [&] {
+    Units().Provide<op::SavePicture>([&] {
       savedAs = CurrentImageForm();
       if (c.saveSucceeds) ActiveBuffer->changeCount = 0;
-    };
+    });
     MessageBoxResponder responder(c.answer);
     EXPECT_EQ(changed->close(), c.closes);
     EXPECT_EQ(CloseCancelled, c.cancelled);
@@ -204,7 +202,7 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
 TEST_F(ImageFormTest, BusyWindowRefusesToCloseWithoutAsking) {
   TImageForm* window = New(20, 20);
   window->Document().changeCount = 1;
-  FormSeams.operationRunning = [] { return true; };
+  Units().Provide<op::OperationRunning>([] { return true; });
   MessageBoxResponder responder(QMessageBox::No);
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(responder.shown().empty());

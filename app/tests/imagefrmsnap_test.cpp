@@ -13,7 +13,8 @@
 #include "shell/imagefrmcaption.h"
 #include "shell/imagefrmsnap.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -66,14 +67,14 @@ TEST_F(FrameSnapping, CaptionDragSnapsWithinThreePixels) {
 
 TEST_F(FrameSnapping, CornerDragMovesTheNeighboursEdge) {
   right->move(300, 0);
-  RunSeam(Seams.linkAdjacentWindows);
+  Units().Call<op::LinkAdjacentWindows>();
   const QPoint corner(299, 199);
   ResizeNeigh = true;
   Drag(*left, corner, QPoint(50, 0));
   EXPECT_EQ(left->geometry(), QRect(0, 0, 350, 200));
   EXPECT_EQ(right->geometry(), QRect(350, 0, 250, 200));
 
-  RunSeam(Seams.linkAdjacentWindows);
+  Units().Call<op::LinkAdjacentWindows>();
   ResizeNeigh = false;
   Drag(*left, QPoint(349, 199), QPoint(-30, 0));
   EXPECT_EQ(left->geometry(), QRect(0, 0, 320, 200));
@@ -83,7 +84,7 @@ TEST_F(FrameSnapping, CornerDragMovesTheNeighboursEdge) {
 
 TEST_F(FrameSnapping, ResizeAfterANeighbourClosedFollowsNoLink) {
   right->move(300, 0);
-  RunSeam(Seams.linkAdjacentWindows);
+  Units().Call<op::LinkAdjacentWindows>();
   delete right;  // before the timer relinks
   right = nullptr;
   Drag(*left, QPoint(299, 199), QPoint(50, 0));

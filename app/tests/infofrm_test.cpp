@@ -22,7 +22,8 @@
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
 #include "shell/programdir.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "support/qt_app.h"
 
 using rasterkit::Pair;
@@ -38,7 +39,7 @@ class InfoFormTest : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Seams = {};
+    Units().Clear();
     InfoFormLeft = -1;
     InfoFormTop = 0;
     document_.Alloc(Pair<int>(3, 2));
@@ -47,7 +48,7 @@ class InfoFormTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) document_.At(i % 3, i / 3) = pixels[i];
   }
   void TearDown() override {
-    Seams = {};
+    Units().Clear();
     DestroyLanguage();
   }
   static QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -166,7 +167,7 @@ TEST_F(InfoFormTest, HelpOpensThePanelsContext) {
     EXPECT_FALSE(form.HelpBtn->isEnabled());
   }
   int context = 0;
-  Seams.showHelp = [&context](int c) { context = c; };
+  Units().Provide<op::ShowHelp>([&context](int c) { context = c; });
   TInfoForm form(document_);
   form.HelpBtn->click();
   EXPECT_EQ(context, 1300);

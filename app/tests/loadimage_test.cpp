@@ -19,6 +19,7 @@
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
+#include "shell/units.h"
 #include "support/qt_app.h"
 
 using rasterkit::GFXFile;
@@ -60,14 +61,14 @@ class LoadImageTest : public ::testing::Test {
     TestApp();
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
-    InstallLoadImageView(&view_);
+    Units().Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
     ActiveBuffer = nullptr;
     DrawCol = 0x00332211;  // 0x00BBGGRR
     BgndCol = 0x00CCBBAA;
     AutoLoadPalette = false;
   }
   void TearDown() override {
-    InstallLoadImageView(nullptr);
+    Units().Clear();
     ActiveBuffer = nullptr;
     Working.Reset();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);

@@ -23,7 +23,8 @@
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
 #include "shell/programdir.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/windowmenu.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
@@ -69,12 +70,12 @@ class MainFormTest : public ::testing::Test {
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    Seams = {};
-    InstallImageWindowFactory([](QWidget* workspace, int width, int height, const QString& name) {
+    Units().Clear();
+    Units().Provide<op::CreateImageWindow>([](QWidget* workspace, int width, int height, const QString& name) {
       return new StandInWindow(workspace, width, height, name);
     });
-    Seams.selectDefaultTool = [this] { ++defaultToolSelections_; };
-    Seams.askLevel = [] {};
+    Units().Provide<op::SelectDefaultTool>([this] { ++defaultToolSelections_; });
+    Units().Provide<op::AskLevel>([] {});
     form_ = std::make_unique<TMainForm>();
   }
   void TearDown() override {
@@ -83,8 +84,7 @@ class MainFormTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(ImgForms));
     DestroyLanguage();
     TextFont.reset();
-    Seams = {};
-    InstallImageWindowFactory(nullptr);
+    Units().Clear();
   }
   // Runs what the event loop would run next: posted messages and deferred deletes.
   static void Settle() {
@@ -97,7 +97,7 @@ class MainFormTest : public ::testing::Test {
   // A file loader as the file commands behave: a new window per file; on failure the
   // error is reported and the window released again.
   void InstallLoader() {
-    Seams.loadImageFile = [this](const QString& file) {
+    Units().Provide<op::OpenImageFile>([this](const QString& file) {
       loaded_.append(file);
       ImageWindow* window = NewImageWindow(1, 1, file);
       try {
@@ -110,7 +110,7 @@ class MainFormTest : public ::testing::Test {
       ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 16);
       delete window;
       return 1;
-    };
+    });
   }
   QString WriteFile(const char* name, const QByteArray& bytes) {
     const QString path = files_.filePath(QLatin1String(name));
@@ -143,13 +143,13 @@ void ExpectOneBlankImage() {
 TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
   QPointer<QWidget> splash;
   bool splashShownBeforeScan = false;
-  Seams.createSplash = [&splash] { return splash = new QWidget; };
-  Seams.scanEffectPlugins = [&] { splashShownBeforeScan = splash && splash->isVisible(); };
-  Seams.createSplash = [&splash] {
+  Units().Provide<op::CreateSplash>([&splash] { return splash = new QWidget; });
+  Units().Provide<op::ScanEffectPlugins>([&] { splashShownBeforeScan = splash && splash->isVisible(); });
+  Units().Provide<op::CreateSplash>([&splash] {
     splash = new QWidget;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     return splash.data();
-  };
+  });
   form_->StartUp({});
   Settle();
   ExpectOneBlankImage();
@@ -166,7 +166,7 @@ TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
 TEST_F(MainFormTest, ThreeFilesOfWhichTheSecondIsBadOpenOnlyTheFirst) {
   InstallLoader();
   bool splashCreated = false;
-  Seams.createSplash = [&splashCreated] { splashCreated = true; return new QWidget; };
+  Units().Provide<op::CreateSplash>([&splashCreated] { splashCreated = true; return new QWidget; });
   const QString good = files_.filePath(QStringLiteral("good.png"));
   ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("2x1"),
                                                           QStringLiteral("xc:red"), good}), 0);
@@ -234,7 +234,7 @@ TEST_F(MainFormTest, ClosingTheLastImageWhileRunningCreatesABlankOne) {
   form_->StartUp({});
   Settle();
   int resumed = 0;
-  Seams.resumeTool = [&resumed] { ++resumed; };
+  Units().Provide<op::ResumeTool>([&resumed] { ++resumed; });
   At(0)->close();
   Settle();
   ExpectOneBlankImage();
@@ -250,10 +250,10 @@ TEST_F(MainFormTest, PostedMessagesWaitForTheEventLoopAndEffectMessagesReachTheH
   EXPECT_EQ(ImgForms.size(), 1);
 
   std::vector<uint32_t> seen;
-  Seams.handleEffectMessage = [&seen](uint32_t msg, uintptr_t, intptr_t lParam) {
+  Units().Provide<op::EffectMessage>([&seen](uint32_t msg, uintptr_t, intptr_t lParam) {
     seen.push_back(msg);
     return lParam + 1;
-  };
+  });
   EXPECT_EQ(SendMainMessage(kFirstEffectMessage, 0, 41), 42);
   EXPECT_EQ(SendMainMessage(kLastEffectMessage, 0, 1), 2);
   EXPECT_EQ(SendMainMessage(kLastEffectMessage + 1, 0, 1), 0);
@@ -356,7 +356,7 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   form_->StartUp({});
   Settle();
   int phase = 0;
-  Seams.toolPhase = [&phase] { return phase; };
+  Units().Provide<op::ToolPhase>([&phase] { return phase; });
   UDBuffer& doc = At(0)->doc;
   const auto entry = [] { return new UndoEntry; };
   const struct {

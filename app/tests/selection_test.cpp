@@ -13,6 +13,8 @@
 #include "editing/undofrm.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 using rasterkit::Pair;
 using rasterkit::Rect;
@@ -237,9 +239,9 @@ TEST(SelectionOutline, ZoomFollowsTheHostsRatio) {
   Doc d(40, 40);
   d.Select(Rect(3, 5, 20, 30));
   d.Trace();
-  OutlineHost.zoomRatio = [] { return uint32_t{3} | uint32_t{4} << 16; };
+  Units().Provide<op::ZoomRatio>([] { return uint32_t{3} | uint32_t{4} << 16; });
   ZoomSelectionOutline(d.doc);
-  OutlineHost = SelectionHost();
+  Units().Clear();
   ASSERT_NE(d.doc.zoomOutline, nullptr);
   EXPECT_EQ(*d.doc.zoomOutline, RescaleChainCode(*d.doc.outline, 3, 4));
   ZoomSelectionOutline(d.doc);  // no host: 1:1
@@ -354,15 +356,15 @@ TEST(MarchingAnts, DotsEveryBlockOfSixInsideTheVisiblePart) {
 std::vector<std::string> HostLog;
 void RecordHost() {
   HostLog.clear();
-  OutlineHost.activityTimer = [](bool on) { HostLog.push_back(on ? "timer on" : "timer off"); };
-  OutlineHost.busyCursor = [](bool busy) { HostLog.push_back(busy ? "busy" : "idle"); };
-  OutlineHost.invalidateView = [] { HostLog.push_back("repaint"); };
+  Units().Provide<op::ActivityTimer>([](bool on) { HostLog.push_back(on ? "timer on" : "timer off"); });
+  Units().Provide<op::BusyCursor>([](bool busy) { HostLog.push_back(busy ? "busy" : "idle"); });
+  Units().Provide<op::InvalidateView>([] { HostLog.push_back("repaint"); });
 }
 
 class SelectionHostTest : public ::testing::Test {
  protected:
   void SetUp() override { RecordHost(); }
-  void TearDown() override { OutlineHost = SelectionHost(); }
+  void TearDown() override { Units().Clear(); }
 };
 
 TEST_F(SelectionHostTest, TraceLeavesTheTimerOffUntilTheRescaling) {
@@ -379,10 +381,10 @@ TEST_F(SelectionHostTest, AFailedTraceSwitchesTheTimerBackOnAndLeavesNoMarks) {
   Doc d(10, 10);
   d.Select(Rect(2, 2, 4, 4));
   ComputeSelectionBounds(d.doc);
-  OutlineHost.busyCursor = [](bool busy) {
+  Units().Provide<op::BusyCursor>([](bool busy) {
     HostLog.push_back(busy ? "busy" : "idle");
     if (busy) throw std::bad_alloc();
-  };
+  });
   EXPECT_THROW(TraceSelectionOutline(d.doc, true), std::bad_alloc);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "busy", "idle", "timer on"}));
   EXPECT_FALSE(d.doc.CheckMask(kScratchFlag));

@@ -26,7 +26,8 @@
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/startwindows.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "support/qt_app.h"
 
 // Records the web addresses the program asks the desktop to open.
@@ -69,7 +70,7 @@ class StartWindowsTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    Seams = {};
+    Units().Clear();
     FirstStart();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls_, "Open");
   }
@@ -81,7 +82,7 @@ class StartWindowsTest : public ::testing::Test {
     Settle();
     DestroyLanguage();
     TextFont.reset();
-    Seams = {};
+    Units().Clear();
   }
   // A main window with the start windows installed and an empty settings store.
   void FirstStart() {
@@ -112,7 +113,7 @@ class StartWindowsTest : public ::testing::Test {
   TAboutPanel* OpenPanel(bool splash) {
     TAboutPanel* panel = nullptr;
     if (splash) {
-      panel = static_cast<TAboutPanel*>(Seams.createSplash());
+      panel = static_cast<TAboutPanel*>(Units().Call<op::CreateSplash>());
       panel->show();
       panel->activateWindow();
     } else {
@@ -184,10 +185,10 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
 TEST_F(StartWindowsTest, SplashShowsDuringTheStartWithoutTheLinkAndClosesAtItsEnd) {
   QPointer<TAboutPanel> splash;
   bool splashShown = false;
-  Seams.scanEffectPlugins = [&] {
+  Units().Provide<op::ScanEffectPlugins>([&] {
     splash = Panels().value(0);
     splashShown = splash && splash->IsSplash() && splash->isVisible();
-  };
+  });
   LevelResponder responder([](TAskLevelForm& form) { form.ExpertBtn->click(); });
   form_->StartUp({});
   EXPECT_TRUE(splashShown);

@@ -15,7 +15,8 @@
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
 
@@ -28,11 +29,11 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   QTemporaryDir config, undo;
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
   ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-  Seams = {};
-  Seams.askLevel = [] {};
+  Units().Clear();
+  Units().Provide<op::AskLevel>([] {});
   int phase = 0, suspended = 0;
-  Seams.toolPhase = [&phase] { return phase; };
-  Seams.suspendTool = [&suspended] { ++suspended; };
+  Units().Provide<op::ToolPhase>([&phase] { return phase; });
+  Units().Provide<op::SuspendTool>([&suspended] { ++suspended; });
   UndoDir = undo.path() + "/";
   UndoMem = int64_t{1} << 30;
   {
@@ -72,7 +73,7 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
     delete window;
     DestroyLanguage();
   }
-  Seams = {};
+  Units().Clear();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The program's entry: refuses displays with too few colours, fixes the program folder,
-// creates the windows that live for the whole run and starts the editor.
+// installs the units into the shell, creates the windows that live for the whole run and
+// starts the editor. The only file that names the units.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <cstdlib>
 #include <exception>
 
 #include "editing/undocmds.h"
@@ -13,13 +15,8 @@
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/startwindows.h"
-#include "shell/unitseams.h"
-
-namespace {
-
-QWidget* CreateIfInstalled(const std::function<QWidget*()>& create) { return create ? create() : nullptr; }
-
-}  // namespace
+#include "shell/unitops.h"
+#include "shell/units.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -38,15 +35,16 @@ int main(int argc, char* argv[]) {
     InstallImageWindows();
     InstallOpenCommands();
     InstallInfoCommand();
-    ColorSel = CreateIfInstalled(Seams.createColorSel);
-    OpenPlus = CreateIfInstalled(Seams.createOpenPlus);
-    SavePlus = CreateIfInstalled(Seams.createSavePlus);
+    ColorSel = Units().Call<op::CreateColorSel>();
+    OpenPlus = Units().Call<op::CreateOpenPlus>();
+    SavePlus = Units().Call<op::CreateSavePlus>();
     QStringList files = QCoreApplication::arguments();
     files.removeFirst();
     mainForm.StartUp(files);
     QApplication::exec();
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle), QString::fromLocal8Bit(error.what()));
+    return EXIT_FAILURE;
   }
-  return 0;
+  return EXIT_SUCCESS;
 }

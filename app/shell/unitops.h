@@ -1,0 +1,89 @@
+// The operations the shell calls on units, as keys for UnitHub (shell/units.h). Each key
+// says when the shell calls it; a key nobody provides is a step the shell leaves out.
+#pragma once
+
+#include <QStringList>
+#include <cstdint>
+
+class ImageWindow;
+class QRect;
+class QWidget;
+class TImageForm;
+
+namespace op {
+
+// Start sequence, in the order TMainForm::StartUp runs them.
+struct AskLevel { using Signature = void(); };             // first run: sets Level
+struct UseProgramHelp { using Signature = void(); };       // also after a language change
+struct CreateSplash { using Signature = QWidget*(); };     // the about panel as splash
+struct InstallLoadProgress { using Signature = void(); };  // the library's load progress
+// Palette bar: the default palette of `count` colours; a fast palette file (false after
+// the failure was reported).
+struct SetPaletteSize { using Signature = void(int count, bool regenerate); };
+struct LoadFastPalette { using Signature = bool(const QString& fileName); };
+struct ScanEffectPlugins { using Signature = void(); };
+struct ScanPhotoshopPlugins { using Signature = void(); };
+// Opens a file named on the command line in a new image window; 0 on success, otherwise
+// the failure was reported and the rest are not opened.
+struct OpenImageFile { using Signature = int(const QString& fileName); };
+struct SelectDefaultTool { using Signature = void(); };
+struct TwainAvailable { using Signature = bool(); };  // not provided: scanning disabled
+struct SetRecentFilesMaximum { using Signature = void(int maximum); };
+// The windows of the whole run besides the main window (colour, open and save dialogs).
+struct CreateColorSel { using Signature = QWidget*(); };
+struct CreateOpenPlus { using Signature = QWidget*(); };
+struct CreateSavePlus { using Signature = QWidget*(); };
+
+// Shutdown, after the settings were written.
+struct FreeEffectCategories { using Signature = void(); };
+
+// Tools: switching image windows suspends and resumes the current tool; a click sequence
+// under way (ToolPhase != 0) keeps undo and redo off.
+struct SuspendTool { using Signature = void(); };
+struct ResumeTool { using Signature = void(); };
+struct SelectPreviousTool { using Signature = void(int eraseFirst); };
+struct ToolPhase { using Signature = int(); };
+
+// Effects: the numbered messages of the effect range (sent or posted to the main window),
+// the effect browser, and the Image menu's names after a language change, in table order.
+struct EffectMessage { using Signature = intptr_t(uint32_t msg, uintptr_t wParam, intptr_t lParam); };
+struct EffectBrowse { using Signature = void(intptr_t categoryItem); };
+struct TranslatedEffectNames { using Signature = QStringList(); };
+struct TranslatedCategoryNames { using Signature = QStringList(); };
+
+// Help: opens the application's help at a help context.
+struct ShowHelp { using Signature = void(int context); };
+
+// The image windows and the zoom, as the main window asks for them when the current
+// window changes.
+struct CreateImageWindow {
+  using Signature = ImageWindow*(QWidget* workspace, int width, int height, const QString& name);
+};
+struct ApplyZoom { using Signature = void(); };
+struct DockToolbars { using Signature = void(ImageWindow& window); };
+struct ForgetMousePosition { using Signature = void(); };
+struct UpdateVisibleArea { using Signature = void(); };
+struct ZoomSelectionOutline { using Signature = void(); };
+struct LinkAdjacentWindows { using Signature = void(); };
+
+// Image window events.
+struct OperationRunning { using Signature = bool(); };     // a long operation: refuse to close
+struct CancelOperation { using Signature = void(); };      // the status bar's Cancel button
+// The save question's Yes: saves the current image; a save that was abandoned leaves
+// the image changed.
+struct SavePicture { using Signature = void(); };
+struct PreviewStale { using Signature = void(); };         // the visible part changed
+struct AntiAliasChanged { using Signature = void(); };     // the AntiAlias switch was toggled
+// A frame is dragged or resized to proposed (workspace coordinates); may adjust it.
+struct FrameMoving { using Signature = void(TImageForm& form, QRect& proposed); };
+struct FrameSizing { using Signature = void(TImageForm& form, QRect& proposed); };
+
+// The selection's host: the activity timer, the busy cursor of a trace, a repaint of the
+// current view, and the zoom as a ratio word (numerator low 16 bits, denominator high);
+// without a ZoomRatio the zoom is 1.
+struct ActivityTimer { using Signature = void(bool on); };
+struct BusyCursor { using Signature = void(bool busy); };
+struct InvalidateView { using Signature = void(); };
+struct ZoomRatio { using Signature = uint32_t(); };
+
+}  // namespace op

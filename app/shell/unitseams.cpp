@@ -1,3 +1,0 @@
-#include "shell/unitseams.h"
-
-UnitSeams Seams;
