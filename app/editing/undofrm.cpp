@@ -199,7 +199,7 @@ bool RestoreUndoEntry(UDBuffer& image, UndoEntry& entry) {
   return true;
 }
 
-void ShowNoMemory() { ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48); }
+void ShowNoMemory() { ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning); }
 
 // Records the present state of the newest entry of `from` as the newest entry of `to`,
 // puts that entry back and removes it.

@@ -44,7 +44,7 @@ class WaitCursor {
 // What a read left behind: the result, the pixels read (possibly part of the image), the
 // description and the palette the file brought.
 struct ReadOutcome {
-  int result = kImageLoadStopped;
+  LoadImageResult result = kImageLoadStopped;
   Buffer image;
   GFXFileDesc desc;
   std::unique_ptr<Palette768> palette;
@@ -69,19 +69,19 @@ void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXt
 }
 
 // Reports a failed read; true when the user keeps the part of the image that was read.
-bool ReportFailure(int result, bool pixelsRead) {
+bool ReportFailure(LoadImageResult result, bool pixelsRead) {
   switch (result) {
     case kImageLoadedPartly:
     case kImageReadError:
       // Data that ended before any pixel existed leaves nothing to show.
-      if (pixelsRead) return ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), 52) == IDYES;
-      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 48);
+      if (pixelsRead) return ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), MessageKind::WarningYesNo) == IDYES;
+      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), MessageKind::Warning);
       return false;
     case kImageFormatNotSupported:
-      ShowMessageByKey(QStringLiteral("FormNotSup"), QStringLiteral("Err"), 48);
+      ShowMessageByKey(QStringLiteral("FormNotSup"), QStringLiteral("Err"), MessageKind::Warning);
       return false;
     case kImageNotOpened:
-      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 48);
+      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), MessageKind::Warning);
       return false;
     default:
       return false;
@@ -130,7 +130,7 @@ QString RecentFileEntry(const QString& fullName, int imageNumber) {
   return imageNumber == 0 ? fullName : fullName + QStringLiteral(": ") + QString::number(imageNumber);
 }
 
-int LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet) {
+LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet) {
   WaitCursor wait;
   const QString fullName = QFileInfo(fileName).absoluteFilePath();
   const bool newWindow = target == nullptr;
@@ -143,12 +143,12 @@ int LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bo
   extra.firstColour = SwapColorBytes(DrawCol);
   extra.secondColour = SwapColorBytes(BgndCol);
 
-  int result = kImageLoaded;
+  LoadImageResult result = kImageLoaded;
   bool partial = false;
   if (PreloadValid && target != &PreloadImage && PreloadImage.fileName == fullName &&
       PreloadImage.imageIndex == imageNumber) {
     // The open dialog's preview has read this file already.
-    const int preloadResult = PreloadResult;
+    const auto preloadResult = static_cast<LoadImageResult>(PreloadResult);
     if (!AdoptPreloadedImage(*target, &extra)) {
       if (newWindow) DiscardNewWindow(*target);
       return preloadResult;

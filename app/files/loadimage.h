@@ -8,7 +8,7 @@
 
 class UDBuffer;
 
-enum LoadImageResult {
+enum LoadImageResult : int {
   kImageLoaded = 0,
   kImageLoadedPartly = 1,     // the file is damaged after part of the image was read
   kImageFormatNotSupported = 2,
@@ -59,4 +59,4 @@ QString RecentFileEntry(const QString& fullName, int imageNumber);
 // marked changed, so that it never silently replaces the complete file.
 // Quiet: no messages, no recent-files entry, the undo history stays; a partly read image
 // is kept, any other failure leaves the target as it was.
-int LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet);
+LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet);

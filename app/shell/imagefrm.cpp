@@ -493,7 +493,7 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
     if (!ImageSizeAllowed(width, height)) throw std::bad_alloc();
     doc.Alloc(Pair<int>(width, height));
   } catch (const std::bad_alloc&) {
-    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
     delete form;
     return nullptr;
   }

@@ -39,10 +39,6 @@ class TImageForm : public ImageWindow, public SnapWindow {
   void Maximize() override;
   void Restore() override;
   void Minimize();
-  // Key and wheel input arrive with the window's input handling.
-  void HotKeys(QKeyEvent&) override {}
-  void FormKeyUp(QKeyEvent&) override {}
-  void MouseWheel(QWheelEvent&) override {}
 
   // 0 when the window may close; 1 (CloseCancelled) when the user cancelled.
   int ConfirmSaveChanges();

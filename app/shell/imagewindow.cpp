@@ -32,7 +32,7 @@ ImageWindow::~ImageWindow() {
 ImageWindow* NewImageWindow(int width, int height, const QString& name) {
   if (!Units().Has<op::CreateImageWindow>() || !MainForm) return nullptr;
   if (ImgForms.size() >= kMaxImageWindows) {
-    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
     return nullptr;
   }
   ImageWindow* window = Units().Call<op::CreateImageWindow>(MainForm->Workspace(), width, height, name);

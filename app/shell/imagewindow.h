@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-class QKeyEvent;
-class QWheelEvent;
 class UDBuffer;
 
 // The image window form derives from this class and implements what the main window
@@ -32,10 +30,6 @@ class ImageWindow : public QWidget {
   virtual bool IsMinimized() const = 0;
   virtual void Maximize() = 0;
   virtual void Restore() = 0;
-  // Keys and wheel turns the main window routes to the current image window.
-  virtual void HotKeys(QKeyEvent& event) = 0;
-  virtual void FormKeyUp(QKeyEvent& event) = 0;
-  virtual void MouseWheel(QWheelEvent& event) = 0;
 
   int ZoomPos = 1;  // the zoom control's position for this window
 };

@@ -14,8 +14,6 @@
 #include <QMessageBox>
 #include <QMetaProperty>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QWidget>
 #include <optional>
 #include <span>
@@ -71,26 +69,6 @@ void ParseMessages(const QStringList& lines, QStringList& keys, QStringList& tex
     keys.append(equals < 0 ? QString() : Trimmed(line.left(equals)));
     texts.append(Unblank(equals < 0 ? line : Trimmed(line.mid(equals + 1))));
   }
-}
-
-// A new file "WQLNG..." in `folder` holding `text`; empty when it cannot be written.
-QString WriteTemporary(const QString& folder, const QByteArray& text) {
-  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
-  QTemporaryFile file(QDir(folder).filePath(QStringLiteral("WQLNGXXXXXX")));
-  file.setAutoRemove(false);
-  if (!file.open()) return {};
-  if (file.write(text) == text.size() && file.flush()) return file.fileName();
-  file.remove();
-  return {};
-}
-
-// The decoded text goes beside the language files when the program folder is writable,
-// else to the user's runtime or cache folder.
-QString WriteDecodedText(const QByteArray& text) {
-  QString path = WriteTemporary(ProgramDir, text);
-  if (path.isEmpty()) path = WriteTemporary(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), text);
-  if (path.isEmpty()) path = WriteTemporary(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), text);
-  return path;
 }
 
 std::optional<QByteArray> ReadLanguageText(const QString& path) {
@@ -208,7 +186,6 @@ TLang::TLang() {
 }
 
 TLang::~TLang() {
-  if (!tempFile.isEmpty()) QFile::remove(tempFile);
   LanguageNames.clear();
   MessageKeys.clear();
   MessageTexts.clear();
@@ -242,26 +219,18 @@ QString LanguageFilePath(const QString& name) {
 bool LoadLanguageFile(TLang& lang, const QString& name) {
   const auto text = !IsLanguageName(name) ? std::nullopt : ReadLanguageText(LanguageFilePath(name));
   if (!text) {
-    ShowMessageByKey(QStringLiteral("Can't Load Language File"), QStringLiteral("Error"), 48);
+    ShowMessageByKey(QStringLiteral("Can't Load Language File"), QStringLiteral("Error"), MessageKind::Warning);
     return false;
   }
-  const QString decoded = WriteDecodedText(*text);
-  if (decoded.isEmpty()) {
-    ShowMessageByKey(QStringLiteral("Can't Save Language File"), QStringLiteral("Err"), 48);
-    return false;
-  }
-  if (!lang.tempFile.isEmpty()) QFile::remove(lang.tempFile);
-  lang.tempFile = decoded;
+  lang.lines = SplitLines(*text);
   MessageKeys.clear();
   MessageTexts.clear();
-  ParseMessages(SplitLines(*text), MessageKeys, MessageTexts);
+  ParseMessages(lang.lines, MessageKeys, MessageTexts);
   return true;
 }
 
 void ApplySection(TLang& lang, const QString& header) {
-  QFile file(lang.tempFile);
-  if (lang.tempFile.isEmpty() || !file.open(QIODevice::ReadOnly)) return;
-  const QStringList lines = SplitLines(file.readAll());
+  const QStringList& lines = lang.lines;
   qsizetype i = 0;
   while (i < lines.size() && Trimmed(lines[i]) != header) ++i;
   if (i == lines.size()) return;
@@ -287,29 +256,23 @@ QString Translate(const QString& key) {
   return index < 0 ? key : MessageTexts[index];
 }
 
-int ShowMessageByKey(const QString& textKey, const QString& captionKey, int flags) {
-  static const struct {
-    int flag;
-    QMessageBox::Icon icon;
-  } kIcons[] = {{0x10, QMessageBox::Critical},
-                {0x20, QMessageBox::Question},
-                {0x30, QMessageBox::Warning},
-                {0x40, QMessageBox::Information}};
+int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageKind kind) {
   static const struct {
     QMessageBox::StandardButton button;
     int result;
   } kResults[] = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL},
                   {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
 
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  for (const auto& entry : kIcons)
-    if ((flags & 0xF0) == entry.flag) icon = entry.icon;
+  QMessageBox::Icon icon = QMessageBox::Warning;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  switch (flags & 0x0F) {
-    case 1: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case 3: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case 4: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    default: break;
+  switch (kind) {
+    case MessageKind::Error: icon = QMessageBox::Critical; break;
+    case MessageKind::QuestionYesNo:
+      icon = QMessageBox::Question;
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      break;
+    case MessageKind::Warning: break;
+    case MessageKind::WarningYesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
   }
   // The main window owns the box once it exists.
   auto* owner = qobject_cast<QWidget*>(FindApplicationComponent(QStringLiteral("MainForm")));

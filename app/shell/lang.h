@@ -15,7 +15,9 @@ class TLang {
   TLang(const TLang&) = delete;
   TLang& operator=(const TLang&) = delete;
 
-  QString tempFile;          // the decoded text on disk; empty before the first load
+  // The decoded text, one entry per line; empty before the first load. It stays in
+  // memory: an installed program folder is read-only, and a killed run leaves nothing.
+  QStringList lines;
   QPointer<QObject> target;  // what the entries of the section being applied refer to
 };
 
@@ -41,10 +43,17 @@ void LoadLanguage();
 // there is no language object.
 QString Translate(const QString& key);
 
-// Windows-style message box flags: icon 0x10 stop, 0x20 question, 0x30 exclamation,
-// 0x40 information; buttons 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No.
+// The kinds of message box, by icon and buttons; the values are the stored flags of the
+// message table (icon in the high nibble, buttons in the low one).
+enum class MessageKind : int {
+  Error = 0x10,          // stop sign, OK
+  QuestionYesNo = 0x24,  // question mark, Yes and No
+  Warning = 0x30,        // exclamation mark, OK
+  WarningYesNo = 0x34,   // exclamation mark, Yes and No
+};
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
-int ShowMessageByKey(const QString& textKey, const QString& captionKey, int flags);
+// Shows the texts of two message keys; the button pressed as IDOK, IDYES ...
+int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageKind kind);
 
 // Folder scanner callback: adds "English" for ".../ENGLISH.LNG".
 void AddLanguageName(const QString& fileName);

@@ -12,7 +12,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "shell/appglobals.h"
@@ -140,22 +139,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void TMainForm::HotKeys(QKeyEvent& event) {
-  if (!ImgForms.isEmpty() && ImageForm) ImageForm->HotKeys(event);
-}
-
-void TMainForm::FormKeyUp(QKeyEvent& event) {
-  if (!ImgForms.isEmpty() && ImageForm) ImageForm->FormKeyUp(event);
-}
-
-void TMainForm::keyPressEvent(QKeyEvent* event) { HotKeys(*event); }
-
-void TMainForm::keyReleaseEvent(QKeyEvent* event) { FormKeyUp(*event); }
-
-void TMainForm::wheelEvent(QWheelEvent* event) {
-  if (ImageForm) ImageForm->MouseWheel(*event);
-}
-
 void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
   AppInactive = state != Qt::ApplicationActive;
   if (ImageForm) ImageForm->UpdateCaptionColors();
@@ -277,5 +260,5 @@ void TMainForm::StdFuncVisibClick() {
 
 void TMainForm::HomepageClick() {
   if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage))))
-    ShowMessageByKey(QStringLiteral("CantOpenBrowser"), QStringLiteral("Err"), 48);
+    ShowMessageByKey(QStringLiteral("CantOpenBrowser"), QStringLiteral("Err"), MessageKind::Warning);
 }

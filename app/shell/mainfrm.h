@@ -1,7 +1,7 @@
 // TMainForm: the program's command centre. The bar across the top (main menu, function
 // bar with zoom control and colour swatches, option bar dock, palette bar) and under it
-// the workspace in which the image windows live; it routes keys and wheel turns to the
-// current image window and dispatches the program's numbered messages.
+// the workspace in which the image windows live; it dispatches the program's numbered
+// messages.
 #pragma once
 
 #include <QMainWindow>
@@ -47,8 +47,6 @@ class TMainForm : public QMainWindow {
   void ActivateIconFunc();
   void FitToToolbars();
   void ApplyLanguage();
-  void HotKeys(QKeyEvent& event);
-  void FormKeyUp(QKeyEvent& event);
 
   void Exit1Click();
   void WindowMenuClick();
@@ -80,9 +78,6 @@ class TMainForm : public QMainWindow {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void BuildMainMenu();

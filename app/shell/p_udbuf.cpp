@@ -102,7 +102,7 @@ void WorkingDocuments::Reset() {
 
 bool AdoptPreloadedImage(UDBuffer& target, GFXtra32* extra) {
   const bool adopt = PreloadResult == 0 ||
-                     ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), 52) == IDYES;
+                     ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), MessageKind::WarningYesNo) == IDYES;
   if (adopt) {
     target = std::move(PreloadImage);
     *extra = PreloadExtra;

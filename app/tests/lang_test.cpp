@@ -122,17 +122,17 @@ TEST_F(LangTest, TranslateWithoutLanguageObjectIsEmpty) {
 
 TEST_F(LangTest, MessageTable) {
   MakeLanguage("Test", kText);
+  const QStringList filesBefore = QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden);
   ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
   EXPECT_EQ(Translate("Hello"), QString("Hello there"));  // first definition wins
   EXPECT_EQ(Translate("hello"), QString("hello"));        // keys match exactly
   EXPECT_EQ(Translate(""), QString("no equals sign"));
   EXPECT_EQ(Translate(";Skipped"), QString(";Skipped"));
   EXPECT_EQ(Translate("Label1.Caption"), QString("Label1.Caption"));  // another section
-  EXPECT_TRUE(QFileInfo(Lang->tempFile).fileName().startsWith("WQLNG"));
-  EXPECT_TRUE(QFile::exists(Lang->tempFile));
-  const QString decoded = Lang->tempFile;
+  // The decoded text stays in memory: nothing is written beside the language files.
+  EXPECT_TRUE(Lang->lines.contains("[messages]"));
+  EXPECT_EQ(QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden), filesBefore);
   DestroyLanguage();
-  EXPECT_FALSE(QFile::exists(decoded));
   EXPECT_EQ(Translate("Hello"), QString());
 }
 
@@ -177,7 +177,7 @@ TEST_F(LangTest, LoadLanguageAppliesTranslationsThroughTargetLines) {
 TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   MakeLanguage("Test", kText);
   ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
-  const QString decoded = Lang->tempFile;
+  const QStringList decoded = Lang->lines;
   QByteArray tenBytes("\x0A\0\0\0", 4);
   const struct {
     const char* name;
@@ -202,8 +202,7 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
     EXPECT_FALSE(LoadLanguageFile(*Lang, name)) << name;
     EXPECT_EQ(responder.shown().size(), 1u) << name;
   }
-  EXPECT_EQ(Lang->tempFile, decoded);
-  EXPECT_TRUE(QFile::exists(decoded));
+  EXPECT_EQ(Lang->lines, decoded);
   EXPECT_EQ(Translate("Hello"), QString("Hello there"));
 }
 
@@ -220,19 +219,20 @@ TEST_F(LangTest, ShowMessageByKeyFlags) {
   MakeLanguage("Test", kText);
   ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
   const struct {
-    int flags;
+    MessageKind kind;
     QMessageBox::StandardButton answer;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     int result;
   } cases[] = {
-      {48, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok, IDOK},
-      {52, QMessageBox::No, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, IDNO},
-      {36, QMessageBox::Yes, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, IDYES},
+      {MessageKind::Warning, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok, IDOK},
+      {MessageKind::WarningYesNo, QMessageBox::No, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, IDNO},
+      {MessageKind::QuestionYesNo, QMessageBox::Yes, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, IDYES},
+      {MessageKind::Error, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok, IDOK},
   };
   for (const auto& c : cases) {
     MessageBoxResponder responder(c.answer);
-    EXPECT_EQ(ShowMessageByKey("Hello", "Undefined", c.flags), c.result) << c.flags;
+    EXPECT_EQ(ShowMessageByKey("Hello", "Undefined", c.kind), c.result) << static_cast<int>(c.kind);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].text, QString("Hello there"));
     EXPECT_EQ(responder.shown()[0].caption, QString("Undefined"));

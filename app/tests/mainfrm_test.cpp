@@ -107,7 +107,7 @@ class MainFormTest : public ::testing::Test {
         }
       } catch (...) {
       }
-      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), 16);
+      ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), MessageKind::Error);
       delete window;
       return 1;
     });

@@ -19,9 +19,6 @@ class DocWindow : public ImageWindow {
   bool IsMinimized() const override { return false; }
   void Maximize() override {}
   void Restore() override {}
-  void HotKeys(QKeyEvent&) override {}
-  void FormKeyUp(QKeyEvent&) override {}
-  void MouseWheel(QWheelEvent&) override {}
 
   UDBuffer doc;
   int captionUpdates = 0;
