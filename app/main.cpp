@@ -10,6 +10,7 @@
 #include "editing/undocmds.h"
 #include "files/infofrm.h"
 #include "files/opencmds.h"
+#include "files/saveinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     InstallUndoCommands(mainForm);
     InstallImageWindows();
     InstallOpenCommands();
+    InstallSaveCommands();
     InstallInfoCommand();
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();

@@ -1,12 +1,12 @@
 #include "files/loadimage.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
 #include "editing/undofrm.h"
+#include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
@@ -32,14 +32,6 @@ LoadImageView& View() {
   LoadImageView* const view = Units().Call<op::ImageLoadView>();
   return view ? *view : NoWindows();
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // What a read left behind: the result, the pixels read (possibly part of the image), the
 // description and the palette the file brought.
@@ -128,6 +120,17 @@ int LoadImageView::UntitledCounter() const { return 1; }
 
 QString RecentFileEntry(const QString& fullName, int imageNumber) {
   return imageNumber == 0 ? fullName : fullName + QStringLiteral(": ") + QString::number(imageNumber);
+}
+
+RecentFileTarget ParseRecentFileEntry(const QString& entry) {
+  const qsizetype colon = entry.lastIndexOf(QStringLiteral(": "));
+  if (colon >= 0) {
+    const QString digits = entry.mid(colon + 2);
+    const bool number = !digits.isEmpty() && digits.size() <= 9 &&
+                        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (number) return {entry.left(colon), digits.toInt()};
+  }
+  return {entry, 0};
 }
 
 LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet) {

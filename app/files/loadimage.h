@@ -48,6 +48,13 @@ struct ImageLoadView { using Signature = LoadImageView*(); };
 // The recent-files entry of image imageNumber of a file: the full name as it is,
 // followed by ": " and the number when it is not 0.
 QString RecentFileEntry(const QString& fullName, int imageNumber);
+struct RecentFileTarget {
+  QString fileName;
+  int imageNumber = 0;
+};
+// The file and image number of a recent-files entry: the text before the last ": " and
+// the decimal number after it; an entry without that ending is a file name and image 0.
+RecentFileTarget ParseRecentFileEntry(const QString& entry);
 
 // Loads image imageNumber of fileName into target (null: a new image window; it then is
 // the current document) and returns a LoadImageResult. The file is read into a scratch

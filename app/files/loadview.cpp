@@ -2,6 +2,8 @@
 
 #include "comps/tbuffer.h"
 #include "files/loadimage.h"
+#include "files/saveimage.h"
+#include "files/statustext.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
@@ -43,9 +45,19 @@ class WindowLoadView : public LoadImageView {
   }
 };
 
+class WindowSaveView : public SaveImageView {
+ public:
+  void ShowStatusText(const QString& text) override { ::ShowStatusText(text, 0); }
+};
+
 }  // namespace
 
 LoadImageView& ImageWindowLoadView() {
   static WindowLoadView view;
+  return view;
+}
+
+SaveImageView& ImageWindowSaveView() {
+  static WindowSaveView view;
   return view;
 }

@@ -2,12 +2,12 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTimer>
 
+#include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/loadview.h"
 #include "files/neighbour.h"
-#include "rasterkit/gfxfiles.h"
+#include "files/statustext.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
@@ -17,48 +17,20 @@
 #include "shell/units.h"
 #include "shell/zoom.h"
 
-using rasterkit::GFXFile;
-
 namespace {
 
-// The filter the user chose last in the open dialog.
-QString ChosenOpenFilter;
-
-// "All" first, then one entry per registered format. Patterns are offered in both cases,
-// as file names keep theirs.
-QString OpenDialogFilter() {
-  QStringList entries, all;
-  for (GFXFile* format = GFXFile::Formats(); format; format = format->next) {
-    QStringList patterns;
-    for (const QString& pattern : QString::fromStdString(format->extensions).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      patterns << pattern.toLower() << pattern.toUpper();
-    patterns.removeDuplicates();
-    entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(format->name), patterns.join(QLatin1Char(' ')));
-    all << patterns;
-  }
-  all.removeDuplicates();
-  entries.prepend(QStringLiteral("%1 (%2)").arg(Translate(QStringLiteral("All")), all.join(QLatin1Char(' '))));
-  return entries.join(QStringLiteral(";;"));
-}
-
-// Shows text in the current window's status panel for five seconds.
-void ShowStatusText(const QString& text) {
-  TImageForm* form = CurrentImageForm();
-  if (!form) return;
-  form->SetPanelText(0, text);
-  QTimer::singleShot(5000, form, [form, text] {
-    if (form->PanelText(0) == text) form->SetPanelText(0, QString());
-  });
-}
+// The open dialog's filter index, kept between openings; 0 until the first opening,
+// which starts with the entry for all formats.
+int OpenFilterIndex = 0;
 
 void OpenNeighbour(bool next) {
   if (!ActiveBuffer || ActiveBuffer->fileName.isEmpty()) return;
   const NeighbourFile neighbour = FindNeighbourFile(ActiveBuffer->fileName, next);
   if (neighbour.file.isEmpty()) {
     if (next)
-      ShowStatusText(Translate(QStringLiteral("NoNextImg")));
+      ShowStatusText(Translate(QStringLiteral("NoNextImg")), 5);
     else if (neighbour.currentFound)
-      ShowStatusText(Translate(QStringLiteral("NoPrevImg")));
+      ShowStatusText(Translate(QStringLiteral("NoPrevImg")), 5);
     return;
   }
   TImageForm* form = CurrentImageForm();
@@ -71,17 +43,34 @@ void OpenNeighbour(bool next) {
 
 void OpenImageClick() {
   Units().Call<op::SelectPreviousTool>(1);
+  QString filterText;
+  const int allIndex = BuildFormatFilter(filterText, false);
+  if (OpenFilterIndex == 0) OpenFilterIndex = allIndex;
+  const QStringList filters = DialogFilters(filterText);
+  QFileDialog dialog(MainForm, Translate(QStringLiteral("Open Image")), ImageDir);
+  // Qt's own dialog matches the patterns without regard to case.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.value(OpenFilterIndex - 1));
   PreloadValid = false;
-  const QString file = QFileDialog::getOpenFileName(MainForm, Translate(QStringLiteral("Open Image")), ImageDir,
-                                                    OpenDialogFilter(), &ChosenOpenFilter);
-  if (file.isEmpty()) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     PreloadImage = UDBuffer();
     PreviewImage.Free();
     PreloadValid = false;
     return;
   }
+  const QString file = dialog.selectedFiles().first();
   ImageDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
+  OpenFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   LoadImageFile(nullptr, file, 0, false);
+}
+
+int OpenCommandLineFile(const QString& argument) {
+  const RecentFileTarget entry = ParseRecentFileEntry(argument);
+  if (entry.fileName != argument && !QFileInfo::exists(argument) && QFileInfo::exists(entry.fileName))
+    return LoadImageFile(nullptr, entry.fileName, entry.imageNumber, false);
+  return LoadImageFile(nullptr, argument, 0, false);
 }
 
 void OpenPrevBtnClick() { OpenNeighbour(false); }
@@ -89,7 +78,7 @@ void OpenNextBtnClick() { OpenNeighbour(true); }
 
 void InstallOpenCommands() {
   Units().Provide<op::ImageLoadView>([]() -> LoadImageView* { return &ImageWindowLoadView(); });
-  Units().Provide<op::OpenImageFile>([](const QString& fileName) { return LoadImageFile(nullptr, fileName, 0, false); });
+  Units().Provide<op::OpenImageFile>(OpenCommandLineFile);
   Units().Command(QStringLiteral("OpenImage1"), OpenImageClick);
   Units().Command(QStringLiteral("OpenPrevBtn"), OpenPrevBtnClick);
   Units().Command(QStringLiteral("OpenNextBtn"), OpenNextBtnClick);

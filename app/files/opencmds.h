@@ -2,9 +2,14 @@
 // current file's folder, and the opening of files named on the command line.
 #pragma once
 
+#include <QString>
+
 void OpenImageClick();
 void OpenPrevBtnClick();
 void OpenNextBtnClick();
+// Opens a file named on the command line in a new window. An argument that names no file
+// but has the form of a recent-files entry ("file: n") opens image n of that file.
+int OpenCommandLineFile(const QString& argument);
 
 // Connects the commands and the loading road to the main window and its image windows.
 void InstallOpenCommands();

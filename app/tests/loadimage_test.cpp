@@ -13,6 +13,7 @@
 
 #include "editing/undofrm.h"
 #include "files/loadimage.h"
+#include "files/opencmds.h"
 #include "files/neighbour.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/imagewindow.h"
@@ -197,6 +198,58 @@ TEST_F(LoadImageTest, ALoadedDocumentIsCleanNamedAndWithoutHistory) {
 TEST_F(LoadImageTest, RecentEntryKeepsTheNameAndAddsTheImageNumber) {
   EXPECT_EQ(RecentFileEntry("/Pics/My Icon.ICO", 1), "/Pics/My Icon.ICO: 1");
   EXPECT_EQ(RecentFileEntry("/Pics/ a.png ", 0), "/Pics/ a.png ");
+}
+
+TEST_F(LoadImageTest, RecentEntriesGiveBackFileAndImageNumber) {
+  const struct {
+    const char* entry;
+    const char* file;
+    int number;
+  } cases[] = {
+      {"/Pics/My Icon.ICO: 1", "/Pics/My Icon.ICO", 1}, {"/p/a.gif: 12", "/p/a.gif", 12},
+      {"/p/a: b.gif: 3", "/p/a: b.gif", 3},             {"/p/a: b.gif", "/p/a: b.gif", 0},
+      {"/p/a.gif: ", "/p/a.gif: ", 0},                  {"/p/a.gif: -1", "/p/a.gif: -1", 0},
+      {"/p/a.gif: 1x", "/p/a.gif: 1x", 0},              {"/p/a.gif:3", "/p/a.gif:3", 0},
+      {"/p/a.gif: 0", "/p/a.gif", 0},
+  };
+  for (const auto& c : cases) {
+    const RecentFileTarget target = ParseRecentFileEntry(c.entry);
+    EXPECT_EQ(target.fileName, c.file) << c.entry;
+    EXPECT_EQ(target.imageNumber, c.number) << c.entry;
+    if (c.number > 0) {
+      EXPECT_EQ(RecentFileEntry(c.file, c.number), c.entry);
+    }
+  }
+}
+
+TEST_F(LoadImageTest, TheCommandLineOpensImageNOfAFile) {
+  const QString anim = Path("anim.gif");
+  ASSERT_EQ(QProcess::execute("convert", {"-size", "4x4", "xc:red", "xc:blue", "xc:lime", anim}), 0);
+  const struct {
+    QString argument;
+    int result;
+    uint32_t colour;  // of the image opened
+    QString recent;
+  } cases[] = {
+      {anim, kImageLoaded, 0xFF0000, anim},
+      {anim + ": 2", kImageLoaded, 0x00FF00, anim + ": 2"},
+      {anim + ": 1", kImageLoaded, 0x0000FF, anim + ": 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenCommandLineFile(c.argument), c.result) << c.argument.toStdString();
+    const UDBuffer& doc = *view_.windows.back();
+    EXPECT_EQ(doc.At(1, 1) & 0xFFFFFF, c.colour) << c.argument.toStdString();
+    EXPECT_EQ(view_.recent.last(), c.recent);
+    EXPECT_EQ(doc.fileName, anim);
+  }
+  // A file whose name has that form is opened as it is named.
+  const QString odd = MakePng("odd.png: 1");
+  EXPECT_EQ(OpenCommandLineFile(odd), kImageLoaded);
+  EXPECT_EQ(view_.windows.back()->fileName, odd);
+  MessageBoxResponder responder;
+  view_.otherWindows = 1;
+  EXPECT_NE(OpenCommandLineFile(anim + ": 5"), kImageLoaded);  // beyond the last frame
+  EXPECT_EQ(responder.shown().size(), 1u);
 }
 
 TEST_F(LoadImageTest, KeptPartialImageIsMarkedChanged) {

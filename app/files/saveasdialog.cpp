@@ -1,0 +1,95 @@
+#include "files/saveasdialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "files/formatfilter.h"
+#include "rasterkit/gfxfiles.h"
+#include "shell/lang.h"
+#include "shell/settings.h"
+
+using rasterkit::GFXFile;
+
+namespace {
+
+// The save filter index of the format DefFileExt names (a position in the whole list);
+// 1 when that format cannot be written or the list is shorter.
+int DefaultFilterIndex() {
+  int position = 0, writablePassed = 0;
+  for (GFXFile* format = GFXFile::Formats(); format; format = format->next, ++position) {
+    if (position == DefFileExt) return format->colourMask != 0 ? writablePassed + 1 : 1;
+    if (format->colourMask != 0) ++writablePassed;
+  }
+  return 1;
+}
+
+QString TypeExtension(int filterIndex) {
+  const GFXFile* format = WritableFormat(filterIndex);
+  return format ? DefaultExtension(*format).toLower() : QString();
+}
+
+}  // namespace
+
+QString WithTypeExtension(const QString& fileName, int filterIndex) {
+  if (fileName.isEmpty()) return fileName;
+  const QString extension = TypeExtension(filterIndex);
+  const QString base = fileName.left(fileName.size() - FileExtension(fileName).size());
+  return extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
+}
+
+SaveAsChoice StartSaveAs(const QString& documentName) {
+  SaveAsChoice choice;
+  const FormatMatch match = FindFormatForFile(documentName);
+  choice.filterIndex = match.format ? match.filterIndex : DefaultFilterIndex();
+  if (documentName.isEmpty()) {
+    choice.folder = ImageDir;
+    return choice;
+  }
+  const QFileInfo info(documentName);
+  choice.folder = info.absolutePath();
+  choice.fileName = WithTypeExtension(info.fileName(), choice.filterIndex);
+  return choice;
+}
+
+bool TypeMismatch(const QString& fileName, int filterIndex) {
+  if (FileExtension(QFileInfo(fileName).fileName()).isEmpty()) return false;
+  const FormatMatch match = FindFormatForFile(fileName);
+  return !match.format || match.filterIndex != filterIndex;
+}
+
+bool RunSaveAsDialog(QWidget* parent, SaveAsChoice& choice) {
+  QString filterText;
+  BuildFormatFilter(filterText, true);
+  const QStringList filters = DialogFilters(filterText);
+  if (filters.isEmpty()) return false;
+
+  QFileDialog dialog(parent, Translate(QStringLiteral("Save Image")));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  // A typed name without extension gets the chosen type's; a type change renames.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString& filter) {
+    const int index = static_cast<int>(filters.indexOf(filter)) + 1;
+    dialog.setDefaultSuffix(TypeExtension(index));
+    const QStringList typed = dialog.selectedFiles();
+    if (typed.size() == 1 && !QFileInfo(typed.first()).isDir())
+      dialog.selectFile(WithTypeExtension(QFileInfo(typed.first()).fileName(), index));
+  });
+  dialog.setDirectory(choice.folder);
+  QString typed = choice.fileName;
+  for (;;) {
+    choice.filterIndex = std::clamp(choice.filterIndex, 1, static_cast<int>(filters.size()));
+    dialog.selectNameFilter(filters[choice.filterIndex - 1]);
+    dialog.setDefaultSuffix(TypeExtension(choice.filterIndex));
+    dialog.selectFile(typed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    choice.fileName = dialog.selectedFiles().first();
+    choice.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (!TypeMismatch(choice.fileName, choice.filterIndex)) return true;
+    const FormatMatch match = FindFormatForFile(choice.fileName);
+    if (match.format) choice.filterIndex = match.filterIndex;
+    typed = QFileInfo(choice.fileName).fileName();
+    dialog.setDirectory(QFileInfo(choice.fileName).absolutePath());
+  }
+}

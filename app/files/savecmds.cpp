@@ -1,0 +1,108 @@
+#include "files/savecmds.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "editing/undofrm.h"
+#include "files/formatfilter.h"
+#include "files/loadimage.h"
+#include "files/saveasdialog.h"
+#include "files/saveimage.h"
+#include "files/saveparams.h"
+#include "rasterkit/gfxfiles.h"
+#include "shell/appglobals.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/p_udbuf.h"
+#include "shell/selection.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+using rasterkit::GFXFile;
+using rasterkit::GFXFileDesc;
+using rasterkit::GFXSaveParams;
+
+namespace {
+
+// Suspends the current tool for the length of a command.
+class ToolSuspension {
+ public:
+  ToolSuspension() { Units().Call<op::SuspendTool>(); }
+  ~ToolSuspension() { Units().Call<op::ResumeTool>(); }
+  ToolSuspension(const ToolSuspension&) = delete;
+  ToolSuspension& operator=(const ToolSuspension&) = delete;
+};
+
+// The file holds more images than the document shows, so that saving the document under
+// its name would drop the others.
+bool OneOfSeveralImages(const UDBuffer& doc) {
+  if (doc.imageIndex != 0) return true;
+  GFXFileDesc desc;
+  try {
+    return GFXFile::Test(QFile::encodeName(doc.fileName).toStdString(), &desc) && desc.imageCount > 1;
+  } catch (const std::exception&) {
+    return false;  // a file that cannot be read holds nothing to lose
+  }
+}
+
+// Saves doc, recording its pixels as the undo step "AutoReload" first when the file will
+// hold less than the image, and then reading the file back so that the window shows what
+// it holds. The parameters stay the document's: the file's description would lose what
+// it does not record, such as the quality.
+int SaveWithAutoReload(UDBuffer& doc, const QString& fileName, const GFXFile* format, const GFXSaveParams params) {
+  const bool reload = AutoReloadWanted(format, params);
+  const bool recorded = reload && PushUndo(doc, QStringLiteral("AutoReload"), nullptr, -1, 0, 0, 0);
+  const int result = SaveImageFile(fileName, doc, &params, false);
+  // A step that restores what the unchanged image shows would only mislead.
+  if (result != kImageSaved && recorded) PopUndoHead(doc);
+  if (result == kImageSaved && reload) {
+    Deselect(doc, false);
+    LoadImageFile(&doc, doc.fileName, 0, true);
+  }
+  doc.saveParams = params;
+  return result;
+}
+
+}  // namespace
+
+void SavePicture() {
+  UDBuffer* doc = ActiveBuffer;
+  if (!doc) return;
+  if (doc->neverSaved) {
+    SavePictureAs();
+    return;
+  }
+  if (OneOfSeveralImages(*doc)) {
+    ShowMessageByKey(QStringLiteral("SaveOneOfMany"), QStringLiteral("Warn"), MessageKind::Warning);
+    SavePictureAs();
+    return;
+  }
+  int result;
+  {
+    ToolSuspension suspended;
+    const FormatMatch match = FindFormatForFile(doc->fileName);
+    result = SaveWithAutoReload(*doc, doc->fileName, match.format, doc->saveParams);
+    if (ImageForm) ImageForm->UpdateCaption();
+  }
+  if (result == kImageFormatError) SavePictureAs();
+}
+
+void SavePictureAs() {
+  UDBuffer* doc = ActiveBuffer;
+  if (!doc) return;
+  ToolSuspension suspended;
+  SaveAsChoice choice = StartSaveAs(doc->fileName);
+  if (!RunSaveAsDialog(MainForm, choice)) {
+    CloseCancelled = true;
+    return;
+  }
+  ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
+  const GFXFile* format = WritableFormat(choice.filterIndex);
+  GFXSaveParams params = format ? PreselectedSaveParams(*format, doc->saveParams) : GFXSaveParams{};
+  if (ImageForm) ImageForm->update();
+  doc->neverSaved = true;
+  SaveWithAutoReload(*doc, choice.fileName, format, params);
+  if (ImageForm) ImageForm->UpdateCaption();
+}

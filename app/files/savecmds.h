@@ -1,0 +1,11 @@
+// File > Save and File > Save As: saving the current image with its own parameters or
+// under a name and type chosen in the save dialog, reading lossy saves back (AutoReload).
+#pragma once
+
+// Saves the current document under its name with its save parameters. A document never
+// saved, one that is a single image of a file holding several, or a save the format
+// refuses goes on to Save As.
+void SavePicture();
+// Asks for a name and type and saves the current document there; a cancelled dialog sets
+// CloseCancelled.
+void SavePictureAs();

@@ -1,0 +1,14 @@
+#include "files/saveinstall.h"
+
+#include "files/loadview.h"
+#include "files/savecmds.h"
+#include "files/saveimage.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+void InstallSaveCommands() {
+  Units().Provide<op::ImageSaveView>([]() -> SaveImageView* { return &ImageWindowSaveView(); });
+  Units().Provide<op::SavePicture>(SavePicture);
+  Units().Command(QStringLiteral("Save1"), SavePicture);
+  Units().Command(QStringLiteral("SaveAs1"), SavePictureAs);
+}

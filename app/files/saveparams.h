@@ -1,0 +1,25 @@
+// The save parameters Save As takes for a format from the document's last ones, and the
+// rule that decides whether a save is read back into its window (setting AutoReload).
+#pragma once
+
+namespace rasterkit {
+class GFXFile;
+struct GFXSaveParams;
+}  // namespace rasterkit
+
+// Parameters for saving a document as `format`: the depth the save dialog preselects
+// (the document's depth, else the nearest one the format offers, upwards first; grey
+// when the document is grey and the format has grey depths; 0 = the format's highest
+// when the document's depth is above 24), the quality and dither last used with the
+// format, the document's colour limit, its transparency with palette depths and its
+// interlacing where the format has it. The format itself follows from the file name.
+rasterkit::GFXSaveParams PreselectedSaveParams(const rasterkit::GFXFile& format,
+                                               const rasterkit::GFXSaveParams& document);
+
+// The depth a save with params writes in format (params' own when the format is null
+// or cannot write them); the adaptive depth is -1.
+int DepthToWrite(const rasterkit::GFXFile* format, const rasterkit::GFXSaveParams& params);
+
+// AutoReload is on and the file will hold less than the image: a depth below 24 bits, or
+// a format with a quality setting. A null format has no quality setting.
+bool AutoReloadWanted(const rasterkit::GFXFile* format, const rasterkit::GFXSaveParams& params);

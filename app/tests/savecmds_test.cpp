@@ -1,0 +1,309 @@
+// File > Save and Save As, offscreen with Qt's own file dialog: the type chosen by the
+// typed extension, a name without extension, cancelling, AutoReload of a GIF and its
+// Undo, one image of a multi-image file, and the ways Save hands over to Save As.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "editing/undofrm.h"
+#include "files/formatfilter.h"
+#include "files/loadimage.h"
+#include "files/savecmds.h"
+#include "files/saveimage.h"
+#include "files/saveinstall.h"
+#include "rasterkit/gfxfiles.h"
+#include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "support/doc_window.h"
+#include "support/qt_app.h"
+
+using rasterkit::Buffer;
+using rasterkit::GFXFile;
+using rasterkit::GFXFileDesc;
+using rasterkit::Pair;
+
+namespace {
+
+// Plays the user's part in each file dialog that opens: records what the dialog shows,
+// then chooses a type (a 1-based index, 0: leave it), types a name and confirms, or
+// cancels.
+class FileDialogUser {
+ public:
+  struct Step {
+    int chooseType = 0;
+    QString typed;  // empty: cancel
+  };
+  struct Seen {
+    int typeIndex = 0;
+    QString folder, proposed;
+  };
+  explicit FileDialogUser(std::vector<Step> steps) : steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+    timer_.start(5);
+  }
+  const std::vector<Seen>& seen() const { return seen_; }
+
+ private:
+  void Act() {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    const QStringList filters = dialog->nameFilters();
+    const QStringList selected = dialog->selectedFiles();
+    seen_.push_back({static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1,
+                     dialog->directory().absolutePath(),
+                     selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName()});
+    if (seen_.size() > steps_.size()) {
+      dialog->reject();
+      return;
+    }
+    const Step& step = steps_[seen_.size() - 1];
+    if (step.typed.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    if (step.chooseType > 0) {  // as the user does it: through the type box
+      auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      box->setCurrentIndex(step.chooseType - 1);
+      emit box->activated(step.chooseType - 1);
+      emit box->textActivated(box->currentText());
+    }
+    dialog->selectFile(step.typed);
+    QMetaObject::invokeMethod(dialog, "accept");
+  }
+  std::vector<Step> steps_;
+  std::vector<Seen> seen_;
+  QTimer timer_;
+};
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SaveCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    CreateLanguage();  // keys come back as their own texts
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(undo_.isValid());
+    UndoDir = undo_.path() + "/";
+    UndoMem = int64_t{1} << 30;
+    ImageDir = dir_.path() + "/";
+    DefFileExt = 0;
+    AutoReload = false;
+    BackupFiles = false;
+    InstallSaveCommands();
+    window_ = std::make_unique<DocWindow>();
+    ImageForm = window_.get();
+    ActiveBuffer = &doc();
+    doc().Alloc(Pair<int>(64, 48));
+    // More colours than a palette holds.
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) doc().At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
+    doc().neverSaved = true;
+    doc().changeCount = 1;
+    doc().saveParams.bitsPerPixel = 24;
+  }
+  void TearDown() override {
+    ImageForm = nullptr;
+    ActiveBuffer = nullptr;
+    window_.reset();
+    Units().Clear();
+    DestroyLanguage();
+  }
+  UDBuffer& doc() { return window_->doc; }
+  QString Path(const QString& name) const { return dir_.path() + "/" + name; }
+  static int WritableIndex(const char* extension) { return FindFormatForFile(QString("x.") + extension).filterIndex; }
+  static GFXFile* FormatOfContents(const QString& path) {
+    GFXFileDesc desc;
+    return GFXFile::Test(QFile::encodeName(path).toStdString(), &desc) ? desc.format : nullptr;
+  }
+
+  QTemporaryDir dir_, undo_;
+  std::unique_ptr<DocWindow> window_;
+};
+
+TEST_F(SaveCommandsTest, SaveAsTakesTheTypeOfTheTypedExtension) {
+  FileDialogUser user({{0, "shot.png"}, {0, "shot.png"}});
+  SavePictureAs();
+  ASSERT_EQ(user.seen().size(), 2u);
+  EXPECT_EQ(user.seen()[0].typeIndex, 1);  // DefFileExt 0: the frame format
+  EXPECT_EQ(QDir(user.seen()[0].folder), QDir(dir_.path()));
+  EXPECT_EQ(user.seen()[1].typeIndex, WritableIndex("png"));  // shown again with the typed type
+  EXPECT_EQ(user.seen()[1].proposed, "shot.png");
+  EXPECT_EQ(FormatOfContents(Path("shot.png")), FindFormatForFile("x.png").format);
+  EXPECT_EQ(doc().fileName, Path("shot.png"));
+  EXPECT_FALSE(doc().neverSaved);
+  EXPECT_EQ(doc().changeCount, 0);
+  EXPECT_EQ(doc().saveParams.bitsPerPixel, 24);
+  EXPECT_EQ(ImageDir, dir_.path() + "/");
+  EXPECT_GE(window_->captionUpdates, 1);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"shot.png"});
+}
+
+TEST_F(SaveCommandsTest, ANameWithoutExtensionTakesTheChosenType) {
+  {
+    FileDialogUser user({{WritableIndex("jpg"), "picture"}});
+    SavePictureAs();
+    ASSERT_EQ(user.seen().size(), 1u);
+  }
+  EXPECT_EQ(FormatOfContents(Path("picture.jpg")), FindFormatForFile("x.jpg").format);
+  EXPECT_EQ(doc().fileName, Path("picture.jpg"));
+  // A named document starts in its folder with its own type and name.
+  FileDialogUser again({});
+  SavePictureAs();
+  ASSERT_EQ(again.seen().size(), 1u);
+  EXPECT_EQ(again.seen()[0].typeIndex, WritableIndex("jpg"));
+  EXPECT_EQ(again.seen()[0].proposed, "picture.jpg");
+}
+
+TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
+  CloseCancelled = false;
+  FileDialogUser user({{0, ""}});
+  SavePictureAs();
+  EXPECT_TRUE(CloseCancelled);
+  EXPECT_TRUE(doc().neverSaved);
+  EXPECT_EQ(doc().changeCount, 1);
+  EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
+  AutoReload = true;
+  Buffer before;
+  before.Alloc(Pair<int>(64, 48));
+  before.Copy(doc(), Pair<int>(0, 0), 0xFFFFFFFF);
+  {
+    FileDialogUser user({{WritableIndex("gif"), "reduced.gif"}});
+    SavePictureAs();
+  }
+  ASSERT_NE(doc().undoList, nullptr);
+  EXPECT_EQ(doc().undoList->actionKey, "AutoReload");
+  Buffer file;
+  ASSERT_TRUE(GFXFile::Load(file, QFile::encodeName(Path("reduced.gif")).toStdString(), nullptr, 0, nullptr));
+  QSet<uint32_t> colours;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      ASSERT_EQ(doc().At(x, y) & 0xFFFFFF, file.At(x, y) & 0xFFFFFF) << x << "," << y;
+      colours.insert(doc().At(x, y) & 0xFFFFFF);
+    }
+  EXPECT_LE(colours.size(), 256);
+  EXPECT_EQ(doc().changeCount, 0);
+  EXPECT_EQ(doc().fileName, Path("reduced.gif"));
+
+  UndoStep(doc(), true);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(doc().At(x, y), before.At(x, y)) << x << "," << y;
+  EXPECT_NE(doc().changeCount, 0);  // the pixels are no longer what the file holds
+
+  // A true-colour file holds the image: nothing to read back, no step.
+  doc().saveParams.bitsPerPixel = 24;
+  FileDialogUser png({{WritableIndex("png"), "full.png"}});
+  SavePictureAs();
+  EXPECT_EQ(doc().undoList, nullptr);
+  EXPECT_EQ(doc().fileName, Path("full.png"));
+}
+
+TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
+  const QString anim = Path("anim.gif");
+  ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:red", "xc:blue", "xc:lime", anim}), 0);
+  const QByteArray old = Bytes(anim);
+  for (const int frame : {1, 0}) {
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(LoadImageFile(&doc(), anim, frame, true), kImageLoaded);
+    doc().changeCount = 1;
+    MessageBoxResponder responder;
+    FileDialogUser user({{0, ""}});
+    SavePicture();
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].text, "SaveOneOfMany");
+    EXPECT_EQ(responder.shown()[0].caption, "Warn");
+    EXPECT_EQ(user.seen().size(), 1u);
+    EXPECT_EQ(Bytes(anim), old);
+  }
+  // A single-image file is saved in place, without a question.
+  ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:red", Path("one.gif")}), 0);
+  ASSERT_EQ(LoadImageFile(&doc(), Path("one.gif"), 0, true), kImageLoaded);
+  doc().Box(doc().Bounds(), 0x0000FF);
+  doc().changeCount = 1;
+  MessageBoxResponder responder;
+  FileDialogUser user({});
+  SavePicture();
+  EXPECT_TRUE(responder.shown().empty());
+  EXPECT_TRUE(user.seen().empty());
+  EXPECT_EQ(doc().changeCount, 0);
+  Buffer back;
+  ASSERT_TRUE(GFXFile::Load(back, QFile::encodeName(Path("one.gif")).toStdString(), nullptr, 0, nullptr));
+  EXPECT_EQ(back.At(3, 3) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(SaveCommandsTest, SaveHandsOverToSaveAs) {
+  {  // Never saved: straight to the dialog.
+    FileDialogUser first({{0, ""}});
+    SavePicture();
+    EXPECT_EQ(first.seen().size(), 1u);
+  }
+
+  // A name whose format cannot be written: the format error, then the dialog.
+  doc().neverSaved = false;
+  doc().fileName = Path("icon.ico");
+  MessageBoxResponder responder;
+  FileDialogUser second({{0, ""}});
+  SavePicture();
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_EQ(responder.shown()[0].text, "ErrSaveImgForm");
+  ASSERT_EQ(second.seen().size(), 1u);
+  EXPECT_EQ(second.seen()[0].proposed, "icon.frm");  // DefFileExt's type
+  EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SaveCommandsTest, TheCloseQuestionSavesThroughTheInstalledCommand) {
+  ASSERT_TRUE(Units().Has<op::SavePicture>());
+  doc().neverSaved = false;
+  doc().fileName = Path("kept.bmp");
+  Units().Call<op::SavePicture>();
+  EXPECT_EQ(doc().changeCount, 0);
+  EXPECT_EQ(FormatOfContents(Path("kept.bmp")), FindFormatForFile("x.bmp").format);
+}
+
+TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
+  for (const char* name : {"UP.PNG", "low.png", "Mix.Png", "other.gif"}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QString text;
+  BuildFormatFilter(text, true);
+  QFileDialog dialog(nullptr, "t", dir_.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters(DialogFilters(text));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  ASSERT_NE(model, nullptr);
+  bool loaded = false;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, [&loaded] { loaded = true; });
+  dialog.selectNameFilter(DialogFilters(text)[WritableIndex("png") - 1]);
+  dialog.show();
+  for (int i = 0; i < 500 && !loaded; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(loaded);
+  const QModelIndex folder = model->index(dir_.path());
+  QStringList listed;
+  for (int row = 0; row < model->rowCount(folder); ++row) {
+    const QModelIndex entry = model->index(row, 0, folder);
+    if (model->flags(entry) & Qt::ItemIsEnabled) listed << entry.data().toString();
+  }
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({"Mix.Png", "UP.PNG", "low.png"}));
+}
+
+}  // namespace
