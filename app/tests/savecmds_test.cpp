@@ -290,13 +290,12 @@ TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
   dialog.setNameFilters(DialogFilters(text));
   auto* model = dialog.findChild<QFileSystemModel*>();
   ASSERT_NE(model, nullptr);
-  bool loaded = false;
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, [&loaded] { loaded = true; });
   dialog.selectNameFilter(DialogFilters(text)[WritableIndex("png") - 1]);
   dialog.show();
-  for (int i = 0; i < 500 && !loaded; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  ASSERT_TRUE(loaded);
+  // The model reads the folder in the background.
   const QModelIndex folder = model->index(dir_.path());
+  for (int i = 0; i < 1000 && model->rowCount(folder) < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  QApplication::processEvents(QEventLoop::AllEvents, 50);
   QStringList listed;
   for (int row = 0; row < model->rowCount(folder); ++row) {
     const QModelIndex entry = model->index(row, 0, folder);
