@@ -10,7 +10,8 @@ struct GFXSaveParams;
 // Parameters for saving a document as `format`: the depth the save dialog preselects
 // (the document's depth, else the nearest one the format offers, upwards first; grey
 // when the document is grey and the format has grey depths; 0 = the format's highest
-// when the document's depth is above 24), the quality and dither last used with the
+// when the document's depth is above 24 or is itself 0; the adaptive depth where the
+// format has palette depths), the quality and dither last used with the
 // format, the document's colour limit, its transparency with palette depths and its
 // interlacing where the format has it. The format itself follows from the file name.
 rasterkit::GFXSaveParams PreselectedSaveParams(const rasterkit::GFXFile& format,

@@ -179,7 +179,8 @@ TEST_F(FormatFilterTest, PreselectedDepthWalksUpThenDown) {
     bool grey;
   } cases[] = {
       {"jpg", 16, false, 24, false}, {"png", 4, false, 4, false},  {"png", 2, false, 4, false},
-      {"png", 0, false, 4, false},   {"png", -1, false, 4, false}, {"gif", 24, false, 8, false},
+      {"png", 0, false, 0, false},   {"png", -1, false, -1, false}, {"jpg", -1, false, 24, false},
+      {"jpg", 0, false, 0, false}, {"gif", 24, false, 8, false},
       {"tga", 4, false, 8, false},   {"tga", 15, false, 24, false}, {"frm", 8, false, 24, false},
       {"frm", 32, false, 0, false},  {"jpg", 8, true, 8, true},    {"png", 8, true, 8, false},
       {"bmp", 1, false, 1, false},   {"jpg", 1, false, 24, false},

@@ -216,6 +216,19 @@ TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
   EXPECT_EQ(doc().fileName, Path("full.png"));
 }
 
+TEST_F(SaveCommandsTest, ADocumentAtItsFormatsHighestDepthKeepsAllPaletteColours) {
+  // A file deeper than any writable depth (a 16-bit-per-channel PNG) leaves depth 0.
+  doc().saveParams.bitsPerPixel = 0;
+  FileDialogUser user({{WritableIndex("gif"), "many.gif"}});
+  SavePictureAs();
+  Buffer file;
+  ASSERT_TRUE(GFXFile::Load(file, QFile::encodeName(Path("many.gif")).toStdString(), nullptr, 0, nullptr));
+  QSet<uint32_t> colours;
+  for (int y = 0; y < file.Height(); ++y)
+    for (int x = 0; x < file.Width(); ++x) colours.insert(file.At(x, y) & 0xFFFFFF);
+  EXPECT_GT(colours.size(), 16);
+}
+
 TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
   const QString anim = Path("anim.gif");
   ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:red", "xc:blue", "xc:lime", anim}), 0);
