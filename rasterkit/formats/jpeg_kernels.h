@@ -1,0 +1,39 @@
+// The hot loops of the JPEG codec as one table of functions per instruction set: the
+// portable reference, SSE2 and AVX2. Each SIMD table computes exactly what the portable
+// one computes, bit for bit; the codec uses the best table the processor runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rasterkit {
+
+// Quantisation entries above this give the same clamped products as this value, so that
+// the transform inputs fit 16-bit lanes (see JpegDecoderQuant).
+inline constexpr int32_t kJpegQuantCeiling = 4097;
+
+struct JpegKernels {
+  const char* name;
+  // Dequantises coef (natural order) by quant (natural order, entries 0..kJpegQuantCeiling),
+  // inverse-transforms, level-shifts and clamps into an 8x8 area of rows `stride` apart.
+  void (*inverseDct)(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride);
+  // `count` pixels of one row from YCbCr samples: pixel i takes y[i] and the chroma
+  // samples at i >> hShift (hShift 0 or 1), written as 0x00RRGGBB words.
+  void (*yccRow)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count, uint32_t* dst);
+  // `count` grey pixels of one row.
+  void (*greyRow)(const uint8_t* y, int count, uint32_t* dst);
+};
+
+// The portable reference table.
+const JpegKernels& JpegPortableKernels();
+// Every table this processor can run, the portable one first.
+std::vector<const JpegKernels*> JpegAvailableKernels();
+// The table the codec uses: the last of JpegAvailableKernels().
+const JpegKernels& JpegBestKernels();
+
+// SIMD tables; null where the build or the processor has none.
+const JpegKernels* JpegSse2Kernels();
+const JpegKernels* JpegAvx2Kernels();
+
+}  // namespace rasterkit
