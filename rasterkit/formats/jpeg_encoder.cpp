@@ -24,38 +24,32 @@ constexpr uint8_t kHead[36] = {
     0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
     0xFF, 0xFE, 0x00, 0x0E, 'V', 'i', 'n', 't', 'o', 'm', 'a', ' ', 'L', 't', 'd', '.'};
 
-// Fixed-point RGB to YCbCr: each table holds trunc(c * 128 * v + 0.5) for v = 0..255.
-struct ColourTables {
-  int32_t ry[256], gy[256], by[256], rcb[256], gcb[256], gcr[256], bcr[256];
-  ColourTables() {
-    for (int v = 0; v < 256; ++v) {
-      const auto scaled = [v](double c) { return static_cast<int32_t>(c * 128 * v + 0.5); };
-      ry[v] = scaled(0.299), gy[v] = scaled(0.587), by[v] = scaled(0.114);
-      rcb[v] = scaled(-0.16874), gcb[v] = scaled(-0.33126);
-      gcr[v] = scaled(-0.41869), bcr[v] = scaled(-0.08131);
-    }
-  }
-};
+// RGB to level-shifted YCbCr in 16-bit fixed point: weights round(c * 65536), luminance
+// rounded to nearest, chroma with halves rounded down (so that no sample reaches 128).
+inline int32_t LumaSample(int32_t r, int32_t g, int32_t b) { return ((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128; }
+inline int32_t CbSample(int32_t r, int32_t g, int32_t b) { return (-11059 * r - 21709 * g + 32768 * b + 32767) >> 16; }
+inline int32_t CrSample(int32_t r, int32_t g, int32_t b) { return (32768 * r - 27439 * g - 5329 * b + 32767) >> 16; }
 
 // Level-shifted samples of one block position: Y, Cb, Cr (grey images fill Y only).
 struct BlockSamples {
   int32_t component[3][64];
 };
 
-// Reads the 8x8 area at (x, y) of image; samples outside the image are black pixels.
+// Reads the 8x8 area at (x, y) of image. Where the block reaches past the image, the last
+// column and the last row are repeated: the padding then costs no coefficients beyond
+// those of the pixels themselves, and the decoded edge stays true to the image.
 void LoadBlock(const Buffer& image, int32_t x, int32_t y, bool grey, BlockSamples& out) {
-  static const ColourTables t;
   const int32_t cols = std::min(8, image.right - x + 1), rows = std::min(8, image.bottom - y + 1);
   for (int row = 0; row < 8; ++row) {
-    const uint32_t* src = row < rows ? image.Row(y + row) + (x - image.left) : nullptr;
+    const uint32_t* src = image.Row(y + std::min(row, rows - 1)) + (x - image.left);
     for (int col = 0; col < 8; ++col) {
-      const uint32_t pixel = src != nullptr && col < cols ? src[col] : 0;
+      const uint32_t pixel = src[std::min(col, cols - 1)];
       const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
       const int i = row * 8 + col;
-      out.component[0][i] = ((t.ry[r] + t.gy[g] + t.by[b] + 64) >> 7) - 128;
+      out.component[0][i] = LumaSample(r, g, b);
       if (grey) continue;
-      out.component[1][i] = ((t.rcb[r] + t.gcb[g] + 64 * b + 16384) >> 7) - 128;
-      out.component[2][i] = ((64 * r + t.gcr[g] + t.bcr[b] + 16384) >> 7) - 128;
+      out.component[1][i] = CbSample(r, g, b);
+      out.component[2][i] = CrSample(r, g, b);
     }
   }
 }
@@ -63,16 +57,18 @@ void LoadBlock(const Buffer& image, int32_t x, int32_t y, bool grey, BlockSample
 // Quantisation table scaled for a quality, in zigzag order.
 struct QuantTable {
   uint8_t entry[64];
-  uint32_t half[64];
-  uint64_t reciprocal[64];  // floor(2^32 / Q) + 1: exact division of numerators below 2^16
+  uint32_t half[64];        // half the divisor Q << kJpegFdctFractionBits
+  uint64_t reciprocal[64];  // floor(2^32 / divisor) + 1: exact division of numerators below 2^16
 
   QuantTable(const uint8_t standard[64], int quality) {
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
     for (int i = 0; i < 64; ++i) {
       const int q = std::clamp((standard[i] * scale + 50) / 100, 1, 255);
       entry[i] = static_cast<uint8_t>(q);
-      half[i] = static_cast<uint32_t>(q / 2);
-      reciprocal[i] = (uint64_t{1} << 32) / static_cast<uint64_t>(q) + 1;
+      // The transform delivers coefficients with fraction bits: divide by Q scaled alike.
+      const uint64_t divisor = static_cast<uint64_t>(q) << kJpegFdctFractionBits;
+      half[i] = static_cast<uint32_t>(divisor / 2);
+      reciprocal[i] = (uint64_t{1} << 32) / divisor + 1;
     }
   }
 
