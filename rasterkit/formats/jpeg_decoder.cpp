@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jpeg_bitreader.h"
+#include "jpeg_coefficient_store.h"
 #include "jpeg_color.h"
 #include "jpeg_huffman.h"
 #include "jpeg_idct.h"
@@ -136,6 +137,7 @@ class Decoder {
   Decoder(Buffer& image, TStream* stream, GFXFileDesc* desc)
       : image_(image), stream_(stream), desc_(desc), in_(stream, kStreamBufferSize), bits_(in_) {}
 
+  // Decodes the file; on an exception or a stop, an image that held coefficients is black.
   bool Run();
 
  private:
@@ -158,7 +160,13 @@ class Decoder {
   void OutputMcu(int x, int y);
   bool McuVisible(int x, int y) const;
   void FinalPass();
-  size_t StoreBlock(int component, int sub, size_t mcu) const;
+  bool ReadMarkers();
+  // The block in the coefficient store: within its MCU row first the luminance blocks MCU
+  // after MCU, then one Cb and one Cr block per MCU.
+  size_t StoreIndex(int component, int sub, size_t column) const;
+  int16_t* StoreBlock(int component, int sub, size_t mcu) {
+    return store_.Block(mcu / mcusPerRow_, StoreIndex(component, sub, mcu % mcusPerRow_));
+  }
   int64_t RemainingBytes();
 
   Buffer& image_;
@@ -180,7 +188,9 @@ class Decoder {
   JpegHuffmanTable dcTables_[4], acTables_[4];
   int restartInterval_ = 0;
 
-  std::vector<int16_t> store_;  // coefficient store of progressive and multi-scan frames
+  JpegCoefficientStore store_;  // of progressive and multi-scan frames
+  bool ownImage_ = false;       // the image was allocated here, to the frame's size
+  bool storeInImage_ = false;   // store_ uses the image's pixel memory
 
   // Current scan.
   ScanKind kind_ = kSequential;
@@ -221,7 +231,8 @@ void Decoder::ReadFrame(int length) {
   // block in a sequential scan): refuse a header whose data cannot be in the file.
   const int64_t mcus = static_cast<int64_t>(mcusPerRow_ * mcuRows_);
   if (RemainingBytes() < mcus / (mode_ == kProgressive ? 8 : 4)) throw EInvalidImage();
-  if (image_.Empty()) image_.Alloc(Pair<int>(frame_.width, frame_.height));
+  ownImage_ = image_.Empty();
+  if (ownImage_) image_.Alloc(Pair<int>(frame_.width, frame_.height));
   image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
   clipRight_ = std::min(frame_.width - 1, image_.right);
   clipBottom_ = std::min(frame_.height - 1, image_.bottom);
@@ -269,9 +280,19 @@ void Decoder::ReadRestartInterval(int length) {
 
 void Decoder::PrepareFirstScan() {
   if (mode_ != kSingleScan) {
-    // Image size is within the library limit, so this stays below a few gigabytes.
-    const size_t mcus = mcusPerRow_ * mcuRows_;
-    store_.assign(mcus * (frame_.count + blocksPerMcu_ - 1) * 64, 0);
+    // An image allocated here, black so far, hosts the coefficients of its own rows.
+    std::vector<uint8_t*> hosts;
+    std::vector<size_t> hostBytes;
+    if (ownImage_) {
+      for (size_t band = 0; band < mcuRows_; ++band) {
+        const int top = static_cast<int>(band) * mcuHeight_;
+        const int rows = std::min(mcuHeight_, frame_.height - top);
+        hosts.push_back(reinterpret_cast<uint8_t*>(image_.Row(top)));
+        hostBytes.push_back(static_cast<size_t>(rows) * static_cast<size_t>(frame_.width) * sizeof(uint32_t));
+      }
+    }
+    store_.Reset(mcuRows_, mcusPerRow_ * (frame_.count + blocksPerMcu_ - 1), hosts, hostBytes);
+    storeInImage_ = ownImage_;
   }
   const uint8_t* stdQuant[2] = {kStdLuminanceQuant, kStdChrominanceQuant};
   for (int t = 0; t < 2; ++t) {
@@ -453,11 +474,9 @@ void Decoder::DecodeBlock(const ScanBlock& block, int16_t* coef) {
   }
 }
 
-size_t Decoder::StoreBlock(int component, int sub, size_t mcu) const {
-  const size_t mcus = mcusPerRow_ * mcuRows_;
-  const size_t block = component == 0 ? mcu * blocksPerMcu_ + sub
-                                      : mcus * blocksPerMcu_ + (component - 1) * mcus + mcu;
-  return block * 64;
+size_t Decoder::StoreIndex(int component, int sub, size_t column) const {
+  return component == 0 ? column * blocksPerMcu_ + sub
+                        : mcusPerRow_ * (blocksPerMcu_ + component - 1) + column;
 }
 
 void Decoder::PrepareQuant() {
@@ -549,11 +568,11 @@ bool Decoder::DecodeScan() {
         const size_t bx = x / 8, by = y / 8;
         const size_t mcu = (by >> vs_) * mcusPerRow_ + (bx >> hs_);
         const int sub = static_cast<int>(((by & vs_) << hs_) + (bx & hs_));
-        DecodeBlock(mcuBlocks_[0], &store_[StoreBlock(0, sub, mcu)]);
+        DecodeBlock(mcuBlocks_[0], StoreBlock(0, sub, mcu));
       } else {
         const size_t mcu = static_cast<size_t>(y / mcuHeight_) * mcusPerRow_ + x / mcuWidth_;
         for (const ScanBlock& b : mcuBlocks_) {
-          DecodeBlock(b, &store_[StoreBlock(b.component, b.sub, mcu)]);
+          DecodeBlock(b, StoreBlock(b.component, b.sub, mcu));
         }
       }
     }
@@ -568,30 +587,45 @@ void Decoder::FinalPass() {
   }
   std::memset(&samples_, 0, sizeof samples_);
   PrepareQuant();
-  size_t mcu = 0;
+  std::vector<int16_t> scratch;
   for (int y = 0; y < frame_.height; y += mcuHeight_) {
     if (y > image_.bottom) break;
-    mcu = static_cast<size_t>(y / mcuHeight_) * mcusPerRow_;
-    for (int x = 0; x < frame_.width; x += mcuWidth_, ++mcu) {
+    // The band's coefficients leave its rows before the rows receive pixels.
+    const int16_t* band = store_.TakeBand(static_cast<size_t>(y / mcuHeight_), scratch);
+    size_t column = 0;
+    for (int x = 0; x < frame_.width; x += mcuWidth_, ++column) {
       if (!McuVisible(x, y)) continue;
       for (int b = 0; b < blocksPerMcu_; ++b) {
         const int bx = (b & hs_) * 8, by = (b >> hs_) * 8;
-        TransformBlock(&store_[StoreBlock(0, b, mcu)], 0, samples_.y + by * kLumaStride + bx, kLumaStride);
+        TransformBlock(band + StoreIndex(0, b, column) * 64, 0, samples_.y + by * kLumaStride + bx, kLumaStride);
       }
       for (int c = 1; c < frame_.count; ++c) {
-        TransformBlock(&store_[StoreBlock(c, 0, mcu)], c, c == 1 ? samples_.cb : samples_.cr, 8);
+        TransformBlock(band + StoreIndex(c, 0, column) * 64, c, c == 1 ? samples_.cb : samples_.cr, 8);
       }
       OutputMcu(x, y);
     }
   }
+  storeInImage_ = false;
 }
 
 bool Decoder::Run() {
+  bool finished = false;
+  try {
+    finished = ReadMarkers();
+  } catch (...) {
+    if (storeInImage_) image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
+    throw;
+  }
+  if (storeInImage_) image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
+  return finished;
+}
+
+bool Decoder::ReadMarkers() {
   if (in_.GetByte() != 0xFF || in_.GetByte() != 0xD8) throw EInvalidImage();
   int marker = ReadMarker(in_);
   for (;;) {
     if (marker == 0xD9) {  // EOI
-      if (store_.empty()) throw EInvalidImage();
+      if (store_.Empty()) throw EInvalidImage();
       FinalPass();
       return true;
     }
