@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace rasterkit {
+
 void JpegCoefficientStore::Reset(size_t bands, size_t blocksPerBand, const std::vector<uint8_t*>& hosts,
                                  const std::vector<size_t>& hostBytes) {
   bands_ = bands;
@@ -33,3 +35,5 @@ const int16_t* JpegCoefficientStore::TakeBand(size_t band, std::vector<int16_t>&
   }
   return scratch.data();
 }
+
+}  // namespace rasterkit

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace rasterkit {
+
 class JpegCoefficientStore {
  public:
   static constexpr size_t kBlockBytes = 64 * sizeof(int16_t);
@@ -38,3 +40,5 @@ class JpegCoefficientStore {
   std::vector<size_t> sideStart_;  // first side block of each band
   std::vector<int16_t> side_;
 };
+
+}  // namespace rasterkit
