@@ -9,6 +9,7 @@
 
 #include "jpeg_entropy_encoder.h"
 #include "jpeg_fdct.h"
+#include "jpeg_kernels.h"
 #include "jpeg_huffman_encode.h"
 #include "jpeg_tables.h"
 
@@ -24,41 +25,32 @@ constexpr uint8_t kHead[36] = {
     0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
     0xFF, 0xFE, 0x00, 0x0E, 'V', 'i', 'n', 't', 'o', 'm', 'a', ' ', 'L', 't', 'd', '.'};
 
-// RGB to level-shifted YCbCr in 16-bit fixed point: weights round(c * 65536), luminance
-// rounded to nearest, chroma with halves rounded down (so that no sample reaches 128).
-inline int32_t LumaSample(int32_t r, int32_t g, int32_t b) { return ((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128; }
-inline int32_t CbSample(int32_t r, int32_t g, int32_t b) { return (-11059 * r - 21709 * g + 32768 * b + 32767) >> 16; }
-inline int32_t CrSample(int32_t r, int32_t g, int32_t b) { return (32768 * r - 27439 * g - 5329 * b + 32767) >> 16; }
-
-// Level-shifted samples of one block position: Y, Cb, Cr (grey images fill Y only).
+// Level-shifted samples of one block position: Y, Cb, Cr (grey images use Y only).
 struct BlockSamples {
-  int32_t component[3][64];
+  int16_t component[3][64];
 };
 
 // Reads the 8x8 area at (x, y) of image. Where the block reaches past the image, the last
 // column and the last row are repeated: the padding then costs no coefficients beyond
 // those of the pixels themselves, and the decoded edge stays true to the image.
-void LoadBlock(const Buffer& image, int32_t x, int32_t y, bool grey, BlockSamples& out) {
+void LoadBlock(const JpegKernels& kernels, const Buffer& image, int32_t x, int32_t y, BlockSamples& out) {
   const int32_t cols = std::min(8, image.right - x + 1), rows = std::min(8, image.bottom - y + 1);
+  uint32_t padded[8];
   for (int row = 0; row < 8; ++row) {
     const uint32_t* src = image.Row(y + std::min(row, rows - 1)) + (x - image.left);
-    for (int col = 0; col < 8; ++col) {
-      const uint32_t pixel = src[std::min(col, cols - 1)];
-      const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
-      const int i = row * 8 + col;
-      out.component[0][i] = LumaSample(r, g, b);
-      if (grey) continue;
-      out.component[1][i] = CbSample(r, g, b);
-      out.component[2][i] = CrSample(r, g, b);
+    if (cols < 8) {
+      for (int col = 0; col < 8; ++col) padded[col] = src[std::min(col, cols - 1)];
+      src = padded;
     }
+    kernels.rgbToYcc(src, out.component[0] + 8 * row, out.component[1] + 8 * row, out.component[2] + 8 * row);
   }
 }
 
-// Quantisation table scaled for a quality, in zigzag order.
+// Quantisation table scaled for a quality: its entries in zigzag order as the file
+// carries them, and the divisors of the transform's outputs in natural order.
 struct QuantTable {
   uint8_t entry[64];
-  uint32_t half[64];        // half the divisor Q << kJpegFdctFractionBits
-  uint64_t reciprocal[64];  // floor(2^32 / divisor) + 1: exact division of numerators below 2^16
+  JpegQuantDivisors divisors;
 
   QuantTable(const uint8_t standard[64], int quality) {
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
@@ -67,21 +59,17 @@ struct QuantTable {
       entry[i] = static_cast<uint8_t>(q);
       // The transform delivers coefficients with fraction bits: divide by Q scaled alike.
       const uint64_t divisor = static_cast<uint64_t>(q) << kJpegFdctFractionBits;
-      half[i] = static_cast<uint32_t>(divisor / 2);
-      reciprocal[i] = (uint64_t{1} << 32) / divisor + 1;
+      divisors.half[kZigzag[i]] = static_cast<uint32_t>(divisor / 2);
+      divisors.reciprocal[kZigzag[i]] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
     }
   }
 
   // Transforms samples and writes the quantised coefficients in zigzag order, rounded to
   // nearest with halves away from zero.
-  void Quantise(int32_t samples[64], int16_t out[64]) const {
-    JpegForwardDct(samples);
-    for (int i = 0; i < 64; ++i) {
-      const int32_t c = samples[kZigzag[i]];
-      const uint64_t magnitude = static_cast<uint64_t>(c >= 0 ? c : -c) + half[i];
-      const int32_t q = static_cast<int32_t>((magnitude * reciprocal[i]) >> 32);
-      out[i] = static_cast<int16_t>(c >= 0 ? q : -q);
-    }
+  void Quantise(const JpegKernels& kernels, const int16_t samples[64], int16_t out[64]) const {
+    int16_t natural[64];
+    kernels.forwardDctQuantise(samples, divisors, natural);
+    for (int i = 0; i < 64; ++i) out[i] = natural[kZigzag[i]];
   }
 };
 
@@ -137,15 +125,15 @@ void WriteScanHeader(TStream* stream, const std::vector<int>& components, const 
 // The image's block grid and the way each block is read, transformed and quantised.
 struct BlockSource {
   const Buffer& image;
-  bool grey;
   int components;
   const QuantTable* quant[3];
+  const JpegKernels& kernels = JpegBestKernels();
 
   // Quantised coefficients of the block at (x, y), one block per component.
   void Encode(int32_t x, int32_t y, int16_t out[3][64]) const {
     BlockSamples samples;
-    LoadBlock(image, x, y, grey, samples);
-    for (int c = 0; c < components; ++c) quant[c]->Quantise(samples.component[c], out[c]);
+    LoadBlock(kernels, image, x, y, samples);
+    for (int c = 0; c < components; ++c) quant[c]->Quantise(kernels, samples.component[c], out[c]);
   }
 };
 
@@ -291,7 +279,7 @@ bool JpegSaveStream(const Buffer& image, TStream* stream, const GFXSaveParams& p
   const int quality = std::clamp(static_cast<int>(params.quality), 1, 100);
   const QuantTable luminance(kStdLuminanceQuant, quality), chrominance(kStdChrominanceQuant, quality);
   const int components = params.grey ? 1 : 3;
-  const BlockSource source{image, params.grey, components, {&luminance, &chrominance, &chrominance}};
+  const BlockSource source{image, components, {&luminance, &chrominance, &chrominance}};
 
   // A progressive file needs every block's coefficients before its first scan.
   std::unique_ptr<CoefficientStore> store;

@@ -23,6 +23,20 @@ struct JpegKernels {
   void (*yccRow)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count, uint32_t* dst);
   // `count` grey pixels of one row.
   void (*greyRow)(const uint8_t* y, int count, uint32_t* dst);
+
+  // Encoder: eight 0x00RRGGBB pixels to level-shifted Y, Cb and Cr samples.
+  void (*rgbToYcc)(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]);
+  // Encoder: forward transform of 64 level-shifted samples (natural order) and
+  // quantisation of the result, in natural order (see JpegQuantDivisors).
+  void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors, int16_t out[64]);
+};
+
+// Division of transform outputs by their quantiser, in natural order: a coefficient c
+// becomes sign(c) * floor((|c| + half) * reciprocal / 2^32), which is the rounded quotient
+// (halves away from zero) for the numerators the transform produces (below 2^16).
+struct JpegQuantDivisors {
+  uint32_t half[64];
+  uint32_t reciprocal[64];
 };
 
 // The portable reference table.

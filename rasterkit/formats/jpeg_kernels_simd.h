@@ -207,6 +207,86 @@ void GreyRowSimd(const uint8_t* y, int count, uint32_t* dst) {
   if (x < count) JpegGreyRowPortable(y + x, count - x, dst + x);
 }
 
+// Encoder: eight pixels' R, G and B as 16-bit lanes, then the three weighted sums; every
+// weight above 32767 is split over two pair products.
+void RgbToYccSimd(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]) {
+  const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4));
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  const auto channel = [&](int shift) {
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, shift), byteMask),
+                           _mm_and_si128(_mm_srli_epi32(p1, shift), byteMask));
+  };
+  const __m128i r = channel(16), g = channel(8), b = channel(0);
+  const Wide luma = AddConstant(Add(MulPairs(r, g, PairConstant(19595, 32767)), MulPairs(b, g, PairConstant(7471, 5703))), 32768);
+  const Wide blue = AddConstant(Add(MulPairs(r, g, PairConstant(-11059, -21709)), MulPairs(b, b, PairConstant(32767, 1))), 32767);
+  const Wide red = AddConstant(Add(MulPairs(r, r, PairConstant(32767, 1)), MulPairs(g, b, PairConstant(-27439, -5329))), 32767);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_sub_epi16(Narrow(ShiftRight<16>(luma)), _mm_set1_epi16(128)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), Narrow(ShiftRight<16>(blue)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), Narrow(ShiftRight<16>(red)));
+}
+
+// The one-dimensional step of the forward transform on eight columns at once, with the
+// portable step's arithmetic: the sums of 8-bit samples and of the rows pass's outputs
+// stay within 16 bits, and every product is a pair product.
+template <int Shift>
+void ForwardStep(const __m128i x[8], __m128i out[8]) {
+  constexpr int32_t kRound = int32_t{1} << (Shift - 1);
+  const __m128i t0 = _mm_add_epi16(x[0], x[7]), t1 = _mm_add_epi16(x[1], x[6]);
+  const __m128i t2 = _mm_add_epi16(x[2], x[5]), t3 = _mm_add_epi16(x[3], x[4]);
+  const __m128i d0 = _mm_slli_epi16(_mm_sub_epi16(x[0], x[7]), 2), d1 = _mm_sub_epi16(x[1], x[6]);
+  const __m128i d2 = _mm_sub_epi16(x[2], x[5]), d3 = _mm_slli_epi16(_mm_sub_epi16(x[3], x[4]), 2);
+  const auto result = [](Wide v) { return Narrow(ShiftRight<Shift>(AddConstant(v, kRound))); };
+
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(t0, t3), _mm_add_epi16(t1, t2));
+  const __m128i difference = _mm_sub_epi16(_mm_add_epi16(t0, t3), _mm_add_epi16(t1, t2));
+  out[0] = result(MulPairs(sum, sum, PairConstant(23170, 23171)));
+  out[4] = result(MulPairs(difference, difference, PairConstant(23170, 23171)));
+  const __m128i a = _mm_sub_epi16(t0, t3), b = _mm_sub_epi16(t1, t2);
+  out[2] = result(Add(MulPairs(a, b, PairConstant(-4989, 25080)), Times65536(a)));
+  out[6] = result(Sub(MulPairs(a, b, PairConstant(25080, 4989)), Times65536(b)));
+
+  const __m128i minus = _mm_sub_epi16(d1, d2), plus = _mm_add_epi16(d1, d2);
+  const __m128i u = Narrow(ShiftRight<14>(AddConstant(MulPairs(minus, minus, PairConstant(23170, 23171)), 8192)));
+  const __m128i v = Narrow(ShiftRight<14>(AddConstant(MulPairs(plus, plus, PairConstant(23170, 23171)), 8192)));
+  const __m128i e = _mm_add_epi16(d0, v), f = _mm_sub_epi16(d0, v);
+  const __m128i g = _mm_add_epi16(d3, u), h = _mm_sub_epi16(d3, u);
+  out[1] = result(MulPairs(e, g, PairConstant(16069, 3196)));
+  out[7] = result(MulPairs(e, g, PairConstant(3196, -16069)));
+  out[5] = result(MulPairs(h, f, PairConstant(13623, 9102)));
+  out[3] = result(MulPairs(f, h, PairConstant(13623, -9102)));
+}
+
+// floor(n * m / 2^32) for four unsigned 32-bit lanes.
+inline __m128i MulHigh32(__m128i n, __m128i m) {
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(n, m), 32);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(n, 32), _mm_srli_epi64(m, 32));
+  return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
+}
+
+void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& divisors, int16_t out[64]) {
+  __m128i rows[8], temp[8];
+  for (int r = 0; r < 8; ++r) rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * r));
+  Transpose(rows);
+  ForwardStep<15>(rows, temp);
+  Transpose(temp);
+  ForwardStep<16>(temp, rows);
+  const __m128i zero = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r) {
+    const __m128i sign = _mm_srai_epi16(rows[r], 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(rows[r], sign), sign);
+    __m128i quotient[2];
+    for (int half = 0; half < 2; ++half) {
+      const int i = 8 * r + 4 * half;
+      const __m128i wide = half == 0 ? _mm_unpacklo_epi16(magnitude, zero) : _mm_unpackhi_epi16(magnitude, zero);
+      const __m128i n = _mm_add_epi32(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.half + i)));
+      quotient[half] = MulHigh32(n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.reciprocal + i)));
+    }
+    const __m128i q = _mm_packs_epi32(quotient[0], quotient[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r), _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
+  }
+}
+
 }  // namespace
 
 }  // namespace rasterkit

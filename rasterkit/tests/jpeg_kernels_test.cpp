@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "../formats/jpeg_fdct.h"
 #include "../formats/jpeg_idct.h"
 #include "../formats/jpeg_kernels.h"
 
@@ -133,6 +135,75 @@ TEST(JpegKernels, ColourRowsMatchThePortableConversionForEveryChromaPair) {
       Reference().greyRow(grey.data(), count, expected.data());
       simd->greyRow(grey.data(), count, actual.data());
       ASSERT_EQ(expected, actual) << "grey count " << count;
+    }
+  }
+}
+
+TEST(JpegKernels, RgbToYccMatchesThePortableConversionForEveryRedGreenPair) {
+  for (const JpegKernels* simd : SimdTables()) {
+    SCOPED_TRACE(simd->name);
+    for (uint32_t rg = 0; rg < 65536; ++rg) {
+      uint32_t pixels[8];
+      for (uint32_t i = 0; i < 8; ++i) pixels[i] = rg << 8 | ((rg * 8 + i * 37) & 255) | (i == 7 ? 0xFF000000u : 0);
+      int16_t expected[3][8], actual[3][8];
+      Reference().rgbToYcc(pixels, expected[0], expected[1], expected[2]);
+      simd->rgbToYcc(pixels, actual[0], actual[1], actual[2]);
+      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "red-green " << rg;
+    }
+  }
+}
+
+// Divisors as the encoder makes them for a quantiser q (natural order alike for all 64).
+JpegQuantDivisors Divisors(std::mt19937& rng, int maxQuant) {
+  JpegQuantDivisors d;
+  for (int i = 0; i < 64; ++i) {
+    const uint64_t divisor = static_cast<uint64_t>(1 + rng() % maxQuant) << 3;
+    d.half[i] = static_cast<uint32_t>(divisor / 2);
+    d.reciprocal[i] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
+  }
+  return d;
+}
+
+TEST(JpegKernels, ForwardDctQuantiseMatchesThePortablePathBitForBit) {
+  for (const JpegKernels* simd : SimdTables()) {
+    SCOPED_TRACE(simd->name);
+    std::mt19937 rng(17);
+    for (int block = 0; block < 20000; ++block) {
+      int16_t samples[64];
+      const int kind = block % 4;
+      for (int i = 0; i < 64; ++i) {
+        // Uniform noise, extremes only (the largest sums of the transform), smooth ramps.
+        samples[i] = static_cast<int16_t>(kind == 0   ? static_cast<int>(rng() % 256) - 128
+                                          : kind == 1 ? (rng() & 1 ? 127 : -128)
+                                          : kind == 2 ? ((i % 8 + i / 8) * 16 + static_cast<int>(rng() % 3)) % 256 - 128
+                                                      : (block & 8 ? 127 : -128));
+      }
+      const JpegQuantDivisors divisors = Divisors(rng, block % 3 == 0 ? 1 : 255);
+      int16_t expected[64], actual[64];
+      Reference().forwardDctQuantise(samples, divisors, expected);
+      simd->forwardDctQuantise(samples, divisors, actual);
+      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "block " << block;
+    }
+  }
+}
+
+// The portable quantiser divides exactly: its quotient is the transform output divided
+// by 8Q, rounded to nearest with halves away from zero.
+TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
+  std::mt19937 rng(23);
+  for (int block = 0; block < 2000; ++block) {
+    int16_t samples[64];
+    for (int16_t& s : samples) s = static_cast<int16_t>(static_cast<int>(rng() % 256) - 128);
+    const JpegQuantDivisors divisors = Divisors(rng, block % 2 ? 4 : 255);
+    int32_t transformed[64];
+    for (int i = 0; i < 64; ++i) transformed[i] = samples[i];
+    JpegForwardDct(transformed);
+    int16_t quantised[64];
+    Reference().forwardDctQuantise(samples, divisors, quantised);
+    for (int i = 0; i < 64; ++i) {
+      const int divisor = static_cast<int>(divisors.half[i] * 2);
+      const int magnitude = (std::abs(transformed[i]) * 2 + divisor) / (2 * divisor);
+      ASSERT_EQ(quantised[i], transformed[i] < 0 ? -magnitude : magnitude) << "block " << block << " at " << i;
     }
   }
 }
