@@ -25,20 +25,6 @@ void JpegEntropyEncoder::StartCounting(uint32_t* const freq[kSlots]) {
   eobRun_ = pendingCorrections_ = 0;
 }
 
-void JpegEntropyEncoder::PutBits(uint32_t value, int n) {
-  if (counting_ || n == 0) return;
-  value &= (1u << n) - 1;
-  if (n < free_) {
-    free_ -= n;
-    accumulator_ |= value << free_;
-    return;
-  }
-  const int rest = n - free_;
-  PutWord(accumulator_ | value >> rest);
-  free_ = 32 - rest;
-  accumulator_ = rest != 0 ? value << free_ : 0;
-}
-
 void JpegEntropyEncoder::PutWord(uint32_t word) {
   uint8_t* out = bytes_ + used_;
   // The word holds an FF byte exactly when its complement holds a zero byte.
@@ -98,24 +84,21 @@ void JpegEntropyEncoder::FinishScan(int acSlot) {
 void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot) {
   const int diff = block[0] - predictor;
   predictor = block[0];
-  const int dcSize = MagnitudeSize(diff);
-  Symbol(dcSlot, dcSize);
-  PutValue(diff, dcSize);
+  SymbolAndValue(dcSlot, MagnitudeSize(diff), diff, MagnitudeSize(diff));
 
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int c = block[k];
-    if (c == 0) {
-      ++run;
-      continue;
-    }
+  // Only the non-zero coefficients are visited; the zeros between them are the runs.
+  uint64_t nonZero = kernels_.nonZeroMask(block) & ~uint64_t{1};
+  int previous = 0;
+  while (nonZero != 0) {
+    const int k = std::countr_zero(nonZero);
+    nonZero &= nonZero - 1;
+    int run = k - previous - 1;
     for (; run > 15; run -= 16) Symbol(acSlot, 0xF0);
-    const int size = MagnitudeSize(c);
-    Symbol(acSlot, run << 4 | size);
-    PutValue(c, size);
-    run = 0;
+    const int c = block[k], size = MagnitudeSize(c);
+    SymbolAndValue(acSlot, run << 4 | size, c, size);
+    previous = k;
   }
-  if (run > 0) Symbol(acSlot, 0x00);
+  if (previous != 63) Symbol(acSlot, 0x00);
 }
 
 void JpegEntropyEncoder::DcFirst(const int16_t* block, int& predictor, int al, int slot) {

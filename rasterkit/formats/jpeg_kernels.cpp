@@ -39,8 +39,14 @@ void ForwardDctQuantisePortable(const int16_t samples[64], const JpegQuantDiviso
   }
 }
 
+uint64_t NonZeroMaskPortable(const int16_t block[64]) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
+  return mask;
+}
+
 constexpr JpegKernels kPortable = {"portable",       InverseDctPortable, JpegYccRowPortable, JpegGreyRowPortable,
-                                   RgbToYccPortable, ForwardDctQuantisePortable};
+                                   RgbToYccPortable, ForwardDctQuantisePortable, NonZeroMaskPortable};
 
 }  // namespace
 

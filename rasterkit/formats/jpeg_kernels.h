@@ -29,6 +29,8 @@ struct JpegKernels {
   // Encoder: forward transform of 64 level-shifted samples (natural order) and
   // quantisation of the result, in natural order (see JpegQuantDivisors).
   void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors, int16_t out[64]);
+  // Encoder: bit k set where block[k] is not zero.
+  uint64_t (*nonZeroMask)(const int16_t block[64]);
 };
 
 // Division of transform outputs by their quantiser, in natural order: a coefficient c

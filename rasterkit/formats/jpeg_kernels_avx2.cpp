@@ -10,7 +10,8 @@ namespace rasterkit {
 
 #if defined(__x86_64__) && defined(__AVX2__)
 const JpegKernels* JpegAvx2Kernels() {
-  static constexpr JpegKernels kAvx2 = {"avx2", InverseDctSimd, YccRowSimd, GreyRowSimd, RgbToYccSimd, ForwardDctQuantiseSimd};
+  static constexpr JpegKernels kAvx2 = {"avx2", InverseDctSimd, YccRowSimd, GreyRowSimd, RgbToYccSimd,
+                                         ForwardDctQuantiseSimd, NonZeroMaskSimd};
   return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
 }
 #else

@@ -287,6 +287,18 @@ void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& 
   }
 }
 
+uint64_t NonZeroMaskSimd(const int16_t block[64]) {
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part + 8));
+    const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(equal))) << (16 * part);
+  }
+  return ~zeros;
+}
+
 }  // namespace
 
 }  // namespace rasterkit

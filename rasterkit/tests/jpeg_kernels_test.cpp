@@ -208,6 +208,22 @@ TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
   }
 }
 
+TEST(JpegKernels, NonZeroMaskMarksExactlyTheNonZeroCoefficients) {
+  std::mt19937 rng(29);
+  for (int block = 0; block < 5000; ++block) {
+    int16_t coef[64];
+    uint64_t expected = 0;
+    for (int k = 0; k < 64; ++k) {
+      const int percent = block % 101;
+      coef[k] = static_cast<int16_t>(static_cast<int>(rng() % 100) < percent ? (rng() & 1 ? -32768 : 1 + rng() % 32767) : 0);
+      if (coef[k] != 0) expected |= uint64_t{1} << k;
+    }
+    for (const JpegKernels* kernels : JpegAvailableKernels()) {
+      ASSERT_EQ(kernels->nonZeroMask(coef), expected) << kernels->name << " block " << block;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace rasterkit
