@@ -3,7 +3,6 @@
 #include "jpeg_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,12 +63,10 @@ struct QuantTable {
     }
   }
 
-  // Transforms samples and writes the quantised coefficients in zigzag order, rounded to
+  // Transforms samples and writes the quantised coefficients in natural order, rounded to
   // nearest with halves away from zero.
   void Quantise(const JpegKernels& kernels, const int16_t samples[64], int16_t out[64]) const {
-    int16_t natural[64];
-    kernels.forwardDctQuantise(samples, divisors, natural);
-    for (int i = 0; i < 64; ++i) out[i] = natural[kZigzag[i]];
+    kernels.forwardDctQuantise(samples, divisors, out);
   }
 };
 
@@ -129,7 +126,7 @@ struct BlockSource {
   const QuantTable* quant[3];
   const JpegKernels& kernels = JpegBestKernels();
 
-  // Quantised coefficients of the block at (x, y), one block per component.
+  // Quantised coefficients of the block at (x, y), one block per component, in natural order.
   void Encode(int32_t x, int32_t y, int16_t out[3][64]) const {
     BlockSamples samples;
     LoadBlock(kernels, image, x, y, samples);
@@ -196,7 +193,10 @@ class CoefficientStore {
     for (int32_t y = image.top; y <= image.bottom; y += 8) {
       for (int32_t x = image.left; x <= image.right; x += 8, ++index) {
         source.Encode(x, y, blocks);
-        for (int c = 0; c < source.components; ++c) std::memcpy(Block(c, index), blocks[c], sizeof blocks[c]);
+        for (int c = 0; c < source.components; ++c) {
+          int16_t* stored = Block(c, index);
+          for (int i = 0; i < 64; ++i) stored[i] = blocks[c][kZigzag[i]];
+        }
       }
     }
   }

@@ -5,11 +5,34 @@
 #include <bit>
 #include <cstdlib>
 
+#include "jpeg_tables.h"
+
 namespace rasterkit {
 
 namespace {
 
 int MagnitudeSize(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
+
+// Moves the bits of a mask over natural positions to their zigzag positions, a byte at a
+// time: spread[j][v] holds the zigzag bits of the natural positions 8j.. set in v.
+struct ZigzagBits {
+  uint64_t spread[8][256];
+  ZigzagBits() {
+    int zigzagOf[64];
+    for (int i = 0; i < 64; ++i) zigzagOf[kZigzag[i]] = i;
+    for (int j = 0; j < 8; ++j)
+      for (int v = 0; v < 256; ++v) {
+        spread[j][v] = 0;
+        for (int b = 0; b < 8; ++b)
+          if (v >> b & 1) spread[j][v] |= uint64_t{1} << zigzagOf[8 * j + b];
+      }
+  }
+  uint64_t operator()(uint64_t natural) const {
+    uint64_t zigzag = 0;
+    for (int j = 0; j < 8; ++j) zigzag |= spread[j][natural >> (8 * j) & 0xFF];
+    return zigzag;
+  }
+};
 
 }  // namespace
 
@@ -86,15 +109,17 @@ void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dc
   predictor = block[0];
   SymbolAndValue(dcSlot, MagnitudeSize(diff), diff, MagnitudeSize(diff));
 
-  // Only the non-zero coefficients are visited; the zeros between them are the runs.
-  uint64_t nonZero = kernels_.nonZeroMask(block) & ~uint64_t{1};
+  // Only the non-zero coefficients are visited, in zigzag order; the zeros between them
+  // are the runs.
+  static const ZigzagBits toZigzag;
+  uint64_t nonZero = toZigzag(kernels_.nonZeroMask(block)) & ~uint64_t{1};
   int previous = 0;
   while (nonZero != 0) {
     const int k = std::countr_zero(nonZero);
     nonZero &= nonZero - 1;
     int run = k - previous - 1;
     for (; run > 15; run -= 16) Symbol(acSlot, 0xF0);
-    const int c = block[k], size = MagnitudeSize(c);
+    const int c = block[kZigzag[k]], size = MagnitudeSize(c);
     SymbolAndValue(acSlot, run << 4 | size, c, size);
     previous = k;
   }

@@ -27,8 +27,9 @@ class JpegEntropyEncoder {
   // Starts a scan that only counts symbols into freq (null for unused slots).
   void StartCounting(uint32_t* const freq[kSlots]);
 
-  // Blocks are 64 quantised coefficients in zigzag order. predictor is the component's
-  // DC predictor (in the units of the scan's Al for the progressive DC scans).
+  // Blocks are 64 quantised coefficients, in natural order for Sequential and in zigzag
+  // order for the progressive procedures. predictor is the component's DC predictor (in
+  // the units of the scan's Al for the progressive DC scans).
   void Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot);
   void DcFirst(const int16_t* block, int& predictor, int al, int slot);
   void DcRefine(const int16_t* block, int al);
