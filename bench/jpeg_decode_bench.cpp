@@ -44,25 +44,6 @@ std::vector<uint8_t> MakePhoto() {
   return rgb;
 }
 
-void DecodeWithLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb) {
-  jpeg_decompress_struct d;
-  jpeg_error_mgr err;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, file.data(), file.size());
-  jpeg_read_header(&d, TRUE);
-  d.dct_method = JDCT_ISLOW;
-  d.out_color_space = JCS_EXT_BGRX;  // the same 32-bit pixels as ours
-  jpeg_start_decompress(&d);
-  rgb.resize(static_cast<size_t>(d.output_width) * d.output_height * 4);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = rgb.data() + static_cast<size_t>(d.output_scanline) * d.output_width * 4;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-}
-
 const std::vector<uint8_t>& Photo(bool progressive) {
   static const std::vector<uint8_t> rgb = MakePhoto();
   static const std::vector<uint8_t> files[2] = {EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90}),
@@ -82,7 +63,7 @@ void BM_JpegDecode(benchmark::State& state) {
     if (!JpegLoadStream(image, &stream, nullptr)) throw std::runtime_error("decode stopped");
     benchmark::DoNotOptimize(image.pixels);
     const auto t1 = Clock::now();
-    DecodeWithLibjpeg(file, reference);
+    DecodeWithLibjpeg(file, reference, JCS_EXT_BGRX);  // the same 32-bit pixels as ours
     benchmark::DoNotOptimize(reference.data());
     theirs += Clock::now() - t1;
     ours += t1 - t0;

@@ -1,6 +1,7 @@
 // Encoding speed of our JPEG encoder against libjpeg-turbo on the same 24-megapixel
 // photo at quality 75, both without chroma subsampling, baseline and progressive; each
-// row reports both times, their ratio (ours / libjpeg-turbo) and both file sizes.
+// row reports both times, their ratio (ours / libjpeg-turbo), both file sizes and the
+// PSNR of both files (decoded by libjpeg-turbo) against the source.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,12 @@ using rasterkit::Pair;
 using rasterkit::TMemoryStream;
 
 namespace {
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double squares = 0;
+  for (size_t i = 0; i < a.size(); ++i) squares += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  return 10 * std::log10(255.0 * 255.0 * a.size() / squares);
+}
 
 constexpr int kWidth = 6000, kHeight = 4000, kQuality = 75;
 
@@ -60,23 +67,28 @@ void BM_JpegEncode(benchmark::State& state) {
 
   using Clock = std::chrono::steady_clock;
   Clock::duration ours{}, theirs{};
-  size_t ourSize = 0, theirSize = 0;
+  std::vector<uint8_t> ourFile, theirFile;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     TMemoryStream stream;
     if (!JpegSaveStream(image, &stream, params)) throw std::runtime_error("encode stopped");
-    ourSize = stream.Bytes().size();
     const auto t1 = Clock::now();
-    theirSize = EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = kQuality, .progressive = progressive, .fullChroma = true}).size();
+    theirFile = EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = kQuality, .progressive = progressive, .fullChroma = true});
     theirs += Clock::now() - t1;
     ours += t1 - t0;
+    ourFile = stream.Bytes();
   }
+  std::vector<uint8_t> decoded;
+  DecodeWithLibjpeg(ourFile, decoded, JCS_RGB);
+  state.counters["ours_dB"] = Psnr(decoded, rgb);
+  DecodeWithLibjpeg(theirFile, decoded, JCS_RGB);
+  state.counters["libjpeg_dB"] = Psnr(decoded, rgb);
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
   state.counters["libjpeg_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / n;
   state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
-  state.counters["ours_MB"] = ourSize / 1e6;
-  state.counters["libjpeg_MB"] = theirSize / 1e6;
+  state.counters["ours_MB"] = ourFile.size() / 1e6;
+  state.counters["libjpeg_MB"] = theirFile.size() / 1e6;
   state.SetLabel(progressive ? "progressive" : "baseline");
 }
 

@@ -1,4 +1,4 @@
-// libjpeg-turbo as the reference encoder of the JPEG benchmarks.
+// libjpeg-turbo as the reference codec of the JPEG benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -42,4 +42,25 @@ inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, i
   std::vector<uint8_t> file(out, out + size);
   free(out);
   return file;
+}
+
+// Decodes a file in memory with the integer transform into pixels of the given layout.
+inline void DecodeWithLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels, J_COLOR_SPACE layout) {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), file.size());
+  jpeg_read_header(&d, TRUE);
+  d.dct_method = JDCT_ISLOW;
+  d.out_color_space = layout;
+  jpeg_start_decompress(&d);
+  const size_t rowBytes = static_cast<size_t>(d.output_width) * d.output_components;
+  pixels.resize(rowBytes * d.output_height);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = pixels.data() + static_cast<size_t>(d.output_scanline) * rowBytes;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
 }

@@ -29,24 +29,18 @@ uint32_t Clamp(int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255));
 
 }  // namespace
 
-void JpegMcuToPixels(const JpegMcuSamples& mcu, int components, int hShift, int vShift,
-                     int x0, int y0, int width, int height, uint32_t* dst, ptrdiff_t stride) {
-  for (int row = y0; row < y0 + height; ++row, dst += stride) {
-    const uint8_t* luma = mcu.y + row * JpegMcuSamples::kLumaStride;
-    if (components == 1) {
-      for (int x = x0; x < x0 + width; ++x) dst[x - x0] = luma[x] * 0x010101u;
-      continue;
-    }
-    const ChromaTables& t = Tables();
-    const uint8_t* cb = mcu.cb + (row >> vShift) * 8;
-    const uint8_t* cr = mcu.cr + (row >> vShift) * 8;
-    for (int x = x0; x < x0 + width; ++x) {
-      const int32_t y = luma[x];
-      const int b = cb[x >> hShift], r = cr[x >> hShift];
-      dst[x - x0] = Clamp(y + t.crR[r]) << 16 | Clamp(y - t.cbG[b] - t.crG[r]) << 8 |
-                    Clamp(y + t.cbB[b]);
-    }
+void JpegYccRowPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count,
+                        uint32_t* dst) {
+  const ChromaTables& t = Tables();
+  for (int x = 0; x < count; ++x) {
+    const int32_t luma = y[x];
+    const int b = cb[x >> hShift], r = cr[x >> hShift];
+    dst[x] = Clamp(luma + t.crR[r]) << 16 | Clamp(luma - t.cbG[b] - t.crG[r]) << 8 | Clamp(luma + t.cbB[b]);
   }
+}
+
+void JpegGreyRowPortable(const uint8_t* y, int count, uint32_t* dst) {
+  for (int x = 0; x < count; ++x) dst[x] = y[x] * 0x010101u;
 }
 
 }  // namespace rasterkit

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "jpeg_bitreader.h"
+#include "jpeg_coefficient_store.h"
 #include "jpeg_color.h"
 #include "jpeg_huffman.h"
 #include "jpeg_idct.h"
+#include "jpeg_kernels.h"
 #include "jpeg_tables.h"
 #include "rasterkit/streambuf.h"
 
@@ -135,6 +137,7 @@ class Decoder {
   Decoder(Buffer& image, TStream* stream, GFXFileDesc* desc)
       : image_(image), stream_(stream), desc_(desc), in_(stream, kStreamBufferSize), bits_(in_) {}
 
+  // Decodes the file; on an exception or a stop, an image that held coefficients is black.
   bool Run();
 
  private:
@@ -146,15 +149,24 @@ class Decoder {
   void ReadScanHeader(int length);
   bool DecodeScan();
   void DecodeBlock(const ScanBlock& block, int16_t* coef);
-  void DecodeSequential(int component, int16_t* coef);
+  // Returns whether any AC coefficient is non-zero.
+  bool DecodeSequential(int component, int16_t* coef);
   void DecodeDcFirst(int component, int16_t* coef);
   void DecodeAcFirst(int16_t* coef);
   void DecodeAcRefine(int16_t* coef);
-  void TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride);
+  void PrepareQuant();
+  // hasAc false: only coefficient 0 may be non-zero, and the block is one level.
+  void TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride, bool hasAc = true);
   void OutputMcu(int x, int y);
   bool McuVisible(int x, int y) const;
   void FinalPass();
-  size_t StoreBlock(int component, int sub, size_t mcu) const;
+  bool ReadMarkers();
+  // The block in the coefficient store: within its MCU row first the luminance blocks MCU
+  // after MCU, then one Cb and one Cr block per MCU.
+  size_t StoreIndex(int component, int sub, size_t column) const;
+  int16_t* StoreBlock(int component, int sub, size_t mcu) {
+    return store_.Block(mcu / mcusPerRow_, StoreIndex(component, sub, mcu % mcusPerRow_));
+  }
   int64_t RemainingBytes();
 
   Buffer& image_;
@@ -176,7 +188,9 @@ class Decoder {
   JpegHuffmanTable dcTables_[4], acTables_[4];
   int restartInterval_ = 0;
 
-  std::vector<int16_t> store_;  // coefficient store of progressive and multi-scan frames
+  JpegCoefficientStore store_;  // of progressive and multi-scan frames
+  bool ownImage_ = false;       // the image was allocated here, to the frame's size
+  bool storeInImage_ = false;   // store_ uses the image's pixel memory
 
   // Current scan.
   ScanKind kind_ = kSequential;
@@ -188,7 +202,17 @@ class Decoder {
   int32_t predictors_[3] = {};
   int eobRun_ = 0;
 
-  JpegMcuSamples samples_;
+  // Samples of one MCU: luminance up to 16 x 16, one 8 x 8 block of each chroma component.
+  static constexpr int kLumaStride = 16;
+  struct McuSamples {
+    uint8_t y[16 * kLumaStride];
+    uint8_t cb[8 * 8];
+    uint8_t cr[8 * 8];
+  } samples_;
+  // Per frame component: its quantisation table in natural order, held to the ceiling
+  // the transform kernels take (larger entries give the same clamped products).
+  int16_t componentQuant_[3][64] = {};
+  const JpegKernels& kernels_ = JpegBestKernels();
 };
 
 void Decoder::ReadFrame(int length) {
@@ -207,7 +231,8 @@ void Decoder::ReadFrame(int length) {
   // block in a sequential scan): refuse a header whose data cannot be in the file.
   const int64_t mcus = static_cast<int64_t>(mcusPerRow_ * mcuRows_);
   if (RemainingBytes() < mcus / (mode_ == kProgressive ? 8 : 4)) throw EInvalidImage();
-  if (image_.Empty()) image_.Alloc(Pair<int>(frame_.width, frame_.height));
+  ownImage_ = image_.Empty();
+  if (ownImage_) image_.Alloc(Pair<int>(frame_.width, frame_.height));
   image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
   clipRight_ = std::min(frame_.width - 1, image_.right);
   clipBottom_ = std::min(frame_.height - 1, image_.bottom);
@@ -255,9 +280,19 @@ void Decoder::ReadRestartInterval(int length) {
 
 void Decoder::PrepareFirstScan() {
   if (mode_ != kSingleScan) {
-    // Image size is within the library limit, so this stays below a few gigabytes.
-    const size_t mcus = mcusPerRow_ * mcuRows_;
-    store_.assign(mcus * (frame_.count + blocksPerMcu_ - 1) * 64, 0);
+    // An image allocated here, black so far, hosts the coefficients of its own rows.
+    std::vector<uint8_t*> hosts;
+    std::vector<size_t> hostBytes;
+    if (ownImage_) {
+      for (size_t band = 0; band < mcuRows_; ++band) {
+        const int top = static_cast<int>(band) * mcuHeight_;
+        const int rows = std::min(mcuHeight_, frame_.height - top);
+        hosts.push_back(reinterpret_cast<uint8_t*>(image_.Row(top)));
+        hostBytes.push_back(static_cast<size_t>(rows) * static_cast<size_t>(frame_.width) * sizeof(uint32_t));
+      }
+    }
+    store_.Reset(mcuRows_, mcusPerRow_ * (frame_.count + blocksPerMcu_ - 1), hosts, hostBytes);
+    storeInImage_ = ownImage_;
   }
   const uint8_t* stdQuant[2] = {kStdLuminanceQuant, kStdChrominanceQuant};
   for (int t = 0; t < 2; ++t) {
@@ -325,26 +360,30 @@ void Decoder::ReadScanHeader(int length) {
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
-void Decoder::DecodeSequential(int component, int16_t* coef) {
+bool Decoder::DecodeSequential(int component, int16_t* coef) {
   std::memset(coef, 0, 64 * sizeof(int16_t));
   const int size = bits_.Decode(dcTables_[scanDc_[component]]);
   if (size > 11) throw EInvalidImage();
   if (size != 0) predictors_[component] = Clamp16(predictors_[component] + bits_.ReceiveExtend(size));
   coef[0] = static_cast<int16_t>(predictors_[component]);
   const JpegHuffmanTable& ac = acTables_[scanAc_[component]];
+  bool anyAc = false;
   for (int k = 1; k < 64; ++k) {
     const int rs = bits_.Decode(ac);
     const int run = rs >> 4, size = rs & 15;
     if (size != 0) {
       k += run;
       if (k > 63) throw EInvalidImage();
-      coef[kZigzag[k]] = static_cast<int16_t>(bits_.ReceiveExtend(size));
+      const int32_t value = bits_.ReceiveExtend(size);
+      coef[kZigzag[k]] = static_cast<int16_t>(value);
+      anyAc = anyAc || value != 0;
     } else if (run == 15) {
       k += 15;
     } else {
       break;
     }
   }
+  return anyAc;
 }
 
 void Decoder::DecodeDcFirst(int component, int16_t* coef) {
@@ -435,19 +474,27 @@ void Decoder::DecodeBlock(const ScanBlock& block, int16_t* coef) {
   }
 }
 
-size_t Decoder::StoreBlock(int component, int sub, size_t mcu) const {
-  const size_t mcus = mcusPerRow_ * mcuRows_;
-  const size_t block = component == 0 ? mcu * blocksPerMcu_ + sub
-                                      : mcus * blocksPerMcu_ + (component - 1) * mcus + mcu;
-  return block * 64;
+size_t Decoder::StoreIndex(int component, int sub, size_t column) const {
+  return component == 0 ? column * blocksPerMcu_ + sub
+                        : mcusPerRow_ * (blocksPerMcu_ + component - 1) + column;
 }
 
-void Decoder::TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride) {
-  const int32_t* q = quant_[frame_.components[component].quantTable];
-  int32_t dequantised[64], samples[64];
-  for (int i = 0; i < 64; ++i) dequantised[kZigzag[i]] = coef[kZigzag[i]] * q[i];
-  JpegInverseDct(dequantised, samples);
-  JpegStoreSamples(samples, out, stride);
+void Decoder::PrepareQuant() {
+  for (int c = 0; c < frame_.count; ++c) {
+    const int32_t* q = quant_[frame_.components[c].quantTable];
+    for (int i = 0; i < 64; ++i) {
+      componentQuant_[c][kZigzag[i]] = static_cast<int16_t>(std::min(q[i], kJpegQuantCeiling));
+    }
+  }
+}
+
+void Decoder::TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride, bool hasAc) {
+  if (hasAc) {
+    kernels_.inverseDct(coef, componentQuant_[component], out, stride);
+    return;
+  }
+  const uint8_t level = JpegDcOnlySample(coef[0] * componentQuant_[component][0]);
+  for (int row = 0; row < 8; ++row) std::memset(out + row * stride, level, 8);
 }
 
 bool Decoder::McuVisible(int x, int y) const {
@@ -461,8 +508,23 @@ void Decoder::OutputMcu(int x, int y) {
   const int left = std::max(x, image_.left), top = std::max(y, image_.top);
   const int right = std::min(x + mcuWidth_ - 1, clipRight_);
   const int bottom = std::min(y + mcuHeight_ - 1, clipBottom_);
-  JpegMcuToPixels(samples_, frame_.count, hs_, vs_, left - x, top - y, right - left + 1,
-                  bottom - top + 1, &image_.At(left, top), image_.stride);
+  for (int row = top - y; row <= bottom - y; ++row) {
+    uint32_t* dst = &image_.At(left, y + row);
+    int column = left - x, count = right - left + 1;
+    const uint8_t* luma = samples_.y + row * kLumaStride;
+    if (frame_.count == 1) {
+      kernels_.greyRow(luma + column, count, dst);
+      continue;
+    }
+    const uint8_t* cb = samples_.cb + (row >> vs_) * 8;
+    const uint8_t* cr = samples_.cr + (row >> vs_) * 8;
+    if ((column & hs_) != 0) {
+      // A clipped start in the middle of a shared chroma sample: that pixel alone.
+      JpegYccRowPortable(luma + column, cb + (column >> hs_), cr + (column >> hs_), 0, 1, dst);
+      ++column, ++dst, --count;
+    }
+    kernels_.yccRow(luma + column, cb + (column >> hs_), cr + (column >> hs_), hs_, count, dst);
+  }
 }
 
 bool Decoder::DecodeScan() {
@@ -473,6 +535,8 @@ bool Decoder::DecodeScan() {
   int restartNumber = 0;
   const int stepX = blockMcu_ ? 8 : mcuWidth_, stepY = blockMcu_ ? 8 : mcuHeight_;
   int16_t local[6][64];  // at most four luminance and two chroma blocks
+  bool hasAc[6];
+  if (mode_ == kSingleScan) PrepareQuant();
   for (int y = 0; y < frame_.height; y += stepY) {
     if (mode_ == kSingleScan && y > image_.bottom) break;
     for (int x = 0; x < frame_.width; x += stepX) {
@@ -487,17 +551,16 @@ bool Decoder::DecodeScan() {
         --restartsLeft;
       }
       if (mode_ == kSingleScan) {
-        for (size_t i = 0; i < mcuBlocks_.size(); ++i) DecodeBlock(mcuBlocks_[i], local[i]);
+        for (size_t i = 0; i < mcuBlocks_.size(); ++i) hasAc[i] = DecodeSequential(mcuBlocks_[i].component, local[i]);
         if (!McuVisible(x, y)) continue;
         for (size_t i = 0; i < mcuBlocks_.size(); ++i) {
           const ScanBlock& b = mcuBlocks_[i];
           if (b.component == 0) {
             const int bx = (b.sub & hs_) * 8, by = (b.sub >> hs_) * 8;
             if (x + bx > clipRight_ || y + by > clipBottom_) continue;
-            TransformBlock(local[i], 0, samples_.y + by * JpegMcuSamples::kLumaStride + bx,
-                           JpegMcuSamples::kLumaStride);
+            TransformBlock(local[i], 0, samples_.y + by * kLumaStride + bx, kLumaStride, hasAc[i]);
           } else {
-            TransformBlock(local[i], b.component, b.component == 1 ? samples_.cb : samples_.cr, 8);
+            TransformBlock(local[i], b.component, b.component == 1 ? samples_.cb : samples_.cr, 8, hasAc[i]);
           }
         }
         OutputMcu(x, y);
@@ -505,11 +568,11 @@ bool Decoder::DecodeScan() {
         const size_t bx = x / 8, by = y / 8;
         const size_t mcu = (by >> vs_) * mcusPerRow_ + (bx >> hs_);
         const int sub = static_cast<int>(((by & vs_) << hs_) + (bx & hs_));
-        DecodeBlock(mcuBlocks_[0], &store_[StoreBlock(0, sub, mcu)]);
+        DecodeBlock(mcuBlocks_[0], StoreBlock(0, sub, mcu));
       } else {
         const size_t mcu = static_cast<size_t>(y / mcuHeight_) * mcusPerRow_ + x / mcuWidth_;
         for (const ScanBlock& b : mcuBlocks_) {
-          DecodeBlock(b, &store_[StoreBlock(b.component, b.sub, mcu)]);
+          DecodeBlock(b, StoreBlock(b.component, b.sub, mcu));
         }
       }
     }
@@ -523,32 +586,46 @@ void Decoder::FinalPass() {
     if (quant_[frame_.components[c].quantTable][0] == 0) throw EInvalidImage();
   }
   std::memset(&samples_, 0, sizeof samples_);
-  size_t mcu = 0;
+  PrepareQuant();
+  std::vector<int16_t> scratch;
   for (int y = 0; y < frame_.height; y += mcuHeight_) {
     if (y > image_.bottom) break;
-    mcu = static_cast<size_t>(y / mcuHeight_) * mcusPerRow_;
-    for (int x = 0; x < frame_.width; x += mcuWidth_, ++mcu) {
+    // The band's coefficients leave its rows before the rows receive pixels.
+    const int16_t* band = store_.TakeBand(static_cast<size_t>(y / mcuHeight_), scratch);
+    size_t column = 0;
+    for (int x = 0; x < frame_.width; x += mcuWidth_, ++column) {
       if (!McuVisible(x, y)) continue;
       for (int b = 0; b < blocksPerMcu_; ++b) {
         const int bx = (b & hs_) * 8, by = (b >> hs_) * 8;
-        TransformBlock(&store_[StoreBlock(0, b, mcu)], 0,
-                       samples_.y + by * JpegMcuSamples::kLumaStride + bx,
-                       JpegMcuSamples::kLumaStride);
+        TransformBlock(band + StoreIndex(0, b, column) * 64, 0, samples_.y + by * kLumaStride + bx, kLumaStride);
       }
       for (int c = 1; c < frame_.count; ++c) {
-        TransformBlock(&store_[StoreBlock(c, 0, mcu)], c, c == 1 ? samples_.cb : samples_.cr, 8);
+        TransformBlock(band + StoreIndex(c, 0, column) * 64, c, c == 1 ? samples_.cb : samples_.cr, 8);
       }
       OutputMcu(x, y);
     }
   }
+  storeInImage_ = false;
 }
 
 bool Decoder::Run() {
+  bool finished = false;
+  try {
+    finished = ReadMarkers();
+  } catch (...) {
+    if (storeInImage_) image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
+    throw;
+  }
+  if (storeInImage_) image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
+  return finished;
+}
+
+bool Decoder::ReadMarkers() {
   if (in_.GetByte() != 0xFF || in_.GetByte() != 0xD8) throw EInvalidImage();
   int marker = ReadMarker(in_);
   for (;;) {
     if (marker == 0xD9) {  // EOI
-      if (store_.empty()) throw EInvalidImage();
+      if (store_.Empty()) throw EInvalidImage();
       FinalPass();
       return true;
     }

@@ -3,12 +3,12 @@
 #include "jpeg_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "jpeg_entropy_encoder.h"
 #include "jpeg_fdct.h"
+#include "jpeg_kernels.h"
 #include "jpeg_huffman_encode.h"
 #include "jpeg_tables.h"
 
@@ -24,68 +24,49 @@ constexpr uint8_t kHead[36] = {
     0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
     0xFF, 0xFE, 0x00, 0x0E, 'V', 'i', 'n', 't', 'o', 'm', 'a', ' ', 'L', 't', 'd', '.'};
 
-// Fixed-point RGB to YCbCr: each table holds trunc(c * 128 * v + 0.5) for v = 0..255.
-struct ColourTables {
-  int32_t ry[256], gy[256], by[256], rcb[256], gcb[256], gcr[256], bcr[256];
-  ColourTables() {
-    for (int v = 0; v < 256; ++v) {
-      const auto scaled = [v](double c) { return static_cast<int32_t>(c * 128 * v + 0.5); };
-      ry[v] = scaled(0.299), gy[v] = scaled(0.587), by[v] = scaled(0.114);
-      rcb[v] = scaled(-0.16874), gcb[v] = scaled(-0.33126);
-      gcr[v] = scaled(-0.41869), bcr[v] = scaled(-0.08131);
-    }
-  }
-};
-
-// Level-shifted samples of one block position: Y, Cb, Cr (grey images fill Y only).
+// Level-shifted samples of one block position: Y, Cb, Cr (grey images use Y only).
 struct BlockSamples {
-  int32_t component[3][64];
+  int16_t component[3][64];
 };
 
-// Reads the 8x8 area at (x, y) of image; samples outside the image are black pixels.
-void LoadBlock(const Buffer& image, int32_t x, int32_t y, bool grey, BlockSamples& out) {
-  static const ColourTables t;
+// Reads the 8x8 area at (x, y) of image. Where the block reaches past the image, the last
+// column and the last row are repeated: the padding then costs no coefficients beyond
+// those of the pixels themselves, and the decoded edge stays true to the image.
+void LoadBlock(const JpegKernels& kernels, const Buffer& image, int32_t x, int32_t y, BlockSamples& out) {
   const int32_t cols = std::min(8, image.right - x + 1), rows = std::min(8, image.bottom - y + 1);
+  uint32_t padded[8];
   for (int row = 0; row < 8; ++row) {
-    const uint32_t* src = row < rows ? image.Row(y + row) + (x - image.left) : nullptr;
-    for (int col = 0; col < 8; ++col) {
-      const uint32_t pixel = src != nullptr && col < cols ? src[col] : 0;
-      const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
-      const int i = row * 8 + col;
-      out.component[0][i] = ((t.ry[r] + t.gy[g] + t.by[b] + 64) >> 7) - 128;
-      if (grey) continue;
-      out.component[1][i] = ((t.rcb[r] + t.gcb[g] + 64 * b + 16384) >> 7) - 128;
-      out.component[2][i] = ((64 * r + t.gcr[g] + t.bcr[b] + 16384) >> 7) - 128;
+    const uint32_t* src = image.Row(y + std::min(row, rows - 1)) + (x - image.left);
+    if (cols < 8) {
+      for (int col = 0; col < 8; ++col) padded[col] = src[std::min(col, cols - 1)];
+      src = padded;
     }
+    kernels.rgbToYcc(src, out.component[0] + 8 * row, out.component[1] + 8 * row, out.component[2] + 8 * row);
   }
 }
 
-// Quantisation table scaled for a quality, in zigzag order.
+// Quantisation table scaled for a quality: its entries in zigzag order as the file
+// carries them, and the divisors of the transform's outputs in natural order.
 struct QuantTable {
   uint8_t entry[64];
-  uint32_t half[64];
-  uint64_t reciprocal[64];  // floor(2^32 / Q) + 1: exact division of numerators below 2^16
+  JpegQuantDivisors divisors;
 
   QuantTable(const uint8_t standard[64], int quality) {
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
     for (int i = 0; i < 64; ++i) {
       const int q = std::clamp((standard[i] * scale + 50) / 100, 1, 255);
       entry[i] = static_cast<uint8_t>(q);
-      half[i] = static_cast<uint32_t>(q / 2);
-      reciprocal[i] = (uint64_t{1} << 32) / static_cast<uint64_t>(q) + 1;
+      // The transform delivers coefficients with fraction bits: divide by Q scaled alike.
+      const uint64_t divisor = static_cast<uint64_t>(q) << kJpegFdctFractionBits;
+      divisors.half[kZigzag[i]] = static_cast<uint32_t>(divisor / 2);
+      divisors.reciprocal[kZigzag[i]] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
     }
   }
 
-  // Transforms samples and writes the quantised coefficients in zigzag order, rounded to
+  // Transforms samples and writes the quantised coefficients in natural order, rounded to
   // nearest with halves away from zero.
-  void Quantise(int32_t samples[64], int16_t out[64]) const {
-    JpegForwardDct(samples);
-    for (int i = 0; i < 64; ++i) {
-      const int32_t c = samples[kZigzag[i]];
-      const uint64_t magnitude = static_cast<uint64_t>(c >= 0 ? c : -c) + half[i];
-      const int32_t q = static_cast<int32_t>((magnitude * reciprocal[i]) >> 32);
-      out[i] = static_cast<int16_t>(c >= 0 ? q : -q);
-    }
+  void Quantise(const JpegKernels& kernels, const int16_t samples[64], int16_t out[64]) const {
+    kernels.forwardDctQuantise(samples, divisors, out);
   }
 };
 
@@ -141,15 +122,15 @@ void WriteScanHeader(TStream* stream, const std::vector<int>& components, const 
 // The image's block grid and the way each block is read, transformed and quantised.
 struct BlockSource {
   const Buffer& image;
-  bool grey;
   int components;
   const QuantTable* quant[3];
+  const JpegKernels& kernels = JpegBestKernels();
 
-  // Quantised coefficients of the block at (x, y), one block per component.
+  // Quantised coefficients of the block at (x, y), one block per component, in natural order.
   void Encode(int32_t x, int32_t y, int16_t out[3][64]) const {
     BlockSamples samples;
-    LoadBlock(image, x, y, grey, samples);
-    for (int c = 0; c < components; ++c) quant[c]->Quantise(samples.component[c], out[c]);
+    LoadBlock(kernels, image, x, y, samples);
+    for (int c = 0; c < components; ++c) quant[c]->Quantise(kernels, samples.component[c], out[c]);
   }
 };
 
@@ -212,7 +193,10 @@ class CoefficientStore {
     for (int32_t y = image.top; y <= image.bottom; y += 8) {
       for (int32_t x = image.left; x <= image.right; x += 8, ++index) {
         source.Encode(x, y, blocks);
-        for (int c = 0; c < source.components; ++c) std::memcpy(Block(c, index), blocks[c], sizeof blocks[c]);
+        for (int c = 0; c < source.components; ++c) {
+          int16_t* stored = Block(c, index);
+          for (int i = 0; i < 64; ++i) stored[i] = blocks[c][kZigzag[i]];
+        }
       }
     }
   }
@@ -295,7 +279,7 @@ bool JpegSaveStream(const Buffer& image, TStream* stream, const GFXSaveParams& p
   const int quality = std::clamp(static_cast<int>(params.quality), 1, 100);
   const QuantTable luminance(kStdLuminanceQuant, quality), chrominance(kStdChrominanceQuant, quality);
   const int components = params.grey ? 1 : 3;
-  const BlockSource source{image, params.grey, components, {&luminance, &chrominance, &chrominance}};
+  const BlockSource source{image, components, {&luminance, &chrominance, &chrominance}};
 
   // A progressive file needs every block's coefficients before its first scan.
   std::unique_ptr<CoefficientStore> store;

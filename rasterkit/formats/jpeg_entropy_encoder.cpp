@@ -5,11 +5,34 @@
 #include <bit>
 #include <cstdlib>
 
+#include "jpeg_tables.h"
+
 namespace rasterkit {
 
 namespace {
 
 int MagnitudeSize(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
+
+// Moves the bits of a mask over natural positions to their zigzag positions, a byte at a
+// time: spread[j][v] holds the zigzag bits of the natural positions 8j.. set in v.
+struct ZigzagBits {
+  uint64_t spread[8][256];
+  ZigzagBits() {
+    int zigzagOf[64];
+    for (int i = 0; i < 64; ++i) zigzagOf[kZigzag[i]] = i;
+    for (int j = 0; j < 8; ++j)
+      for (int v = 0; v < 256; ++v) {
+        spread[j][v] = 0;
+        for (int b = 0; b < 8; ++b)
+          if (v >> b & 1) spread[j][v] |= uint64_t{1} << zigzagOf[8 * j + b];
+      }
+  }
+  uint64_t operator()(uint64_t natural) const {
+    uint64_t zigzag = 0;
+    for (int j = 0; j < 8; ++j) zigzag |= spread[j][natural >> (8 * j) & 0xFF];
+    return zigzag;
+  }
+};
 
 }  // namespace
 
@@ -23,20 +46,6 @@ void JpegEntropyEncoder::StartCounting(uint32_t* const freq[kSlots]) {
   counting_ = true;
   for (int i = 0; i < kSlots; ++i) freq_[i] = freq[i];
   eobRun_ = pendingCorrections_ = 0;
-}
-
-void JpegEntropyEncoder::PutBits(uint32_t value, int n) {
-  if (counting_ || n == 0) return;
-  value &= (1u << n) - 1;
-  if (n < free_) {
-    free_ -= n;
-    accumulator_ |= value << free_;
-    return;
-  }
-  const int rest = n - free_;
-  PutWord(accumulator_ | value >> rest);
-  free_ = 32 - rest;
-  accumulator_ = rest != 0 ? value << free_ : 0;
 }
 
 void JpegEntropyEncoder::PutWord(uint32_t word) {
@@ -98,24 +107,23 @@ void JpegEntropyEncoder::FinishScan(int acSlot) {
 void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot) {
   const int diff = block[0] - predictor;
   predictor = block[0];
-  const int dcSize = MagnitudeSize(diff);
-  Symbol(dcSlot, dcSize);
-  PutValue(diff, dcSize);
+  SymbolAndValue(dcSlot, MagnitudeSize(diff), diff, MagnitudeSize(diff));
 
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int c = block[k];
-    if (c == 0) {
-      ++run;
-      continue;
-    }
+  // Only the non-zero coefficients are visited, in zigzag order; the zeros between them
+  // are the runs.
+  static const ZigzagBits toZigzag;
+  uint64_t nonZero = toZigzag(kernels_.nonZeroMask(block)) & ~uint64_t{1};
+  int previous = 0;
+  while (nonZero != 0) {
+    const int k = std::countr_zero(nonZero);
+    nonZero &= nonZero - 1;
+    int run = k - previous - 1;
     for (; run > 15; run -= 16) Symbol(acSlot, 0xF0);
-    const int size = MagnitudeSize(c);
-    Symbol(acSlot, run << 4 | size);
-    PutValue(c, size);
-    run = 0;
+    const int c = block[kZigzag[k]], size = MagnitudeSize(c);
+    SymbolAndValue(acSlot, run << 4 | size, c, size);
+    previous = k;
   }
-  if (run > 0) Symbol(acSlot, 0x00);
+  if (previous != 63) Symbol(acSlot, 0x00);
 }
 
 void JpegEntropyEncoder::DcFirst(const int16_t* block, int& predictor, int al, int slot) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "jpeg_huffman_encode.h"
+#include "jpeg_kernels.h"
 #include "rasterkit/stream.h"
 
 namespace rasterkit {
@@ -16,7 +17,8 @@ class JpegEntropyEncoder {
   // Table slots a procedure names: codes while writing, frequency tables while counting.
   static constexpr int kSlots = 4;
 
-  explicit JpegEntropyEncoder(TStream* stream) : stream_(stream) {}
+  explicit JpegEntropyEncoder(TStream* stream, const JpegKernels& kernels = JpegBestKernels())
+      : stream_(stream), kernels_(kernels) {}
   JpegEntropyEncoder(const JpegEntropyEncoder&) = delete;
   JpegEntropyEncoder& operator=(const JpegEntropyEncoder&) = delete;
 
@@ -25,8 +27,9 @@ class JpegEntropyEncoder {
   // Starts a scan that only counts symbols into freq (null for unused slots).
   void StartCounting(uint32_t* const freq[kSlots]);
 
-  // Blocks are 64 quantised coefficients in zigzag order. predictor is the component's
-  // DC predictor (in the units of the scan's Al for the progressive DC scans).
+  // Blocks are 64 quantised coefficients, in natural order for Sequential and in zigzag
+  // order for the progressive procedures. predictor is the component's DC predictor (in
+  // the units of the scan's Al for the progressive DC scans).
   void Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot);
   void DcFirst(const int16_t* block, int& predictor, int al, int slot);
   void DcRefine(const int16_t* block, int al);
@@ -54,8 +57,31 @@ class JpegEntropyEncoder {
     else
       PutBits(codes_[slot]->code[symbol], codes_[slot]->size[symbol]);
   }
-  // The low n bits of value (n <= 16), most significant first.
-  void PutBits(uint32_t value, int n);
+  // A symbol's code followed by the low `size` bits of a value (negative values as
+  // value - 1), written as one bit string.
+  void SymbolAndValue(int slot, int symbol, int value, int size) {
+    if (counting_) {
+      ++freq_[slot][symbol];
+      return;
+    }
+    const JpegHuffmanCodes& codes = *codes_[slot];
+    const uint32_t bits = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
+    PutBits(static_cast<uint32_t>(codes.code[symbol]) << size | bits, codes.size[symbol] + size);
+  }
+  // The low n bits of value (n <= 31), most significant first.
+  void PutBits(uint32_t value, int n) {
+    if (counting_ || n == 0) return;
+    value &= (1u << n) - 1;
+    if (n < free_) {
+      free_ -= n;
+      accumulator_ |= value << free_;
+      return;
+    }
+    const int rest = n - free_;
+    PutWord(accumulator_ | value >> rest);
+    free_ = 32 - rest;
+    accumulator_ = rest != 0 ? value << free_ : 0;
+  }
   // A signed value of `size` bits: negative values as value - 1.
   void PutValue(int value, int size) {
     if (size != 0) PutBits(static_cast<uint32_t>(value < 0 ? value - 1 : value), size);
@@ -66,6 +92,7 @@ class JpegEntropyEncoder {
   void Drain();
 
   TStream* stream_;
+  const JpegKernels& kernels_;
   bool counting_ = false;
   const JpegHuffmanCodes* codes_[kSlots] = {};
   uint32_t* freq_[kSlots] = {};

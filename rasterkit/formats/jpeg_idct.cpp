@@ -49,6 +49,13 @@ void JpegInverseDct(const int32_t coefficients[64], int32_t samples[64]) {
   for (int row = 0; row < 8; ++row) Step(temp + row * 8, samples + row);
 }
 
+uint8_t JpegDcOnlySample(int32_t dequantisedDc) {
+  // Each pass leaves one non-zero input per step, which spreads it to every output.
+  const int32_t rows = (Limit(dequantisedDc) * 46341 + 65536) >> 17;
+  const int32_t sample = (Limit(rows) * 46341 + 65536) >> 17;
+  return static_cast<uint8_t>(std::clamp(sample + 128, 0, 255));
+}
+
 void JpegStoreSamples(const int32_t samples[64], uint8_t* out, ptrdiff_t stride) {
   for (int y = 0; y < 8; ++y, out += stride) {
     for (int x = 0; x < 8; ++x) {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../formats/jpeg_coefficient_store.h"
 #include "../formats/jpeg_decoder.h"
 #include "rasterkit/gfxfiles.h"
 #include "support/netpbm_tools.h"
@@ -288,6 +291,102 @@ TEST_F(JpegDecoderTest, DamagedDataNeverCrashes) {
       } catch (const EFilerError&) {
       }
     }
+  }
+}
+
+// A progressive image decoded into a buffer of our own keeps its coefficients in that
+// buffer's rows; into the caller's buffer it keeps them apart. Both give the same pixels,
+// and a load that fails leaves the image black.
+TEST_F(JpegDecoderTest, ProgressiveCoefficientsInTheImageRowsDecodeAlike) {
+  struct Case { int width, height; std::string options; };
+  const Case cases[] = {
+      {300, 41, "-progressive -sample 2x2"}, {61, 45, "-progressive -sample 2x1"},
+      {97, 33, "-progressive -sample 1x1"},  {17, 9, "-progressive -grayscale"},
+      {1, 1, "-progressive -sample 1x1"},    {3, 70, "-progressive -sample 2x2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    const Bytes file = Encode(c.width, c.height, c.options);
+    const RgbImage own = Decode(file);
+    Buffer given;
+    given.Alloc(Pair<int>(c.width, c.height));
+    TMemoryStream stream(file.data(), file.size());
+    ASSERT_TRUE(JpegLoadStream(given, &stream, nullptr));
+    EXPECT_EQ(own, ToImage(given));
+
+    // Cut in the last scan: the coefficients were in the rows, the rows come back black.
+    const Bytes cut(file.begin(), file.end() - 20);
+    TMemoryStream cutStream(cut.data(), cut.size());
+    Buffer image;
+    EXPECT_THROW(JpegLoadStream(image, &cutStream, nullptr), EReadError);
+    const RgbImage black = ToImage(image);
+    EXPECT_TRUE(std::all_of(black.pixels.begin(), black.pixels.end(), [](uint32_t p) { return p == 0; }));
+  }
+}
+
+TEST(JpegCoefficientStore, BlocksAreDistinctWhetherHostedOrBeside) {
+  // Three bands of five blocks: room for all, for two and a half, and for none.
+  std::vector<uint8_t> host0(5 * JpegCoefficientStore::kBlockBytes), host1(2 * JpegCoefficientStore::kBlockBytes + 60);
+  JpegCoefficientStore store;
+  store.Reset(3, 5, {host0.data(), host1.data(), nullptr}, {host0.size(), host1.size(), 0});
+  EXPECT_EQ(store.SideBytes(), (0 + 3 + 5) * JpegCoefficientStore::kBlockBytes);
+  for (size_t band = 0; band < 3; ++band)
+    for (size_t i = 0; i < 5; ++i) {
+      int16_t* block = store.Block(band, i);
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(block[k], 0);
+      std::fill(block, block + 64, static_cast<int16_t>(band * 100 + i));
+    }
+  EXPECT_EQ(store.Block(0, 4), reinterpret_cast<int16_t*>(host0.data() + 4 * JpegCoefficientStore::kBlockBytes));
+  EXPECT_EQ(store.Block(1, 1), reinterpret_cast<int16_t*>(host1.data() + JpegCoefficientStore::kBlockBytes));
+  std::vector<int16_t> scratch;
+  for (size_t band = 0; band < 3; ++band) {
+    const int16_t* all = store.TakeBand(band, scratch);
+    std::fill(host0.begin(), host0.end(), 0xEE);  // hosts may be overwritten now
+    for (size_t i = 0; i < 5; ++i)
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(all[i * 64 + k], static_cast<int16_t>(band * 100 + i)) << band << " " << i;
+    if (band == 0) std::fill(host0.begin(), host0.end(), 0);
+  }
+
+  JpegCoefficientStore roomy;
+  roomy.Reset(1, 5, {host0.data()}, {host0.size()});
+  EXPECT_EQ(roomy.SideBytes(), 0u);
+}
+
+// Resident memory of this process at its peak since the last reset, and now, in bytes.
+size_t ResidentKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field))) * 1024;
+  return 0;
+}
+
+// A large progressive grey, 4:2:0 or 4:2:2 image needs about its pixels' memory, not
+// pixels plus a coefficient store of half to all their size.
+TEST_F(JpegDecoderTest, ProgressiveLoadNeedsAboutTheImageMemory) {
+  constexpr int kSide = 3000;
+  for (const std::string options : {"-progressive -grayscale", "-progressive -sample 2x2", "-progressive -sample 2x1"}) {
+    SCOPED_TRACE(options);
+    testsupport::WriteBytes(dir_ / "flat.pgm", [] {
+      std::string header = "P5\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n255\n";
+      Bytes pgm(header.begin(), header.end());
+      for (int i = 0; i < kSide * kSide; ++i) pgm.push_back(static_cast<uint8_t>(i % kSide / 12));
+      return pgm;
+    }());
+    ASSERT_TRUE(testsupport::Run("pgmtoppm white " + dir_ / "flat.pgm > " + dir_ / "flat.ppm"));
+    ASSERT_TRUE(testsupport::Run("cjpeg " + options + " -outfile " + dir_ / "big.jpg " + dir_ / "flat.ppm"));
+    const Bytes file = testsupport::ReadBytes(dir_ / "big.jpg");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const size_t before = ResidentKilobytes("VmRSS:");
+    {
+      TMemoryStream stream(file.data(), file.size());
+      Buffer image;
+      ASSERT_TRUE(JpegLoadStream(image, &stream, nullptr));
+    }
+    const size_t peak = ResidentKilobytes("VmHWM:"), pixels = size_t{kSide} * kSide * 4;
+    ASSERT_GT(peak, before);
+    // Pixels plus the sanitizer's shadow of them; a separate store added 50 or 75 %.
+    EXPECT_LT(peak - before, pixels * 5 / 4) << "peak " << peak - before << " for " << pixels << " bytes of pixels";
   }
 }
 

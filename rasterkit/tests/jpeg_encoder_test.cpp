@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -264,6 +265,64 @@ TEST_F(JpegEncoderTest, DjpegReadsBaselineAndProgressiveAsTheSamePixels) {
   }
 }
 
+// At cjpeg's tables and 4:4:4 sampling our files are as faithful as cjpeg's and no
+// larger, also where blocks reach past the image and in its last row.
+TEST_F(JpegEncoderTest, AsFaithfulAndSmallAsCjpegAtTheSameTables) {
+  struct Case {
+    RgbImage picture;
+    int quality;
+  };
+  const Case cases[] = {{Plasma(256, 192, 11), 75}, {Plasma(203, 101, 12), 90}, {Plasma(130, 67, 13), 50},
+                        {Sweep(301, 37, 14), 75},   {testsupport::MakePicture(90, 45, 60, 15), 85}};
+  for (const Case& c : cases) {
+    for (bool grey : {false, true}) {
+      const RgbImage& picture = c.picture;
+      SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) + " q" +
+                   std::to_string(c.quality) + (grey ? " grey" : " colour"));
+      testsupport::WritePpm(dir_ / "source.ppm", picture);
+      ASSERT_TRUE(testsupport::Run("cjpeg -sample 1x1 -quality " + std::to_string(c.quality) + (grey ? " -grayscale" : "") +
+                                   " -outfile " + dir_ / "cjpeg.jpg " + dir_ / "source.ppm"));
+      const Bytes theirs = testsupport::ReadBytes(dir_ / "cjpeg.jpg");
+      const Bytes ours = Encode(picture, c.quality, grey, false);
+      const RgbImage source = grey ? ToGrey(picture) : picture;
+      const RgbImage ourPixels = Decode(ours), theirPixels = Decode(theirs);
+      const double ourPsnr = Psnr(ourPixels, source), theirPsnr = Psnr(theirPixels, source);
+      // The last row alone: the blocks of an image whose height is not a multiple of 8.
+      const auto lastRow = [&](const RgbImage& img) {
+        RgbImage row{img.width, 1, {img.pixels.end() - img.width, img.pixels.end()}};
+        return row;
+      };
+      const double ourLastRow = Psnr(lastRow(ourPixels), lastRow(source));
+      const double theirLastRow = Psnr(lastRow(theirPixels), lastRow(source));
+      std::printf("%4dx%-4d q%-3d %-6s  PSNR ours %.2f cjpeg %.2f  last row %.2f %.2f  bytes %zu %zu (%+.2f %%)\n",
+                  picture.width, picture.height, c.quality, grey ? "grey" : "colour", ourPsnr, theirPsnr, ourLastRow,
+                  theirLastRow, ours.size(), theirs.size(), 100.0 * (double(ours.size()) / theirs.size() - 1));
+      EXPECT_GE(ourPsnr, theirPsnr - 0.1);
+      EXPECT_GE(ourLastRow, theirLastRow - 0.5);
+      EXPECT_LE(ours.size(), theirs.size() * 1.02 + 8);  // our comment segment is 8 bytes longer
+    }
+  }
+}
+
+// A block that reaches past the image repeats its edge pixels; a single pixel comes back
+// as itself, near enough, at every quality and in both orders of coding.
+TEST_F(JpegEncoderTest, EdgeBlocksRepeatTheLastColumnAndRow) {
+  const RgbImage pixel{1, 1, {200u << 16 | 100u << 8 | 50u}};
+  for (int quality : {50, 75, 90}) {
+    for (bool progressive : {false, true}) {
+      SCOPED_TRACE(std::to_string(quality) + (progressive ? " progressive" : " baseline"));
+      const RgbImage decoded = Decode(Encode(pixel, quality, false, progressive));
+      ASSERT_EQ(decoded.pixels.size(), 1u);
+      for (int shift : {16, 8, 0}) {
+        EXPECT_NEAR(int(decoded.pixels[0] >> shift & 255), int(pixel.pixels[0] >> shift & 255), 3) << shift;
+      }
+    }
+  }
+  // A strip one pixel high keeps its colours (black padding lost 11-15 dB here).
+  const RgbImage strip = Sweep(64, 1, 21);
+  EXPECT_GT(Psnr(Decode(Encode(strip, 75, false, false)), strip), 30);
+}
+
 TEST_F(JpegEncoderTest, OurDecoderReadsWhatWeWrite) {
   const RgbImage picture = Plasma(45, 29, 5);
   for (bool progressive : {false, true}) {
@@ -334,12 +393,14 @@ TEST(JpegForwardDct, StaysCloseToTheExactTransform) {
     ReferenceDct(block.data(), exact);
     JpegForwardDct(ours);
     for (int i = 0; i < 64; ++i) {
-      worst = std::max(worst, std::abs(ours[i] - exact[i]));
-      total += std::abs(ours[i] - exact[i]);
+      const double error = std::abs(ours[i] / double(1 << kJpegFdctFractionBits) - exact[i]);
+      worst = std::max(worst, error);
+      total += error;
     }
   }
-  EXPECT_LT(worst, 2.0);
-  EXPECT_LT(total / (64.0 * blocks.size()), 0.5);
+  // The coefficients carry fraction bits, so they come far closer than whole numbers.
+  EXPECT_LT(worst, 0.5);
+  EXPECT_LT(total / (64.0 * blocks.size()), 0.1);
 }
 
 TEST(JpegOptimalTable, LimitsCodesTo16BitsAndKeepsTheAllOnesCodeFree) {

@@ -1,0 +1,68 @@
+// The portable kernel table and the choice of the table the codec uses.
+#include "jpeg_kernels.h"
+
+#include "jpeg_color.h"
+#include "jpeg_fdct.h"
+#include "jpeg_idct.h"
+
+namespace rasterkit {
+
+namespace {
+
+void InverseDctPortable(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride) {
+  int32_t dequantised[64], samples[64];
+  for (int i = 0; i < 64; ++i) dequantised[i] = coef[i] * quant[i];
+  JpegInverseDct(dequantised, samples);
+  JpegStoreSamples(samples, out, stride);
+}
+
+// RGB to level-shifted YCbCr in 16-bit fixed point: weights round(c * 65536), luminance
+// rounded to nearest, chroma with halves rounded down (so that no sample reaches 128).
+void RgbToYccPortable(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]) {
+  for (int i = 0; i < 8; ++i) {
+    const int32_t r = pixels[i] >> 16 & 0xFF, g = pixels[i] >> 8 & 0xFF, b = pixels[i] & 0xFF;
+    y[i] = static_cast<int16_t>(((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128);
+    cb[i] = static_cast<int16_t>((-11059 * r - 21709 * g + 32768 * b + 32767) >> 16);
+    cr[i] = static_cast<int16_t>((32768 * r - 27439 * g - 5329 * b + 32767) >> 16);
+  }
+}
+
+void ForwardDctQuantisePortable(const int16_t samples[64], const JpegQuantDivisors& divisors, int16_t out[64]) {
+  int32_t block[64];
+  for (int i = 0; i < 64; ++i) block[i] = samples[i];
+  JpegForwardDct(block);
+  for (int i = 0; i < 64; ++i) {
+    const int32_t c = block[i];
+    const uint64_t magnitude = static_cast<uint64_t>(c >= 0 ? c : -c) + divisors.half[i];
+    const int32_t q = static_cast<int32_t>((magnitude * divisors.reciprocal[i]) >> 32);
+    out[i] = static_cast<int16_t>(c >= 0 ? q : -q);
+  }
+}
+
+uint64_t NonZeroMaskPortable(const int16_t block[64]) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
+  return mask;
+}
+
+constexpr JpegKernels kPortable = {"portable",       InverseDctPortable, JpegYccRowPortable, JpegGreyRowPortable,
+                                   RgbToYccPortable, ForwardDctQuantisePortable, NonZeroMaskPortable};
+
+}  // namespace
+
+const JpegKernels& JpegPortableKernels() { return kPortable; }
+
+std::vector<const JpegKernels*> JpegAvailableKernels() {
+  std::vector<const JpegKernels*> sets = {&kPortable};
+  for (const JpegKernels* simd : {JpegSse2Kernels(), JpegAvx2Kernels()}) {
+    if (simd != nullptr) sets.push_back(simd);
+  }
+  return sets;
+}
+
+const JpegKernels& JpegBestKernels() {
+  static const JpegKernels& best = *JpegAvailableKernels().back();
+  return best;
+}
+
+}  // namespace rasterkit

@@ -1,0 +1,55 @@
+// The hot loops of the JPEG codec as one table of functions per instruction set: the
+// portable reference, SSE2 and AVX2. Each SIMD table computes exactly what the portable
+// one computes, bit for bit; the codec uses the best table the processor runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rasterkit {
+
+// Quantisation entries above this give the same clamped products as this value, so that
+// the transform inputs fit 16-bit lanes (see JpegDecoderQuant).
+inline constexpr int32_t kJpegQuantCeiling = 4097;
+
+struct JpegKernels {
+  const char* name;
+  // Dequantises coef (natural order) by quant (natural order, entries 0..kJpegQuantCeiling),
+  // inverse-transforms, level-shifts and clamps into an 8x8 area of rows `stride` apart.
+  void (*inverseDct)(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride);
+  // `count` pixels of one row from YCbCr samples: pixel i takes y[i] and the chroma
+  // samples at i >> hShift (hShift 0 or 1), written as 0x00RRGGBB words.
+  void (*yccRow)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count, uint32_t* dst);
+  // `count` grey pixels of one row.
+  void (*greyRow)(const uint8_t* y, int count, uint32_t* dst);
+
+  // Encoder: eight 0x00RRGGBB pixels to level-shifted Y, Cb and Cr samples.
+  void (*rgbToYcc)(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]);
+  // Encoder: forward transform of 64 level-shifted samples (natural order) and
+  // quantisation of the result, in natural order (see JpegQuantDivisors).
+  void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors, int16_t out[64]);
+  // Encoder: bit k set where block[k] is not zero.
+  uint64_t (*nonZeroMask)(const int16_t block[64]);
+};
+
+// Division of transform outputs by their quantiser, in natural order: a coefficient c
+// becomes sign(c) * floor((|c| + half) * reciprocal / 2^32), which is the rounded quotient
+// (halves away from zero) for the numerators the transform produces (below 2^16).
+struct JpegQuantDivisors {
+  uint32_t half[64];
+  uint32_t reciprocal[64];
+};
+
+// The portable reference table.
+const JpegKernels& JpegPortableKernels();
+// Every table this processor can run, the portable one first.
+std::vector<const JpegKernels*> JpegAvailableKernels();
+// The table the codec uses: the last of JpegAvailableKernels().
+const JpegKernels& JpegBestKernels();
+
+// SIMD tables; null where the build or the processor has none.
+const JpegKernels* JpegSse2Kernels();
+const JpegKernels* JpegAvx2Kernels();
+
+}  // namespace rasterkit

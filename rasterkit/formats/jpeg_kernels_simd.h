@@ -1,0 +1,304 @@
+// SIMD bodies of the JPEG kernels, compiled twice: once for SSE2 and once with AVX2
+// enabled, where the 32-bit halves of the transform take one 256-bit register. Everything
+// here has internal linkage, so that the two compilations are never merged by the linker.
+#pragma once
+
+#include <immintrin.h>
+
+#include "jpeg_color.h"
+#include "jpeg_kernels.h"
+
+namespace rasterkit {
+
+namespace {
+
+// Two 16-bit constants as the pair madd multiplies (a, b) lanes with.
+constexpr int32_t PairConstant(int a, int b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16 |
+                              static_cast<uint16_t>(a));
+}
+
+// Eight 32-bit lanes, one per 16-bit lane of an __m128i.
+#if defined(__AVX2__)
+struct Wide {
+  __m256i v;
+};
+inline Wide Join(__m128i low, __m128i high) {
+  return {_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1)};
+}
+inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) {
+  return {_mm256_madd_epi16(Join(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)).v, _mm256_set1_epi32(pair))};
+}
+inline Wide Add(Wide a, Wide b) { return {_mm256_add_epi32(a.v, b.v)}; }
+inline Wide Sub(Wide a, Wide b) { return {_mm256_sub_epi32(a.v, b.v)}; }
+inline Wide AddConstant(Wide a, int32_t c) { return {_mm256_add_epi32(a.v, _mm256_set1_epi32(c))}; }
+template <int N>
+Wide ShiftRight(Wide a) {
+  return {_mm256_srai_epi32(a.v, N)};
+}
+// Saturated back to 16 bits.
+inline __m128i Narrow(Wide a) {
+  return _mm_packs_epi32(_mm256_castsi256_si128(a.v), _mm256_extracti128_si256(a.v, 1));
+}
+#else
+struct Wide {
+  __m128i low, high;
+};
+inline Wide Join(__m128i low, __m128i high) { return {low, high}; }
+inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) {
+  const __m128i c = _mm_set1_epi32(pair);
+  return {_mm_madd_epi16(_mm_unpacklo_epi16(a, b), c), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), c)};
+}
+inline Wide Add(Wide a, Wide b) { return {_mm_add_epi32(a.low, b.low), _mm_add_epi32(a.high, b.high)}; }
+inline Wide Sub(Wide a, Wide b) { return {_mm_sub_epi32(a.low, b.low), _mm_sub_epi32(a.high, b.high)}; }
+inline Wide AddConstant(Wide a, int32_t c) {
+  const __m128i k = _mm_set1_epi32(c);
+  return {_mm_add_epi32(a.low, k), _mm_add_epi32(a.high, k)};
+}
+template <int N>
+Wide ShiftRight(Wide a) {
+  return {_mm_srai_epi32(a.low, N), _mm_srai_epi32(a.high, N)};
+}
+inline __m128i Narrow(Wide a) { return _mm_packs_epi32(a.low, a.high); }
+#endif
+
+// a * 65536 and a * 32768 in 32-bit lanes.
+inline Wide Times65536(__m128i a) {
+  const __m128i zero = _mm_setzero_si128();
+  return Join(_mm_unpacklo_epi16(zero, a), _mm_unpackhi_epi16(zero, a));
+}
+inline Wide Times32768(__m128i a) { return ShiftRight<1>(Times65536(a)); }
+
+inline __m128i ClampToIdctLimit(__m128i v) {
+  return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(4096)), _mm_set1_epi16(-4096));
+}
+
+// Transposes eight rows of eight 16-bit values in place.
+inline void Transpose(__m128i r[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4), r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5), r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6), r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7), r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// The one-dimensional step of the integer inverse transform on eight columns at once:
+// x[k] holds input k of every column, clamped to the transform limit; out[k] receives
+// output k saturated to 16 bits. Products with constants above 32767 are split into a
+// shifted term and a 16-bit pair product, so every sum is the portable step's exactly.
+inline void InverseStep(const __m128i x[8], __m128i out[8]) {
+  const Wide e = Add(MulPairs(x[0], x[4], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[0], x[4])));
+  const Wide f = Add(MulPairs(x[0], x[4], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[0], x[4])));
+  const Wide g = Add(MulPairs(x[2], x[6], PairConstant(-4989, 25080)), Times65536(x[2]));
+  const Wide h = Sub(MulPairs(x[2], x[6], PairConstant(25080, 4989)), Times65536(x[6]));
+  const Wide a0 = Add(e, g), a3 = Sub(e, g), a1 = Add(f, h), a2 = Sub(f, h);
+
+  const Wide m32 = Add(MulPairs(x[3], x[5], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[3], x[5])));
+  const Wide n32 = Add(MulPairs(x[3], x[5], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[3], x[5])));
+  const __m128i m = Narrow(ShiftRight<14>(AddConstant(m32, 8192)));
+  const __m128i n = Narrow(ShiftRight<14>(AddConstant(n32, 8192)));
+
+  // b = p, q, s, t (4 x1 +- m, 4 x7 +- n) times the odd constants, expanded.
+  const Wide b0 = Add(Add(Times65536(x[1]), MulPairs(x[1], x[7], PairConstant(-1260, 12784))),
+                      MulPairs(m, n, PairConstant(16069, 3196)));
+  const Wide b3 = Add(Sub(MulPairs(x[1], x[7], PairConstant(12784, 1260)), Times65536(x[7])),
+                      MulPairs(m, n, PairConstant(3196, -16069)));
+  const Wide b1 = Add(Add(Times65536(_mm_sub_epi16(x[1], x[7])), MulPairs(x[1], x[7], PairConstant(-11044, 29128))),
+                      MulPairs(m, n, PairConstant(-13623, 9102)));
+  const Wide b2 = Add(Add(Times65536(_mm_add_epi16(x[1], x[7])), MulPairs(x[1], x[7], PairConstant(-29128, -11044))),
+                      MulPairs(m, n, PairConstant(-9102, -13623)));
+
+  const auto result = [](Wide v) { return Narrow(ShiftRight<17>(AddConstant(v, 65536))); };
+  out[0] = result(Add(a0, b0)), out[7] = result(Sub(a0, b0));
+  out[1] = result(Add(a1, b1)), out[6] = result(Sub(a1, b1));
+  out[2] = result(Add(a2, b2)), out[5] = result(Sub(a2, b2));
+  out[3] = result(Add(a3, b3)), out[4] = result(Sub(a3, b3));
+}
+
+// The rows pass of the portable transform works on rows and writes columns; here the
+// rows are transposed into lanes first, and the second pass likewise, so the results
+// come out in natural order.
+void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride) {
+  __m128i rows[8], temp[8];
+  for (int r = 0; r < 8; ++r) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * r));
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * r));
+    const __m128i low = _mm_mullo_epi16(c, q), high = _mm_mulhi_epi16(c, q);
+    rows[r] = ClampToIdctLimit(_mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)));
+  }
+  Transpose(rows);
+  InverseStep(rows, temp);
+  for (__m128i& t : temp) t = ClampToIdctLimit(t);
+  Transpose(temp);
+  InverseStep(temp, rows);
+  const __m128i shift = _mm_set1_epi16(128);
+  for (int r = 0; r < 8; r += 2) {
+    const __m128i pixels = _mm_packus_epi16(_mm_adds_epi16(rows[r], shift), _mm_adds_epi16(rows[r + 1], shift));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * stride), pixels);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (r + 1) * stride), _mm_srli_si128(pixels, 8));
+  }
+}
+
+// One chroma term of the colour conversion, equal to its 256-entry table: for a chroma
+// difference d = sample - 128, (k * d + bias) >> S with the bias of d's sign, and at most
+// 0 for negative d (the table rounds toward zero there).
+template <int K, int PositiveBias, int NegativeBias, int S>
+__m128i ChromaTerm(__m128i d) {
+  const __m128i negative = _mm_cmplt_epi16(d, _mm_setzero_si128());
+  const Wide sum = AddConstant(MulPairs(d, negative, PairConstant(K, PositiveBias - NegativeBias)), PositiveBias);
+  const __m128i term = Narrow(ShiftRight<S>(sum));
+  return _mm_min_epi16(term, _mm_andnot_si128(negative, _mm_set1_epi16(0x7FFF)));
+}
+
+// Eight chroma samples as differences from 128, from 8 samples or 4 repeated twice.
+inline __m128i ChromaDifferences(const uint8_t* c, int hShift) {
+  __m128i bytes;
+  if (hShift == 0) {
+    bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+  } else {
+    int32_t four;
+    __builtin_memcpy(&four, c, 4);
+    const __m128i v = _mm_cvtsi32_si128(four);
+    bytes = _mm_unpacklo_epi8(v, v);
+  }
+  return _mm_sub_epi16(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()), _mm_set1_epi16(128));
+}
+
+inline void StorePixels(__m128i r, __m128i g, __m128i b, uint32_t* dst) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, zero), _mm_packus_epi16(g, zero));
+  const __m128i r0 = _mm_unpacklo_epi8(_mm_packus_epi16(r, zero), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi16(bg, r0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi16(bg, r0));
+}
+
+void YccRowSimd(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count, uint32_t* dst) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m128i luma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)), _mm_setzero_si128());
+    const __m128i db = ChromaDifferences(cb + (x >> hShift), hShift);
+    const __m128i dr = ChromaDifferences(cr + (x >> hShift), hShift);
+    const __m128i r = _mm_add_epi16(luma, ChromaTerm<1436, 492, 1544, 10>(dr));
+    const __m128i g = _mm_sub_epi16(_mm_sub_epi16(luma, ChromaTerm<705, 1008, 3085, 11>(db)),
+                                    ChromaTerm<731, 492, 1462, 10>(dr));
+    const __m128i b = _mm_add_epi16(luma, ChromaTerm<1815, 478, 1564, 10>(db));
+    StorePixels(r, g, b, dst + x);
+  }
+  // The rest starts on a chroma sample of its own, as x is a multiple of 8.
+  if (x < count) JpegYccRowPortable(y + x, cb + (x >> hShift), cr + (x >> hShift), hShift, count - x, dst + x);
+}
+
+void GreyRowSimd(const uint8_t* y, int count, uint32_t* dst) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m128i luma = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x));
+    const __m128i pairs = _mm_unpacklo_epi8(luma, luma);
+    const __m128i zeroLuma = _mm_unpacklo_epi8(luma, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi16(pairs, zeroLuma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpackhi_epi16(pairs, zeroLuma));
+  }
+  if (x < count) JpegGreyRowPortable(y + x, count - x, dst + x);
+}
+
+// Encoder: eight pixels' R, G and B as 16-bit lanes, then the three weighted sums; every
+// weight above 32767 is split over two pair products.
+void RgbToYccSimd(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]) {
+  const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4));
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  const auto channel = [&](int shift) {
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, shift), byteMask),
+                           _mm_and_si128(_mm_srli_epi32(p1, shift), byteMask));
+  };
+  const __m128i r = channel(16), g = channel(8), b = channel(0);
+  const Wide luma = AddConstant(Add(MulPairs(r, g, PairConstant(19595, 32767)), MulPairs(b, g, PairConstant(7471, 5703))), 32768);
+  const Wide blue = AddConstant(Add(MulPairs(r, g, PairConstant(-11059, -21709)), MulPairs(b, b, PairConstant(32767, 1))), 32767);
+  const Wide red = AddConstant(Add(MulPairs(r, r, PairConstant(32767, 1)), MulPairs(g, b, PairConstant(-27439, -5329))), 32767);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_sub_epi16(Narrow(ShiftRight<16>(luma)), _mm_set1_epi16(128)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), Narrow(ShiftRight<16>(blue)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), Narrow(ShiftRight<16>(red)));
+}
+
+// The one-dimensional step of the forward transform on eight columns at once, with the
+// portable step's arithmetic: the sums of 8-bit samples and of the rows pass's outputs
+// stay within 16 bits, and every product is a pair product.
+template <int Shift>
+void ForwardStep(const __m128i x[8], __m128i out[8]) {
+  constexpr int32_t kRound = int32_t{1} << (Shift - 1);
+  const __m128i t0 = _mm_add_epi16(x[0], x[7]), t1 = _mm_add_epi16(x[1], x[6]);
+  const __m128i t2 = _mm_add_epi16(x[2], x[5]), t3 = _mm_add_epi16(x[3], x[4]);
+  const __m128i d0 = _mm_slli_epi16(_mm_sub_epi16(x[0], x[7]), 2), d1 = _mm_sub_epi16(x[1], x[6]);
+  const __m128i d2 = _mm_sub_epi16(x[2], x[5]), d3 = _mm_slli_epi16(_mm_sub_epi16(x[3], x[4]), 2);
+  const auto result = [](Wide v) { return Narrow(ShiftRight<Shift>(AddConstant(v, kRound))); };
+
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(t0, t3), _mm_add_epi16(t1, t2));
+  const __m128i difference = _mm_sub_epi16(_mm_add_epi16(t0, t3), _mm_add_epi16(t1, t2));
+  out[0] = result(MulPairs(sum, sum, PairConstant(23170, 23171)));
+  out[4] = result(MulPairs(difference, difference, PairConstant(23170, 23171)));
+  const __m128i a = _mm_sub_epi16(t0, t3), b = _mm_sub_epi16(t1, t2);
+  out[2] = result(Add(MulPairs(a, b, PairConstant(-4989, 25080)), Times65536(a)));
+  out[6] = result(Sub(MulPairs(a, b, PairConstant(25080, 4989)), Times65536(b)));
+
+  const __m128i minus = _mm_sub_epi16(d1, d2), plus = _mm_add_epi16(d1, d2);
+  const __m128i u = Narrow(ShiftRight<14>(AddConstant(MulPairs(minus, minus, PairConstant(23170, 23171)), 8192)));
+  const __m128i v = Narrow(ShiftRight<14>(AddConstant(MulPairs(plus, plus, PairConstant(23170, 23171)), 8192)));
+  const __m128i e = _mm_add_epi16(d0, v), f = _mm_sub_epi16(d0, v);
+  const __m128i g = _mm_add_epi16(d3, u), h = _mm_sub_epi16(d3, u);
+  out[1] = result(MulPairs(e, g, PairConstant(16069, 3196)));
+  out[7] = result(MulPairs(e, g, PairConstant(3196, -16069)));
+  out[5] = result(MulPairs(h, f, PairConstant(13623, 9102)));
+  out[3] = result(MulPairs(f, h, PairConstant(13623, -9102)));
+}
+
+// floor(n * m / 2^32) for four unsigned 32-bit lanes.
+inline __m128i MulHigh32(__m128i n, __m128i m) {
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(n, m), 32);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(n, 32), _mm_srli_epi64(m, 32));
+  return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
+}
+
+void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& divisors, int16_t out[64]) {
+  __m128i rows[8], temp[8];
+  for (int r = 0; r < 8; ++r) rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * r));
+  Transpose(rows);
+  ForwardStep<15>(rows, temp);
+  Transpose(temp);
+  ForwardStep<16>(temp, rows);
+  const __m128i zero = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r) {
+    const __m128i sign = _mm_srai_epi16(rows[r], 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(rows[r], sign), sign);
+    __m128i quotient[2];
+    for (int half = 0; half < 2; ++half) {
+      const int i = 8 * r + 4 * half;
+      const __m128i wide = half == 0 ? _mm_unpacklo_epi16(magnitude, zero) : _mm_unpackhi_epi16(magnitude, zero);
+      const __m128i n = _mm_add_epi32(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.half + i)));
+      quotient[half] = MulHigh32(n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.reciprocal + i)));
+    }
+    const __m128i q = _mm_packs_epi32(quotient[0], quotient[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r), _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
+  }
+}
+
+uint64_t NonZeroMaskSimd(const int16_t block[64]) {
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part + 8));
+    const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(equal))) << (16 * part);
+  }
+  return ~zeros;
+}
+
+}  // namespace
+
+}  // namespace rasterkit

@@ -1,0 +1,229 @@
+// Every SIMD kernel table of the JPEG codec against the portable reference: the same
+// bytes for the same inputs, bit for bit, over random, extreme and exhaustive inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "../formats/jpeg_fdct.h"
+#include "../formats/jpeg_idct.h"
+#include "../formats/jpeg_kernels.h"
+
+namespace rasterkit {
+
+namespace {
+
+const JpegKernels& Reference() { return JpegPortableKernels(); }
+
+// The SIMD tables this machine runs (the portable table is first in the list).
+std::vector<const JpegKernels*> SimdTables() {
+  std::vector<const JpegKernels*> all = JpegAvailableKernels();
+  return std::vector<const JpegKernels*>(all.begin() + 1, all.end());
+}
+
+TEST(JpegKernels, BestTableIsTheLastAvailableAndX86HasSse2) {
+  const std::vector<const JpegKernels*> all = JpegAvailableKernels();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front(), &JpegPortableKernels());
+  EXPECT_EQ(&JpegBestKernels(), all.back());
+#if defined(__x86_64__)
+  EXPECT_NE(JpegSse2Kernels(), nullptr);
+  EXPECT_EQ(JpegAvx2Kernels() != nullptr, static_cast<bool>(__builtin_cpu_supports("avx2")));
+#endif
+}
+
+struct CoefficientCase {
+  const char* name;
+  int magnitude;   // coefficients uniformly in -magnitude..magnitude
+  int quantMax;    // quantisers uniformly in 1..quantMax (then held to the ceiling)
+  int density;     // percent of non-zero AC coefficients
+};
+
+TEST(JpegKernels, InverseDctMatchesThePortableTransformBitForBit) {
+  const CoefficientCase cases[] = {
+      {"photo-like", 60, 40, 30},      {"dc heavy", 1023, 16, 5},     {"quality 100", 1023, 1, 100},
+      {"near the limit", 4096, 1, 60}, {"saturating", 32767, 4097, 100}, {"sparse large quantisers", 200, 255, 10},
+  };
+  for (const JpegKernels* simd : SimdTables()) {
+    for (const CoefficientCase& c : cases) {
+      SCOPED_TRACE(std::string(simd->name) + " " + c.name);
+      std::mt19937 rng(static_cast<uint32_t>(c.magnitude * 31 + c.density));
+      std::uniform_int_distribution<int> value(-c.magnitude, c.magnitude), quant(1, c.quantMax), percent(0, 99);
+      for (int block = 0; block < 3000; ++block) {
+        int16_t coef[64], q[64];
+        for (int i = 0; i < 64; ++i) {
+          coef[i] = static_cast<int16_t>(i == 0 || percent(rng) < c.density ? value(rng) : 0);
+          q[i] = static_cast<int16_t>(std::min(quant(rng), kJpegQuantCeiling));
+        }
+        // A stride wider than the block, with guard bytes that must stay untouched.
+        uint8_t expected[8 * 11], actual[8 * 11];
+        std::memset(expected, 0xA5, sizeof expected);
+        std::memset(actual, 0xA5, sizeof actual);
+        Reference().inverseDct(coef, q, expected, 11);
+        simd->inverseDct(coef, q, actual, 11);
+        ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "block " << block;
+      }
+    }
+  }
+}
+
+TEST(JpegKernels, QuantisersAboveTheCeilingGiveTheSamePixels) {
+  std::mt19937 rng(5);
+  for (int block = 0; block < 500; ++block) {
+    int16_t coef[64], ceiling[64];
+    int32_t full[64];
+    for (int i = 0; i < 64; ++i) {
+      coef[i] = static_cast<int16_t>(static_cast<int>(rng() % 9) - 4);
+      full[i] = kJpegQuantCeiling + static_cast<int32_t>(rng() % 60000);
+      ceiling[i] = kJpegQuantCeiling;
+    }
+    int32_t dequantised[64], samples[64];
+    for (int i = 0; i < 64; ++i) dequantised[i] = coef[i] * full[i];
+    uint8_t expected[64], actual[64];
+    JpegInverseDct(dequantised, samples);
+    JpegStoreSamples(samples, expected, 8);
+    Reference().inverseDct(coef, ceiling, actual, 8);
+    ASSERT_EQ(0, std::memcmp(expected, actual, 64)) << "block " << block;
+  }
+}
+
+TEST(JpegKernels, DcOnlyLevelEqualsTheFullTransform) {
+  for (int32_t dc = -70000; dc <= 70000; dc += (std::abs(dc) < 5000 ? 1 : 97)) {
+    int32_t coef[64] = {dc}, samples[64];
+    uint8_t pixels[64];
+    JpegInverseDct(coef, samples);
+    JpegStoreSamples(samples, pixels, 8);
+    for (uint8_t p : pixels) ASSERT_EQ(p, JpegDcOnlySample(dc)) << "dc " << dc;
+  }
+}
+
+// Every pair of chroma samples with several luminance values, whole rows and every tail
+// length, with and without horizontal chroma repetition.
+TEST(JpegKernels, ColourRowsMatchThePortableConversionForEveryChromaPair) {
+  for (const JpegKernels* simd : SimdTables()) {
+    SCOPED_TRACE(simd->name);
+    for (int hShift = 0; hShift <= 1; ++hShift) {
+      constexpr int kCount = 256 * 16;
+      std::vector<uint8_t> y(kCount), cb(kCount), cr(kCount);
+      for (int luma : {0, 1, 17, 128, 200, 254, 255}) {
+        for (int cbValue = 0; cbValue < 256; ++cbValue) {
+          for (int i = 0; i < kCount; ++i) {
+            y[i] = static_cast<uint8_t>((luma + i * 37 % 5) & 255);
+            cb[i] = static_cast<uint8_t>(cbValue);
+            cr[i] = static_cast<uint8_t>(i);
+          }
+          std::vector<uint32_t> expected(kCount), actual(kCount);
+          Reference().yccRow(y.data(), cb.data(), cr.data(), hShift, kCount, expected.data());
+          simd->yccRow(y.data(), cb.data(), cr.data(), hShift, kCount, actual.data());
+          ASSERT_EQ(expected, actual) << "hShift " << hShift << " luma " << luma << " cb " << cbValue;
+        }
+      }
+      for (int count = 1; count <= 40; ++count) {
+        std::vector<uint32_t> expected(count + 1, 7), actual(count + 1, 7);
+        Reference().yccRow(y.data(), cb.data(), cr.data(), hShift, count, expected.data());
+        simd->yccRow(y.data(), cb.data(), cr.data(), hShift, count, actual.data());
+        ASSERT_EQ(expected, actual) << "count " << count;
+      }
+    }
+    std::vector<uint8_t> grey(256 + 13);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i);
+    for (int count : {1, 7, 8, 9, 16, 256 + 13}) {
+      std::vector<uint32_t> expected(count + 1, 7), actual(count + 1, 7);
+      Reference().greyRow(grey.data(), count, expected.data());
+      simd->greyRow(grey.data(), count, actual.data());
+      ASSERT_EQ(expected, actual) << "grey count " << count;
+    }
+  }
+}
+
+TEST(JpegKernels, RgbToYccMatchesThePortableConversionForEveryRedGreenPair) {
+  for (const JpegKernels* simd : SimdTables()) {
+    SCOPED_TRACE(simd->name);
+    for (uint32_t rg = 0; rg < 65536; ++rg) {
+      uint32_t pixels[8];
+      for (uint32_t i = 0; i < 8; ++i) pixels[i] = rg << 8 | ((rg * 8 + i * 37) & 255) | (i == 7 ? 0xFF000000u : 0);
+      int16_t expected[3][8], actual[3][8];
+      Reference().rgbToYcc(pixels, expected[0], expected[1], expected[2]);
+      simd->rgbToYcc(pixels, actual[0], actual[1], actual[2]);
+      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "red-green " << rg;
+    }
+  }
+}
+
+// Divisors as the encoder makes them for a quantiser q (natural order alike for all 64).
+JpegQuantDivisors Divisors(std::mt19937& rng, int maxQuant) {
+  JpegQuantDivisors d;
+  for (int i = 0; i < 64; ++i) {
+    const uint64_t divisor = static_cast<uint64_t>(1 + rng() % maxQuant) << 3;
+    d.half[i] = static_cast<uint32_t>(divisor / 2);
+    d.reciprocal[i] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
+  }
+  return d;
+}
+
+TEST(JpegKernels, ForwardDctQuantiseMatchesThePortablePathBitForBit) {
+  for (const JpegKernels* simd : SimdTables()) {
+    SCOPED_TRACE(simd->name);
+    std::mt19937 rng(17);
+    for (int block = 0; block < 20000; ++block) {
+      int16_t samples[64];
+      const int kind = block % 4;
+      for (int i = 0; i < 64; ++i) {
+        // Uniform noise, extremes only (the largest sums of the transform), smooth ramps.
+        samples[i] = static_cast<int16_t>(kind == 0   ? static_cast<int>(rng() % 256) - 128
+                                          : kind == 1 ? (rng() & 1 ? 127 : -128)
+                                          : kind == 2 ? ((i % 8 + i / 8) * 16 + static_cast<int>(rng() % 3)) % 256 - 128
+                                                      : (block & 8 ? 127 : -128));
+      }
+      const JpegQuantDivisors divisors = Divisors(rng, block % 3 == 0 ? 1 : 255);
+      int16_t expected[64], actual[64];
+      Reference().forwardDctQuantise(samples, divisors, expected);
+      simd->forwardDctQuantise(samples, divisors, actual);
+      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "block " << block;
+    }
+  }
+}
+
+// The portable quantiser divides exactly: its quotient is the transform output divided
+// by 8Q, rounded to nearest with halves away from zero.
+TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
+  std::mt19937 rng(23);
+  for (int block = 0; block < 2000; ++block) {
+    int16_t samples[64];
+    for (int16_t& s : samples) s = static_cast<int16_t>(static_cast<int>(rng() % 256) - 128);
+    const JpegQuantDivisors divisors = Divisors(rng, block % 2 ? 4 : 255);
+    int32_t transformed[64];
+    for (int i = 0; i < 64; ++i) transformed[i] = samples[i];
+    JpegForwardDct(transformed);
+    int16_t quantised[64];
+    Reference().forwardDctQuantise(samples, divisors, quantised);
+    for (int i = 0; i < 64; ++i) {
+      const int divisor = static_cast<int>(divisors.half[i] * 2);
+      const int magnitude = (std::abs(transformed[i]) * 2 + divisor) / (2 * divisor);
+      ASSERT_EQ(quantised[i], transformed[i] < 0 ? -magnitude : magnitude) << "block " << block << " at " << i;
+    }
+  }
+}
+
+TEST(JpegKernels, NonZeroMaskMarksExactlyTheNonZeroCoefficients) {
+  std::mt19937 rng(29);
+  for (int block = 0; block < 5000; ++block) {
+    int16_t coef[64];
+    uint64_t expected = 0;
+    for (int k = 0; k < 64; ++k) {
+      const int percent = block % 101;
+      coef[k] = static_cast<int16_t>(static_cast<int>(rng() % 100) < percent ? (rng() & 1 ? -32768 : 1 + rng() % 32767) : 0);
+      if (coef[k] != 0) expected |= uint64_t{1} << k;
+    }
+    for (const JpegKernels* kernels : JpegAvailableKernels()) {
+      ASSERT_EQ(kernels->nonZeroMask(coef), expected) << kernels->name << " block " << block;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace rasterkit
