@@ -8,11 +8,13 @@
 #include <exception>
 
 #include "editing/undocmds.h"
+#include "editing/undofrm.h"
 #include "files/infofrm.h"
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
+#include "shell/imagefrmsnap.h"
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/startwindows.h"
@@ -32,8 +34,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     TMainForm mainForm;
     InstallStartWindows(mainForm);
+    InstallUndoHistory();
     InstallUndoCommands(mainForm);
     InstallImageWindows();
+    InstallWindowSnapping();
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();

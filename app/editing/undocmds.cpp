@@ -21,7 +21,7 @@ namespace {
 
 const UndoEntry* NewestStep(bool redo) {
   if (ImgForms.isEmpty() || ActiveBuffer == nullptr) return nullptr;
-  return redo ? ActiveBuffer->redoList : ActiveBuffer->undoList;
+  return HistoryOf(*ActiveBuffer).Newest(redo);
 }
 
 // Keeps the buttons' hints current and notes which button opened the drop-down.
@@ -53,19 +53,17 @@ class UndoButtonWatch : public QObject {
 
 }  // namespace
 
-bool ToolBusy() { return Units().Call<op::ToolPhase>() != 0; }
-
 void RunUndoSteps(bool redo, int count) {
   if (ToolBusy()) return;
   Units().Call<op::SuspendTool>();
   for (int i = 0; i < count && ActiveBuffer != nullptr; ++i) {
-    const UndoEntry* before = redo ? ActiveBuffer->redoList : ActiveBuffer->undoList;
+    const UndoEntry* before = HistoryOf(*ActiveBuffer).Newest(redo);
     if (redo)
       RedoStep(*ActiveBuffer);
     else
       UndoStep(*ActiveBuffer, true);
     // A step that could not be taken leaves its entry in place.
-    if ((redo ? ActiveBuffer->redoList : ActiveBuffer->undoList) == before) break;
+    if (HistoryOf(*ActiveBuffer).Newest(redo) == before) break;
   }
   if (ImageForm != nullptr) ImageForm->UpdateCaption();
   Units().Call<op::ResumeTool>();
@@ -92,7 +90,7 @@ QString UndoButtonHint(bool redo) {
 void DummyPopupPopup(bool redo) {
   if (NewestStep(redo) == nullptr) return;
   CloseUndoList();
-  auto* form = new TUndoForm(*ActiveBuffer, redo);
+  auto* form = new TUndoForm(*ActiveBuffer, redo, RunUndoSteps);
   QRect area = WorkArea;
   if (MainForm != nullptr) area.moveTopLeft(MainForm->Workspace()->mapToGlobal(WorkArea.topLeft()));
   form->move(UndoListPosition(QCursor::pos(), form->size(), area));

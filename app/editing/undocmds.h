@@ -6,8 +6,6 @@
 
 class TMainForm;
 
-// A tool's click sequence is under way: no step may be taken.
-bool ToolBusy();
 // Takes count steps back (redo false) or forward on the current document, unless a tool's
 // click sequence is under way; stops early when a step cannot be taken.
 void RunUndoSteps(bool redo, int count);

@@ -1,4 +1,4 @@
-// Undo and redo entries, the steps that record and restore them, and the budgets.
+// Undo histories and their entries, the steps that record and restore them, and the budgets.
 #include "editing/undofrm.h"
 
 #include <QFile>
@@ -77,8 +77,14 @@ struct ListRef {
   }
 };
 
-ListRef UndoOf(UDBuffer& doc) { return {doc.undoList, doc.undoMemKB, doc.undoDiskKB, UndoMemTotal, UndoDiskTotal}; }
-ListRef RedoOf(UDBuffer& doc) { return {doc.redoList, doc.redoMemKB, doc.redoDiskKB, RedoMemTotal, RedoDiskTotal}; }
+ListRef UndoOf(UDBuffer& doc) {
+  UndoHistory& h = HistoryOf(doc);
+  return {h.undoList, h.undoMemKB, h.undoDiskKB, UndoMemTotal, UndoDiskTotal};
+}
+ListRef RedoOf(UDBuffer& doc) {
+  UndoHistory& h = HistoryOf(doc);
+  return {h.redoList, h.redoMemKB, h.redoDiskKB, RedoMemTotal, RedoDiskTotal};
+}
 
 // KB of memory the system can still hand out; -1 when unknown.
 int64_t AvailableMemoryKB() {
@@ -249,6 +255,32 @@ bool UndoEntry::MoveToUndoDir() {
   return true;
 }
 
+UndoHistory::~UndoHistory() {
+  DestroyUndoList(redoList, redoMemKB, redoDiskKB, RedoMemTotal, RedoDiskTotal);
+  DestroyUndoList(undoList, undoMemKB, undoDiskKB, UndoMemTotal, UndoDiskTotal);
+}
+
+UndoHistory& HistoryOf(UDBuffer& doc) {
+  if (!doc.history) doc.history = {new UndoHistory, UndoHistoryDeleter{[](UndoHistory* h) { delete h; }}};
+  return *doc.history;
+}
+
+const UndoHistory& HistoryOf(const UDBuffer& doc) {
+  static const UndoHistory kEmpty;
+  return doc.history ? *doc.history : kEmpty;
+}
+
+bool ToolBusy() { return Units().Call<op::ToolPhase>() != 0; }
+
+void InstallUndoHistory() {
+  Units().Provide<op::HasUndoStep>(
+      [](const UDBuffer& doc, bool redo) { return HistoryOf(doc).Newest(redo) != nullptr; });
+  Units().Provide<op::RecordUndo>([](UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top,
+                                     int32_t right, int32_t bottom) {
+    return PushUndo(doc, actionKey, nullptr, left, top, right, bottom);
+  });
+}
+
 void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t& memTotal,
                      int64_t& diskTotal) {
   const ListRef list{head, memKB, diskKB, memTotal, diskTotal};
@@ -258,7 +290,7 @@ void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t&
 bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left, int32_t top,
               int32_t right, int32_t bottom) {
   UDBuffer& doc = listOwner != nullptr ? *listOwner : image;
-  while (doc.redoList != nullptr) PopRedoHead(doc);
+  while (HistoryOf(doc).redoList != nullptr) PopRedoHead(doc);
   const bool wholeImage = left == -1;
   const Rect rect(std::max(left, 0), std::max(top, 0), std::min(right, image.Width() - 1),
                   std::min(bottom, image.Height() - 1));
@@ -273,7 +305,7 @@ bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, in
 }
 
 void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  UndoEntry* entry = doc.undoList;
+  UndoEntry* entry = HistoryOf(doc).undoList;
   if (entry == nullptr) return;
   entry->wholeImage = 0;
   const Rect stored = EntryRect(*entry);
@@ -293,14 +325,14 @@ void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_
     }
     cropped.Copy(entry->saved, Pair<int>(-inside.left, -inside.top), 0xFFFFFFFFu);
     static_cast<Buffer&>(entry->saved) = cropped;
-    doc.undoMemKB += delta;
+    UndoOf(doc).memKB += delta;
     UndoMemTotal += delta;
   } else {
     const QString name = MakeUndoFileName();
     if (name.isEmpty() || !CropUndoFile(entry->tempName, name, inside)) return;
     QFile::remove(entry->tempName);
     entry->tempName = name;
-    doc.undoDiskKB += delta;
+    UndoOf(doc).diskKB += delta;
     UndoDiskTotal += delta;
   }
   SetEntryRect(*entry, keep);
@@ -311,11 +343,13 @@ void UndoStep(UDBuffer& doc, bool saveRedo) { Step(doc, UndoOf(doc), RedoOf(doc)
 void RedoStep(UDBuffer& doc) { Step(doc, RedoOf(doc), UndoOf(doc), true); }
 
 void PopUndoHead(UDBuffer& doc) {
-  if (doc.undoList != nullptr) UndoOf(doc).Remove(doc.undoList);
+  const ListRef list = UndoOf(doc);
+  if (list.head != nullptr) list.Remove(list.head);
 }
 
 void PopRedoHead(UDBuffer& doc) {
-  if (doc.redoList != nullptr) RedoOf(doc).Remove(doc.redoList);
+  const ListRef list = RedoOf(doc);
+  if (list.head != nullptr) list.Remove(list.head);
 }
 
 void MoveUndoFiles(UDBuffer& doc) {

@@ -1,5 +1,5 @@
-// Undo and redo: the entries of a document's undo and redo lists, recording, restoring and
-// cropping them, and keeping all documents' entries within the memory and disk budgets.
+// Undo and redo: a document's undo history and the entries of its lists, recording,
+// restoring and cropping them, and keeping all entries within the memory and disk budgets.
 #pragma once
 
 #include <QString>
@@ -30,6 +30,36 @@ class UndoEntry {
   int32_t top = 0, left = 0, right = -1, bottom = -1;  // stored rectangle, inclusive
   uint8_t wholeImage = 0;
 };
+
+// A document's undo history: its undo and redo lists, newest entry first, with the KB each
+// list holds in memory and on disk. The document holds it; this unit creates it.
+class UndoHistory {
+ public:
+  UndoHistory() = default;
+  UndoHistory(const UndoHistory&) = delete;
+  UndoHistory& operator=(const UndoHistory&) = delete;
+  // Destroys both lists: their KB leave the process-wide totals, their files are deleted.
+  ~UndoHistory();
+
+  // The newest entry of the redo list (redo true) or of the undo list.
+  UndoEntry* Newest(bool redo) const { return redo ? redoList : undoList; }
+
+  UndoEntry* undoList = nullptr;  // newest undo entry; the list is owned
+  int64_t undoMemKB = 0, undoDiskKB = 0;
+  UndoEntry* redoList = nullptr;  // newest redo entry; owned
+  int64_t redoMemKB = 0, redoDiskKB = 0;
+};
+
+// doc's history, created empty when doc has none yet.
+UndoHistory& HistoryOf(UDBuffer& doc);
+// doc's history; a document without one reads as an empty history.
+const UndoHistory& HistoryOf(const UDBuffer& doc);
+
+// A tool's click sequence is under way: no step may be taken.
+bool ToolBusy();
+
+// Provides the operations by which the shell records undo steps and asks for them.
+void InstallUndoHistory();
 
 // KB of the entries of every document, by list and place; each equals the sum of the
 // matching document counters.

@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
-#include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
@@ -23,8 +23,10 @@ QPointer<TUndoForm>& OpenForm() {
 
 }  // namespace
 
-TUndoForm::TUndoForm(const UDBuffer& doc, bool redo)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Tag(redo ? 1 : 0) {
+TUndoForm::TUndoForm(const UDBuffer& doc, bool redo, StepRunner runSteps)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Tag(redo ? 1 : 0),
+      runSteps_(std::move(runSteps)) {
   setObjectName(QStringLiteral("UndoForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* panel = new QFrame(this);
@@ -37,7 +39,7 @@ TUndoForm::TUndoForm(const UDBuffer& doc, bool redo)
   UndoList->setUniformItemSizes(true);
   UndoList->setBackgroundRole(QPalette::Button);
   int rows = 0;
-  for (const UndoEntry* entry = redo ? doc.redoList : doc.undoList; entry != nullptr; entry = entry->next, ++rows) {
+  for (const UndoEntry* entry = HistoryOf(doc).Newest(redo); entry != nullptr; entry = entry->next, ++rows) {
     auto* item = new QListWidgetItem(Translate(entry->actionKey), UndoList);
     item->setSizeHint(QSize(167, kItemHeight));
   }
@@ -65,7 +67,7 @@ void TUndoForm::UndoListClick(int index) {
   if (index < 0 || ToolBusy()) return;
   const bool redo = Tag == 1;
   close();
-  RunUndoSteps(redo, index + 1);
+  if (runSteps_) runSteps_(redo, index + 1);
 }
 
 void TUndoForm::keyPressEvent(QKeyEvent* event) {

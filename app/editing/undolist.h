@@ -7,14 +7,19 @@
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QListWidget;
 class UDBuffer;
 
 class TUndoForm : public QWidget {
  public:
-  // Lists the steps of doc's undo list (redo false) or redo list; tag 0 undo, 1 redo.
-  TUndoForm(const UDBuffer& doc, bool redo);
+  // Takes count steps back (redo false) or forward.
+  using StepRunner = std::function<void(bool redo, int count)>;
+
+  // Lists the steps of doc's undo list (redo false) or redo list; tag 0 undo, 1 redo. A
+  // click on a row closes the list and hands the steps to runSteps.
+  TUndoForm(const UDBuffer& doc, bool redo, StepRunner runSteps);
   ~TUndoForm() override;
 
   static constexpr int kItemHeight = 13, kMaxRows = 8;
@@ -28,6 +33,9 @@ class TUndoForm : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
   void hideEvent(QHideEvent* event) override;     // CloseForm
+
+ private:
+  StepRunner runSteps_;
 };
 
 // 1 while the list form exists.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "editing/undofrm.h"
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/imagewindow.h"
@@ -188,9 +187,6 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
   if (!quiet) View().AddRecent(RecentFileEntry(fullName, imageNumber));
   target->changeCount = partial ? 1 : 0;
   target->neverSaved = false;
-  if (!quiet) {
-    DestroyUndoList(target->undoList, target->undoMemKB, target->undoDiskKB, UndoMemTotal, UndoDiskTotal);
-    DestroyUndoList(target->redoList, target->redoMemKB, target->redoDiskKB, RedoMemTotal, RedoDiskTotal);
-  }
+  if (!quiet) target->history.reset();
   return result;
 }

@@ -89,15 +89,12 @@ void SavePicture() {
   if (result == kImageFormatError) SavePictureAs();
 }
 
-void SavePictureAs() {
+bool SavePictureAs() {
   UDBuffer* doc = ActiveBuffer;
-  if (!doc) return;
+  if (!doc) return true;
   ToolSuspension suspended;
   SaveAsChoice choice = StartSaveAs(doc->fileName);
-  if (!RunSaveAsDialog(MainForm, choice)) {
-    CloseCancelled = true;
-    return;
-  }
+  if (!RunSaveAsDialog(MainForm, choice)) return false;
   ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
   const GFXFile* format = WritableFormat(choice.filterIndex);
   GFXSaveParams params = format ? PreselectedSaveParams(*format, doc->saveParams) : GFXSaveParams{};
@@ -105,4 +102,5 @@ void SavePictureAs() {
   doc->neverSaved = true;
   SaveWithAutoReload(*doc, choice.fileName, format, params);
   if (ImageForm) ImageForm->UpdateCaption();
+  return true;
 }

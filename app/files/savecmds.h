@@ -6,6 +6,6 @@
 // saved, one that is a single image of a file holding several, or a save the format
 // refuses goes on to Save As.
 void SavePicture();
-// Asks for a name and type and saves the current document there; a cancelled dialog sets
-// CloseCancelled.
-void SavePictureAs();
+// Asks for a name and type and saves the current document there. False when the user
+// cancelled the dialog: a close that waits on the save stops.
+bool SavePictureAs();

@@ -18,9 +18,7 @@
 #include "shell/appglobals.h"
 #include "shell/imagefrmcaption.h"
 #include "shell/imagefrmscroll.h"
-#include "shell/imagefrmsnap.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/messages.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -56,14 +54,17 @@ QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, i
 
 // Where the main window's tool bars rest when no image window holds them.
 void ReturnToMainWindow(QToolBar* bar, Qt::ToolBarArea area) {
-  if (!MainForm || bar->parentWidget() == MainForm) return;
-  const bool visible = !bar->isHidden();
-  bar->setParent(MainForm);
-  MainForm->addToolBar(area, bar);
-  bar->setVisible(visible);
+  if (ImageWindowHost* host = WindowHost()) host->TakeBackToolbar(bar, area);
 }
 
 }  // namespace
+
+std::vector<SnapWindow*> SnapWindows() {
+  std::vector<SnapWindow*> windows;
+  for (ImageWindow* window : ImgForms)
+    if (auto* form = qobject_cast<TImageForm*>(window)) windows.push_back(form);
+  return windows;
+}
 
 TImageForm* CurrentImageForm() { return qobject_cast<TImageForm*>(ImageForm); }
 
@@ -131,7 +132,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   MaxSize->viewport()->installEventFilter(this);
   if (workspace) workspace->installEventFilter(this);
 
-  Cap = new ImageFrameCaption(*this);
+  Cap = new ImageFrameCaption(this, *this);
   resize(kFitMinWidth, kFitMinHeight);
 }
 
@@ -153,8 +154,8 @@ void TImageForm::FormDestroy() {
   LayoutChanged = true;
   if (!wasCurrent) return;
   const int next = NextCurrentWindow(index, static_cast<int>(ImgForms.size()));
-  if (next >= 0 && MainForm) {
-    MainForm->ActivateImageWindow(next);
+  if (next >= 0 && WindowHost()) {
+    WindowHost()->ActivateImageWindow(next);
   } else {
     // The timers read these; nothing may point into this window any more.
     ImageForm = nullptr;
@@ -291,10 +292,14 @@ bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
   return ImageWindow::eventFilter(watched, event);
 }
 
+void TImageForm::BringFrameToFront() {
+  FormActivate();
+  raise();
+}
+
 void TImageForm::FormActivate() {
-  if (ImageForm == this || !MainForm) return;
-  MainForm->ImageChangeTimer.start();
-  MainForm->ActivateImageWindow(WindowIndex);
+  if (ImageForm == this || !WindowHost()) return;
+  WindowHost()->ImageWindowChosen(WindowIndex);
 }
 
 void TImageForm::closeEvent(QCloseEvent* event) {
@@ -302,19 +307,22 @@ void TImageForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (ConfirmSaveChanges() == 0)
+  if (ConfirmSaveChanges() == 0) {
     event->accept();
-  else
+  } else {
+    CancelClose();
     event->ignore();
+  }
 }
 
 int TImageForm::ConfirmSaveChanges() {
-  CloseCancelled = false;
   if (document_.changeCount == 0) return 0;
+  bool cancelled = false;
   const QString text =
       QStringLiteral("%1 [%2] %3").arg(DocumentTitle(document_)).arg(WindowIndex + 1).arg(Translate(QStringLiteral("Changed")));
   QMessageBox box(QMessageBox::Question, Translate(QStringLiteral("Warn")), text,
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, MainForm);
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  WindowHost() ? WindowHost()->Workspace()->window() : nullptr);
   switch (box.exec()) {
     case QMessageBox::Yes: {
       ImageWindow* const formerForm = ImageForm;
@@ -325,17 +333,17 @@ int TImageForm::ConfirmSaveChanges() {
       ImageForm = formerForm;
       ActiveBuffer = formerBuffer;
       // A save that failed or was abandoned leaves the changes, and the window with them.
-      if (document_.changeCount != 0) CloseCancelled = true;
+      if (document_.changeCount != 0) cancelled = true;
       break;
     }
     case QMessageBox::No:
       document_.changeCount = 0;
       break;
     default:
-      CloseCancelled = true;
+      cancelled = true;
       break;
   }
-  return CloseCancelled ? 1 : 0;
+  return cancelled ? 1 : 0;
 }
 
 void TImageForm::MaxSizeResize() {
@@ -398,12 +406,12 @@ void TImageForm::DockToolbars(bool dockMain) {
     for (QToolBar* bar : other->RightDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) DockInto(RightDock, bar);
     other->LayoutFrame();
   }
-  if (dockMain && MainForm) {
+  if (dockMain && WindowHost()) {
     // Tool bars that float sit outside the main window's own areas.
-    if (MainForm->Toolbar && MainForm->Toolbar->isVisible() && MainForm->Toolbar->isFloating())
-      DockInto(LeftDock, MainForm->Toolbar);
-    if (MainForm->Palettebar && MainForm->Palettebar->isVisible() && MainForm->Palettebar->isFloating())
-      DockInto(RightDock, MainForm->Palettebar);
+    for (const bool palette : {false, true}) {
+      QToolBar* const bar = WindowHost()->MainToolbar(palette);
+      if (bar && bar->isVisible() && bar->isFloating()) DockInto(palette ? RightDock : LeftDock, bar);
+    }
   }
   LayoutFrame();
   setUpdatesEnabled(true);
@@ -464,10 +472,12 @@ void FitWindowToImage(TImageForm& form) {
   const double requested = FixZoom ? ZoomFactorAt(FixZoomVal) : FitZoom(image, available);
   const double zoom = SetZoomFactor(requested);
   int extra = 0;
-  if (AlwaysDock && MainForm) {
+  if (AlwaysDock && WindowHost()) {
     const auto holdsBar = [](const QWidget* dock) { return !dock->findChildren<QToolBar*>().isEmpty(); };
-    if (!holdsBar(form.LeftDock) && MainForm->Toolbar && MainForm->Toolbar->isVisible()) extra += kDockedBarRoom;
-    if (!holdsBar(form.RightDock) && MainForm->Palettebar && MainForm->Palettebar->isVisible()) extra += kDockedBarRoom;
+    for (const bool palette : {false, true}) {
+      const QToolBar* const bar = WindowHost()->MainToolbar(palette);
+      if (!holdsBar(palette ? form.RightDock : form.LeftDock) && bar && bar->isVisible()) extra += kDockedBarRoom;
+    }
   }
   ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
@@ -526,7 +536,6 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
 
 void InstallImageWindows() {
   Units().Provide<op::CreateImageWindow>(CreateImageForm);
-  InstallWindowSnapping();
   Units().Provide<op::ApplyZoom>(ApplyZoom);
   Units().Provide<op::UpdateVisibleArea>([] { UpdateVisibleArea(); });
   Units().Provide<op::DockToolbars>([](ImageWindow& window) {
@@ -540,9 +549,8 @@ void InstallImageWindows() {
   Units().Provide<op::InvalidateView>([] {
     if (TImageForm* form = CurrentImageForm()) form->ShowBuf->update();
   });
-  if (MainForm && MainForm->Zoom) {
-    QSpinBox* const control = MainForm->Zoom;
-    QObject::connect(control, &QSpinBox::valueChanged, MainForm, [](int position) {
+  if (QSpinBox* const control = WindowHost() ? WindowHost()->ZoomControl() : nullptr) {
+    QObject::connect(control, &QSpinBox::valueChanged, control, [](int position) {
       // Moves that restore a window's own zoom are not clicks.
       if (!ImageForm || position == ImageForm->ZoomPos) return;
       ZoomClick(ImageForm->ZoomPos, QApplication::keyboardModifiers() & Qt::ShiftModifier);

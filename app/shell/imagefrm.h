@@ -6,7 +6,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "shell/imagefrmcaption.h"
 #include "shell/imagewindow.h"
 #include "shell/p_udbuf.h"
 #include "shell/snapping.h"
@@ -18,9 +20,8 @@ class QToolButton;
 class TBuffer;
 class TDSProgress;
 class TEventScrollBox;
-class ImageFrameCaption;
 
-class TImageForm : public ImageWindow, public SnapWindow {
+class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame {
   Q_OBJECT
 
  public:
@@ -38,14 +39,16 @@ class TImageForm : public ImageWindow, public SnapWindow {
   bool IsMinimized() const override { return state_ == State::Minimized; }
   void Maximize() override;
   void Restore() override;
-  void Minimize();
+  void Minimize() override;
+  void BringFrameToFront() override;
+  void CloseFrame() override { close(); }
 
-  // 0 when the window may close; 1 (CloseCancelled) when the user cancelled.
+  // 0 when the window may close; 1 when the user cancelled.
   int ConfirmSaveChanges();
   void SetPanelText(int panel, const QString& text);
   QString PanelText(int panel) const;
   QString CaptionText() const { return caption_; }
-  bool CaptionActive() const { return captionActive_; }
+  bool CaptionActive() const override { return captionActive_; }
   // The caption shows the current image window, not which frame has the focus.
   void SetCaptionActive(bool active);
   // Centres the view in the scroll box where it is smaller, otherwise lets it scroll.
@@ -117,5 +120,12 @@ void UpdateVisibleArea();
 void FitWindowToImage(TImageForm& form);
 // The current image window, or null.
 TImageForm* CurrentImageForm();
+// Applies the zoom control's position to the current image window.
+void ApplyZoom();
+// The zoom control has moved from oldPosition by the user's hand: Shift takes a second
+// step, then the selection outline is rescaled and the zoom applied.
+void ZoomClick(int oldPosition, bool shift);
+// The image windows in creation order, as the snapping geometry sees them.
+std::vector<SnapWindow*> SnapWindows();
 // Installs the image windows into the main window and the selection.
 void InstallImageWindows();

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ constexpr CaptionMetrics kFrameMetrics{3, 3, 3, 3, 21, 15, 18, 20, 15};
 
 }  // namespace
 
-ImageFrameCaption::ImageFrameCaption(TImageForm& form) : TMarsCaption(&form), form_(form) {
+ImageFrameCaption::ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame)
+    : TMarsCaption(frameWidget), form_(frame) {
   SetMetrics(kFrameMetrics);
   SetNumColors(128);
   UpdateColors();
@@ -29,8 +30,7 @@ void ImageFrameCaption::UpdateColors() {
 }
 
 void ImageFrameCaption::BringToFront() {
-  form_.FormActivate();
-  form_.raise();
+  form_.BringFrameToFront();
 }
 
 bool ImageFrameCaption::WindowIsActive() const { return form_.CaptionActive(); }
@@ -39,7 +39,7 @@ bool ImageFrameCaption::IsZoomed() const { return form_.IsMaximized(); }
 
 void ImageFrameCaption::SystemCommand(SysCommand command) {
   switch (command) {
-    case SysCommand::Close: form_.close(); break;
+    case SysCommand::Close: form_.CloseFrame(); break;
     case SysCommand::Minimize: form_.Minimize(); break;
     case SysCommand::Maximize: form_.Maximize(); break;
     case SysCommand::Restore: form_.Restore(); break;

@@ -5,11 +5,28 @@
 
 #include "comps/marscap.h"
 
-class TImageForm;
+class QWidget;
+
+// What the caption bar acts on and asks about: the frame it sits in.
+class CaptionedFrame {
+ public:
+  virtual void BringFrameToFront() = 0;  // make it the current window and raise it
+  virtual bool CaptionActive() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsMaximized() const = 0;
+  virtual void Minimize() = 0;
+  virtual void Maximize() = 0;
+  virtual void Restore() = 0;
+  virtual void CloseFrame() = 0;
+
+ protected:
+  ~CaptionedFrame() = default;
+};
 
 class ImageFrameCaption : public TMarsCaption {
  public:
-  explicit ImageFrameCaption(TImageForm& form);
+  // A caption bar on frameWidget acting on frame (the same window).
+  ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame);
 
   // Takes the gradient's end colours from the caption colour settings.
   void UpdateColors();
@@ -21,5 +38,5 @@ class ImageFrameCaption : public TMarsCaption {
   void SystemCommand(SysCommand command) override;
 
  private:
-  TImageForm& form_;
+  CaptionedFrame& form_;
 };

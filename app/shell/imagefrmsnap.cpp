@@ -7,13 +7,6 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-std::vector<SnapWindow*> SnapWindows() {
-  std::vector<SnapWindow*> windows;
-  for (ImageWindow* window : ImgForms)
-    if (auto* form = qobject_cast<TImageForm*>(window)) windows.push_back(form);
-  return windows;
-}
-
 void InstallWindowSnapping() {
   Units().Provide<op::FrameMoving>([](TImageForm& form, QRect& proposed) {
     // The frames live in the workspace, which begins right under the bar: the row the

@@ -1,7 +1,5 @@
 #include "shell/imagewindow.h"
 
-#include "shell/mainfrm.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
@@ -13,7 +11,6 @@ ImageWindow* ImageForm = nullptr;
 UDBuffer* ActiveBuffer = nullptr;
 bool AppInactive = false;
 bool LayoutChanged = false;
-bool CloseCancelled = false;
 
 ImageWindow::ImageWindow(QWidget* workspace) : QWidget(workspace) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -29,13 +26,20 @@ ImageWindow::~ImageWindow() {
   if (ImgForms.isEmpty()) PostMainMessage(WM_LASTIMAGECLOSED);
 }
 
+CloseDecision ImageWindow::RequestClose() {
+  closeCancelled_ = false;
+  if (close()) return CloseDecision::Closed;
+  return closeCancelled_ ? CloseDecision::Cancelled : CloseDecision::Refused;
+}
+
 ImageWindow* NewImageWindow(int width, int height, const QString& name) {
-  if (!Units().Has<op::CreateImageWindow>() || !MainForm) return nullptr;
+  ImageWindowHost* const host = WindowHost();
+  if (!Units().Has<op::CreateImageWindow>() || !host) return nullptr;
   if (ImgForms.size() >= kMaxImageWindows) {
     ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
     return nullptr;
   }
-  ImageWindow* window = Units().Call<op::CreateImageWindow>(MainForm->Workspace(), width, height, name);
+  ImageWindow* window = Units().Call<op::CreateImageWindow>(host->Workspace(), width, height, name);
   if (window) {
     ImageForm = window;
     ActiveBuffer = &window->Document();
@@ -46,10 +50,9 @@ ImageWindow* NewImageWindow(int width, int height, const QString& name) {
 bool CloseAllImages() {
   const QList<ImageWindow*> windows = ImgForms;
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-    CloseCancelled = false;
     // A window that refuses to close without a question must not be torn down later
     // without one either: shutdown stops as for a cancel.
-    if (!windows[i]->close() || CloseCancelled) return false;
+    if (windows[i]->RequestClose() != CloseDecision::Closed) return false;
   }
   return true;
 }

@@ -8,12 +8,21 @@
 #include <cstdint>
 #include <functional>
 
+class QSpinBox;
+class QToolBar;
 class UDBuffer;
+
+// What a request to close an image window came to.
+enum class CloseDecision {
+  Closed,
+  Cancelled,  // the user cancelled the question about unsaved changes
+  Refused,    // the window stayed open without asking (a long operation runs)
+};
 
 // The image window form derives from this class and implements what the main window
 // calls. A window registers itself when constructed and leaves the list when destroyed;
 // the last one to leave posts WM_LASTIMAGECLOSED. Its close event asks about unsaved
-// changes and sets CloseCancelled when the user cancels.
+// changes and calls CancelClose when the user cancels.
 class ImageWindow : public QWidget {
   Q_OBJECT
 
@@ -31,8 +40,44 @@ class ImageWindow : public QWidget {
   virtual void Maximize() = 0;
   virtual void Restore() = 0;
 
+  // Closes the window as the user's close would and says what was decided; a closed
+  // window is deleted once control returns to the event loop.
+  CloseDecision RequestClose();
+
   int ZoomPos = 1;  // the zoom control's position for this window
+
+ protected:
+  // The close event under way was cancelled by the user.
+  void CancelClose() { closeCancelled_ = true; }
+
+ private:
+  bool closeCancelled_ = false;
 };
+
+// What the image windows and the zoom ask of the window that holds the workspace: the one
+// way they reach the main window, which implements it.
+class ImageWindowHost {
+ public:
+  // Where the image windows live; its window parents their questions.
+  virtual QWidget* Workspace() const = 0;
+  // Makes window index of ImgForms the current one.
+  virtual void ActivateImageWindow(int index) = 0;
+  // The user brought window index to the front.
+  virtual void ImageWindowChosen(int index) = 0;
+  // The tools' bar (palette false) or the palette bar; null before they exist.
+  virtual QToolBar* MainToolbar(bool palette) const = 0;
+  // A tool bar an image window held goes back to the main window's edge area.
+  virtual void TakeBackToolbar(QToolBar* bar, Qt::ToolBarArea area) = 0;
+  // The zoom control (null before it exists) and the label beside it.
+  virtual QSpinBox* ZoomControl() const = 0;
+  virtual void ShowZoomLabel(const QString& text) = 0;
+
+ protected:
+  ~ImageWindowHost() = default;
+};
+
+// The main window while it exists, otherwise null.
+ImageWindowHost* WindowHost();
 
 inline constexpr int kMaxImageWindows = 32;
 
@@ -40,8 +85,7 @@ extern QList<ImageWindow*> ImgForms;  // creation order
 extern ImageWindow* ImageForm;        // the current image window
 extern UDBuffer* ActiveBuffer;        // its document
 extern bool AppInactive;
-extern bool LayoutChanged;   // image windows moved or resized since the last link check
-extern bool CloseCancelled;  // the user cancelled the last close question
+extern bool LayoutChanged;  // image windows moved or resized since the last link check
 
 // Creates an image window of width x height named `name` (empty: untitled) through the
 // CreateImageWindow operation, registers it and makes it current. Null when no unit

@@ -20,7 +20,6 @@
 
 #include "shell/langcodec.h"
 #include "shell/programdir.h"
-#include "shell/settings.h"
 
 TLang* Lang = nullptr;
 QStringList LanguageNames;
@@ -245,9 +244,9 @@ void ApplySection(TLang& lang, const QString& header) {
   }
 }
 
-void LoadLanguage() {
-  if (!Lang || Language.isEmpty()) return;
-  if (LoadLanguageFile(*Lang, Language)) ApplySection(*Lang, QStringLiteral("[Translations]"));
+void LoadLanguage(const QString& name) {
+  if (!Lang || name.isEmpty()) return;
+  if (LoadLanguageFile(*Lang, name)) ApplySection(*Lang, QStringLiteral("[Translations]"));
 }
 
 QString Translate(const QString& key) {

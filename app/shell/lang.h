@@ -36,8 +36,8 @@ QString LanguageFilePath(const QString& name);
 // Loads a language; on failure reports it and keeps the previous language whole.
 bool LoadLanguageFile(TLang& lang, const QString& name);
 void ApplySection(TLang& lang, const QString& header);
-// The language named by the setting Language, and its "[Translations]".
-void LoadLanguage();
+// The language of that name (the setting Language), and its "[Translations]".
+void LoadLanguage(const QString& name);
 
 // The text of a message key; the key itself when the language lacks it; empty while
 // there is no language object.

@@ -1,11 +1,12 @@
 // The main window's construction, commands, message dispatch, key and wheel routing,
-// image window activation and the Undo/Redo button upkeep.
+// image window activation (the image windows' host) and the Undo/Redo button upkeep.
 #include "shell/mainfrm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -29,6 +30,17 @@ namespace {
 constexpr char kHomePage[] = "https://www.vintoma.example/";
 constexpr int kMainHelpContext = 100;
 }  // namespace
+
+ImageWindowHost* WindowHost() { return MainForm; }
+
+// The main window is where the program's messages arrive.
+void PostMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  if (MainForm) QCoreApplication::postEvent(MainForm, new ProgramMessageEvent(msg, wParam, lParam));
+}
+
+intptr_t SendMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  return MainForm ? MainForm->Dispatch(msg, wParam, lParam) : 0;
+}
 
 TMainForm::TMainForm() {
   MainForm = this;
@@ -144,6 +156,23 @@ void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
   if (ImageForm) ImageForm->UpdateCaptionColors();
 }
 
+void TMainForm::ImageWindowChosen(int index) {
+  ImageChangeTimer.start();
+  ActivateImageWindow(index);
+}
+
+void TMainForm::TakeBackToolbar(QToolBar* bar, Qt::ToolBarArea area) {
+  if (bar->parentWidget() == this) return;
+  const bool visible = !bar->isHidden();
+  bar->setParent(this);
+  addToolBar(area, bar);
+  bar->setVisible(visible);
+}
+
+void TMainForm::ShowZoomLabel(const QString& text) {
+  if (auto* label = findChild<QLabel*>(QStringLiteral("ZoomLabel"))) label->setText(text);
+}
+
 void TMainForm::ActivateImageWindow(int index) {
   if (index < 0 || index >= ImgForms.size() || ImgForms[index] == ImageForm) return;
   ImageWindow* const next = ImgForms[index];
@@ -179,8 +208,8 @@ void TMainForm::ActivateIconFunc() {
   if (current != ActiveBuffer) return;
   const bool toolIdle = Units().Call<op::ToolPhase>() == 0;
   const bool usable = !ImgForms.isEmpty() && current && toolIdle;
-  const bool canUndo = usable && current->undoList != nullptr;
-  const bool canRedo = usable && current->redoList != nullptr;
+  const bool canUndo = usable && Units().Call<op::HasUndoStep>(*current, false);
+  const bool canRedo = usable && Units().Call<op::HasUndoStep>(*current, true);
   if (UndoBtn->isEnabled() != canUndo) UndoBtn->setEnabled(canUndo);
   if (RedoBtn->isEnabled() != canRedo) RedoBtn->setEnabled(canRedo);
   if (LayoutChanged) {

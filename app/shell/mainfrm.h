@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-class ImageWindow;
+#include "shell/imagewindow.h"
+
 class QAction;
 class QMenu;
 class QSpinBox;
@@ -20,7 +21,7 @@ class QToolButton;
 // Paints a colour swatch of the function bar in bgr (0x00BBGGRR).
 void ShowSwatchColor(QWidget* swatch, uint32_t bgr);
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public ImageWindowHost {
   Q_OBJECT
 
  public:
@@ -32,7 +33,7 @@ class TMainForm : public QMainWindow {
   // The close query: true when the program may end (and the settings were written).
   bool ShutDownRequest();
 
-  QWidget* Workspace() const { return workspace_; }
+  QWidget* Workspace() const override { return workspace_; }
   // Gives the command named `name` (a menu item or a function bar button) its handler
   // and enables it; commands without a handler stay disabled. Units bind their commands
   // through UnitHub::Command, which comes here.
@@ -43,7 +44,12 @@ class TMainForm : public QMainWindow {
   void AddOptionBar(QToolBar* bar);
 
   intptr_t Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
-  void ActivateImageWindow(int index);
+  void ActivateImageWindow(int index) override;
+  void ImageWindowChosen(int index) override;
+  QToolBar* MainToolbar(bool palette) const override { return palette ? Palettebar : Toolbar; }
+  void TakeBackToolbar(QToolBar* bar, Qt::ToolBarArea area) override;
+  QSpinBox* ZoomControl() const override { return Zoom; }
+  void ShowZoomLabel(const QString& text) override;
   void ActivateIconFunc();
   void FitToToolbars();
   void ApplyLanguage();

@@ -22,6 +22,7 @@ class ProgramMessageEvent : public QEvent {
   const intptr_t lParam;
 };
 
+// The main window receives the messages and defines these two.
 // Queues a message for the main window; handled after the caller returns to the event
 // loop. Nothing happens while there is no main window.
 void PostMainMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);

@@ -6,7 +6,6 @@
 #include <exception>
 #include <utility>
 
-#include "editing/undofrm.h"
 #include "shell/lang.h"
 
 using rasterkit::Buffer;
@@ -29,8 +28,7 @@ UDBuffer::~UDBuffer() { Release(); }
 
 void UDBuffer::Release() {
   palette.reset();
-  DestroyUndoList(redoList, redoMemKB, redoDiskKB, RedoMemTotal, RedoDiskTotal);
-  DestroyUndoList(undoList, undoMemKB, undoDiskKB, UndoMemTotal, UndoDiskTotal);
+  history.reset();
   outline.reset();
   zoomOutline.reset();
   fileName.clear();
@@ -56,12 +54,7 @@ UDBuffer& UDBuffer::operator=(UDBuffer&& src) {
   selRight = std::exchange(src.selRight, kNoSelectionHigh);
   selTop = std::exchange(src.selTop, kNoSelectionLow);
   selBottom = std::exchange(src.selBottom, kNoSelectionHigh);
-  undoList = std::exchange(src.undoList, nullptr);
-  undoMemKB = std::exchange(src.undoMemKB, 0);
-  undoDiskKB = std::exchange(src.undoDiskKB, 0);
-  redoList = std::exchange(src.redoList, nullptr);
-  redoMemKB = std::exchange(src.redoMemKB, 0);
-  redoDiskKB = std::exchange(src.redoDiskKB, 0);
+  history = std::move(src.history);
   return *this;
 }
 

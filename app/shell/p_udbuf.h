@@ -12,7 +12,16 @@
 #include "rasterkit/gfxfiles.h"
 #include "shell/chaincode.h"
 
-class UndoEntry;
+class UndoHistory;
+
+// Destroys a document's undo history with the function of the unit that created it: the
+// document owns the history without knowing what is inside.
+struct UndoHistoryDeleter {
+  void (*destroy)(UndoHistory*) = nullptr;
+  void operator()(UndoHistory* history) const {
+    if (destroy != nullptr) destroy(history);
+  }
+};
 
 // 256 palette entries R, G, B.
 using Palette768 = std::array<uint8_t, 768>;
@@ -29,8 +38,7 @@ inline constexpr int32_t kNoSelectionHigh = -1;      // right and bottom
 class UDBuffer : public rasterkit::Buffer {
  public:
   UDBuffer();
-  // Releases the palette, the redo and undo lists (their KB leave the process-wide
-  // totals, their files are deleted), the outlines, the file name and the pixels.
+  // Releases the palette, the undo history, the outlines, the file name and the pixels.
   ~UDBuffer();
   UDBuffer(const UDBuffer&) = delete;
   UDBuffer& operator=(const UDBuffer&) = delete;
@@ -50,10 +58,8 @@ class UDBuffer : public rasterkit::Buffer {
   std::unique_ptr<ChainCode> zoomOutline;    // outline at the current zoom
   int32_t selLeft = kNoSelectionLow, selRight = kNoSelectionHigh;  // inclusive
   int32_t selTop = kNoSelectionLow, selBottom = kNoSelectionHigh;
-  UndoEntry* undoList = nullptr;  // newest undo entry; the list is owned
-  int64_t undoMemKB = 0, undoDiskKB = 0;
-  UndoEntry* redoList = nullptr;  // newest redo entry; owned
-  int64_t redoMemKB = 0, redoDiskKB = 0;
+  // The undo and redo steps; null until the editing unit records the first one.
+  std::unique_ptr<UndoHistory, UndoHistoryDeleter> history;
 
  private:
   void Release();

@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "editing/undofrm.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -191,7 +190,8 @@ void ZoomSelectionOutline(UDBuffer& doc) {
 
 void Deselect(UDBuffer& doc, bool recordUndo) {
   if (!doc.outline) return;
-  if (recordUndo) PushUndo(doc, QStringLiteral("DelSel"), nullptr, doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
+  if (recordUndo)
+    Units().Call<op::RecordUndo>(doc, QStringLiteral("DelSel"), doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
   SetActivityTimer(false);
   doc.outline.reset();
   doc.zoomOutline.reset();

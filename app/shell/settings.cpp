@@ -136,7 +136,7 @@ SettingsLoadResult LoadSettings(QSettings& store) {
   if (!IsLanguageName(Language)) Language = QStringLiteral("English");
 
   CreateLanguage();
-  LoadLanguage();
+  LoadLanguage(Language);
 
   result.levelStored = Has(store, "Level");
   Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));

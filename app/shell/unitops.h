@@ -9,6 +9,7 @@ class ImageWindow;
 class QRect;
 class QWidget;
 class TImageForm;
+class UDBuffer;
 
 namespace op {
 
@@ -43,6 +44,15 @@ struct SuspendTool { using Signature = void(); };
 struct ResumeTool { using Signature = void(); };
 struct SelectPreviousTool { using Signature = void(int eraseFirst); };
 struct ToolPhase { using Signature = int(); };
+
+// Editing: whether doc has an undo step (redo false) or a redo step to take; recording
+// the rectangle (inclusive) of doc as its newest undo step named by the language key
+// actionKey, false after telling the user when it could not be stored.
+struct HasUndoStep { using Signature = bool(const UDBuffer& doc, bool redo); };
+struct RecordUndo {
+  using Signature = bool(UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom);
+};
 
 // Effects: the numbered messages of the effect range (sent or posted to the main window),
 // the effect browser, and the Image menu's names after a language change, in table order.

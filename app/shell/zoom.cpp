@@ -1,20 +1,13 @@
 #include "shell/zoom.h"
 
-#include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
 
-#include "comps/tbuffer.h"
-#include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagefrmscroll.h"
-#include "shell/mainfrm.h"
+#include "shell/imagewindow.h"
+#include "shell/p_udbuf.h"
 #include "shell/selection.h"
-#include "shell/settings.h"
-#include "shell/unitops.h"
-#include "shell/units.h"
 
 int ZoomAnchorX = -1, ZoomAnchorY = -1;
 
@@ -37,13 +30,13 @@ const Reduction& ReductionAt(int position) { return kReductions[std::clamp(-posi
 // The position before the main window has its control.
 int detachedPosition = 1;
 
-QSpinBox* ZoomControl() { return MainForm ? MainForm->Zoom : nullptr; }
+QSpinBox* ZoomControl() { return WindowHost() ? WindowHost()->ZoomControl() : nullptr; }
+
+}  // namespace
 
 void RescaleSelectionOutline() {
   if (ActiveBuffer && ActiveBuffer->outline) ZoomSelectionOutline(*ActiveBuffer);
 }
-
-}  // namespace
 
 double ZoomFactorAt(int position) { return position > 0 ? position : ReductionAt(position).factor; }
 
@@ -110,49 +103,3 @@ double SetZoomFactor(double x) {
 }
 
 uint32_t CurrentZoomRatio() { return ZoomRatioAt(ZoomPosition()); }
-
-void ApplyZoom() {
-  TImageForm* const window = CurrentImageForm();
-  if (!window || !ActiveBuffer || ActiveBuffer->Empty()) return;
-  TBuffer& view = *window->ShowBuf;
-  TEventScrollBox& box = *window->MaxSize;
-  const int width = ActiveBuffer->Width(), height = ActiveBuffer->Height();
-
-  int position = ZoomPosition();
-  const int capped = CappedZoomPosition(position, width, height);
-  if (capped != position) {
-    SetZoomPosition(capped);
-    RescaleSelectionOutline();
-    position = capped;
-  }
-  const double factor = ZoomFactorAt(position);
-
-  QPoint anchor(view.x() + ZoomAnchorX, view.y() + ZoomAnchorY);
-  if (ZoomAnchorX == -1) anchor = QPoint(box.ClientSize().width() / 2, box.ClientSize().height() / 2);
-  const QPoint offset = anchor - view.pos();
-
-  const uint32_t ratio = ZoomRatioAt(position);
-  const int64_t numerator = ratio & 0xFFFF, denominator = ratio >> 16;
-  view.SetZoom(static_cast<int>(ratio));
-  view.setGeometry(view.x(), view.y(), static_cast<int>(numerator * width / denominator),
-                   static_cast<int>(numerator * height / denominator));
-  window->MaxSizeResize();
-  box.SetPositions(AnchoredScroll(offset.x(), factor, window->ZoomFactor, anchor.x()),
-                   AnchoredScroll(offset.y(), factor, window->ZoomFactor, anchor.y()));
-
-  UpdateVisibleArea();
-  if (Clipping) Units().Call<op::PreviewStale>();
-  if (MainForm)
-    if (auto* label = MainForm->findChild<QLabel*>(QStringLiteral("ZoomLabel"))) label->setText(ZoomLabelAt(position));
-  window->ZoomFactor = factor;
-  view.update();
-  window->ZoomPos = position;
-  window->UpdateCaption();
-}
-
-void ZoomClick(int oldPosition, bool shift) {
-  int position = ZoomPosition();
-  if (shift && position != oldPosition) SetZoomPosition(ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
-  RescaleSelectionOutline();
-  ApplyZoom();
-}

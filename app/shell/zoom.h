@@ -1,5 +1,5 @@
 // The zoom model: the zoom control's positions (-8..32), their factors, display ratios and
-// labels, and applying the control's position to the current image window.
+// labels, and the zoom control's position.
 #pragma once
 
 #include <QString>
@@ -41,8 +41,5 @@ double CurrentZoomFactor();
 double SetZoomFactor(double x);
 // The ratio word of the control's position (named apart from the display's ZoomRatio type).
 uint32_t CurrentZoomRatio();
-// Applies the control's position to the current image window.
-void ApplyZoom();
-// The zoom control has moved from oldPosition by the user's hand: Shift takes a second
-// step, then the selection outline is rescaled and the zoom applied.
-void ZoomClick(int oldPosition, bool shift);
+// Rescales the current document's selection outline to the control's zoom.
+void RescaleSelectionOutline();

@@ -182,15 +182,18 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
       if (c.saveSucceeds) ActiveBuffer->changeCount = 0;
     });
     MessageBoxResponder responder(c.answer);
-    EXPECT_EQ(changed->close(), c.closes);
-    EXPECT_EQ(CloseCancelled, c.cancelled);
+    const CloseDecision decision = changed->RequestClose();
+    EXPECT_EQ(decision == CloseDecision::Closed, c.closes);
+    EXPECT_EQ(decision == CloseDecision::Cancelled, c.cancelled);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].text, QStringLiteral("Untitled %1 [2] has been changed. Save the changes?")
                                              .arg(changed->Document().untitledNo));
     EXPECT_EQ(responder.shown()[0].caption, QStringLiteral("Warning"));
     EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Question);
     EXPECT_EQ(responder.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (c.answer == QMessageBox::Yes) EXPECT_EQ(savedAs, changed);
+    if (c.answer == QMessageBox::Yes) {
+      EXPECT_EQ(savedAs, changed);
+    }
     EXPECT_EQ(ImageForm, ImgForms[0]);  // the current window is restored after the save
     Settle();
     EXPECT_EQ(ImgForms.size(), c.closes ? 1 : 2);

@@ -166,10 +166,7 @@ TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {
 TEST_F(LangTest, LoadLanguageAppliesTranslationsThroughTargetLines) {
   Forms forms;
   MakeLanguage("Test", kText);
-  const QString previous = Language;
-  Language = "Test";
-  LoadLanguage();
-  Language = previous;
+  LoadLanguage("Test");
   EXPECT_EQ(forms.label1->text(), QString("From translations"));
   EXPECT_EQ(forms.form.windowTitle(), QString());  // "[TestForm]" is not applied
 }

@@ -181,15 +181,15 @@ TEST_F(LoadImageTest, ALoadedDocumentIsCleanNamedAndWithoutHistory) {
   EXPECT_EQ(view_.fitted, 1);
 
   // Loading into the current document drops its history and selection.
-  doc.undoList = new UndoEntry;
-  doc.redoList = new UndoEntry;
+  HistoryOf(doc).undoList = new UndoEntry;
+  HistoryOf(doc).redoList = new UndoEntry;
   doc.outline = std::make_unique<ChainCode>();
   doc.selLeft = doc.selTop = 1;
   doc.selRight = doc.selBottom = 5;
   doc.changeCount = 3;
   EXPECT_EQ(LoadImageFile(&doc, png, 0, false), kImageLoaded);
-  EXPECT_EQ(doc.undoList, nullptr);
-  EXPECT_EQ(doc.redoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(doc.outline, nullptr);
   EXPECT_EQ(doc.selRight, kNoSelectionHigh);
   EXPECT_EQ(doc.changeCount, 0);
@@ -294,7 +294,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       doc.Box(doc.Bounds(), 0x123456);
       doc.fileName = "/old.png";
       doc.changeCount = 2;
-      doc.undoList = new UndoEntry;
+      HistoryOf(doc).undoList = new UndoEntry;
       ActiveBuffer = &doc;
       view_.otherWindows = 2;
       EXPECT_NE(LoadImageFile(&doc, file, 0, quiet), kImageLoaded);
@@ -305,7 +305,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       }
       EXPECT_EQ(doc.fileName, keptPart ? cut : QString("/old.png"));
       EXPECT_NE(doc.changeCount, 0);
-      EXPECT_NE(doc.undoList, nullptr);
+      EXPECT_NE(HistoryOf(doc).undoList, nullptr);
       EXPECT_EQ(responder.shown().size(), quiet ? 0u : 1u);
       EXPECT_EQ(view_.released, 0);
       ActiveBuffer = nullptr;

@@ -55,9 +55,9 @@ class StandInWindow : public DocWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    CloseCancelled = false;
-    if (doc.changeCount != 0 && cancelClose) CloseCancelled = true;
-    if (CloseCancelled || refuseClose) event->ignore();
+    const bool cancelled = doc.changeCount != 0 && cancelClose;
+    if (cancelled) CancelClose();
+    if (cancelled || refuseClose) event->ignore();
   }
 };
 
@@ -357,6 +357,7 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   Settle();
   int phase = 0;
   Units().Provide<op::ToolPhase>([&phase] { return phase; });
+  InstallUndoHistory();
   UDBuffer& doc = At(0)->doc;
   const auto entry = [] { return new UndoEntry; };
   const struct {
@@ -367,10 +368,10 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
                 {false, true, 0, false, true},   {true, true, 0, true, true},
                 {true, true, 2, false, false}};
   for (const auto& c : kCases) {
-    DestroyUndoList(doc.undoList, doc.undoMemKB, doc.undoDiskKB, UndoMemTotal, UndoDiskTotal);
-    DestroyUndoList(doc.redoList, doc.redoMemKB, doc.redoDiskKB, RedoMemTotal, RedoDiskTotal);
-    if (c.undo) doc.undoList = entry();
-    if (c.redo) doc.redoList = entry();
+    DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB, UndoMemTotal, UndoDiskTotal);
+    DestroyUndoList(HistoryOf(doc).redoList, HistoryOf(doc).redoMemKB, HistoryOf(doc).redoDiskKB, RedoMemTotal, RedoDiskTotal);
+    if (c.undo) HistoryOf(doc).undoList = entry();
+    if (c.redo) HistoryOf(doc).redoList = entry();
     phase = c.phase;
     form_->ActivateIconFunc();
     EXPECT_EQ(form_->UndoBtn->isEnabled(), c.canUndo);
@@ -378,7 +379,7 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   }
   // While the current window's document is not the active one, nothing changes.
   phase = 0;
-  DestroyUndoList(doc.undoList, doc.undoMemKB, doc.undoDiskKB, UndoMemTotal, UndoDiskTotal);
+  DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB, UndoMemTotal, UndoDiskTotal);
   UDBuffer other;
   ActiveBuffer = &other;
   form_->ActivateIconFunc();

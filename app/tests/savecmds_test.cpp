@@ -171,10 +171,8 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionTakesTheChosenType) {
 }
 
 TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
-  CloseCancelled = false;
   FileDialogUser user({{0, ""}});
-  SavePictureAs();
-  EXPECT_TRUE(CloseCancelled);
+  EXPECT_FALSE(SavePictureAs());
   EXPECT_TRUE(doc().neverSaved);
   EXPECT_EQ(doc().changeCount, 1);
   EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
@@ -189,8 +187,8 @@ TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
     FileDialogUser user({{WritableIndex("gif"), "reduced.gif"}});
     SavePictureAs();
   }
-  ASSERT_NE(doc().undoList, nullptr);
-  EXPECT_EQ(doc().undoList->actionKey, "AutoReload");
+  ASSERT_NE(HistoryOf(doc()).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc()).undoList->actionKey, "AutoReload");
   Buffer file;
   ASSERT_TRUE(GFXFile::Load(file, QFile::encodeName(Path("reduced.gif")).toStdString(), nullptr, 0, nullptr));
   QSet<uint32_t> colours;
@@ -212,7 +210,7 @@ TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
   doc().saveParams.bitsPerPixel = 24;
   FileDialogUser png({{WritableIndex("png"), "full.png"}});
   SavePictureAs();
-  EXPECT_EQ(doc().undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc()).undoList, nullptr);
   EXPECT_EQ(doc().fileName, Path("full.png"));
 }
 

@@ -122,8 +122,9 @@ void ExpectWellFormed(const std::vector<Contour>& contours, const std::string& w
     Pair<int64_t> p(contour.x, contour.y);
     for (size_t i = 0; i < contour.runs.size(); ++i) {
       const Run& run = contour.runs[i];
-      if (i > 0 && contour.runs[i - 1].direction == run.direction)
+      if (i > 0 && contour.runs[i - 1].direction == run.direction) {
         EXPECT_EQ(contour.runs[i - 1].length, 4111) << where;
+      }
       p.x += Unit(run.direction).x * run.length;
       p.y += Unit(run.direction).y * run.length;
     }
@@ -363,7 +364,10 @@ void RecordHost() {
 
 class SelectionHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { RecordHost(); }
+  void SetUp() override {
+    RecordHost();
+    InstallUndoHistory();
+  }
   void TearDown() override { Units().Clear(); }
 };
 
@@ -403,8 +407,8 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   Deselect(d.doc, true);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
   // The undo step holds the selection rectangle as it was, selected bits included.
-  ASSERT_NE(d.doc.undoList, nullptr);
-  const UndoEntry& step = *d.doc.undoList;
+  ASSERT_NE(HistoryOf(d.doc).undoList, nullptr);
+  const UndoEntry& step = *HistoryOf(d.doc).undoList;
   EXPECT_EQ(step.actionKey, "DelSel");
   EXPECT_EQ(Rect(step.left, step.top, step.right, step.bottom), Rect(2, 3, 6, 4));
   EXPECT_EQ(Rect(step.saved.selLeft, step.saved.selTop, step.saved.selRight, step.saved.selBottom), Rect(2, 3, 6, 4));
@@ -421,7 +425,7 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   HostLog.clear();
   Deselect(d.doc, false);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
-  EXPECT_EQ(d.doc.undoList->next, nullptr);  // no second step
+  EXPECT_EQ(HistoryOf(d.doc).undoList->next, nullptr);  // no second step
 }
 
 TEST(SelectionBounds, SmallestRectangleOfTheSelectedPixels) {

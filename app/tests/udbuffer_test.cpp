@@ -54,8 +54,8 @@ void AddEntry(ListRefs list, Rect r, const QString& diskFile) {
   (entry->onDisk ? list.diskTotal : list.memTotal) += entry->SizeKB();
 }
 
-ListRefs UndoOf(UDBuffer& d) { return {d.undoList, d.undoMemKB, d.undoDiskKB, UndoMemTotal, UndoDiskTotal}; }
-ListRefs RedoOf(UDBuffer& d) { return {d.redoList, d.redoMemKB, d.redoDiskKB, RedoMemTotal, RedoDiskTotal}; }
+ListRefs UndoOf(UDBuffer& d) { return {HistoryOf(d).undoList, HistoryOf(d).undoMemKB, HistoryOf(d).undoDiskKB, UndoMemTotal, UndoDiskTotal}; }
+ListRefs RedoOf(UDBuffer& d) { return {HistoryOf(d).redoList, HistoryOf(d).redoMemKB, HistoryOf(d).redoDiskKB, RedoMemTotal, RedoDiskTotal}; }
 
 struct Totals {
   int64_t undoMem, undoDisk, redoMem, redoDisk;
@@ -94,8 +94,8 @@ TEST_F(DocumentTest, FreshDocumentHasNoSelectionPaletteOrHistory) {
   EXPECT_EQ(doc.outline, nullptr);
   EXPECT_EQ(doc.zoomOutline, nullptr);
   EXPECT_EQ(Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom), Rect(0x10000, 0x10000, -1, -1));
-  EXPECT_EQ(doc.undoList, nullptr);
-  EXPECT_EQ(doc.redoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(doc.changeCount, 0);
   EXPECT_FALSE(doc.neverSaved);
   EXPECT_TRUE(doc.fileName.isEmpty());
@@ -157,7 +157,7 @@ TEST_F(DocumentTest, DestructorDeletesUndoFilesAndLowersTotalsExactly) {
     AddEntry(UndoOf(doc), Rect(0, 0, 15, 16), File("u1"));    // 2 KB on disk
     AddEntry(UndoOf(doc), Rect(3, 3, 1002, 502), File("u2"));  // 1954 KB on disk
     AddEntry(RedoOf(doc), Rect(0, 0, 15, 15), {});             // 1 KB in memory
-    EXPECT_EQ(doc.undoDiskKB, 2 + 1954);
+    EXPECT_EQ(HistoryOf(doc).undoDiskKB, 2 + 1954);
     EXPECT_EQ(UndoDiskTotal, before.undoDisk + 1956);
     EXPECT_EQ(RedoMemTotal, before.redoMem + 1);
     EXPECT_TRUE(QFile::exists(File("u1")) && QFile::exists(File("u2")));
@@ -220,8 +220,8 @@ TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocumen
   EXPECT_EQ(target.saveParams.bitsPerPixel, 8);
   EXPECT_NE(target.palette, nullptr);
   EXPECT_EQ(*target.outline, ChainCode{9});
-  ASSERT_NE(target.undoList, nullptr);
-  EXPECT_EQ(target.undoList->tempName, File("preload"));
+  ASSERT_NE(HistoryOf(target).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(target).undoList->tempName, File("preload"));
   EXPECT_EQ(extra.x, 3);
   EXPECT_EQ(extra.secondColour, 0x445566u);
   // The target's own history went with its old image.
@@ -230,7 +230,7 @@ TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocumen
   EXPECT_TRUE(QFile::exists(File("preload")));
 
   EXPECT_TRUE(PreloadImage.Empty());
-  EXPECT_EQ(PreloadImage.undoList, nullptr);
+  EXPECT_EQ(HistoryOf(PreloadImage).undoList, nullptr);
   EXPECT_EQ(PreloadImage.palette, nullptr);
   EXPECT_EQ(PreloadImage.saveParams.bitsPerPixel, 24);
   EXPECT_TRUE(PreloadImage.fileName.isEmpty());
@@ -283,7 +283,7 @@ TEST_F(DocumentTest, ResetReturnsTheWorkingDocumentsToTheirFreshState) {
   for (UDBuffer* doc : {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave}) {
     EXPECT_TRUE(doc->Empty());
     EXPECT_EQ(doc->outline, nullptr);
-    EXPECT_EQ(doc->undoList, nullptr);
+    EXPECT_EQ(HistoryOf(*doc).undoList, nullptr);
   }
   EXPECT_EQ(UndoDiskTotal, diskBefore - 1);
   EXPECT_FALSE(PreloadValid);
@@ -332,7 +332,9 @@ TEST(Thumbnail, DegenerateSourcesAndBoxes) {
   for (const auto& c : cases) {
     Buffer out;
     EXPECT_EQ(ScaleToThumbnail(out, line, c.width, c.height, false, c.crop), c.result);
-    if (c.result == 0) EXPECT_EQ(Pair<int>(out.Width(), out.Height()), c.size);
+    if (c.result == 0) {
+      EXPECT_EQ(Pair<int>(out.Width(), out.Height()), c.size);
+    }
   }
   Buffer tall;
   tall.Alloc(Pair<int>(1, 1000));

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "editing/undocmds.h"
 #include "editing/undofile.h"
 #include "editing/undofrm.h"
 #include "editing/undolist.h"
@@ -47,7 +48,7 @@ std::vector<uint32_t> Pixels(const Buffer& b) {
 
 int64_t Sum(const UDBuffer& doc, bool redo, bool disk) {
   int64_t kb = 0;
-  for (const UndoEntry* e = redo ? doc.redoList : doc.undoList; e != nullptr; e = e->next)
+  for (const UndoEntry* e = redo ? HistoryOf(doc).redoList : HistoryOf(doc).undoList; e != nullptr; e = e->next)
     if ((e->onDisk != 0) == disk) kb += e->SizeKB();
   return kb;
 }
@@ -57,10 +58,10 @@ void ExpectCounted(std::initializer_list<const UDBuffer*> docs) {
   int64_t totals[4] = {};
   for (const UDBuffer* d : docs) {
     const int64_t sums[4] = {Sum(*d, false, false), Sum(*d, false, true), Sum(*d, true, false), Sum(*d, true, true)};
-    EXPECT_EQ(d->undoMemKB, sums[0]);
-    EXPECT_EQ(d->undoDiskKB, sums[1]);
-    EXPECT_EQ(d->redoMemKB, sums[2]);
-    EXPECT_EQ(d->redoDiskKB, sums[3]);
+    EXPECT_EQ(HistoryOf(*d).undoMemKB, sums[0]);
+    EXPECT_EQ(HistoryOf(*d).undoDiskKB, sums[1]);
+    EXPECT_EQ(HistoryOf(*d).redoMemKB, sums[2]);
+    EXPECT_EQ(HistoryOf(*d).redoDiskKB, sums[3]);
     for (int i = 0; i < 4; ++i) totals[i] += sums[i];
   }
   EXPECT_EQ(UndoMemTotal, totals[0]);
@@ -131,7 +132,7 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
       doc.changeCount = 3;
       const std::vector<uint32_t> before = Pixels(doc);
       ASSERT_TRUE(whole ? PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0) : PushUndo(doc, "Eff", nullptr, 5, 4, 20, 9));
-      EXPECT_EQ(doc.undoList->onDisk, onDisk ? 1 : 0);
+      EXPECT_EQ(HistoryOf(doc).undoList->onDisk, onDisk ? 1 : 0);
       EXPECT_EQ(UndoFiles().size(), onDisk ? 1 : 0);
       ExpectCounted({&doc});
       if (whole)
@@ -143,17 +144,17 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
       const std::vector<uint32_t> after = Pixels(doc);
 
       UndoStep(doc, true);
-      EXPECT_EQ(doc.undoList, nullptr);
-      ASSERT_NE(doc.redoList, nullptr);
-      EXPECT_EQ(doc.redoList->actionKey, "Eff");
+      EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
+      ASSERT_NE(HistoryOf(doc).redoList, nullptr);
+      EXPECT_EQ(HistoryOf(doc).redoList->actionKey, "Eff");
       EXPECT_EQ(doc.Width(), 40);
       EXPECT_EQ(Pixels(doc), before);
       EXPECT_EQ(doc.changeCount, 3);
       ExpectCounted({&doc});
 
       RedoStep(doc);
-      EXPECT_EQ(doc.redoList, nullptr);
-      ASSERT_NE(doc.undoList, nullptr);
+      EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
+      ASSERT_NE(HistoryOf(doc).undoList, nullptr);
       EXPECT_EQ(doc.Width(), whole ? 50 : 40);
       EXPECT_EQ(Pixels(doc), after);
       EXPECT_EQ(doc.changeCount, 4);
@@ -169,7 +170,7 @@ TEST_F(UndoTest, UndoWithoutRedoLeavesNoRedoStep) {
   ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
   Paint(doc, 8, 8, 2);
   UndoStep(doc, false);
-  EXPECT_EQ(doc.redoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   Paint(doc, 8, 8, 3);
   std::vector<uint32_t> ref = Pixels(doc);
   UndoStep(doc, true);  // nothing to undo
@@ -182,8 +183,8 @@ TEST_F(UndoTest, ListOwnerReceivesTheStepOfAnotherImage) {
   Paint(doc, 10, 10, 1);
   Paint(copy, 10, 10, 7);
   ASSERT_TRUE(PushUndo(copy, "Eff", &doc, -1, 0, 0, 0));
-  EXPECT_EQ(copy.undoList, nullptr);
-  ASSERT_NE(doc.undoList, nullptr);
+  EXPECT_EQ(HistoryOf(copy).undoList, nullptr);
+  ASSERT_NE(HistoryOf(doc).undoList, nullptr);
   UndoStep(doc, false);
   EXPECT_EQ(Pixels(doc), Pixels(copy));
 }
@@ -192,12 +193,12 @@ TEST_F(UndoTest, RectangleIsClippedToTheImage) {
   UDBuffer doc;
   Paint(doc, 10, 10, 1);
   ASSERT_TRUE(PushUndo(doc, "Sel", nullptr, -5, 3, 40, 40));
-  const UndoEntry& e = *doc.undoList;
+  const UndoEntry& e = *HistoryOf(doc).undoList;
   EXPECT_EQ(Rect(e.left, e.top, e.right, e.bottom), Rect(0, 3, 9, 9));
   // Entirely outside: an entry of no pixels that restores the attributes only.
   doc.changeCount = 5;
   ASSERT_TRUE(PushUndo(doc, "Sel", nullptr, 20, 20, 30, 30));
-  EXPECT_EQ(doc.undoList->SizeKB(), 0);
+  EXPECT_EQ(HistoryOf(doc).undoList->SizeKB(), 0);
   doc.changeCount = 6;
   UndoStep(doc, true);
   EXPECT_EQ(doc.changeCount, 5);
@@ -215,7 +216,7 @@ TEST_F(UndoTest, UndoFileLayout) {
   doc.imageIndex = 2;
   doc.selLeft = 1, doc.selRight = 5, doc.selTop = 2, doc.selBottom = 6;
   ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, 2, 1, 6, 3));
-  QFile file(doc.undoList->tempName);
+  QFile file(HistoryOf(doc).undoList->tempName);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
   QByteArray expected(296, '\0');
@@ -244,9 +245,9 @@ TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
     UDBuffer doc;
     Paint(doc, 64, 64, 1);
     ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
-    EXPECT_EQ(doc.undoList->SizeKB(), 16);
+    EXPECT_EQ(HistoryOf(doc).undoList->SizeKB(), 16);
     CropTopUndo(doc, 10, 20, 200, 27);  // clipped to x 10..63
-    const UndoEntry& e = *doc.undoList;
+    const UndoEntry& e = *HistoryOf(doc).undoList;
     EXPECT_EQ(Rect(e.left, e.top, e.right, e.bottom), Rect(10, 20, 63, 27));
     EXPECT_EQ(e.wholeImage, 0);
     EXPECT_EQ(e.SizeKB(), 2);
@@ -269,13 +270,13 @@ TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
   UDBuffer doc;
   Paint(doc, 32, 32, 1);
   ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
-  const QString file = doc.undoList->tempName;
+  const QString file = HistoryOf(doc).undoList->tempName;
   UndoDir = dir.path() + "/missing/";
   CropTopUndo(doc, 1, 1, 2, 2);
-  EXPECT_EQ(doc.undoList->tempName, file);
+  EXPECT_EQ(HistoryOf(doc).undoList->tempName, file);
   EXPECT_TRUE(QFile::exists(file));
-  EXPECT_EQ(Rect(doc.undoList->left, doc.undoList->top, doc.undoList->right, doc.undoList->bottom), Rect(0, 0, 31, 31));
-  EXPECT_EQ(doc.undoList->wholeImage, 0);
+  EXPECT_EQ(Rect(HistoryOf(doc).undoList->left, HistoryOf(doc).undoList->top, HistoryOf(doc).undoList->right, HistoryOf(doc).undoList->bottom), Rect(0, 0, 31, 31));
+  EXPECT_EQ(HistoryOf(doc).undoList->wholeImage, 0);
   ExpectCounted({&doc});
 }
 
@@ -287,13 +288,13 @@ TEST_F(UndoTest, PushDiscardsRedoStepsEvenWhenItFails) {
   ASSERT_TRUE(PushUndo(doc, "B", nullptr, -1, 0, 0, 0));
   UndoStep(doc, true);
   UndoStep(doc, true);
-  EXPECT_EQ(Count(doc.redoList), 2);
+  EXPECT_EQ(Count(HistoryOf(doc).redoList), 2);
   // No memory budget and a folder that does not exist: nowhere to store the step.
   UndoMem = 0;
   UndoDir = dir.path() + "/missing/";
   EXPECT_FALSE(PushUndo(doc, "C", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(doc.redoList, nullptr);
-  EXPECT_EQ(doc.undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "NoMem");  // no language loaded: the key itself
   EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Warning);
@@ -309,20 +310,20 @@ TEST_F(UndoTest, MemoryBudgetSpillsOtherDocumentsFirst) {
   Paint(edited.doc, 64, 64, 2);
   UndoMem = 48;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(other.doc.undoMemKB, 48);
+  EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 48);
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(edited.doc.undoMemKB, 16);
-  EXPECT_EQ(other.doc.undoMemKB, 32);
-  EXPECT_EQ(other.doc.undoDiskKB, 16);
-  EXPECT_EQ(other.doc.undoList->next->next->onDisk, 1);  // the oldest went first
+  EXPECT_EQ(HistoryOf(edited.doc).undoMemKB, 16);
+  EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 32);
+  EXPECT_EQ(HistoryOf(other.doc).undoDiskKB, 16);
+  EXPECT_EQ(HistoryOf(other.doc).undoList->next->next->onDisk, 1);  // the oldest went first
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(other.doc.undoMemKB, 0);
-  EXPECT_EQ(edited.doc.undoMemKB, 48);
+  EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 0);
+  EXPECT_EQ(HistoryOf(edited.doc).undoMemKB, 48);
   // Now only the edited document's own older steps can give way.
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(edited.doc.undoMemKB, 48);
-  EXPECT_EQ(edited.doc.undoList->onDisk, 0);
+  EXPECT_EQ(HistoryOf(edited.doc).undoMemKB, 48);
+  EXPECT_EQ(HistoryOf(edited.doc).undoList->onDisk, 0);
   EXPECT_EQ(Sum(edited.doc, false, true), 16);
   ExpectCounted({&other.doc, &edited.doc});
   EXPECT_EQ(UndoFiles().size(), 4);
@@ -340,17 +341,17 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
   ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(Count(other.doc.undoList), 1);
-  EXPECT_EQ(Count(edited.doc.undoList), 1);
+  EXPECT_EQ(Count(HistoryOf(other.doc).undoList), 1);
+  EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 1);
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(other.doc.undoList, nullptr);
+  EXPECT_EQ(HistoryOf(other.doc).undoList, nullptr);
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(Count(edited.doc.undoList), 2);
+  EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   // With the budget unreachable the step still goes to disk, over the budget.
   UndoDisk = 0;
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  EXPECT_EQ(Count(edited.doc.undoList), 2);
-  EXPECT_EQ(edited.doc.undoList->onDisk, 1);
+  EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
+  EXPECT_EQ(HistoryOf(edited.doc).undoList->onDisk, 1);
   ExpectCounted({&other.doc, &edited.doc});
   EXPECT_EQ(UndoFiles().size(), 2);
   // Closing the document deletes its files and frees its share.
@@ -368,7 +369,7 @@ TEST_F(UndoTest, MovingTheUndoFolder) {
   QTemporaryDir second;
   UndoDir = second.path() + "/";
   MoveUndoFiles(doc);
-  for (const UndoEntry* list : {doc.undoList, doc.redoList})
+  for (const UndoEntry* list : {HistoryOf(doc).undoList, HistoryOf(doc).redoList})
     for (const UndoEntry* e = list; e != nullptr; e = e->next) {
       EXPECT_TRUE(e->tempName.startsWith(second.path() + "/"));
       EXPECT_TRUE(QFile::exists(e->tempName));
@@ -380,8 +381,8 @@ TEST_F(UndoTest, MovingTheUndoFolder) {
   // A folder that cannot take the files: the unreachable steps are dropped.
   UndoDir = dir.path() + "/missing/";
   MoveUndoFiles(doc);
-  EXPECT_EQ(doc.undoList, nullptr);
-  EXPECT_EQ(doc.redoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   ExpectCounted({&doc});
 }
 
@@ -443,7 +444,7 @@ TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
   };
   UndoStep(doc, false);
   Buffer::block_allocator = original;
-  EXPECT_EQ(doc.undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   ASSERT_EQ(doc.Width(), 384);
   ASSERT_EQ(doc.Height(), 288);
   EXPECT_EQ(doc.At(0, 0), 0x112233u);
@@ -459,13 +460,13 @@ TEST_F(UndoTest, MissingFileChangesNothing) {
   UDBuffer doc;
   Paint(doc, 12, 12, 1);
   ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
-  QFile::remove(doc.undoList->tempName);
+  QFile::remove(HistoryOf(doc).undoList->tempName);
   Paint(doc, 12, 12, 2);
   doc.changeCount = 9;
   UndoStep(doc, false);
   EXPECT_EQ(doc.At(5, 5), PixelAt(5, 5, 2));
   EXPECT_EQ(doc.changeCount, 9);
-  EXPECT_EQ(doc.undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
 }
 
 TEST(UndoListPlacement, StaysInsideTheWorkAreasRightAndBottom) {
@@ -485,7 +486,7 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
     ASSERT_TRUE(PushUndo(window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
     Paint(window.doc, 8, 8, i);
   }
-  auto* form = new TUndoForm(window.doc, false);
+  auto* form = new TUndoForm(window.doc, false, RunUndoSteps);
   EXPECT_EQ(UndoListOpen, 1);
   ASSERT_EQ(form->UndoList->count(), 10);
   EXPECT_EQ(form->UndoList->item(0)->text(), "Step10");
@@ -497,8 +498,8 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(UndoListOpen, 0);
   EXPECT_EQ(OpenUndoForm(), nullptr);
-  EXPECT_EQ(Count(window.doc.undoList), 7);
-  EXPECT_EQ(Count(window.doc.redoList), 3);
+  EXPECT_EQ(Count(HistoryOf(window.doc).undoList), 7);
+  EXPECT_EQ(Count(HistoryOf(window.doc).redoList), 3);
   EXPECT_EQ(window.doc.At(1, 1), PixelAt(1, 1, 7));
   ImageForm = nullptr;
   ActiveBuffer = nullptr;

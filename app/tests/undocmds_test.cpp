@@ -56,12 +56,12 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
 
     phase = 1;  // a click sequence is under way: nothing happens
     form.Command("Undo1")->trigger();
-    EXPECT_NE(window->doc.undoList, nullptr);
+    EXPECT_NE(HistoryOf(window->doc).undoList, nullptr);
     EXPECT_EQ(suspended, 0);
 
     phase = 0;
     form.Command("Undo1")->trigger();
-    EXPECT_EQ(window->doc.undoList, nullptr);
+    EXPECT_EQ(HistoryOf(window->doc).undoList, nullptr);
     EXPECT_EQ(window->doc.At(0, 0), 1u);
     EXPECT_EQ(UndoButtonHint(true), "Redo DelSel");
     EXPECT_EQ(suspended, 1);
@@ -69,7 +69,7 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
 
     form.Command("Redo1")->trigger();
     EXPECT_EQ(window->doc.At(0, 0), 2u);
-    EXPECT_EQ(window->doc.redoList, nullptr);
+    EXPECT_EQ(HistoryOf(window->doc).redoList, nullptr);
     delete window;
     DestroyLanguage();
   }

@@ -1,0 +1,54 @@
+// Applying the zoom control's position to the current image window: the view's size and
+// scale, the scroll position that keeps the anchor point in place, caption and status.
+#include "comps/tbuffer.h"
+#include "shell/imagefrm.h"
+#include "shell/imagefrmscroll.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "shell/zoom.h"
+
+void ApplyZoom() {
+  TImageForm* const window = CurrentImageForm();
+  if (!window || !ActiveBuffer || ActiveBuffer->Empty()) return;
+  TBuffer& view = *window->ShowBuf;
+  TEventScrollBox& box = *window->MaxSize;
+  const int width = ActiveBuffer->Width(), height = ActiveBuffer->Height();
+
+  int position = ZoomPosition();
+  const int capped = CappedZoomPosition(position, width, height);
+  if (capped != position) {
+    SetZoomPosition(capped);
+    RescaleSelectionOutline();
+    position = capped;
+  }
+  const double factor = ZoomFactorAt(position);
+
+  QPoint anchor(view.x() + ZoomAnchorX, view.y() + ZoomAnchorY);
+  if (ZoomAnchorX == -1) anchor = QPoint(box.ClientSize().width() / 2, box.ClientSize().height() / 2);
+  const QPoint offset = anchor - view.pos();
+
+  const uint32_t ratio = ZoomRatioAt(position);
+  const int64_t numerator = ratio & 0xFFFF, denominator = ratio >> 16;
+  view.SetZoom(static_cast<int>(ratio));
+  view.setGeometry(view.x(), view.y(), static_cast<int>(numerator * width / denominator),
+                   static_cast<int>(numerator * height / denominator));
+  window->MaxSizeResize();
+  box.SetPositions(AnchoredScroll(offset.x(), factor, window->ZoomFactor, anchor.x()),
+                   AnchoredScroll(offset.y(), factor, window->ZoomFactor, anchor.y()));
+
+  UpdateVisibleArea();
+  if (Clipping) Units().Call<op::PreviewStale>();
+  if (WindowHost()) WindowHost()->ShowZoomLabel(ZoomLabelAt(position));
+  window->ZoomFactor = factor;
+  view.update();
+  window->ZoomPos = position;
+  window->UpdateCaption();
+}
+
+void ZoomClick(int oldPosition, bool shift) {
+  int position = ZoomPosition();
+  if (shift && position != oldPosition) SetZoomPosition(ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
+  RescaleSelectionOutline();
+  ApplyZoom();
+}

@@ -1,0 +1,54 @@
+// The main window's Window menu: the list of image windows, previous and next, cascading
+// and fitting the current window to its image.
+#include <QMenu>
+
+#include "shell/appglobals.h"
+#include "shell/imagewindow.h"
+#include "shell/mainfrm.h"
+#include "shell/p_udbuf.h"
+#include "shell/windowmenu.h"
+
+void TMainForm::WindowMenuClick() {
+  for (QAction* item : windowItems_) delete item;
+  windowItems_.clear();
+  QAction* first = Window1->actions().value(0);
+  for (int i = 0; i < ImgForms.size(); ++i) {
+    auto* item = new QAction(WindowItemCaption(i, DocumentTitle(ImgForms[i]->Document())), Window1);
+    item->setObjectName(QStringLiteral("N%1").arg(i + 1));
+    item->setCheckable(true);
+    item->setChecked(ImgForms[i] == ImageForm);
+    item->setProperty("Tag", i);
+    connect(item, &QAction::triggered, this, [this, item] { ActivateImageWindow(item->property("Tag").toInt()); });
+    Window1->insertAction(first, item);
+    windowItems_.append(item);
+  }
+}
+
+void TMainForm::PrevImage1Click() {
+  if (!ImgForms.isEmpty()) ActivateImageWindow(PrevWindowIndex(static_cast<int>(ImgForms.indexOf(ImageForm)), static_cast<int>(ImgForms.size())));
+}
+
+void TMainForm::NextImage1Click() {
+  if (!ImgForms.isEmpty()) ActivateImageWindow(NextWindowIndex(static_cast<int>(ImgForms.indexOf(ImageForm)), static_cast<int>(ImgForms.size())));
+}
+
+void TMainForm::Cascade1Click() {
+  ImageWindow* const formerlyCurrent = ImageForm;
+  const QPoint start = WorkArea.topLeft();
+  QPoint position = start;
+  const QList<ImageWindow*> windows = ImgForms;
+  for (ImageWindow* window : windows) {
+    if (window->IsMinimized() || window == formerlyCurrent) continue;
+    window->move(position);
+    ActivateImageWindow(static_cast<int>(ImgForms.indexOf(window)));
+    position = NextCascadePosition(position, start, WorkArea, CascadeStep);
+  }
+  if (formerlyCurrent) {
+    ActivateImageWindow(static_cast<int>(ImgForms.indexOf(formerlyCurrent)));
+    formerlyCurrent->move(position);
+  }
+}
+
+void TMainForm::FitToImage1Click() {
+  if (ImageForm) ImageForm->FitWindowToImage();
+}
