@@ -42,6 +42,26 @@ GFXFile::GFXFile(std::string name_, std::string extensions_, uint32_t colourMask
   if (colourMask != 0 || greyMask != 0) CompleteParams(params);
 }
 
+int GFXFile::TestStream(TStream* stream, GFXFileDesc* desc) {
+  const int64_t start = stream->Position();
+  int answer = 0;
+  try {
+    Probe(stream, desc, answer);
+  } catch (const EFilerError&) {
+    if (desc != nullptr) {
+      if (answer == 0)
+        desc->Clear();
+      else if (answer < 0)
+        desc->imageCount = 0;
+    }
+  } catch (...) {
+    stream->SetPosition(start);
+    throw;
+  }
+  stream->SetPosition(start);
+  return answer;
+}
+
 bool GFXFile::SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) { return true; }
 
 void GFXFile::CompleteParams(GFXSaveParams& p) const {
