@@ -88,14 +88,14 @@ class FRMFile : public GFXFile {
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc*) override {
     uint8_t header[8];
     stream->ReadBuffer(header, 4);
-    if (header[0] != 'F' || header[1] != 'R' || header[2] != 'M' || header[3] > 4) throw EInvalidImage();
+    if (header[0] != 'F' || header[1] != 'R' || header[2] != 'M' || header[3] > 4) throw EInvalidImage("not an FRM header, or a version above 4");
     stream->ReadBuffer(header + 4, 4);
     const int version = header[3];
     const Version& v = kVersions[version];
     const int32_t width = GetLE16(header + 4), height = GetLE16(header + 6);
     const int64_t rowBytes = int64_t{width} * v.bytesPerPixel;
     if (image.Empty()) {
-      if (!ImageSizeAllowed(width, height)) throw EInvalidImage();
+      if (!ImageSizeAllowed(width, height)) throw EInvalidImage("image size beyond the library's limits");
       if (stream->Size() - stream->Position() < rowBytes * height) throw EReadError();
       image.Alloc({width, height});
     }

@@ -72,9 +72,10 @@ void GFXFile::CompleteParams(GFXSaveParams& p) const {
     depth = HighestDepth(colourMask, 32);
     if (depth >= 1 && depth <= 8 && (colourMask & 0xFF) != (1u << (depth - 1))) depth = -1;
   }
-  if (depth == 0 || depth > 32 || depth < -1) throw EInvalidImage();
-  if (depth > 0 && !HasDepth(p.grey ? greyMask : colourMask, depth)) throw EInvalidImage();
-  if (depth == -1 && (colourMask & 0xFF) == 0) throw EInvalidImage();
+  if (depth == 0 || depth > 32 || depth < -1) throw EInvalidImage(name + ": no depth it can write");
+  if (depth > 0 && !HasDepth(p.grey ? greyMask : colourMask, depth))
+    throw EInvalidImage(name + ": cannot write " + std::to_string(depth) + " bits per pixel" + (p.grey ? " in grey" : ""));
+  if (depth == -1 && (colourMask & 0xFF) == 0) throw EInvalidImage(name + ": cannot write palette images");
   p.bitsPerPixel = static_cast<int8_t>(depth);
   if (p.quality == 0)
     p.quality = quality > 0 ? 75 : 100;

@@ -153,9 +153,15 @@ bool FormatList::Load(Buffer& image, const std::string& fileName, GFXtra32* extr
     if (desc) desc->format = format;
   } else {
     format = GetFormat(&stream, desc);
-    if (!format) throw EInvalidImage();
+    if (!format) throw EInvalidImage("no format recognises the file");
   }
-  const bool loaded = format->LoadStream(image, &stream, imageNumber, extra, desc);
+  bool loaded;
+  try {
+    loaded = format->LoadStream(image, &stream, imageNumber, extra, desc);
+  } catch (const EInvalidImage& error) {
+    const std::string reason = error.Reason();
+    throw EInvalidImage(format->name + ": " + (reason.empty() ? "damaged or unsupported data" : reason));
+  }
   if (desc) desc->format = format;  // readers clear the description they fill
   return loaded;
 }
@@ -171,13 +177,14 @@ bool FormatList::Save(Buffer& image, const std::string& fileName, GFXtra32* extr
     format = GetDefaultFormat(name);
     if (!format) {
       format = head_;
-      if (!format) throw EInvalidImage();
+      if (!format) throw EInvalidImage("no image formats are registered");
       name += format->FirstExtension();
     }
   }
   format->CompleteParams(rec);
   const bool paletteSave = !rec.grey && rec.quality == 100 && rec.bitsPerPixel <= 8;
-  if (image.Empty() || (paletteSave && rec.colours < 0 && rec.palette == nullptr)) throw EInvalidImage();
+  if (image.Empty()) throw EInvalidImage("no image to save");
+  if (paletteSave && rec.colours < 0 && rec.palette == nullptr) throw EInvalidImage("no palette given for the caller's colours");
   format->params = rec;
   format->params.palette = nullptr;
   format->params.scratch = nullptr;

@@ -54,10 +54,20 @@ namespace RASTERKIT_API rasterkit {
 
 class GFXFile;
 
-// Unknown or damaged image file, or save parameters the format cannot write.
+// Unknown or damaged image file, or save parameters the format cannot write. The message
+// is always "100" (callers show their own texts); the reason tells what was wrong, in
+// English, for logs and the library's tools. The format list puts the format's name in
+// front of the reasons raised while loading.
 class EInvalidImage : public EFilerError {
  public:
   EInvalidImage() : EFilerError("100") {}
+  explicit EInvalidImage(const std::string& reason)
+      : EFilerError("100"), reason_(std::make_shared<const std::string>(reason)) {}
+  // Empty when the raiser gave none.
+  std::string Reason() const { return reason_ ? *reason_ : std::string(); }
+
+ private:
+  std::shared_ptr<const std::string> reason_;  // shared, so that copying never throws
 };
 
 // Description of an image file (filled by TestStream, Test and Load).
