@@ -190,7 +190,9 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     EXPECT_EQ(responder.shown()[0].caption, QStringLiteral("Warning"));
     EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Question);
     EXPECT_EQ(responder.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (c.answer == QMessageBox::Yes) EXPECT_EQ(savedAs, changed);
+    if (c.answer == QMessageBox::Yes) {
+      EXPECT_EQ(savedAs, changed);
+    }
     EXPECT_EQ(ImageForm, ImgForms[0]);  // the current window is restored after the save
     Settle();
     EXPECT_EQ(ImgForms.size(), c.closes ? 1 : 2);

@@ -122,8 +122,9 @@ void ExpectWellFormed(const std::vector<Contour>& contours, const std::string& w
     Pair<int64_t> p(contour.x, contour.y);
     for (size_t i = 0; i < contour.runs.size(); ++i) {
       const Run& run = contour.runs[i];
-      if (i > 0 && contour.runs[i - 1].direction == run.direction)
+      if (i > 0 && contour.runs[i - 1].direction == run.direction) {
         EXPECT_EQ(contour.runs[i - 1].length, 4111) << where;
+      }
       p.x += Unit(run.direction).x * run.length;
       p.y += Unit(run.direction).y * run.length;
     }

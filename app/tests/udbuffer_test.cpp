@@ -332,7 +332,9 @@ TEST(Thumbnail, DegenerateSourcesAndBoxes) {
   for (const auto& c : cases) {
     Buffer out;
     EXPECT_EQ(ScaleToThumbnail(out, line, c.width, c.height, false, c.crop), c.result);
-    if (c.result == 0) EXPECT_EQ(Pair<int>(out.Width(), out.Height()), c.size);
+    if (c.result == 0) {
+      EXPECT_EQ(Pair<int>(out.Width(), out.Height()), c.size);
+    }
   }
   Buffer tall;
   tall.Alloc(Pair<int>(1, 1000));
