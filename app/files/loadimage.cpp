@@ -50,7 +50,8 @@ void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXt
   try {
     if (GFXFile::Load(read.image, QFile::encodeName(fileName).toStdString(), &extra, imageNumber, &read.desc))
       read.result = kImageLoaded;
-  } catch (const EInvalidImage&) {
+  } catch (const EInvalidImage& error) {
+    qWarning("%s: %s", qUtf8Printable(fileName), error.Reason().c_str());
     read.result = read.image.Empty() ? kImageFormatNotSupported : kImageLoadedPartly;
   } catch (const EReadError&) {
     read.result = kImageReadError;

@@ -232,7 +232,9 @@ TEST(AutoRotate, SmallPicturesHaveNoBorders) {
         RunSetup setup;
         setup.grant_canvas = true;
         const RunResult out = RunEffect("effect-auto-rotate", src, AtStart(), setup);
-        if (w < 19 || h < 19) EXPECT_EQ(Shown(out.messages).status, "Status: No Borders Found");
+        if (w < 19 || h < 19) {
+          EXPECT_EQ(Shown(out.messages).status, "Status: No Borders Found");
+        }
         EXPECT_EQ(out.dst, src);
     }
 }

@@ -326,7 +326,9 @@ TEST(Sphere, HighQualityChangesOnlyPixelsWithinOnePixelOutsideTheRim) {
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
             const double J = std::hypot(x - px, y - py);
-            if (J - R >= 1) EXPECT_EQ(out.at(x, y), src.at(x, y)) << x << ", " << y;
+            if (J - R >= 1) {
+              EXPECT_EQ(out.at(x, y), src.at(x, y)) << x << ", " << y;
+            }
             if (J >= R && J - R < 1) rimChanged += out.at(x, y) != src.at(x, y);
         }
     }

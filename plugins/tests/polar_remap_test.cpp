@@ -143,7 +143,9 @@ TEST(Circulator, PixelsOffTheRingKeepTheSource) {
     for (int y = 0; y < src.height; ++y) {
         for (int x = 0; x < src.width; ++x) {
             const long u = std::lround(std::hypot(x - 30, y - 23));
-            if (u < 10 || u > 21) EXPECT_EQ(out.at(x, y), src.at(x, y)) << x << "," << y;
+            if (u < 10 || u > 21) {
+              EXPECT_EQ(out.at(x, y), src.at(x, y)) << x << "," << y;
+            }
             changed += out.at(x, y) != src.at(x, y);
         }
     }
@@ -161,8 +163,12 @@ TEST(Evanescence, ZoomPullsTheRimInwards) {
         EXPECT_EQ(sy, 75);
         const int reach = sx - 100;
         EXPECT_LE(reach, previous) << zoom;
-        if (zoom == 0) EXPECT_NEAR(reach, 100, 10);
-        if (zoom == 30) EXPECT_EQ(reach, 0);
+        if (zoom == 0) {
+          EXPECT_NEAR(reach, 100, 10);
+        }
+        if (zoom == 30) {
+          EXPECT_EQ(reach, 0);
+        }
         previous = reach;
     }
 }

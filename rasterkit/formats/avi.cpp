@@ -111,29 +111,22 @@ class AVIFile : public GFXFile {
  public:
   AVIFile() : GFXFile("AVI", "*.AVI", 0, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
-    const int64_t start = stream->Position();
-    int answer = 0;
-    try {
-      const VideoStream video = ReadHeaders(stream);
-      answer = video.number >= 0 ? 1 : -1;
-      if (desc != nullptr) {
-        desc->Clear();
-        if (answer == 1) {
-          const uint8_t* f = video.format.data();
-          desc->width = static_cast<int32_t>(GetLE32(f + 4));
-          desc->height = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{static_cast<int32_t>(GetLE32(f + 8))}), INT32_MAX));
-          desc->colour = true;
-          desc->bitsPerPixel = static_cast<uint8_t>(GetLE16(f + 14));
-          desc->indexed = GetLE16(f + 14) <= 8;
-          desc->bitsPerChannel = 8;
-          desc->imageCount = static_cast<int32_t>(std::min<uint32_t>(video.length, INT32_MAX));
-        }
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    const VideoStream video = ReadHeaders(stream);
+    answer = video.number >= 0 ? 1 : -1;
+    if (desc != nullptr) {
+      desc->Clear();
+      if (answer == 1) {
+        const uint8_t* f = video.format.data();
+        desc->width = static_cast<int32_t>(GetLE32(f + 4));
+        desc->height = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{static_cast<int32_t>(GetLE32(f + 8))}), INT32_MAX));
+        desc->colour = true;
+        desc->bitsPerPixel = static_cast<uint8_t>(GetLE16(f + 14));
+        desc->indexed = GetLE16(f + 14) <= 8;
+        desc->bitsPerChannel = 8;
+        desc->imageCount = static_cast<int32_t>(std::min<uint32_t>(video.length, INT32_MAX));
       }
-    } catch (const EFilerError&) {
     }
-    stream->SetPosition(start);
-    return answer;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int imageNumber, GFXtra32*, GFXFileDesc*) override {

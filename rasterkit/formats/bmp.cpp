@@ -383,33 +383,26 @@ class BMPFile : public GFXFile {
  public:
   BMPFile() : GFXFile("Windows Bitmap", "*.BMP;*.RLE", 0x800089, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
-    const int64_t start = stream->Position();
-    int result = 0;
-    try {
-      uint8_t head[kFileHeaderSize];
-      stream->ReadBuffer(head, kFileHeaderSize);
-      if (head[0] == 'B' && head[1] == 'M') {
-        result = -1;
-        if (desc != nullptr) {
-          const std::vector<uint8_t> block = ReadHeaderBlock(stream, 0);
-          const DibHeader h = ParseHeader(block);
-          desc->Clear();
-          const bool ok = h.Accepted();
-          result = ok ? 1 : -1;
-          desc->width = static_cast<int32_t>(std::clamp<int64_t>(h.width, INT32_MIN, INT32_MAX));
-          desc->height = static_cast<int32_t>(std::min<int64_t>(std::abs(h.height), INT32_MAX));
-          desc->colour = true;
-          desc->indexed = h.bits <= 8;
-          desc->bitsPerPixel = static_cast<uint8_t>(h.bits);
-          desc->bitsPerChannel = 8;
-          desc->imageCount = ok ? 1 : 0;
-        }
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    uint8_t head[kFileHeaderSize];
+    stream->ReadBuffer(head, kFileHeaderSize);
+    if (head[0] == 'B' && head[1] == 'M') {
+      answer = -1;
+      if (desc != nullptr) {
+        const std::vector<uint8_t> block = ReadHeaderBlock(stream, 0);
+        const DibHeader h = ParseHeader(block);
+        desc->Clear();
+        const bool ok = h.Accepted();
+        answer = ok ? 1 : -1;
+        desc->width = static_cast<int32_t>(std::clamp<int64_t>(h.width, INT32_MIN, INT32_MAX));
+        desc->height = static_cast<int32_t>(std::min<int64_t>(std::abs(h.height), INT32_MAX));
+        desc->colour = true;
+        desc->indexed = h.bits <= 8;
+        desc->bitsPerPixel = static_cast<uint8_t>(h.bits);
+        desc->bitsPerChannel = 8;
+        desc->imageCount = ok ? 1 : 0;
       }
-    } catch (const EFilerError&) {
     }
-    stream->SetPosition(start);
-    return result;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32*, GFXFileDesc* desc) override {

@@ -64,45 +64,38 @@ class FRMFile : public GFXFile {
  public:
   FRMFile() : GFXFile("Vintoma Frame", "*.FRM", 0x80800000, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
-    const int64_t start = stream->Position();
-    int result = 0;
-    try {
-      uint8_t header[4];
-      stream->ReadBuffer(header, 4);
-      if (header[0] == 'F' && header[1] == 'R' && header[2] == 'M') {
-        result = header[3] <= 4 ? 1 : -1;
-        if (desc) {
-          desc->Clear();
-          uint8_t size[4];
-          stream->ReadBuffer(size, 4);
-          desc->width = GetLE16(size);
-          desc->height = GetLE16(size + 2);
-          desc->colour = true;
-          if (result == 1) {
-            desc->bitsPerPixel = kVersions[header[3]].bitsPerPixel;
-            desc->bitsPerChannel = kVersions[header[3]].bitsPerChannel;
-            desc->imageCount = 1;
-          }
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    uint8_t header[4];
+    stream->ReadBuffer(header, 4);
+    if (header[0] == 'F' && header[1] == 'R' && header[2] == 'M') {
+      answer = header[3] <= 4 ? 1 : -1;
+      if (desc) {
+        desc->Clear();
+        uint8_t size[4];
+        stream->ReadBuffer(size, 4);
+        desc->width = GetLE16(size);
+        desc->height = GetLE16(size + 2);
+        desc->colour = true;
+        if (answer == 1) {
+          desc->bitsPerPixel = kVersions[header[3]].bitsPerPixel;
+          desc->bitsPerChannel = kVersions[header[3]].bitsPerChannel;
+          desc->imageCount = 1;
         }
       }
-    } catch (const EReadError&) {
     }
-    stream->SetPosition(start);
-    return result;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc*) override {
     uint8_t header[8];
     stream->ReadBuffer(header, 4);
-    if (header[0] != 'F' || header[1] != 'R' || header[2] != 'M' || header[3] > 4) throw EInvalidImage();
+    if (header[0] != 'F' || header[1] != 'R' || header[2] != 'M' || header[3] > 4) throw EInvalidImage("not an FRM header, or a version above 4");
     stream->ReadBuffer(header + 4, 4);
     const int version = header[3];
     const Version& v = kVersions[version];
     const int32_t width = GetLE16(header + 4), height = GetLE16(header + 6);
     const int64_t rowBytes = int64_t{width} * v.bytesPerPixel;
     if (image.Empty()) {
-      if (!ImageSizeAllowed(width, height)) throw EInvalidImage();
+      if (!ImageSizeAllowed(width, height)) throw EInvalidImage("image size beyond the library's limits");
       if (stream->Size() - stream->Position() < rowBytes * height) throw EReadError();
       image.Alloc({width, height});
     }

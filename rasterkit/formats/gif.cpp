@@ -176,30 +176,23 @@ class GIFFile : public GFXFile {
  public:
   GIFFile() : GFXFile("CompuServe GIF", "*.GIF", 0xFF, 0, true, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
-    const int64_t start = stream->Position();
-    int result = 0;
-    try {
-      if (desc == nullptr) {
-        Screen screen;
-        stream->ReadBuffer(screen.raw, kScreenSize);
-        result = screen.Signed() ? 1 : 0;
-      } else {
-        const Layout l = ReadLayout(stream);
-        desc->Clear();
-        desc->width = static_cast<int32_t>(std::min<int64_t>(CanvasWidth(l), INT32_MAX));
-        desc->height = static_cast<int32_t>(std::min<int64_t>(CanvasHeight(l), INT32_MAX));
-        desc->colour = true;
-        desc->indexed = true;
-        desc->bitsPerPixel = static_cast<uint8_t>(l.maxBits);
-        desc->bitsPerChannel = static_cast<uint8_t>(l.screen.ColourResolution());
-        desc->imageCount = l.frames;
-        result = l.frames > 0 ? 1 : -1;
-      }
-    } catch (const EFilerError&) {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    if (desc == nullptr) {
+      Screen screen;
+      stream->ReadBuffer(screen.raw, kScreenSize);
+      answer = screen.Signed() ? 1 : 0;
+    } else {
+      const Layout l = ReadLayout(stream);
+      desc->Clear();
+      desc->width = static_cast<int32_t>(std::min<int64_t>(CanvasWidth(l), INT32_MAX));
+      desc->height = static_cast<int32_t>(std::min<int64_t>(CanvasHeight(l), INT32_MAX));
+      desc->colour = true;
+      desc->indexed = true;
+      desc->bitsPerPixel = static_cast<uint8_t>(l.maxBits);
+      desc->bitsPerChannel = static_cast<uint8_t>(l.screen.ColourResolution());
+      desc->imageCount = l.frames;
+      answer = l.frames > 0 ? 1 : -1;
     }
-    stream->SetPosition(start);
-    return result;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int imageNumber, GFXtra32* extra,

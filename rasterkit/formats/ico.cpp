@@ -101,31 +101,25 @@ class ICOFile : public GFXFile {
  public:
   ICOFile() : GFXFile("Icon", "*.ICO", 0, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
     const int64_t start = stream->Position();
-    int answer = 0;
-    try {
-      const Entry e = ChooseEntry(stream);
-      stream->SetPosition(start + e.offset);
-      uint8_t first[8];
-      stream->ReadBuffer(first, 8);
-      if (IsPng(first) || GetLE32(first) >= 40) {
-        answer = 1;
-        if (desc != nullptr) {
-          desc->Clear();
-          desc->width = e.width;
-          desc->height = e.height;
-          desc->colour = true;
-          desc->indexed = true;
-          desc->bitsPerPixel = 8;
-          desc->bitsPerChannel = 8;
-          desc->imageCount = 1;
-        }
+    const Entry e = ChooseEntry(stream);
+    stream->SetPosition(start + e.offset);
+    uint8_t first[8];
+    stream->ReadBuffer(first, 8);
+    if (IsPng(first) || GetLE32(first) >= 40) {
+      answer = 1;
+      if (desc != nullptr) {
+        desc->Clear();
+        desc->width = e.width;
+        desc->height = e.height;
+        desc->colour = true;
+        desc->indexed = true;
+        desc->bitsPerPixel = 8;
+        desc->bitsPerChannel = 8;
+        desc->imageCount = 1;
       }
-    } catch (const EFilerError&) {
     }
-    stream->SetPosition(start);
-    return answer;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32*, GFXFileDesc*) override {

@@ -151,32 +151,26 @@ class LBMFile : public GFXFile {
  public:
   LBMFile() : GFXFile("Amiga IFF", "*.IFF;*.LBM;*.BBM;*.ILB;*.ILBM", 0x8000FF, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
     const int64_t start = stream->Position();
-    int result = 0;
-    try {
-      uint8_t magic[4];
-      stream->ReadBuffer(magic, 4);
-      if (std::memcmp(magic, "FORM", 4) == 0) {
-        result = -1;
-        if (desc != nullptr) {
-          stream->SetPosition(start);
-          const IffPicture pic = ReadChunks(stream);
-          if (pic.Supported()) result = 1;
-          desc->Clear();
-          desc->width = pic.Width();
-          desc->height = pic.Height();
-          desc->indexed = pic.Planes() <= 8;
-          desc->colour = true;
-          desc->bitsPerPixel = static_cast<uint8_t>(pic.Planes());
-          desc->bitsPerChannel = 8;
-          desc->imageCount = result == 1 ? 1 : 0;
-        }
+    uint8_t magic[4];
+    stream->ReadBuffer(magic, 4);
+    if (std::memcmp(magic, "FORM", 4) == 0) {
+      answer = -1;
+      if (desc != nullptr) {
+        stream->SetPosition(start);
+        const IffPicture pic = ReadChunks(stream);
+        if (pic.Supported()) answer = 1;
+        desc->Clear();
+        desc->width = pic.Width();
+        desc->height = pic.Height();
+        desc->indexed = pic.Planes() <= 8;
+        desc->colour = true;
+        desc->bitsPerPixel = static_cast<uint8_t>(pic.Planes());
+        desc->bitsPerChannel = 8;
+        desc->imageCount = answer == 1 ? 1 : 0;
       }
-    } catch (const EFilerError&) {
     }
-    stream->SetPosition(start);
-    return result;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {

@@ -27,26 +27,19 @@ class WMFFile : public GFXFile {
 
   const bool enhanced;
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
-    const int64_t start = stream->Position();
-    int answer = 0;
-    try {
-      const MetafileHeader h = ReadHeader(stream);
-      answer = 1;
-      if (desc != nullptr) {
-        desc->Clear();
-        desc->width = h.width;
-        desc->height = h.height;
-        desc->colour = true;
-        desc->indexed = h.palette;
-        desc->bitsPerPixel = 24;
-        desc->bitsPerChannel = 8;
-        desc->imageCount = 1;
-      }
-    } catch (const EFilerError&) {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    const MetafileHeader h = ReadHeader(stream);
+    answer = 1;
+    if (desc != nullptr) {
+      desc->Clear();
+      desc->width = h.width;
+      desc->height = h.height;
+      desc->colour = true;
+      desc->indexed = h.palette;
+      desc->bitsPerPixel = 24;
+      desc->bitsPerChannel = 8;
+      desc->imageCount = 1;
     }
-    stream->SetPosition(start);
-    return answer;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32*, GFXFileDesc*) override {

@@ -76,29 +76,22 @@ class PCXFile : public GFXFile {
  public:
   PCXFile() : GFXFile("PC PaintBrush PCX", "*.PCX", 0x800089, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
-    const int64_t start = stream->Position();
-    int result = 0;
-    try {
-      PcxHeader h;
-      stream->ReadBuffer(h.raw, kHeaderSize);
-      if (h.Manufacturer() == 10) {
-        result = h.Supported() ? 1 : -1;
-        if (desc != nullptr) {
-          desc->Clear();
-          desc->width = static_cast<int32_t>(h.Width());
-          desc->height = static_cast<int32_t>(h.Height());
-          desc->indexed = h.Indexed();
-          desc->colour = !(h.Indexed() && h.PaletteType() == 2);
-          desc->bitsPerPixel = static_cast<uint8_t>(h.Planes() * h.Bits());
-          desc->bitsPerChannel = 8;
-          desc->imageCount = result == 1 ? 1 : 0;
-        }
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    PcxHeader h;
+    stream->ReadBuffer(h.raw, kHeaderSize);
+    if (h.Manufacturer() == 10) {
+      answer = h.Supported() ? 1 : -1;
+      if (desc != nullptr) {
+        desc->Clear();
+        desc->width = static_cast<int32_t>(h.Width());
+        desc->height = static_cast<int32_t>(h.Height());
+        desc->indexed = h.Indexed();
+        desc->colour = !(h.Indexed() && h.PaletteType() == 2);
+        desc->bitsPerPixel = static_cast<uint8_t>(h.Planes() * h.Bits());
+        desc->bitsPerChannel = 8;
+        desc->imageCount = answer == 1 ? 1 : 0;
       }
-    } catch (const EFilerError&) {
     }
-    stream->SetPosition(start);
-    return result;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {

@@ -483,28 +483,22 @@ class PNGFile : public GFXFile {
  public:
   PNGFile() : GFXFile("Portable Network Graphics", "*.PNG", 0x80008B, 0, true, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
     const int64_t start = stream->Position();
-    int answer = 0;
-    try {
-      Ihdr h;
-      uint8_t sig[8];
-      stream->ReadBuffer(sig, 8);
-      if (std::memcmp(sig, kSignature, 8) == 0) {
-        answer = -1;
-        if (desc != nullptr) {
-          desc->Clear();
-          stream->SetPosition(start);
-          ReadHeader(stream, h);
-          h.Describe(*desc);
-          if (h.Readable()) answer = 1;
-        }
+    Ihdr h;
+    uint8_t sig[8];
+    stream->ReadBuffer(sig, 8);
+    if (std::memcmp(sig, kSignature, 8) == 0) {
+      answer = -1;
+      if (desc != nullptr) {
+        desc->Clear();
+        stream->SetPosition(start);
+        ReadHeader(stream, h);
+        h.Describe(*desc);
+        if (h.Readable()) answer = 1;
       }
-    } catch (const EFilerError&) {
     }
-    stream->SetPosition(start);
     if (desc != nullptr && answer != 0) desc->imageCount = answer == 1 ? 1 : 0;
-    return answer;
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {

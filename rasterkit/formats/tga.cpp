@@ -176,37 +176,31 @@ class TGAFile : public GFXFile {
  public:
   TGAFile() : GFXFile("TrueVision Targa", "*.TGA", 0x800080, 0, false, 0) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
     const int64_t start = stream->Position();
-    int result = 0;
-    try {
-      if (stream->Size() - start > 44) {
-        uint8_t footer[kFooterSize];
-        stream->Seek(-kFooterSize, SeekOrigin::End);
-        stream->ReadBuffer(footer, kFooterSize);
-        if (std::memcmp(footer + 8, kSignature, sizeof kSignature) == 0) result = -1;
-        stream->SetPosition(start);
-      }
-      TgaHeader h;
-      stream->ReadBuffer(h.raw, kHeaderSize);
-      if (h.Accepted()) result = h.Descriptor() & kInterleaved ? -1 : 1;
-      if (result != 0 && desc != nullptr) {
-        desc->Clear();
-        desc->width = h.Width();
-        desc->height = h.Height();
-        desc->colour = h.Kind() != kGrey;
-        desc->indexed = h.Kind() == kMapped;
-        desc->bitsPerPixel = static_cast<uint8_t>(h.Depth());
-        desc->bitsPerChannel = static_cast<uint8_t>(h.Kind() == kMapped      ? std::min(h.MapEntryBits() / 3, 8)
-                                                    : h.Kind() == kTrueColour ? std::min(h.Depth() / 3, 8)
-                                                                              : h.Depth());
-        desc->interlaced = (h.Descriptor() & kInterleaved) != 0;
-        desc->imageCount = result == 1 ? 1 : 0;
-      }
-    } catch (const EFilerError&) {
+    if (stream->Size() - start > 44) {
+      uint8_t footer[kFooterSize];
+      stream->Seek(-kFooterSize, SeekOrigin::End);
+      stream->ReadBuffer(footer, kFooterSize);
+      if (std::memcmp(footer + 8, kSignature, sizeof kSignature) == 0) answer = -1;
+      stream->SetPosition(start);
     }
-    stream->SetPosition(start);
-    return result;
+    TgaHeader h;
+    stream->ReadBuffer(h.raw, kHeaderSize);
+    if (h.Accepted()) answer = h.Descriptor() & kInterleaved ? -1 : 1;
+    if (answer != 0 && desc != nullptr) {
+      desc->Clear();
+      desc->width = h.Width();
+      desc->height = h.Height();
+      desc->colour = h.Kind() != kGrey;
+      desc->indexed = h.Kind() == kMapped;
+      desc->bitsPerPixel = static_cast<uint8_t>(h.Depth());
+      desc->bitsPerChannel = static_cast<uint8_t>(h.Kind() == kMapped      ? std::min(h.MapEntryBits() / 3, 8)
+                                                  : h.Kind() == kTrueColour ? std::min(h.Depth() / 3, 8)
+                                                                            : h.Depth());
+      desc->interlaced = (h.Descriptor() & kInterleaved) != 0;
+      desc->imageCount = answer == 1 ? 1 : 0;
+    }
   }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {

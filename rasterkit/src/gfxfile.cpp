@@ -42,6 +42,26 @@ GFXFile::GFXFile(std::string name_, std::string extensions_, uint32_t colourMask
   if (colourMask != 0 || greyMask != 0) CompleteParams(params);
 }
 
+int GFXFile::TestStream(TStream* stream, GFXFileDesc* desc) {
+  const int64_t start = stream->Position();
+  int answer = 0;
+  try {
+    Probe(stream, desc, answer);
+  } catch (const EFilerError&) {
+    if (desc != nullptr) {
+      if (answer == 0)
+        desc->Clear();
+      else if (answer < 0)
+        desc->imageCount = 0;
+    }
+  } catch (...) {
+    stream->SetPosition(start);
+    throw;
+  }
+  stream->SetPosition(start);
+  return answer;
+}
+
 bool GFXFile::SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) { return true; }
 
 void GFXFile::CompleteParams(GFXSaveParams& p) const {
@@ -52,9 +72,10 @@ void GFXFile::CompleteParams(GFXSaveParams& p) const {
     depth = HighestDepth(colourMask, 32);
     if (depth >= 1 && depth <= 8 && (colourMask & 0xFF) != (1u << (depth - 1))) depth = -1;
   }
-  if (depth == 0 || depth > 32 || depth < -1) throw EInvalidImage();
-  if (depth > 0 && !HasDepth(p.grey ? greyMask : colourMask, depth)) throw EInvalidImage();
-  if (depth == -1 && (colourMask & 0xFF) == 0) throw EInvalidImage();
+  if (depth == 0 || depth > 32 || depth < -1) throw EInvalidImage(name + ": no depth it can write");
+  if (depth > 0 && !HasDepth(p.grey ? greyMask : colourMask, depth))
+    throw EInvalidImage(name + ": cannot write " + std::to_string(depth) + " bits per pixel" + (p.grey ? " in grey" : ""));
+  if (depth == -1 && (colourMask & 0xFF) == 0) throw EInvalidImage(name + ": cannot write palette images");
   p.bitsPerPixel = static_cast<int8_t>(depth);
   if (p.quality == 0)
     p.quality = quality > 0 ? 75 : 100;

@@ -53,21 +53,6 @@ bool HasExtensionItem(const std::string& extensions, const std::string& item) {
   return false;
 }
 
-// A format's test; a test that runs out of data or meets damage means "not this format".
-// The stream is left where it was in every case.
-int SafeTest(GFXFile& format, TStream* stream, GFXFileDesc* desc) {
-  const int64_t start = stream->Position();
-  int result = 0;
-  try {
-    result = format.TestStream(stream, desc);
-  } catch (const EFilerError&) {
-    if (desc) desc->Clear();
-    result = 0;
-  }
-  stream->SetPosition(start);
-  return result;
-}
-
 int HighestPaletteDepth(uint32_t colourMask) {
   for (int d = 8; d >= 1; --d)
     if (colourMask >> (d - 1) & 1) return d;
@@ -144,7 +129,7 @@ GFXFile* FormatList::GetDefaultFormat(const std::string& fileName) const {
 GFXFile* FormatList::GetFormat(TStream* stream, GFXFileDesc* desc) const {
   GFXFile* found = nullptr;
   for (GFXFile* f = head_; f && !found; f = f->next)
-    if (SafeTest(*f, stream, desc) != 0) found = f;
+    if (f->TestStream(stream, desc) != 0) found = f;
   if (desc) desc->format = found;
   return found;
 }
@@ -152,7 +137,7 @@ GFXFile* FormatList::GetFormat(TStream* stream, GFXFileDesc* desc) const {
 bool FormatList::Test(const std::string& fileName, GFXFileDesc* desc) const {
   GFXFile::TInputStream stream(fileName);
   GFXFile* format = GetDefaultFormat(fileName);
-  if (format && SafeTest(*format, &stream, desc) != 0) {
+  if (format && format->TestStream(&stream, desc) != 0) {
     if (desc) desc->format = format;
     return true;
   }
@@ -164,13 +149,19 @@ bool FormatList::Load(Buffer& image, const std::string& fileName, GFXtra32* extr
   GFXFile* format = GetDefaultFormat(fileName);
   GFXFile::TInputStream stream(fileName);
   ProgressScope progress;
-  if (format && SafeTest(*format, &stream, desc) != 0) {
+  if (format && format->TestStream(&stream, desc) != 0) {
     if (desc) desc->format = format;
   } else {
     format = GetFormat(&stream, desc);
-    if (!format) throw EInvalidImage();
+    if (!format) throw EInvalidImage("no format recognises the file");
   }
-  const bool loaded = format->LoadStream(image, &stream, imageNumber, extra, desc);
+  bool loaded;
+  try {
+    loaded = format->LoadStream(image, &stream, imageNumber, extra, desc);
+  } catch (const EInvalidImage& error) {
+    const std::string reason = error.Reason();
+    throw EInvalidImage(format->name + ": " + (reason.empty() ? "damaged or unsupported data" : reason));
+  }
   if (desc) desc->format = format;  // readers clear the description they fill
   return loaded;
 }
@@ -186,13 +177,14 @@ bool FormatList::Save(Buffer& image, const std::string& fileName, GFXtra32* extr
     format = GetDefaultFormat(name);
     if (!format) {
       format = head_;
-      if (!format) throw EInvalidImage();
+      if (!format) throw EInvalidImage("no image formats are registered");
       name += format->FirstExtension();
     }
   }
   format->CompleteParams(rec);
   const bool paletteSave = !rec.grey && rec.quality == 100 && rec.bitsPerPixel <= 8;
-  if (image.Empty() || (paletteSave && rec.colours < 0 && rec.palette == nullptr)) throw EInvalidImage();
+  if (image.Empty()) throw EInvalidImage("no image to save");
+  if (paletteSave && rec.colours < 0 && rec.palette == nullptr) throw EInvalidImage("no palette given for the caller's colours");
   format->params = rec;
   format->params.palette = nullptr;
   format->params.scratch = nullptr;

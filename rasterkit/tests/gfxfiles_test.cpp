@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -28,7 +29,7 @@ class FakeFormat : public GFXFile {
              const char* magic)
       : GFXFile(name, ext, colourMask, greyMask, false, quality), magic_(magic) {}
 
-  int TestStream(TStream* stream, GFXFileDesc* desc) override {
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
     char head[4];
     stream->ReadBuffer(head, 4);  // throws on a short file, as real tests may
     const bool ours = std::memcmp(head, magic_, 4) == 0;
@@ -37,7 +38,7 @@ class FakeFormat : public GFXFile {
       desc->width = 2;
       desc->imageCount = 1;
     }
-    return ours ? 1 : 0;
+    answer = ours ? 1 : 0;
   }
   bool LoadStream(Buffer& image, TStream*, int, GFXtra32*, GFXFileDesc*) override {
     if (image.Empty()) image.Alloc({2, 1});
@@ -345,6 +346,73 @@ TEST(GFXFile, LoadProbesWhenTheExtensionLies) {
   ProgressLog::stop = true;
   EXPECT_FALSE(f.list.Load(img, dir / "a.bmp", nullptr, 0, nullptr));
   EXPECT_EQ(log.ends, 3);
+}
+
+// A probe that reads two bytes, answers, fills the description and then raises what the
+// case asks for, as a format's probe does when the data ends or is damaged half-way.
+class ThrowingProbe : public GFXFile {
+ public:
+  enum Raise { kNothing, kReadError, kInvalidImage, kOutOfMemory };
+  ThrowingProbe(int answer, Raise raise) : GFXFile("Probe", "*.PRB", 0, 0, false, 0), answer_(answer), raise_(raise) {}
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    uint8_t skip[2];
+    stream->ReadBuffer(skip, 2);
+    answer = answer_;
+    if (desc) {
+      desc->Clear();
+      desc->width = 7;
+      desc->imageCount = 1;
+    }
+    if (raise_ == kReadError) throw EReadError();
+    if (raise_ == kInvalidImage) throw EInvalidImage();
+    if (raise_ == kOutOfMemory) throw std::bad_alloc();
+  }
+  bool LoadStream(Buffer&, TStream*, int, GFXtra32*, GFXFileDesc*) override { return false; }
+
+ private:
+  int answer_;
+  Raise raise_;
+};
+
+TEST(GFXFile, TestStreamRestoresThePositionAndEndsTheProbeOnDamage) {
+  struct Case {
+    int answer;
+    ThrowingProbe::Raise raise;
+    int expect;
+    int32_t width, imageCount;  // what the description holds afterwards
+  } cases[] = {
+      {1, ThrowingProbe::kNothing, 1, 7, 1},
+      {-1, ThrowingProbe::kNothing, -1, 7, 1},  // the probe's own description stands
+      {1, ThrowingProbe::kReadError, 1, 7, 1},
+      {-1, ThrowingProbe::kReadError, -1, 7, 0},  // ours, but nothing readable
+      {-1, ThrowingProbe::kInvalidImage, -1, 7, 0},
+      {0, ThrowingProbe::kReadError, 0, 0, 0},  // not ours: no description
+      {0, ThrowingProbe::kInvalidImage, 0, 0, 0},
+  };
+  const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
+  for (const Case& c : cases) {
+    ThrowingProbe format(c.answer, c.raise);
+    TMemoryStream stream(bytes, sizeof bytes);
+    stream.SetPosition(3);
+    GFXFileDesc desc;
+    EXPECT_EQ(format.TestStream(&stream, &desc), c.expect) << c.answer << " " << c.raise;
+    EXPECT_EQ(stream.Position(), 3);
+    EXPECT_EQ(desc.width, c.width) << c.answer << " " << c.raise;
+    EXPECT_EQ(desc.imageCount, c.imageCount) << c.answer << " " << c.raise;
+    EXPECT_EQ(format.TestStream(&stream, nullptr), c.expect);
+    EXPECT_EQ(stream.Position(), 3);
+  }
+  // Data that ends before the probe has read anything: not this format.
+  ThrowingProbe format(1, ThrowingProbe::kNothing);
+  TMemoryStream shortStream(bytes, 1);
+  EXPECT_EQ(format.TestStream(&shortStream, nullptr), 0);
+  EXPECT_EQ(shortStream.Position(), 0);
+  // Anything else is no answer about the file: it passes on, the position restored.
+  ThrowingProbe failing(1, ThrowingProbe::kOutOfMemory);
+  TMemoryStream stream(bytes, sizeof bytes);
+  stream.SetPosition(4);
+  EXPECT_THROW(failing.TestStream(&stream, nullptr), std::bad_alloc);
+  EXPECT_EQ(stream.Position(), 4);
 }
 
 TEST(GFXFile, InputStreamsRefuseWhatIsNotARegularFile) {

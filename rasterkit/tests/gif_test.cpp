@@ -297,7 +297,9 @@ TEST(GifReader, PamtogifFilesDecodeLikeGiftopnm) {
     EXPECT_EQ(LoadFile(GIFFormat(), dir / "p.gif", &extra, &desc), picture);
     EXPECT_EQ(desc.transparent, c.transparent);
     EXPECT_EQ(desc.interlaced, std::string(c.options) == "-interlace");
-    if (c.transparent) EXPECT_EQ(extra.secondColour, key);
+    if (c.transparent) {
+      EXPECT_EQ(extra.secondColour, key);
+    }
   }
 }
 

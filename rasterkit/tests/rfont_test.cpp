@@ -237,12 +237,16 @@ TEST(RasterFont, KerningInterlocksWithoutTouching) {
   for (const std::string pair : {"Lv", "vL", "LL", "vv", "iv", "Li", "L v"}) {
     SCOPED_TRACE(pair);
     const int second = Buffer::GetTextExtent(font, pair).x - s.Width(pair.back());
-    if (pair.size() == 2) EXPECT_LE(second, s.Width(pair[0]));
+    if (pair.size() == 2) {
+      EXPECT_LE(second, s.Width(pair[0]));
+    }
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 4; ++x)
         for (int y2 = std::max(0, y - 1); y2 <= std::min(4, y + 1); ++y2)
           for (int x2 = 0; x2 < 4; ++x2)
-            if (s.Set(pair.back(), x2, y2) && s.Set(pair[0], x, y)) EXPECT_GT(second + x2, x) << x << "," << y;
+            if (s.Set(pair.back(), x2, y2) && s.Set(pair[0], x, y)) {
+              EXPECT_GT(second + x2, x) << x << "," << y;
+            }
   }
 }
 

@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
     if (command == "formats" && argc == 2) return Formats();
     if (command == "info" && argc == 3) return Info(argv[2]);
     if (command == "convert" && argc >= 4) return Convert(argc, argv);
-  } catch (const EInvalidImage&) {
-    std::fprintf(stderr, "rkconv: not a valid image, or parameters the format cannot write (100)\n");
+  } catch (const EInvalidImage& e) {
+    const std::string reason = e.Reason();
+    std::fprintf(stderr, "rkconv: not a valid image, or parameters the format cannot write (100)%s%s\n",
+                 reason.empty() ? "" : ": ", reason.c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rkconv: %s\n", e.what());

@@ -10,7 +10,7 @@
 //    public:
 //     XYZFile() : GFXFile("XYZ Image", "*.XYZ", /*colourMask*/ 0x800080, /*greyMask*/ 0,
 //                         /*interlace*/ false, /*quality*/ 0) {}
-//     int TestStream(TStream* stream, GFXFileDesc* desc) override;
+//     void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override;
 //     bool LoadStream(Buffer& image, TStream* stream, int imageNumber, GFXtra32* extra,
 //                     GFXFileDesc* desc) override;
 //     bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream,
@@ -22,9 +22,10 @@
 // `list.Append(XYZFormat());` at its place in the library's order).
 //
 // Rules for every format:
-// - TestStream: return 1 (ours, supported), -1 (ours, unsupported variant) or 0; fill
-//   desc (desc->Clear() first) when given; always leave the stream where it was. It may
-//   throw on short data: the list treats any EFilerError from a test as "not this format".
+// - Probe: set answer to 1 (ours, supported), -1 (ours, unsupported variant) or leave it
+//   0, as soon as it is known; fill desc (desc->Clear() first) when given. It may move the
+//   stream and may throw on short or damaged data: TestStream restores the position and
+//   treats an EFilerError as the end of the probe, the answer standing as far as it got.
 // - LoadStream: the stream is hostile. Check every header size before allocating
 //   (ImageSizeAllowed in buffer.h, and that the data promised can exist); damaged data
 //   raises EInvalidImage, data ending early raises EReadError (TStream::ReadBuffer,
@@ -53,10 +54,20 @@ namespace RASTERKIT_API rasterkit {
 
 class GFXFile;
 
-// Unknown or damaged image file, or save parameters the format cannot write.
+// Unknown or damaged image file, or save parameters the format cannot write. The message
+// is always "100" (callers show their own texts); the reason tells what was wrong, in
+// English, for logs and the library's tools. The format list puts the format's name in
+// front of the reasons raised while loading.
 class EInvalidImage : public EFilerError {
  public:
   EInvalidImage() : EFilerError("100") {}
+  explicit EInvalidImage(const std::string& reason)
+      : EFilerError("100"), reason_(std::make_shared<const std::string>(reason)) {}
+  // Empty when the raiser gave none.
+  std::string Reason() const { return reason_ ? *reason_ : std::string(); }
+
+ private:
+  std::shared_ptr<const std::string> reason_;  // shared, so that copying never throws
 };
 
 // Description of an image file (filled by TestStream, Test and Load).
@@ -128,8 +139,10 @@ class GFXFile {
   GFXFile& operator=(const GFXFile&) = delete;
 
   // 1 = this format, supported; -1 = this format, unsupported variant; 0 = not this
-  // format. Leaves the stream where it was.
-  virtual int TestStream(TStream* stream, GFXFileDesc* desc) = 0;
+  // format. Leaves the stream where it was. Data that ends early or is damaged ends the
+  // probe: the answer stands as far as it got, and desc then describes no readable image
+  // (cleared for 0, image count 0 for -1).
+  int TestStream(TStream* stream, GFXFileDesc* desc);
   // Decodes image imageNumber; false = stopped through the progress hook.
   virtual bool LoadStream(Buffer& image, TStream* stream, int imageNumber, GFXtra32* extra,
                           GFXFileDesc* desc) = 0;
@@ -151,6 +164,12 @@ class GFXFile {
   bool interlace;
   int8_t quality;          // > 0: the format has a quality setting
   GFXSaveParams params;    // the current or last save (palette and scratch null)
+
+ protected:
+  // The format's own test behind TestStream (see the top of this file).
+  virtual void Probe(TStream* stream, GFXFileDesc* desc, int& answer) = 0;
+
+ public:
 
   // The library's format list and operations on it.
   static FormatList& Library();

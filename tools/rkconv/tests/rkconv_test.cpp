@@ -84,8 +84,19 @@ TEST_F(RkconvTest, InfoFormatsAndErrors) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("*.FRM"), std::string::npos);
 
-  EXPECT_EQ(RunRkconv("convert " + At("x.qqq") + " " + At("y.frm")).status, 1);
-  EXPECT_EQ(RunRkconv("convert " + At("i.frm") + " " + At("y.frm") + " --bpp 16").status, 1);
+  // Refusals say why.
+  r = RunRkconv("convert " + At("x.qqq") + " " + At("y.frm"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("(100): no format recognises the file"), std::string::npos) << r.output;
+  r = RunRkconv("convert " + At("i.frm") + " " + At("y.frm") + " --bpp 16");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("(100): Vintoma Frame: cannot write 16 bits per pixel"), std::string::npos) << r.output;
+  f = std::fopen(At("v9.frm").c_str(), "wb");
+  std::fputs("FRM\x09\x02\x00\x02\x00", f);
+  std::fclose(f);
+  r = RunRkconv("convert " + At("v9.frm") + " " + At("y.frm"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("(100): Vintoma Frame: "), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(At("y.frm")));
   EXPECT_EQ(RunRkconv("convert " + At("i.frm") + " " + At("y.frm") + " --bogus").status, 2);
   EXPECT_EQ(RunRkconv("").status, 2);
