@@ -5,9 +5,12 @@
 #include "frame/effect.h"
 
 namespace zdl {
+
+EffectRecord detail::record;
+
 namespace {
 
-EffectRecord record;
+using detail::record;
 
 size_t CopiedBytes(RecordExtent extent) {
     switch (extent) {
@@ -25,8 +28,6 @@ void CopyRecord(const void* data) {
 }
 
 }  // namespace
-
-const EffectRecord& Record() { return record; }
 
 }  // namespace zdl
 

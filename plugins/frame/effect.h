@@ -29,7 +29,14 @@ struct Effect {
 //   const zdl::Effect zdl::kEffect{.descriptor = ..., .params = ..., .run = ...};
 extern const Effect kEffect;
 
-// The library's copy of the host's record (all zero until the first copy).
-const EffectRecord& Record();
+namespace detail {
+// Defined by the frame's dispatch. Hidden, so that effects reach it without the
+// global offset table; read it through Record().
+extern EffectRecord record __attribute__((visibility("hidden")));
+}  // namespace detail
+
+// The library's copy of the host's record (all zero until the first copy). Inline, as
+// the pixel loops read it for every sample.
+inline const EffectRecord& Record() { return detail::record; }
 
 }  // namespace zdl

@@ -1,4 +1,4 @@
-// Rounding, table trigonometry, polar coordinates and the random generator.
+// Polar coordinates and the random generator.
 #include "frame/numeric.h"
 
 #include <cmath>
@@ -7,19 +7,6 @@
 #include "frame/effect.h"
 
 namespace zdl {
-
-int32_t Nearest(double v) {
-    if (v != v) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    double r = std::floor(v);
-    const double rest = v - r;  // exact for |v| < 2^31
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
-    return static_cast<int32_t>(r);
-}
-
-int32_t Sin(int64_t angle) { return Record().sin_table[angle & 1023]; }
-int32_t Cos(int64_t angle) { return Record().cos_table[angle & 1023]; }
 
 Polar ToPolar(int64_t dx, int64_t dy) {
     if (dx == 0 && dy == 0) return {0, 0};

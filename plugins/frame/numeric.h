@@ -7,11 +7,23 @@
 
 #include <cstdint>
 
+#include "frame/effect.h"
+
 namespace zdl {
 
 // Nearest integer, ties to the even one. NaN gives 0; values beyond the int32 range
-// give its end.
-int32_t Nearest(double v);
+// give its end. Inline and without libm calls: the pixel loops round several values per
+// pixel. Inside the range the truncation and the difference are exact.
+inline int32_t Nearest(double v) {
+    if (v != v) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    int64_t floor = static_cast<int64_t>(v);
+    if (v < static_cast<double>(floor)) --floor;
+    const double rest = v - static_cast<double>(floor);
+    if (rest > 0.5 || (rest == 0.5 && (floor & 1) != 0)) ++floor;
+    return static_cast<int32_t>(floor);
+}
 
 constexpr int32_t Clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int32_t>(v); }
 
@@ -40,8 +52,8 @@ constexpr uint32_t PackClamped(int64_t r, int64_t g, int64_t b) {
 constexpr int64_t RemainderOrZero(int64_t p, int64_t q) { return q == 0 ? 0 : p % q; }
 
 // Table trigonometry, 1024 steps per turn, amplitude 512, from the record's tables.
-int32_t Sin(int64_t angle);
-int32_t Cos(int64_t angle);
+inline int32_t Sin(int64_t angle) { return Record().sin_table[angle & 1023]; }
+inline int32_t Cos(int64_t angle) { return Record().cos_table[angle & 1023]; }
 
 // Polar coordinates of an offset from the image centre: radius = nearest(|d|), angle =
 // nearest(atan2(dy, dx) * 512 / pi) in table steps (-512..512), 0 at the centre itself.
