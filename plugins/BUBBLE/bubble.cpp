@@ -4,6 +4,7 @@
 #include "frame/effect.h"
 #include "frame/messages.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -45,8 +46,9 @@ void Render() {
     // A bubble without radius (tiny thumbnails) covers nothing.
     const int64_t cover = ro == 0 ? -1 : ro;
 
+    zdl::PolarScan scan;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar polar = zdl::ToPolar(x - ex, y - ey);
+        const zdl::Polar polar = scan.At(x - ex, y - ey);
         const int64_t v = polar.radius;
         if (v > cover) return source;
         const int64_t f = (so * (v - ri) - si * (v - ri - ro)) / ro;

@@ -5,6 +5,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -38,8 +39,9 @@ void Render() {
     const int64_t count = zdl::Nearest(petals * 31 / 255.0 + 0.5 + 1);
     const int64_t petal = 1024 / count, halfPetal = petal / 2;
     const int64_t roundness = zdl::Nearest((-(softness * (halfPetal - 512))) / 255.0 + 0.5 + halfPetal);  // > 0
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t fromTip = std::abs(((at.angle + turn + 1024) % petal) - halfPetal);
         const int64_t fromOutline = std::abs(at.radius - starRadius - (-(starRadius * fromTip)) / roundness);
         auto shade = [&](int64_t k) { return (fromOutline * k) / ramp; };

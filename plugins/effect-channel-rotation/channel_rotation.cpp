@@ -2,6 +2,7 @@
 // about the centre and shrunk towards it.
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -25,8 +26,9 @@ void StoreParams(const zdl::Params& p) {
 void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         auto sample = [&](int k) { return zdl::SampleOnRay(at.radius / shrink[k], turn[k] + at.angle); };
         return zdl::Pack(zdl::Red(sample(0)), zdl::Green(sample(1)), zdl::Blue(sample(2)));
     });

@@ -4,6 +4,7 @@
 
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -28,8 +29,9 @@ int32_t Channel(uint32_t p, int k) { return static_cast<int32_t>((p >> (16 - 8 *
 void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t own) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t own) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t s = zdl::Sin(at.angle), rings = zdl::Cos(at.radius);
         int32_t value[3];
         for (int k = 0; k < 3; ++k) {

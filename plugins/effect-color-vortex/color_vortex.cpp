@@ -5,6 +5,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -41,9 +42,10 @@ int32_t Channel(int64_t k, const Tone& tone) {
 void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t d = zdl::HalfDiagonal();
+    zdl::PolarScan scan;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
         const int64_t red = zdl::Red(source);
-        const int32_t angle = zdl::ToPolar(x - (record.width >> 1), y - (record.height >> 1)).angle;
+        const int32_t angle = scan.At(x - (record.width >> 1), y - (record.height >> 1)).angle;
         const int32_t c = zdl::Sin(bands * red / 9);
         // The root stays unrounded; only the final product is rounded.
         const double e = std::sqrt(static_cast<double>(x * int64_t{255} / d));

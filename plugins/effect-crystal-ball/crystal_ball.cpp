@@ -8,6 +8,7 @@
 #include "frame/effect.h"
 #include "frame/messages.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -40,8 +41,9 @@ void Render() {
     const int64_t ballRadius = (half * radius) / 255;
     const int64_t reach = half - half / ((distortion * 49) / 255 + 1);
 
+    zdl::PolarScan scan;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar polar = zdl::ToPolar(x - cx, y - cy);
+        const zdl::Polar polar = scan.At(x - cx, y - cy);
         if (polar.radius >= ballRadius) {
             auto outside = [&](int32_t channel) { return (channel * (128 - grey) + grey * brightness) / 128; };
             return zdl::PackClamped(outside(zdl::Red(source)), outside(zdl::Green(source)), outside(zdl::Blue(source)));

@@ -3,6 +3,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -24,8 +25,9 @@ void StoreParams(const zdl::Params& p) {
 void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t d = zdl::HalfDiagonal();
+    zdl::PolarScan scan;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar polar = zdl::ToPolar(x - (record.width >> 1), y - (record.height >> 1));
+        const zdl::Polar polar = scan.At(x - (record.width >> 1), y - (record.height >> 1));
         const int64_t b = rings * int64_t{polar.radius} / d;
         const int64_t e = int64_t{zdl::Sin(b - swirl)} * zdl::Cos(b - polar.angle) *
                           zdl::Cos(transparency + zdl::Red(source)) / 562000;

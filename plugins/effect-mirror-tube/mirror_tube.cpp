@@ -6,6 +6,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -27,8 +28,9 @@ void StoreParams(const zdl::Params& p) {
 void Render() {
     const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
     const double width = zdl::Record().width;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = std::abs(zdl::ToPolar(x - cx, y - cy).angle);
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const int64_t a = std::abs(scan.At(x - cx, y - cy).angle);
         const int64_t rho = zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / width);  // radius on a 640-wide image
         const int64_t larger = std::max(a, rho), smaller = std::min(a, rho);
         int64_t v[3];

@@ -6,6 +6,7 @@
 #include "effect-pinwheel-1/pinwheel.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -25,9 +26,10 @@ void StoreParams(const zdl::Params& p) {
 
 void Render() {
     const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
-    zdl::ForEachPixel([cx, cy](int32_t x, int32_t y, uint32_t) {
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([cx, cy, &scan](int32_t x, int32_t y, uint32_t) {
         using pinwheel::Bit;
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const pinwheel::Settings& k = settings;
         const int64_t p1 = pinwheel::SpokeWave(at, k.spokes1, k.twist1), p2 = pinwheel::SpokeWave(at, k.spokes2, k.twist2);
         const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);

@@ -1,6 +1,7 @@
 // Radial Shoved: the pixel averaged with two samples shoved in and out along its ray
 // from the image centre.
 #include "frame/effect.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -17,8 +18,9 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int32_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t push = int64_t{pushOut} * cx / 320 * 99 / 255 + 1;
+    zdl::PolarScan scan;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const uint32_t outer = zdl::SampleOnRay(at.radius + push, at.angle);
         const uint32_t inner = zdl::SampleOnRay(at.radius - push, at.angle);
         return zdl::PackClamped((zdl::Red(outer) + zdl::Red(source) + zdl::Red(inner)) / 3,

@@ -5,6 +5,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -34,8 +35,9 @@ void Render() {
     const int64_t ringRadius = zdl::Nearest(static_cast<double>(h) * thickness / 255.0 + 0.5);
     const int64_t armRadius = zdl::Nearest(zdl::Nearest(static_cast<double>(h) * 1.5) * radius / 255.0 + 0.5);
     const int64_t sectorShift = zdl::Nearest(static_cast<double>(sector) * twist / 255.0 + 0.5);
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t u = at.radius;
         const int64_t c = at.angle + 1024 + (twist * (((h - u) * 256) / h)) / 10;
         const int64_t arm = (halfSector + c - ((sectorShift + c) % sector)) & 1023;  // the owning arm's direction

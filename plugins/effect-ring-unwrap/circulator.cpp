@@ -3,6 +3,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -29,8 +30,9 @@ void Render() {
     const int64_t columnOffset = (rotation * w) / 255;
     const int64_t inner = (halfDiagonal * radius) / 255, band = (thickness * (halfDiagonal - 1)) / 255 + 1;
     const int64_t firstRow = (yStart * h) / 255, rows = (h * yScale) / 255;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t source) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         if (at.radius < inner || at.radius >= inner + band) return source;
         int64_t column = columnOffset + w + (-(w * (at.angle + 511))) / 1023;
         if (column > w) column -= w;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/params.h"
+#include "frame/polar.h"
 
 const zdl::Effect zdl::kEffect{.descriptor = "Ver=2.00\rName=Frame test\r"};
 
@@ -108,6 +110,48 @@ TEST(FrameParams, StopsAtShortEntryAndSkipsMalformedOnes) {
     EXPECT_EQ(p.Int(2), 0) << "a list without a count has no value";
     EXPECT_EQ(p.Int(3), 8);
     EXPECT_EQ(p.Int(5), 0) << "entries after a short one are not read";
+}
+
+// Rounding to nearest with ties to even is what the floating-point unit does by default.
+TEST(FrameNumeric, NearestAgreesWithTheFpuRounding) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> wide(-2147483000.0, 2147483000.0), narrow(-600.0, 600.0);
+    std::uniform_int_distribution<int32_t> integer(-1000000, 1000000);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = i % 3 == 0 ? wide(rng) : i % 3 == 1 ? narrow(rng) : integer(rng) + 0.5;
+        for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+            ASSERT_EQ(zdl::Nearest(w), int32_t(std::nearbyint(w))) << std::hexfloat << w;
+        }
+    }
+}
+
+// The scan must give ToPolar's values whatever order the offsets come in: rows of a
+// picture about its centre, rows far out where the angle steps are many pixels wide and
+// pixels come close to the boundaries between them, rows across the tracking limit, and
+// random jumps.
+TEST(FramePolarScan, GivesToPolarsValuesInAnyOrder) {
+    auto expectRow = [](zdl::PolarScan& scan, int64_t y, int64_t from, int64_t to) {
+        for (int64_t x = from; x <= to; ++x) {
+            const zdl::Polar expected = zdl::ToPolar(x, y), got = scan.At(x, y);
+            ASSERT_EQ(got.radius, expected.radius) << "(" << x << ", " << y << ")";
+            ASSERT_EQ(got.angle, expected.angle) << "(" << x << ", " << y << ")";
+        }
+    };
+    zdl::PolarScan scan;
+    for (int64_t y = -600; y <= 600; ++y) expectRow(scan, y, -1000, 1000);
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int64_t> far(-900000, 900000);
+    for (int row = 0; row < 300; ++row) {
+        const int64_t y = far(rng), x = far(rng);
+        expectRow(scan, y, x, x + 3000);
+    }
+    const int64_t limit = int64_t{1} << 20;
+    expectRow(scan, 3, limit - 5, limit + 5);
+    expectRow(scan, -limit - 2, -10, 10);
+    for (int i = 0; i < 100000; ++i) {
+        const int64_t x = far(rng) % 50, y = far(rng) % 3;
+        expectRow(scan, y, x, x + int64_t(i % 2));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// Polar coordinates of offsets met in scan order: ToPolar's values, with the square
+// root and the arc tangent replaced by integer and sign tests while the offset moves one
+// column to the right. Any other move, and any offset close to a boundary between two
+// angle steps, computes them afresh, so the values are ToPolar's bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/numeric.h"
+
+namespace zdl {
+
+class PolarScan {
+public:
+    Polar At(int64_t dx, int64_t dy) {
+        if (tracking_ && dy == dy_ && dx == dx_ + 1 && Step(dx)) return at_;
+        return Restart(dx, dy);
+    }
+
+private:
+    // Offsets at most this far from the centre keep n exact in a double and leave the
+    // rounding boundaries of the radius far from the square root's rounding error.
+    static constexpr int64_t kLimit = int64_t{1} << 20;
+
+    // A direction between two angle steps: cos and sin of (step ± 0.5) × pi / 512.
+    // The next one is this one turned by a step: the rounding error of a row's turns
+    // stays many orders below the margin of the side tests.
+    struct Boundary {
+        double cos, sin;
+        static Boundary Halfway(int64_t step, int64_t side);
+        Boundary Turned(double s) const { return {cos * kStepCos - sin * s, sin * kStepCos + cos * s}; }
+    };
+    static constexpr double kStepCos = 0.99998117528260114266, kStepSin = 0.0061358846491544753596;  // of pi / 512
+
+    // Moves one column right in the same row; false when ToPolar has to decide.
+    bool Step(int64_t dx) {
+        if (dx >= kLimit) return false;
+        n_ += 2 * dx - 1;
+        dx_ = dx;
+        // nearest(sqrt(n)) = k exactly when k² - k < n <= k² + k; n >= 1 off the centre row.
+        int64_t k = at_.radius;
+        while (n_ > k * k + k) ++k;
+        while (n_ <= k * k - k) --k;
+        at_.radius = static_cast<int32_t>(k);
+        // The sign of cos(b) dy - sin(b) dx is the side of the boundary b the offset lies
+        // on. Within the margin (far beyond the rounding error of both computations) the
+        // side is left to ToPolar.
+        const double x = static_cast<double>(dx), y = static_cast<double>(dy_);
+        const double margin = ((x < 0 ? -x : x) + (y < 0 ? -y : y)) * 1e-9;
+        for (;;) {
+            const double above = upper_.cos * y - upper_.sin * x;
+            if (above > -margin) {
+                if (above < margin) return false;
+                ++at_.angle;
+                lower_ = upper_;
+                upper_ = upper_.Turned(kStepSin);
+                continue;
+            }
+            const double below = lower_.cos * y - lower_.sin * x;
+            if (below < margin) {
+                if (below > -margin) return false;
+                --at_.angle;
+                upper_ = lower_;
+                lower_ = lower_.Turned(-kStepSin);
+                continue;
+            }
+            return true;
+        }
+    }
+
+    Polar Restart(int64_t dx, int64_t dy);
+
+    bool tracking_ = false;  // the row is off the centre row and inside the limit
+    int64_t dx_ = 0, dy_ = 0, n_ = 0;  // the last offset and dx² + dy²
+    Polar at_{0, 0};
+    Boundary lower_{1.0, 0.0}, upper_{1.0, 0.0};  // about at_.angle
+};
+
+}  // namespace zdl
