@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ void StoreParams(const zdl::Params& p) {
 void Render() {
     const int64_t w = zdl::Record().width;
     const int64_t mx = ((w ^ 2) * breakUp) / 255, my = ((w ^ 1) * breakUp) / 255;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
         const int64_t t = int64_t{x ^ y} * weave;
-        return zdl::SampleClamped(x - zdl::RemainderOrZero(t, mx), y - zdl::RemainderOrZero(t, my));
+        return zdl::ClampedIndex(x - zdl::RemainderOrZero(t, mx), y - zdl::RemainderOrZero(t, my));
     });
 }
 

@@ -6,7 +6,9 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -25,10 +27,11 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t ring = std::max<int64_t>((int64_t{ringSpacing} * zdl::HalfDiagonal()) / 255, 1);
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar polar = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar polar = scan.At(x - cx, y - cy);
         const int64_t v = polar.radius % ring + std::abs(int64_t{polar.angle}) % sliceSpacing;
-        return zdl::SampleClamped(std::abs(x + v), std::abs(y + v));
+        return zdl::ClampedIndex(std::abs(x + v), std::abs(y + v));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -23,11 +24,12 @@ void Render() {
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t modulus =
         std::max<int64_t>(2, zdl::Nearest(twistensity * (zdl::HalfDiagonal() - 1) / 255.0 + 0.5 + 1));
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t d = int64_t{at.radius} - at.angle;
         const int64_t k = (-d * d) % modulus;  // never positive
-        return zdl::SampleOnRay(at.radius - k, at.angle - k);
+        return zdl::RayIndex(at.radius - k, at.angle - k);
     });
 }
 

@@ -3,7 +3,9 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -25,12 +27,13 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t halfDiagonal = zdl::HalfDiagonal();
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = zdl::ToPolar(x - cx, y - cy).angle;
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const int64_t a = scan.At(x - cx, y - cy).angle;
         // Scaled by H / damping in one step: the quotient damping / H alone is 0 on
         // large images.
         const int64_t d = zdl::Sin((a * frequency) / 4 + phase) * halfDiagonal / damping;
-        return zdl::SampleClamped(x + d, y + d);
+        return zdl::ClampedIndex(x + d, y + d);
     });
 }
 

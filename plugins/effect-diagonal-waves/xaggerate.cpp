@@ -2,6 +2,7 @@
 // along the two diagonals.
 #include "frame/effect.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ void Render() {
     // sums pass 32 bits, so everything here is 64-bit.
     const int64_t w1 = zdl::Record().width - 1;
     const int64_t columnModulus = (backslashWaves * w1) / 255 + 1, rowModulus = (w1 * slashWaves) / 255 + 1;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
         const int64_t across = int64_t{x} - y, along = int64_t{x} + y;
-        return zdl::SampleClamped(x - (across * -across) % columnModulus, y - (along * along) % rowModulus);
+        return zdl::ClampedIndex(x - (across * -across) % columnModulus, y - (along * along) % rowModulus);
     });
 }
 

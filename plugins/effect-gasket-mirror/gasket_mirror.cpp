@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ void StoreParams(const zdl::Params& p) {
 // and transparency marks do not spread along the pattern.
 void Render() {
     const int64_t modulus = (int64_t{scaling} * (zdl::Record().width / 2 - 1)) / 255 + 1;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
         const int64_t e = zdl::RemainderOrZero(int64_t{x & y} * power, modulus);
-        return zdl::SampleClamped(x - e, y - e);
+        return zdl::ClampedIndex(x - e, y - e);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t mx = PatchModulus(record.width), my = PatchModulus(record.height);
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        return zdl::SampleClamped(x ^ zdl::RemainderOrZero(std::abs(y - cy), mx),
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+        return zdl::ClampedIndex(x ^ zdl::RemainderOrZero(std::abs(y - cy), mx),
                                   y ^ zdl::RemainderOrZero(std::abs(x - cx), my));
     });
 }

@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ void Render() {
     // integer it is 0 on any image wider than 640 × (256 - Factor) pixels. The shift is
     // the quotient truncated toward zero, computed exactly as wave × w / ((256 - Factor) × 640).
     const int64_t scaledDivisor = (256 - int64_t{factor}) * 640;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
         const double gx = std::sqrt(static_cast<double>((x * int64_t{640}) / w));
         const double gy = std::sqrt(static_cast<double>((y * int64_t{640}) / w));
         const int64_t wave = zdl::Sin(zdl::Nearest(gx * xFrequency)) - zdl::Sin(zdl::Nearest(gy * yFrequency));
         const int64_t f = wave * w / scaledDivisor;
-        return zdl::SampleClamped(x - f, y - f);
+        return zdl::ClampedIndex(x - f, y - f);
     });
 }
 

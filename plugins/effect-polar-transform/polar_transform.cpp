@@ -5,7 +5,9 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -31,12 +33,13 @@ void Render() {
     // The row scale is kept in single precision, as the effect always has.
     const float rowScale = static_cast<float>(h / (std::sqrt(static_cast<double>(w * w + h * h)) * 0.5) * 100.0 / scale);
     const int64_t columnPeriod = w << horizontalMirror, rowPeriod = h << verticalMirror;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = zdl::ToPolar(x - cx, y - cy).angle;
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const int64_t a = scan.At(x - cx, y - cy).angle;
         // Slices × (a + 512) × w passes 32 bits on large images.
         const int64_t p = ((slices * (a + 512) * w) / 1024) % columnPeriod;
         const int64_t q = zdl::Nearest(zdl::CentreDistance(x, y) * rowScale) % rowPeriod;
-        return zdl::SampleClamped(Reflected(p, w), Reflected(q, h));
+        return zdl::ClampedIndex(Reflected(p, w), Reflected(q, h));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -25,9 +26,10 @@ void Render() {
     // A positive Magnify samples closer to the centre, which enlarges the image; a
     // negative one shrinks it.
     const int64_t inward = (-int64_t{magnify} * record.width) / 100;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
         const int64_t m = zdl::Nearest(zdl::CentreDistance(x, y) + static_cast<double>(inward));
-        return zdl::SampleOnRay(m, zdl::ToPolar(x - cx, y - cy).angle * int64_t{reflections});
+        return zdl::RayIndex(m, scan.At(x - cx, y - cy).angle * int64_t{reflections});
     });
 }
 

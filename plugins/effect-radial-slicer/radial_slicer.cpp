@@ -32,7 +32,7 @@ void Render() {
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t sliceWidth = kFineTurn / slices;
     const int64_t ringWidth = (int64_t{std::max(zdl::HalfDiagonal(), 1)} * 1000) / rings;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
         const int64_t dx = x - cx, dy = y - cy;
         const int64_t v =
             dx == 0 && dy == 0 ? 0
@@ -46,7 +46,7 @@ void Render() {
         const bool outside =
             std::abs((radius * zdl::Cos(angle)) >> 9) > cx || std::abs((radius * zdl::Sin(angle)) >> 9) > cy;
         if (outside) radius /= 2;
-        return zdl::SampleOnRay(radius, angle);
+        return zdl::RayIndex(radius, angle);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
 
@@ -24,11 +25,12 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t ring = std::max<int64_t>((int64_t{ringWidth} * record.width) / 256, 1);
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar polar = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar polar = scan.At(x - cx, y - cy);
         const int32_t sectorStart = ((((slices * (polar.angle + 511)) & ~1023) / slices) - 511) & 1023;
         const int64_t ringMiddle = polar.radius + ring / 2 - polar.radius % ring;
-        return zdl::SampleOnRay(ringMiddle, sectorStart);
+        return zdl::RayIndex(ringMiddle, sectorStart);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -21,10 +22,11 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1;
     const int64_t modulus = (amplitude * 179) / 255 + 1;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t k = std::abs(at.angle - 512);
-        return zdl::SampleOnRay(at.radius + (k * k) % modulus, at.angle);
+        return zdl::RayIndex(at.radius + (k * k) % modulus, at.angle);
     });
 }
 

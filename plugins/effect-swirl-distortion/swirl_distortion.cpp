@@ -5,7 +5,9 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -26,12 +28,13 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
     const int64_t halfDiagonal = zdl::HalfDiagonal();
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = zdl::ToPolar(x - cx, y - cy).angle;
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const int64_t a = scan.At(x - cx, y - cy).angle;
         const int64_t rho = zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
         const int64_t s = zdl::Sin(wave1 * (1024 - a - rho)) - zdl::Sin((halfDiagonal - rho - a) * wave2);
         const int64_t d = (std::abs(s) * w) / 640;
-        return zdl::SampleClamped(x - d / xFactor, y - d / yFactor);
+        return zdl::ClampedIndex(x - d / xFactor, y - d / yFactor);
     });
 }
 

@@ -2,6 +2,7 @@
 // through a wall of glass tiles.
 #include "frame/effect.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ void StoreParams(const zdl::Params& p) {
 // sample pinned to the image edge.
 void Render() {
     const int32_t* tangent = zdl::Record().tan_table;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
         const int64_t d =
             (int64_t{tangent[(x * stepX) & 1023]} - int64_t{tangent[(y * stepY) & 1023]}) / transparency;
-        return zdl::SampleClamped(x - d, y - d);
+        return zdl::ClampedIndex(x - d, y - d);
     });
 }
 

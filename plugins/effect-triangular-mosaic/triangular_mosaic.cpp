@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ void StoreParams(const zdl::Params& p) {
 
 void Render() {
     const int64_t d = int64_t{size} * (zdl::Record().width - 1) / 255 + 1, half = d >> 1;
-    zdl::ForEachPixel([d, half](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachDisplacedPixel([d, half](int32_t x, int32_t y, uint32_t) {
         const int64_t rx = x % d, ry = y % d, kx = x - rx, ky = y - ry;
         const int triangle = (rotation + 2 * (d - rx < ry ? 1 : 0) + (rx < ry ? 1 : 0)) & 3;
         switch (triangle) {
-            case 0: return zdl::SampleClamped(kx, ky - half);
-            case 1: return zdl::SampleClamped(kx - half, ky);
-            case 2: return zdl::SampleClamped(kx, ky + half);
-            default: return zdl::SampleClamped(kx + half, ky);
+            case 0: return zdl::ClampedIndex(kx, ky - half);
+            case 1: return zdl::ClampedIndex(kx - half, ky);
+            case 2: return zdl::ClampedIndex(kx, ky + half);
+            default: return zdl::ClampedIndex(kx + half, ky);
         }
     });
 }

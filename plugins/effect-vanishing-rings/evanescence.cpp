@@ -5,6 +5,7 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -29,12 +30,13 @@ void Render() {
     const int64_t reach = zdl::Nearest(std::sqrt(static_cast<double>(zdl::HalfDiagonal())) * (30 - zoom) / 30.0);
     // The ring frequency is kept in single precision, as the effect always has.
     const float frequency = static_cast<float>((rings + 1) / std::sqrt(static_cast<double>(record.width)));
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
         const double r = zdl::CentreDistance(x, y);
-        const zdl::Polar at = zdl::ToPolar(x - cx, y - cy);
+        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t ring = zdl::Nearest(frequency * std::sqrt(r));
         const int64_t m = ring == 0 ? 0 : zdl::Nearest(static_cast<double>(reach * at.radius) * frequency) / ring;
-        return zdl::SampleOnRay(m, at.angle);
+        return zdl::RayIndex(m, at.angle);
     });
 }
 

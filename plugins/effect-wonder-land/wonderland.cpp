@@ -3,7 +3,9 @@
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/sampling.h"
 
 namespace {
 
@@ -25,13 +27,14 @@ void StoreParams(const zdl::Params& p) {
 void Render() {
     const EffectRecord& record = zdl::Record();
     const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = zdl::ToPolar(x - cx, y - cy).angle;
+    zdl::PolarScan scan;
+    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+        const int64_t a = scan.At(x - cx, y - cy).angle;
         const int64_t rho = zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
         const int64_t s = zdl::Sin(mWave * rho) - zdl::Sin(a * dWave) + zdl::Sin((xWave * x * int64_t{640}) / w) -
                           zdl::Sin((yWave * y * int64_t{640}) / w);
         const int64_t d = ((s / (2 * factor)) * w) / 640;
-        return zdl::SampleClamped(x - d, y - d);
+        return zdl::ClampedIndex(x - d, y - d);
     });
 }
 

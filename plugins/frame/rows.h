@@ -15,13 +15,16 @@ inline uint32_t Source(int64_t x, int64_t y) {
     return r.src[static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)];
 }
 
-// Source pixel word with x held to 0..width-1 and y to 0..height-1.
-inline uint32_t SampleClamped(int64_t x, int64_t y) {
+// Index of the source pixel at x held to 0..width-1 and y to 0..height-1.
+inline size_t ClampedIndex(int64_t x, int64_t y) {
     const EffectRecord& r = Record();
     x = x < 0 ? 0 : x >= r.width ? r.width - 1 : x;
     y = y < 0 ? 0 : y >= r.height ? r.height - 1 : y;
-    return Source(x, y);
+    return static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
 }
+
+// Source pixel word with x held to 0..width-1 and y to 0..height-1.
+inline uint32_t SampleClamped(int64_t x, int64_t y) { return Record().src[ClampedIndex(x, y)]; }
 
 // Reports `rows` finished rows when the run reports progress; false when the host
 // asks to stop.
@@ -44,13 +47,16 @@ bool ForEachPixelReporting(PixelFn&& fn, ReportFn&& reported) {
     const EffectRecord& r = Record();
     const Rows rows = ProcessedRows();
     if (rows.empty) return true;
+    // Held in locals: a store to dst might alias the record for all the compiler knows.
+    const bool masked = r.masked != 0;
+    const size_t width = static_cast<size_t>(r.width);
     for (int32_t y = rows.top; y <= rows.bottom; ++y) {
-        const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
+        const size_t rowStart = static_cast<size_t>(y) * width;
         const uint32_t* src = r.src + rowStart;
         uint32_t* dst = r.dst + rowStart;
         for (int32_t x = rows.left; x <= rows.right; ++x) {
             const uint32_t source = src[x];
-            if (r.masked != 0 && (source & 0xFF000000u) == 0) continue;
+            if (masked && (source & 0xFF000000u) == 0) continue;
             dst[x] = (source & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, source)) & 0x00FFFFFFu);
         }
         if (!RowFinished(reported(y - rows.top + 1))) return false;
