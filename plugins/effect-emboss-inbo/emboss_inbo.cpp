@@ -1,6 +1,7 @@
 // Emboss Inbo: a tinted relief whose light angle comes from each channel against the
 // edge strength.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -26,10 +27,27 @@ void StoreParams(const zdl::Params& p) {
     tintBlue = zdl::Blue(uint32_t(p.Int(4)));
 }
 
+int32_t Angle(int32_t v, int32_t k) {
+    return v == 0 && k == 0 ? 0 : zdl::Nearest(std::atan2(double(v), double(k)) * 512.0 / std::numbers::pi);
+}
+
+// The angle depends on nothing but the channel value v and k, which the relief keeps
+// within 20 - 80 .. 2 × 1020 + 127 + 20: the arc tangents are computed once each, as
+// pixels first need them, and kept as angle + 1 (0: not yet computed) for the
+// library's lifetime.
+constexpr int32_t kLowestK = 20 - 80, kHighestK = 2 * 1020 + 127 + 20;
+uint16_t knownAngles[256][kHighestK - kLowestK + 1];
+
+int32_t CachedAngle(int32_t v, int32_t k) {
+    if (k < kLowestK || k > kHighestK) return Angle(v, k);
+    uint16_t& known = knownAngles[v][k - kLowestK];
+    if (known == 0) known = static_cast<uint16_t>(Angle(v, k) + 1);
+    return known - 1;
+}
+
 // v: the channel, tint: the colour's channel, base: e + l + 20, tilt: u + h.
 int32_t Channel(int32_t v, int32_t tint, int32_t base, int32_t tilt) {
-    const int32_t k = base - (tint * 80) / 255;
-    const int32_t a = v == 0 && k == 0 ? 0 : zdl::Nearest(std::atan2(double(v), double(k)) * 512.0 / std::numbers::pi);
+    const int32_t a = CachedAngle(v, base - (tint * 80) / 255);
     return zdl::Clamp255(v + amount * (a + tilt - v + 40) / 255);
 }
 
