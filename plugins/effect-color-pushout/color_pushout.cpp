@@ -1,6 +1,9 @@
 // Color Pushout: each channel adds the pixel to two samples on its own ray, pushed in
 // and out by a per-channel distance, and divides the sum.
+#include <cstdint>
+
 #include "frame/effect.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -21,18 +24,27 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     int64_t push[3];  // radial distance per channel, scaled by the image width
     for (int c = 0; c < 3; ++c) push[c] = int64_t{record.width} * (offsets[c] * 9 / 255 + 1) / 64;
+    // A channel's result for each sum of three channel values.
+    uint8_t divided[3 * 255 + 1];
+    for (int32_t sum = 0; sum <= 3 * 255; ++sum) divided[sum] = static_cast<uint8_t>(zdl::Clamp255(sum / divider));
+    // The two samples of each channel depend on the polar coordinates alone, which
+    // neighbours often share.
+    zdl::PolarScan scan;
+    zdl::Polar last{-1, 0};
+    int32_t samples[3] = {0, 0, 0};  // outer + inner, per channel
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar at = zdl::ToPolar(x - (record.width >> 1), y - (record.height >> 1));
-        int32_t out[3];
-        for (int c = 0; c < 3; ++c) {
-            const int shift = 16 - 8 * c;
-            const uint32_t outer = zdl::SampleOnRay(at.radius + push[c], at.angle);
-            const uint32_t inner = zdl::SampleOnRay(at.radius - push[c], at.angle);
-            out[c] = zdl::Clamp255(
-                static_cast<int32_t>(((source >> shift) & 0xFF) + ((outer >> shift) & 0xFF) + ((inner >> shift) & 0xFF)) /
-                divider);
+        const zdl::Polar at = scan.At(x - (record.width >> 1), y - (record.height >> 1));
+        if (at.radius != last.radius || at.angle != last.angle) {
+            last = at;
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                const uint32_t outer = zdl::SampleOnRay(at.radius + push[c], at.angle);
+                const uint32_t inner = zdl::SampleOnRay(at.radius - push[c], at.angle);
+                samples[c] = static_cast<int32_t>(((outer >> shift) & 0xFF) + ((inner >> shift) & 0xFF));
+            }
         }
-        return zdl::Pack(out[0], out[1], out[2]);
+        return zdl::Pack(divided[zdl::Red(source) + samples[0]], divided[zdl::Green(source) + samples[1]],
+                         divided[zdl::Blue(source) + samples[2]]);
     });
 }
 
