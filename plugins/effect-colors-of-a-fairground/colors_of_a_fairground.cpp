@@ -1,6 +1,9 @@
 // Colors of a Fairground: each channel averages four samples spread around the pixel
 // in angle and radius, each channel with its own spread.
+#include <cstddef>
+
 #include "frame/effect.h"
+#include "frame/polar.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -20,22 +23,54 @@ void StoreParams(const zdl::Params& p) {
     for (int c = 0; c < 3; ++c) spreads[c] = {p.Int(2 * c + 1), p.Int(2 * c + 2)};
 }
 
-// The channel (shift 16, 8 or 0) averaged over its four samples about (r, a).
-int32_t Channel(int32_t r, int32_t a, int32_t spread, int32_t q, int shift) {
-    const uint32_t average = zdl::AverageOfFour(zdl::SampleOnRay(r + q, a + spread), zdl::SampleOnRay(r - q, a - spread),
-                                                zdl::SampleOnRay(r + q, a - spread), zdl::SampleOnRay(r - q, a + spread));
+// Where the four samples of a channel lie about (r, a).
+struct Samples {
+    size_t at[4];
+
+    static Samples About(int32_t r, int32_t a, const Spread& spread, int32_t q) {
+        return {{zdl::RayIndex(r + q, a + spread.angle), zdl::RayIndex(r - q, a - spread.angle),
+                 zdl::RayIndex(r + q, a - spread.angle), zdl::RayIndex(r - q, a + spread.angle)}};
+    }
+};
+
+// The channel (shift 16, 8 or 0) averaged over its four samples.
+int32_t Channel(const Samples& s, int shift) {
+    const uint32_t* src = zdl::Record().src;
+    const uint32_t average = zdl::AverageOfFour(src[s.at[0]], src[s.at[1]], src[s.at[2]], src[s.at[3]]);
     return static_cast<int32_t>((average >> shift) & 0xFF);
 }
 
 void Render() {
     const EffectRecord& record = zdl::Record();
+    const int64_t cx = record.width >> 1, cy = record.height >> 1;
+    const int32_t right = zdl::ProcessedRows().right;
     int32_t reach[3];  // radial spread scaled from the 640 reference width by the height
     for (int c = 0; c < 3; ++c) reach[c] = static_cast<int32_t>(int64_t{spreads[c].radius} * record.height / 640);
+    auto samplesAbout = [&](const zdl::Polar& at, int c) { return Samples::About(at.radius, at.angle, spreads[c], reach[c]); };
+    // The colour depends on the polar coordinates alone, which neighbours often share.
+    // The twelve samples of a large image lie in many rows: their reads are started a
+    // few pixels ahead, where a second scan gives the coordinates.
+    constexpr int32_t kAhead = 8;
+    zdl::PolarScan scan, ahead;
+    zdl::Polar last{-1, 0}, lastAhead{-1, 0};
+    uint32_t lastColour = 0;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = zdl::ToPolar(x - (record.width >> 1), y - (record.height >> 1));
-        return zdl::Pack(Channel(at.radius, at.angle, spreads[0].angle, reach[0], 16),
-                         Channel(at.radius, at.angle, spreads[1].angle, reach[1], 8),
-                         Channel(at.radius, at.angle, spreads[2].angle, reach[2], 0));
+        if (x + kAhead <= right) {
+            const zdl::Polar next = ahead.At(x + kAhead - cx, y - cy);
+            if (next.radius != lastAhead.radius || next.angle != lastAhead.angle) {
+                lastAhead = next;
+                for (int c = 0; c < 3; ++c) {
+                    for (const size_t at : samplesAbout(next, c).at) __builtin_prefetch(record.src + at);
+                }
+            }
+        }
+        const zdl::Polar at = scan.At(x - cx, y - cy);
+        if (at.radius != last.radius || at.angle != last.angle) {
+            last = at;
+            lastColour = zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
+                                   Channel(samplesAbout(at, 2), 0));
+        }
+        return lastColour;
     });
 }
 
