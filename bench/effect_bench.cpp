@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,8 +151,11 @@ void RunEffect(benchmark::State& state, const std::string& path, const Picture& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // TESSALINE_BIN_DIR, as for the tests, runs the libraries of another build.
+    const char* bin = std::getenv("TESSALINE_BIN_DIR");
+    const std::filesystem::path folder = bin != nullptr ? std::filesystem::path(bin) / "Comps" : TESSALINE_EFFECT_DIR;
     std::vector<std::filesystem::path> libraries;
-    for (const auto& entry : std::filesystem::directory_iterator(TESSALINE_EFFECT_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".zdl") libraries.push_back(entry.path());
     }
     std::sort(libraries.begin(), libraries.end());
