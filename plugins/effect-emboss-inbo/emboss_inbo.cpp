@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "frame/effect.h"
+#include "frame/known_values.h"
 #include "frame/neighbourhood.h"
 
 namespace {
@@ -32,17 +33,13 @@ int32_t Angle(int32_t v, int32_t k) {
 }
 
 // The angle depends on nothing but the channel value v and k, which the relief keeps
-// within 20 - 80 .. 2 × 1020 + 127 + 20: the arc tangents are computed once each, as
-// pixels first need them, and kept as angle + 1 (0: not yet computed) for the
-// library's lifetime.
+// within 20 - 80 .. 2 × 1020 + 127 + 20.
 constexpr int32_t kLowestK = 20 - 80, kHighestK = 2 * 1020 + 127 + 20;
-uint16_t knownAngles[256][kHighestK - kLowestK + 1];
+zdl::KnownValues<256, kHighestK - kLowestK + 1> knownAngles;
 
 int32_t CachedAngle(int32_t v, int32_t k) {
     if (k < kLowestK || k > kHighestK) return Angle(v, k);
-    uint16_t& known = knownAngles[v][k - kLowestK];
-    if (known == 0) known = static_cast<uint16_t>(Angle(v, k) + 1);
-    return known - 1;
+    return knownAngles.Get(v, k - kLowestK, [=] { return Angle(v, k); });
 }
 
 // v: the channel, tint: the colour's channel, base: e + l + 20, tilt: u + h.
