@@ -21,16 +21,13 @@ private:
     // Offsets at most this far from the centre keep n exact in a double and leave the
     // rounding boundaries of the radius far from the square root's rounding error.
     static constexpr int64_t kLimit = int64_t{1} << 20;
+    static constexpr int kMaxMoves = 4;
 
     // A direction between two angle steps: cos and sin of (step ± 0.5) × pi / 512.
-    // The next one is this one turned by a step: the rounding error of a row's turns
-    // stays many orders below the margin of the side tests.
     struct Boundary {
         double cos, sin;
-        static Boundary Halfway(int64_t step, int64_t side);
-        Boundary Turned(double s) const { return {cos * kStepCos - sin * s, sin * kStepCos + cos * s}; }
+        static Boundary Halfway(int64_t step, int64_t side);  // step -512..512
     };
-    static constexpr double kStepCos = 0.99998117528260114266, kStepSin = 0.0061358846491544753596;  // of pi / 512
 
     // Moves one column right in the same row; false when ToPolar has to decide.
     bool Step(int64_t dx) {
@@ -47,25 +44,27 @@ private:
         // side is left to ToPolar.
         const double x = static_cast<double>(dx), y = static_cast<double>(dy_);
         const double margin = ((x < 0 ? -x : x) + (y < 0 ? -y : y)) * 1e-9;
-        for (;;) {
+        // Near the centre a column spans many steps: there ToPolar is quicker.
+        for (int moves = 0; moves <= kMaxMoves; ++moves) {
             const double above = upper_.cos * y - upper_.sin * x;
             if (above > -margin) {
-                if (above < margin) return false;
+                if (above < margin || at_.angle == 512) return false;
                 ++at_.angle;
                 lower_ = upper_;
-                upper_ = upper_.Turned(kStepSin);
+                upper_ = Boundary::Halfway(at_.angle, 1);
                 continue;
             }
             const double below = lower_.cos * y - lower_.sin * x;
             if (below < margin) {
-                if (below > -margin) return false;
+                if (below > -margin || at_.angle == -512) return false;
                 --at_.angle;
                 upper_ = lower_;
-                lower_ = lower_.Turned(-kStepSin);
+                lower_ = Boundary::Halfway(at_.angle, -1);
                 continue;
             }
             return true;
         }
+        return false;
     }
 
     Polar Restart(int64_t dx, int64_t dy);
