@@ -6,7 +6,6 @@
 
 #include "frame/effect.h"
 #include "frame/numeric.h"
-#include "frame/polar.h"
 #include "frame/rows.h"
 
 namespace {
@@ -74,7 +73,6 @@ void Render() {
     const int64_t w1 = r.width - 1;
     const int64_t g = zdl::Nearest(Distance(r.width, r.height)) >> 1;
     const int64_t depth = ((g * distortion) / 130 - g) * 3;
-    zdl::PolarScan scan;
     for (int32_t i = 0; i < dropCount; ++i) {
         const Drop& drop = drops[i];
         const int64_t ex = (w1 * drop.x) / kSpace, ey = (w1 * drop.y) / kSpace, v = (w1 * drop.radius) / kSpace;
@@ -85,7 +83,7 @@ void Render() {
                 const size_t at = static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
                 const uint32_t source = r.src[at];
                 if (r.masked != 0 && (source & 0xFF000000u) == 0) continue;
-                const zdl::Polar polar = scan.At(x - ex, y - ey);
+                const zdl::Polar polar = zdl::ToPolar(x - ex, y - ey);
                 const int64_t radius = polar.radius, angle = polar.angle;
                 if (radius >= v) continue;
                 const int64_t glint = 224 - (zdl::Nearest(Distance(hx - x, hy - y)) * spot) / g;
