@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame/numeric.h"
+#include "frame/rows.h"
 
 namespace zdl {
 
@@ -74,5 +75,38 @@ private:
     Polar at_{0, 0};
     Boundary lower_{1.0, 0.0}, upper_{1.0, 0.0};  // about at_.angle
 };
+
+// A value that depends on the polar coordinates alone, kept for the next pixel: in a row
+// neighbours often share their coordinates, and then compute(at) is not called again.
+template <typename T>
+class PolarMemo {
+public:
+    template <typename Compute>
+    T Get(const Polar& at, Compute&& compute) {
+        if (!known_ || at.radius != at_.radius || at.angle != at_.angle) {
+            value_ = compute(at);
+            at_ = at;
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    bool known_ = false;
+    Polar at_{0, 0};
+    T value_{};
+};
+
+// ForEachPixel for the effects whose colour depends on nothing but the polar coordinates
+// about the image centre (width >> 1, height >> 1): colour(at) -> 0x00RRGGBB, computed
+// once for each run of neighbours with equal coordinates.
+template <typename ColourFn>
+void ForEachPolarPixel(ColourFn&& colour) {
+    const EffectRecord& r = Record();
+    const int64_t cx = r.width >> 1, cy = r.height >> 1;
+    PolarScan scan;
+    PolarMemo<uint32_t> memo;
+    ForEachPixel([&](int32_t x, int32_t y, uint32_t) { return memo.Get(scan.At(x - cx, y - cy), colour); });
+}
 
 }  // namespace zdl
