@@ -30,7 +30,6 @@ void StoreParams(const zdl::Params& p) {
 }
 
 void Render() {
-    const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
     const double h = zdl::HalfDiagonal();
     const int64_t turn = zdl::Nearest(rotation * 1024 / 255.0 + 0.5);
     const int64_t starRadius = zdl::Nearest(h * radius / 255.0 + 0.5);
@@ -39,9 +38,7 @@ void Render() {
     const int64_t count = zdl::Nearest(petals * 31 / 255.0 + 0.5 + 1);
     const int64_t petal = 1024 / count, halfPetal = petal / 2;
     const int64_t roundness = zdl::Nearest((-(softness * (halfPetal - 512))) / 255.0 + 0.5 + halfPetal);  // > 0
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
+    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
         const int64_t fromTip = std::abs(((at.angle + turn + 1024) % petal) - halfPetal);
         const int64_t fromOutline = std::abs(at.radius - starRadius - (-(starRadius * fromTip)) / roundness);
         auto shade = [&](int64_t k) { return (fromOutline * k) / ramp; };

@@ -24,11 +24,7 @@ void StoreParams(const zdl::Params& p) {
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
+    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
         auto sample = [&](int k) { return zdl::SampleOnRay(at.radius / shrink[k], turn[k] + at.angle); };
         return zdl::Pack(zdl::Red(sample(0)), zdl::Green(sample(1)), zdl::Blue(sample(2)));
     });

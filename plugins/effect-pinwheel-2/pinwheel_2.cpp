@@ -25,11 +25,8 @@ void StoreParams(const zdl::Params& p) {
 }
 
 void Render() {
-    const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([cx, cy, &scan](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
         using pinwheel::Bit;
-        const zdl::Polar at = scan.At(x - cx, y - cy);
         const pinwheel::Settings& k = settings;
         const int64_t p1 = pinwheel::SpokeWave(at, k.spokes1, k.twist1), p2 = pinwheel::SpokeWave(at, k.spokes2, k.twist2);
         const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);

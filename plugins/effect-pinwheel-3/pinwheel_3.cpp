@@ -52,14 +52,11 @@ int64_t SpokeWave(const zdl::Polar& at, const Wave& w, int64_t halfDiagonal, int
 }
 
 void Render() {
-    const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
     const int64_t halfDiagonal = zdl::HalfDiagonal();
     const int64_t squareScale = std::max<int64_t>(halfDiagonal * halfDiagonal / 256, 1);
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
         using pinwheel::Bit;
         const pinwheel::Settings& k = settings;
-        const zdl::Polar at = scan.At(x - cx, y - cy);
         const int64_t p1 = SpokeWave(at, wave1, halfDiagonal, squareScale);
         const int64_t p2 = SpokeWave(at, wave2, halfDiagonal, squareScale);
         const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);

@@ -23,11 +23,8 @@ void StoreParams(const zdl::Params& p) {
 }
 
 void Render() {
-    const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
     const int64_t width = zdl::Record().width;
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
+    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
         const int64_t u = at.radius, a = at.angle;
         const int64_t l = zdl::Sin(((((u * 255) / width) * zoom) / 255) * multiplier) +
                           zdl::Sin(((a * angle1) / 255) * multiplier) + zdl::Sin(((a * angle2) / 255) * multiplier);

@@ -29,15 +29,12 @@ void StoreParams(const zdl::Params& p) {
 }
 
 void Render() {
-    const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
     const int64_t h = zdl::HalfDiagonal();
     const int64_t sector = 1024 / arms, halfSector = sector / 2;
     const int64_t ringRadius = zdl::Nearest(static_cast<double>(h) * thickness / 255.0 + 0.5);
     const int64_t armRadius = zdl::Nearest(zdl::Nearest(static_cast<double>(h) * 1.5) * radius / 255.0 + 0.5);
     const int64_t sectorShift = zdl::Nearest(static_cast<double>(sector) * twist / 255.0 + 0.5);
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
+    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
         const int64_t u = at.radius;
         const int64_t c = at.angle + 1024 + (twist * (((h - u) * 256) / h)) / 10;
         const int64_t arm = (halfSector + c - ((sectorShift + c) % sector)) & 1023;  // the owning arm's direction
