@@ -1,5 +1,6 @@
 // Color Pushout: each channel adds the pixel to two samples on its own ray, pushed in
 // and out by a per-channel distance, and divides the sum.
+#include <array>
 #include <cstdint>
 
 #include "frame/effect.h"
@@ -30,21 +31,21 @@ void Render() {
     // The two samples of each channel depend on the polar coordinates alone, which
     // neighbours often share.
     zdl::PolarScan scan;
-    zdl::Polar last{-1, 0};
-    int32_t samples[3] = {0, 0, 0};  // outer + inner, per channel
+    zdl::PolarMemo<std::array<int32_t, 3>> samples;  // outer + inner, per channel
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
         const zdl::Polar at = scan.At(x - (record.width >> 1), y - (record.height >> 1));
-        if (at.radius != last.radius || at.angle != last.angle) {
-            last = at;
+        const std::array<int32_t, 3> sums = samples.Get(at, [&](const zdl::Polar& ray) {
+            std::array<int32_t, 3> sum;
             for (int c = 0; c < 3; ++c) {
                 const int shift = 16 - 8 * c;
-                const uint32_t outer = zdl::SampleOnRay(at.radius + push[c], at.angle);
-                const uint32_t inner = zdl::SampleOnRay(at.radius - push[c], at.angle);
-                samples[c] = static_cast<int32_t>(((outer >> shift) & 0xFF) + ((inner >> shift) & 0xFF));
+                const uint32_t outer = zdl::SampleOnRay(ray.radius + push[c], ray.angle);
+                const uint32_t inner = zdl::SampleOnRay(ray.radius - push[c], ray.angle);
+                sum[c] = static_cast<int32_t>(((outer >> shift) & 0xFF) + ((inner >> shift) & 0xFF));
             }
-        }
-        return zdl::Pack(divided[zdl::Red(source) + samples[0]], divided[zdl::Green(source) + samples[1]],
-                         divided[zdl::Blue(source) + samples[2]]);
+            return sum;
+        });
+        return zdl::Pack(divided[zdl::Red(source) + sums[0]], divided[zdl::Green(source) + sums[1]],
+                         divided[zdl::Blue(source) + sums[2]]);
     });
 }
 

@@ -46,31 +46,29 @@ void Render() {
     const int32_t right = zdl::ProcessedRows().right;
     int32_t reach[3];  // radial spread scaled from the 640 reference width by the height
     for (int c = 0; c < 3; ++c) reach[c] = static_cast<int32_t>(int64_t{spreads[c].radius} * record.height / 640);
-    auto samplesAbout = [&](const zdl::Polar& at, int c) { return Samples::About(at.radius, at.angle, spreads[c], reach[c]); };
+    auto samplesAbout = [&](const zdl::Polar& at, int c) {
+        return Samples::About(at.radius, at.angle, spreads[c], reach[c]);
+    };
     // The colour depends on the polar coordinates alone, which neighbours often share.
     // The twelve samples of a large image lie in many rows: their reads are started a
     // few pixels ahead, where a second scan gives the coordinates.
     constexpr int32_t kAhead = 8;
     zdl::PolarScan scan, ahead;
-    zdl::Polar last{-1, 0}, lastAhead{-1, 0};
-    uint32_t lastColour = 0;
+    zdl::PolarMemo<uint32_t> colour;
+    zdl::PolarMemo<bool> fetched;
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
         if (x + kAhead <= right) {
-            const zdl::Polar next = ahead.At(x + kAhead - cx, y - cy);
-            if (next.radius != lastAhead.radius || next.angle != lastAhead.angle) {
-                lastAhead = next;
+            fetched.Get(ahead.At(x + kAhead - cx, y - cy), [&](const zdl::Polar& next) {
                 for (int c = 0; c < 3; ++c) {
                     for (const size_t at : samplesAbout(next, c).at) __builtin_prefetch(record.src + at);
                 }
-            }
+                return true;
+            });
         }
-        const zdl::Polar at = scan.At(x - cx, y - cy);
-        if (at.radius != last.radius || at.angle != last.angle) {
-            last = at;
-            lastColour = zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
-                                   Channel(samplesAbout(at, 2), 0));
-        }
-        return lastColour;
+        return colour.Get(scan.At(x - cx, y - cy), [&](const zdl::Polar& at) {
+            return zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
+                             Channel(samplesAbout(at, 2), 0));
+        });
     });
 }
 
