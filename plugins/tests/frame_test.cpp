@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -151,6 +152,23 @@ TEST(FramePolarScan, GivesToPolarsValuesInAnyOrder) {
     for (int i = 0; i < 100000; ++i) {
         const int64_t x = far(rng) % 50, y = far(rng) % 3;
         expectRow(scan, y, x, x + int64_t(i % 2));
+    }
+}
+
+// A kept value is reused only for the same coordinates as the last ones, and the very
+// first pixel is computed whatever its coordinates, the centre's included.
+TEST(FramePolarMemo, ComputesOncePerRunOfEqualCoordinates) {
+    zdl::PolarMemo<int32_t> memo;
+    int computed = 0;
+    auto value = [&](const zdl::Polar& at) {
+        ++computed;
+        return at.radius * 1000 + at.angle;
+    };
+    const zdl::Polar sequence[] = {{0, 0}, {0, 0}, {1, 2}, {1, 2}, {1, 3}, {2, 3}, {1, 2}, {1, 2}};
+    const int expectedComputations[] = {1, 1, 2, 2, 3, 4, 5, 5};
+    for (size_t i = 0; i < std::size(sequence); ++i) {
+        EXPECT_EQ(memo.Get(sequence[i], value), sequence[i].radius * 1000 + sequence[i].angle) << i;
+        EXPECT_EQ(computed, expectedComputations[i]) << i;
     }
 }
 
