@@ -28,16 +28,24 @@ void StoreParams(const zdl::Params& p) {
 
 void Render() {
     const double width = zdl::Record().width;
-    zdl::ForEachPixel([width](int32_t x, int32_t y, uint32_t source) {
+    // The weights of a channel for every sine magnitude l = 0..512.
+    struct Weights {
+        int64_t a[513], b[513];
+    };
+    Weights weights[3];
+    const Levels* levels[3] = {&levelsR, &levelsG, &levelsB};
+    for (int k = 0; k < 3; ++k) {
+        for (int32_t l = 0; l <= 512; ++l) {
+            weights[k].a[l] = zdl::Nearest(std::sqrt(static_cast<double>(l * levels[k]->left)));
+            weights[k].b[l] = zdl::Nearest(std::sqrt(static_cast<double>(l * levels[k]->right)));
+        }
+    }
+    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
         const int32_t l = std::abs(zdl::Sin(zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / width)));
         const int64_t c = static_cast<int64_t>(y) + 1 - x;
-        auto channel = [&](const Levels& levels, int32_t own) {
-            const int64_t a = zdl::Nearest(std::sqrt(static_cast<double>(l * levels.left)));
-            const int64_t b = zdl::Nearest(std::sqrt(static_cast<double>(l * levels.right)));
-            return std::abs((c * a + x * b) / (y + 1) - own);
-        };
-        return zdl::PackClamped(channel(levelsR, zdl::Red(source)), channel(levelsG, zdl::Green(source)),
-                                channel(levelsB, zdl::Blue(source)));
+        auto channel = [&](const Weights& w, int32_t own) { return std::abs((c * w.a[l] + x * w.b[l]) / (y + 1) - own); };
+        return zdl::PackClamped(channel(weights[0], zdl::Red(source)), channel(weights[1], zdl::Green(source)),
+                                channel(weights[2], zdl::Blue(source)));
     });
 }
 
