@@ -24,6 +24,8 @@ void Render() {
     const EffectRecord& record = zdl::Record();
     int64_t offsets[6];  // -50..50 pixels at the 640 reference width
     for (int i = 0; i < 6; ++i) offsets[i] = int64_t{record.width} * (settings[i] * 100 / 255 - 50) / 640;
+    double roots[256];  // of the channel differences
+    for (int32_t d = 0; d < 256; ++d) roots[d] = std::sqrt(static_cast<double>(d));
     zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
         int32_t out[3];
         for (int c = 0; c < 3; ++c) {
@@ -32,9 +34,7 @@ void Render() {
             const int32_t own = static_cast<int32_t>((source >> shift) & 0xFF);
             const int32_t a = static_cast<int32_t>((zdl::SampleClamped(x + oa, y + oa) >> shift) & 0xFF);
             const int32_t b = static_cast<int32_t>((zdl::SampleClamped(x + ob, y + ob) >> shift) & 0xFF);
-            const double da = std::sqrt(static_cast<double>(std::abs(own - a)));
-            const double db = std::sqrt(static_cast<double>(std::abs(own - b)));
-            out[c] = zdl::Clamp255(zdl::Nearest(255.0 - db * da));
+            out[c] = zdl::Clamp255(zdl::Nearest(255.0 - roots[std::abs(own - b)] * roots[std::abs(own - a)]));
         }
         return zdl::Pack(out[0], out[1], out[2]);
     });
