@@ -101,7 +101,7 @@ class NamedFormat : public GFXFile {
  public:
   NamedFormat(const char* name, const char* extensions, uint32_t colourMask)
       : GFXFile(name, extensions, colourMask, 0, false, 0) {}
-  int TestStream(TStream*, GFXFileDesc*) override { return 0; }
+  void Probe(TStream*, GFXFileDesc*, int& answer) override { answer = 0; }
   bool LoadStream(Buffer&, TStream*, int, GFXtra32*, GFXFileDesc*) override { return false; }
 };
 
