@@ -317,7 +317,7 @@ class GIFFile : public GFXFile {
     for (const Pass& pass : Passes(params->interlaced)) {
       for (int32_t y = pass.firstRow; y < height; y += pass.rowStep) {
         const uint8_t* row = indices->Row(y);
-        for (int32_t x = 0; x < width; ++x) lzw.AddPixel(row[x]);
+        lzw.AddPixels(row, static_cast<size_t>(width));
         if (!StepRow(written++, height)) return false;
       }
     }
