@@ -66,11 +66,24 @@ struct Layout {
   int32_t frames = 0;
   int maxBits = 0;
   int64_t right = 0, bottom = 0;  // the frames' extent
+  int64_t dataBytes = 0;          // in the frames' data sub-blocks
 };
 
-void SkipSubBlocks(StreamBuf& in) {
-  while (const uint8_t size = in.GetByte()) in.Skip(size);
+// Returns the bytes the sub-blocks hold.
+int64_t SkipSubBlocks(StreamBuf& in) {
+  int64_t bytes = 0;
+  while (const uint8_t size = in.GetByte()) {
+    in.Skip(size);
+    bytes += size;
+  }
+  return bytes;
 }
+
+// Pixels one byte of LZW data can yield at most: a code takes at least three bits and
+// stands for a string of at most 4096 pixels.
+constexpr int64_t kMaxPixelsPerDataByte = 4096 * 8 / 3 + 1;
+// Canvas pixels any file may have filled with its background alone.
+constexpr int64_t kFreeCanvasPixels = int64_t{1} << 24;
 
 // Reads the colour table of 1 << bits entries as pixel words; the rest stays black.
 void ReadTable(StreamBuf& in, int bits, uint32_t (&table)[256]) {
@@ -101,7 +114,8 @@ void WalkBlocks(StreamBuf& in, Layout& layout) {
         return;
       }
       in.GetByte();  // LZW minimum code size or extension label
-      SkipSubBlocks(in);
+      const int64_t bytes = SkipSubBlocks(in);
+      if (introducer == kImageIntroducer) layout.dataBytes += bytes;
     }
   } catch (const EFilerError&) {
   }
@@ -121,6 +135,14 @@ Layout ReadLayout(TStream* stream) {
 // leave the screen at 0 x 0 or smaller than their frames).
 int64_t CanvasWidth(const Layout& l) { return std::max(l.screen.Width(), l.right); }
 int64_t CanvasHeight(const Layout& l) { return std::max(l.screen.Height(), l.bottom); }
+
+// EInvalidImage for a canvas outside the library's limits, or larger than a modest
+// background plus what the file's frame data can possibly fill: a few bytes must not
+// ask for a gigabyte.
+void RequireFillableCanvas(const Layout& l) {
+  RequireImageSize(CanvasWidth(l), CanvasHeight(l));
+  if (CanvasWidth(l) * CanvasHeight(l) > kFreeCanvasPixels + kMaxPixelsPerDataByte * l.dataBytes) throw EInvalidImage();
+}
 
 // The graphic control extension in force for the next image.
 struct Control {
@@ -183,6 +205,7 @@ class GIFFile : public GFXFile {
       answer = screen.Signed() ? 1 : 0;
     } else {
       const Layout l = ReadLayout(stream);
+      if (l.frames > 0) RequireFillableCanvas(l);
       desc->Clear();
       desc->width = static_cast<int32_t>(std::min<int64_t>(CanvasWidth(l), INT32_MAX));
       desc->height = static_cast<int32_t>(std::min<int64_t>(CanvasHeight(l), INT32_MAX));
@@ -207,8 +230,8 @@ class GIFFile : public GFXFile {
     uint32_t global[256] = {};
     if (layout.screen.HasTable()) ReadTable(in, layout.screen.TableBits(), global);
     const uint32_t background = global[layout.screen.BackgroundIndex()];
+    RequireFillableCanvas(layout);
     if (image.Empty()) {
-      RequireImageSize(CanvasWidth(layout), CanvasHeight(layout));
       image.Alloc(Pair<int>(static_cast<int>(CanvasWidth(layout)), static_cast<int>(CanvasHeight(layout))));
     }
     Fill(image, ClipFrame(image, 0, 0, CanvasWidth(layout), CanvasHeight(layout)), background);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rasterkit/gfxfiles.h"
+#include "support/avi_builder.h"
 #include "support/format_io.h"
 
 namespace rasterkit {
@@ -113,55 +114,37 @@ TEST(Avi, RefusesFramesPastTheEndUnknownCodecsAndSaving) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
 }
 
-// A one-frame 1 x 1 video (24-bit DIB frames) whose frame chunk sits `depth` "rec " lists
-// deep in the movie list: each list is a 12-byte header around the next.
-std::vector<uint8_t> NestedRecordVideo(int depth) {
-  std::vector<uint8_t> file;
-  auto put32 = [&file](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) file.push_back(uint8_t(v >> s));
-  };
-  auto put4cc = [&file](const char* id) { file.insert(file.end(), id, id + 4); };
-  auto list = [&](const char* type, uint32_t contentSize) {
-    put4cc("LIST");
-    put32(4 + contentSize);
-    put4cc(type);
-  };
-  constexpr uint32_t kStrh = 8 + 56, kStrf = 8 + 40, kStrl = 12 + kStrh + kStrf, kFrame = 8 + 4;
-  const uint32_t movi = 12 + uint32_t(depth) * 12 + kFrame;
-  put4cc("RIFF");
-  put32(4 + 12 + kStrl + movi);
-  put4cc("AVI ");
-  list("hdrl", kStrl);
-  list("strl", kStrh + kStrf);
-  put4cc("strh");
-  put32(56);
-  put4cc("vids");
-  file.insert(file.end(), 28, 0);
-  put32(1);  // length: one frame
-  file.insert(file.end(), 20, 0);
-  put4cc("strf");
-  put32(40);
-  for (uint32_t v : {40u, 1u, 1u}) put32(v);  // header size, width, height
-  put32(24 << 16 | 1);                        // planes 1, 24 bits
-  file.insert(file.end(), 24, 0);
-  list("movi", movi - 12);
-  for (int k = 0; k < depth; ++k) list("rec ", uint32_t(depth - 1 - k) * 12 + kFrame);
-  put4cc("00db");
-  put32(4);
-  for (uint8_t b : {0x30, 0x20, 0x10, 0x00}) file.push_back(b);  // blue, green, red, row padding
-  return file;
-}
-
 // Lists nested deeper than any call stack holds: the frame inside is found all the same.
 TEST(Avi, FindsAFrameUnderDeeplyNestedRecordLists) {
   for (int depth : {0, 3, 100000}) {
     SCOPED_TRACE(depth);
-    const std::vector<uint8_t> file = NestedRecordVideo(depth);
+    const std::vector<uint8_t> file = OneFrameVideo(depth);
     TMemoryStream stream(file.data(), file.size());
     Buffer image;
     ASSERT_TRUE(AVIFormat().LoadStream(image, &stream, 0, nullptr, nullptr));
     ASSERT_EQ(image.Width(), 1);
     EXPECT_EQ(image.At(0, 0) & 0xFFFFFF, 0x102030u);
+  }
+}
+
+// The file test reports what loading would do: sizes outside the library's limits make
+// the file an unsupported variant, not an image of "-16 x 16" pixels.
+TEST(Avi, FileTestRefusesSizesThatLoadingRefuses) {
+  ScratchDir dir;
+  const struct {
+    int32_t width, height;
+    int32_t imageCount;
+  } cases[] = {{1, 1, 1}, {-16, 16, 0}, {16, INT32_MIN, 0}, {65536, 1, 0}, {65535, 65535, 0}, {0, 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    WriteBytes(dir / "v.avi", OneFrameVideo(0, c.width, c.height));
+    GFXFileDesc desc;
+    ASSERT_TRUE(GFXFile::Test(dir / "v.avi", &desc));
+    EXPECT_EQ(desc.imageCount, c.imageCount);
+    if (c.imageCount == 0) {
+      Buffer image;
+      EXPECT_THROW(GFXFile::Load(image, dir / "v.avi", nullptr, 0, nullptr), EInvalidImage);
+    }
   }
 }
 
