@@ -129,12 +129,17 @@ class ICOFile : public GFXFile {
     stream->SetPosition(start + e.offset);
     stream->ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
     if (!Step(50)) return false;
-    Buffer icon;
+    // One full-size copy of the pixels at a time: a PNG entry decodes straight into the
+    // target (allocating or clipping like any reader), a DIB entry's pixels are taken
+    // over by an empty target.
     if (IsPng(data)) {
       TMemoryStream png(data.data(), data.size());
-      if (!PNGFormat().LoadStream(icon, &png, 0, nullptr, nullptr)) return false;
-    } else {
-      icon = DecodeDibEntry(data);
+      return PNGFormat().LoadStream(image, &png, 0, nullptr, nullptr);
+    }
+    Buffer icon = DecodeDibEntry(data);
+    if (image.Empty()) {
+      image = std::move(icon);
+      return true;
     }
     RowSink sink(image, icon.Width(), icon.Height());
     for (int32_t y = 0; y < sink.Rows(); ++y) sink.Put(y, icon.Row(y));
