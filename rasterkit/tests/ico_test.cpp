@@ -154,8 +154,9 @@ class HeapPeak {
     return false;
 #endif
   }
-  static void Restart() { peak_ = current_.load(); }
-  static int64_t Growth() { return peak_ - current_; }
+  static void Restart() { peak_ = baseline_ = current_.load(); }
+  // The highest use since Restart, above the use then.
+  static int64_t Growth() { return peak_ - baseline_; }
 
  private:
 #if defined(__SANITIZE_ADDRESS__)
@@ -168,7 +169,7 @@ class HeapPeak {
     current_ -= static_cast<int64_t>(__sanitizer_get_allocated_size(ptr));
   }
 #endif
-  static inline std::atomic<int64_t> current_{0}, peak_{0};
+  static inline std::atomic<int64_t> current_{0}, peak_{0}, baseline_{0};
 };
 
 // An icon whose one entry (a directory size of 0 x 0, that is 256) holds `data`.
