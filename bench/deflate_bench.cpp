@@ -10,6 +10,7 @@
 
 using rasterkit::DeflateSink;
 using rasterkit::Deflater;
+using rasterkit::FilterRowAdaptive;
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "../rasterkit/formats/gif_lzw.h"
 #include "bench_images.h"
 
+using rasterkit::GifLzwWriter;
+using rasterkit::TMemoryStream;
+
 namespace {
 
 std::vector<uint8_t> Indices(const std::vector<uint8_t>& rgb) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace rasterkit {
+
 namespace {
 
 enum FilterType : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
@@ -73,3 +75,5 @@ uint8_t FilterRowAdaptive(const uint8_t* raw, const uint8_t* above, size_t n, in
   }
   return best;
 }
+
+}  // namespace rasterkit

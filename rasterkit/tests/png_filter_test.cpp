@@ -9,6 +9,8 @@
 
 #include "../formats/png_filter.h"
 
+namespace rasterkit {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -107,3 +109,5 @@ TEST(PngRowFilter, ChoosesTheSmallestMagnitudeSumOnRandomRows) {
 }
 
 }  // namespace
+
+}  // namespace rasterkit

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace rasterkit {
+
 namespace testsupport {
 
 // A one-frame video of 24-bit DIB frames whose stream format says width x height (the
@@ -47,3 +49,5 @@ inline std::vector<uint8_t> OneFrameVideo(int depth, int32_t width = 1, int32_t 
 }
 
 }  // namespace testsupport
+
+}  // namespace rasterkit

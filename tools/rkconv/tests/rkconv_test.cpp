@@ -82,7 +82,7 @@ TEST_F(RkconvTest, InfoFormatsAndErrors) {
   EXPECT_NE(r.output.find("not in any format this build reads"), std::string::npos) << r.output;
 
   // A stream format of -16 x 16 pixels: known, but nothing that converts.
-  const std::vector<uint8_t> video = testsupport::OneFrameVideo(0, -16, 16);
+  const std::vector<uint8_t> video = rasterkit::testsupport::OneFrameVideo(0, -16, 16);
   f = std::fopen(At("neg.avi").c_str(), "wb");
   std::fwrite(video.data(), 1, video.size(), f);
   std::fclose(f);
