@@ -82,8 +82,7 @@ int64_t SkipSubBlocks(StreamBuf& in) {
 // Pixels one byte of LZW data can yield at most: a code takes at least three bits and
 // stands for a string of at most 4096 pixels.
 constexpr int64_t kMaxPixelsPerDataByte = 4096 * 8 / 3 + 1;
-// Canvas pixels any file may have filled with its background alone.
-constexpr int64_t kFreeCanvasPixels = int64_t{1} << 24;
+
 
 // Reads the colour table of 1 << bits entries as pixel words; the rest stays black.
 void ReadTable(StreamBuf& in, int bits, uint32_t (&table)[256]) {
@@ -136,12 +135,9 @@ Layout ReadLayout(TStream* stream) {
 int64_t CanvasWidth(const Layout& l) { return std::max(l.screen.Width(), l.right); }
 int64_t CanvasHeight(const Layout& l) { return std::max(l.screen.Height(), l.bottom); }
 
-// EInvalidImage for a canvas outside the library's limits, or larger than a modest
-// background plus what the file's frame data can possibly fill: a few bytes must not
-// ask for a gigabyte.
-void RequireFillableCanvas(const Layout& l) {
-  RequireImageSize(CanvasWidth(l), CanvasHeight(l));
-  if (CanvasWidth(l) * CanvasHeight(l) > kFreeCanvasPixels + kMaxPixelsPerDataByte * l.dataBytes) throw EInvalidImage();
+// The canvas may be larger than the frames only by the background a file may ask for.
+void RequireCanvasWithinData(const Layout& l) {
+  RequireFillableCanvas(CanvasWidth(l), CanvasHeight(l), l.dataBytes, kMaxPixelsPerDataByte);
 }
 
 // The graphic control extension in force for the next image.
@@ -205,7 +201,7 @@ class GIFFile : public GFXFile {
       answer = screen.Signed() ? 1 : 0;
     } else {
       const Layout l = ReadLayout(stream);
-      if (l.frames > 0) RequireFillableCanvas(l);
+      if (l.frames > 0) RequireCanvasWithinData(l);
       desc->Clear();
       desc->width = static_cast<int32_t>(std::min<int64_t>(CanvasWidth(l), INT32_MAX));
       desc->height = static_cast<int32_t>(std::min<int64_t>(CanvasHeight(l), INT32_MAX));
@@ -230,7 +226,7 @@ class GIFFile : public GFXFile {
     uint32_t global[256] = {};
     if (layout.screen.HasTable()) ReadTable(in, layout.screen.TableBits(), global);
     const uint32_t background = global[layout.screen.BackgroundIndex()];
-    RequireFillableCanvas(layout);
+    RequireCanvasWithinData(layout);
     if (image.Empty()) {
       image.Alloc(Pair<int>(static_cast<int>(CanvasWidth(layout)), static_cast<int>(CanvasHeight(layout))));
     }

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "rasterkit/gfxfiles.h"
+#include "row_sink.h"
 
 namespace rasterkit {
 
@@ -44,7 +45,6 @@ int ArcSteps(double rx, double ry) {
 
 constexpr int64_t kFixedWork = int64_t{1} << 26;
 constexpr int64_t kWorkPerPixel = 64;
-constexpr int64_t kFreeCanvasPixels = int64_t{1} << 24;
 constexpr int64_t kCanvasPixelsPerFileByte = 4096;
 
 // Sorting n items, in units of a pixel written (a comparison step costs about four).
@@ -82,7 +82,7 @@ void MetafileCanvas::Charge(int64_t units) {
 }
 
 void RequirePlausibleCanvas(int32_t width, int32_t height, int64_t fileBytes) {
-  if (int64_t{width} * height > kFreeCanvasPixels + kCanvasPixelsPerFileByte * fileBytes) throw EInvalidImage();
+  RequireFillableCanvas(width, height, fileBytes, kCanvasPixelsPerFileByte);
 }
 
 void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool winding, uint32_t colour) {
