@@ -59,11 +59,6 @@ int GFXFile::TestStream(TStream* stream, GFXFileDesc* desc) {
     throw;
   }
   stream->SetPosition(start);
-  // A size that loading refuses makes the file an unsupported variant of its format.
-  if (answer == 1 && desc != nullptr && !ImageSizeAllowed(desc->width, desc->height)) {
-    answer = -1;
-    desc->imageCount = 0;
-  }
   return answer;
 }
 
