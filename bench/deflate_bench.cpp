@@ -1,13 +1,16 @@
 // Our Deflater against zlib level 6 on a 24-megapixel photo and a flat-colour screenshot
-// (RGB rows, each led by a filter byte): time, and compressed size as a counter.
+// (RGB rows, each led by filter byte 0) and on the photo's rows as the PNG writer filters
+// them: time, and compressed size as a counter.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include "../rasterkit/formats/deflate.h"
+#include "../rasterkit/formats/png_filter.h"
 #include "bench_images.h"
 
 using rasterkit::DeflateSink;
 using rasterkit::Deflater;
+using rasterkit::FilterRowAdaptive;
 
 namespace {
 
@@ -22,10 +25,22 @@ std::vector<uint8_t> Rows(const std::vector<uint8_t>& rgb) {
   return rows;
 }
 
+std::vector<uint8_t> FilteredRows(const std::vector<uint8_t>& rgb) {
+  const size_t stride = size_t(benchimages::kWidth) * 3;
+  std::vector<uint8_t> rows((stride + 1) * benchimages::kHeight);
+  const std::vector<uint8_t> zeros(stride);
+  for (int y = 0; y < benchimages::kHeight; ++y)
+    FilterRowAdaptive(rgb.data() + y * stride, y > 0 ? rgb.data() + (y - 1) * stride : zeros.data(), stride, 3,
+                      rows.data() + y * (stride + 1));
+  return rows;
+}
+
 const std::vector<uint8_t>& Input(int which) {
-  static const std::vector<uint8_t> photo = Rows(benchimages::Photo());
+  static const std::vector<uint8_t> photoRgb = benchimages::Photo();
+  static const std::vector<uint8_t> photo = Rows(photoRgb);
   static const std::vector<uint8_t> screenshot = Rows(benchimages::Screenshot());
-  return which == 0 ? photo : screenshot;
+  static const std::vector<uint8_t> filtered = FilteredRows(photoRgb);
+  return which == 0 ? photo : which == 1 ? screenshot : filtered;
 }
 
 class CountingSink : public DeflateSink {
@@ -39,7 +54,7 @@ void BM_OurDeflate(benchmark::State& state) {
   size_t size = 0;
   for (auto _ : state) {
     CountingSink sink;
-    Deflater deflater(sink);
+    Deflater deflater(sink, state.range(0) == 2 ? Deflater::Content::kFilteredRows : Deflater::Content::kGeneral);
     deflater.Put(data.data(), data.size());
     deflater.Finish();
     size = sink.bytes;
@@ -48,20 +63,38 @@ void BM_OurDeflate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
-void BM_ZlibDeflate6(benchmark::State& state) {
+size_t ZlibCompress(const std::vector<uint8_t>& data, int strategy, std::vector<uint8_t>& out) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15, 8, strategy);
+  out.resize(deflateBound(&z, data.size()));
+  z.next_in = const_cast<uint8_t*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  const size_t size = z.total_out;
+  deflateEnd(&z);
+  return size;
+}
+
+// zlib level 6 with its default strategy and, on filtered rows, with the strategy for
+// filtered data that libpng uses.
+void ZlibDeflate6(benchmark::State& state, int strategy) {
   const std::vector<uint8_t>& data = Input(static_cast<int>(state.range(0)));
-  std::vector<uint8_t> out(compressBound(data.size()));
-  uLongf size = 0;
-  for (auto _ : state) {
-    size = out.size();
-    compress2(out.data(), &size, data.data(), data.size(), 6);
-  }
+  std::vector<uint8_t> out;
+  size_t size = 0;
+  for (auto _ : state) size = ZlibCompress(data, strategy, out);
   state.counters["compressed"] = static_cast<double>(size);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
-// Argument 0: photo, 1: screenshot.
-BENCHMARK(BM_OurDeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ZlibDeflate6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_ZlibDeflate6(benchmark::State& state) { ZlibDeflate6(state, Z_DEFAULT_STRATEGY); }
+void BM_ZlibDeflate6Filtered(benchmark::State& state) { ZlibDeflate6(state, Z_FILTERED); }
+
+// Argument 0: photo, 1: screenshot, 2: photo rows filtered as the PNG writer does (ours
+// told so, as the PNG writer tells it).
+BENCHMARK(BM_OurDeflate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZlibDeflate6)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZlibDeflate6Filtered)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// PNG decoding, ours against libpng, of the same 24-megapixel photo and flat-colour
-// screenshot (written once by our writer, RGB 24, decoded from memory).
+// PNG decoding and encoding, ours against libpng (compression level 6, its default
+// filter choice), of the same 24-megapixel photo and flat-colour screenshot (RGB 24, in
+// memory; the decoders read the files our writer made).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -21,7 +22,7 @@ using rasterkit::PNGFormat;
 
 namespace {
 
-std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb) {
+Buffer ImageOf(const std::vector<uint8_t>& rgb) {
   Buffer image;
   image.Alloc(Pair<int>(benchimages::kWidth, benchimages::kHeight));
   for (int y = 0; y < benchimages::kHeight; ++y)
@@ -29,6 +30,10 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb) {
       const uint8_t* p = &rgb[(size_t(y) * benchimages::kWidth + x) * 3];
       image.At(x, y) = uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
     }
+  return image;
+}
+
+std::vector<uint8_t> EncodePng(Buffer& image) {
   GFXSaveParams params;
   params.bitsPerPixel = 24;
   TMemoryStream stream;
@@ -36,10 +41,57 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb) {
   return stream.Bytes();
 }
 
-const std::vector<uint8_t>& File(int which) {
-  static const std::vector<uint8_t> photo = EncodePng(benchimages::Photo());
-  static const std::vector<uint8_t> screenshot = EncodePng(benchimages::Screenshot());
+const std::vector<uint8_t>& Rgb(int which) {
+  static const std::vector<uint8_t> photo = benchimages::Photo();
+  static const std::vector<uint8_t> screenshot = benchimages::Screenshot();
   return which == 0 ? photo : screenshot;
+}
+
+Buffer& Image(int which) {
+  static Buffer photo = ImageOf(Rgb(0));
+  static Buffer screenshot = ImageOf(Rgb(1));
+  return which == 0 ? photo : screenshot;
+}
+
+const std::vector<uint8_t>& File(int which) {
+  static const std::vector<uint8_t> photo = EncodePng(Image(0));
+  static const std::vector<uint8_t> screenshot = EncodePng(Image(1));
+  return which == 0 ? photo : screenshot;
+}
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+std::vector<uint8_t> LibpngEncode(const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, AppendToVector, nullptr);
+  png_set_compression_level(png, 6);
+  png_set_IHDR(png, info, benchimages::kWidth, benchimages::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < benchimages::kHeight; ++y)
+    png_write_row(png, rgb.data() + size_t(y) * benchimages::kWidth * 3);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+void BM_OurPngEncode(benchmark::State& state) {
+  Buffer& image = Image(static_cast<int>(state.range(0)));
+  size_t size = 0;
+  for (auto _ : state) size = EncodePng(image).size();
+  state.counters["file"] = static_cast<double>(size);
+}
+
+void BM_LibpngEncode(benchmark::State& state) {
+  const std::vector<uint8_t>& rgb = Rgb(static_cast<int>(state.range(0)));
+  size_t size = 0;
+  for (auto _ : state) size = LibpngEncode(rgb).size();
+  state.counters["file"] = static_cast<double>(size);
 }
 
 void BM_OurPngDecode(benchmark::State& state) {
@@ -71,5 +123,7 @@ void BM_LibpngDecode(benchmark::State& state) {
 // Argument 0: photo, 1: screenshot.
 BENCHMARK(BM_OurPngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LibpngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OurPngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibpngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

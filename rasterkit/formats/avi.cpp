@@ -3,6 +3,7 @@
 // the JPEG decoder; other codecs are refused.
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "jpeg_decoder.h"
@@ -83,12 +84,24 @@ std::vector<std::pair<int64_t, int64_t>> FindFrames(TStream* stream, const Video
   const char digits[3] = {char('0' + video.number / 10 % 10), char('0' + video.number % 10), 0};
   const uint32_t prefix = uint32_t(uint8_t(digits[0])) | uint32_t(uint8_t(digits[1])) << 8;
   std::vector<std::pair<int64_t, int64_t>> frames;
-  auto walk = [&](const RiffChunk& list, auto& self) -> void {
-    for (int64_t at = list.data; list.end - at >= 8;) {
-      const RiffChunk c = ReadRiffChunk(stream, at, list.end);
+  // "rec " lists may nest as deep as a hostile file likes: the walk keeps the ends of the
+  // enclosing lists in a vector instead of on the call stack.
+  auto walk = [&](const RiffChunk& movi) {
+    std::vector<std::pair<int64_t, int64_t>> resume;  // (next chunk, list end) of the enclosing lists
+    int64_t at = movi.data, end = movi.end;
+    for (;;) {
+      if (end - at < 8) {
+        if (resume.empty()) return;
+        std::tie(at, end) = resume.back();
+        resume.pop_back();
+        continue;
+      }
+      const RiffChunk c = ReadRiffChunk(stream, at, end);
       at = c.next;
       if (c.listType == FourCC("rec ")) {
-        self(c, self);
+        resume.emplace_back(at, end);
+        at = c.data;
+        end = c.end;
       } else if ((c.id & 0xFFFF) == prefix && ((c.id >> 16) == ('d' | 'b' << 8) || (c.id >> 16) == ('d' | 'c' << 8))) {
         frames.emplace_back(c.data, c.end - c.data);
       }
@@ -101,7 +114,7 @@ std::vector<std::pair<int64_t, int64_t>> FindFrames(TStream* stream, const Video
     for (int64_t at = riff.data; riff.end - at >= 8;) {
       const RiffChunk c = ReadRiffChunk(stream, at, riff.end);
       at = c.next;
-      if (c.listType == FourCC("movi")) walk(c, walk);
+      if (c.listType == FourCC("movi")) walk(c);
     }
   }
   return frames;

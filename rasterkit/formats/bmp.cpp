@@ -545,6 +545,8 @@ bool BitmapFromStream(Buffer& image, std::span<const uint8_t> info, TStream* str
   if (h.height < 0 && (h.compression == kRle8 || h.compression == kRle4)) throw EInvalidImage();
   const std::array<uint32_t, 256> table = BuildTable(h, info, desc);
   if (h.compression == kRle8 || h.compression == kRle4) {
+    // A run of up to 255 pixels takes two bytes; delta and end codes leave pixels alone.
+    RequireFillableCanvas(h.width, h.height, stream->Size() - stream->Position(), 128);
     RleDecoder decoder(h, table, stream, image);
     return decoder.Run();
   }

@@ -1,8 +1,9 @@
-// Deflater. Match finding: a position whose byte repeats at least three times is indexed
-// by (byte, run length), so runs find equal runs at once; other positions are chained by
-// their first two bytes, with links to the previous position sharing three and four
-// bytes, so the search skips candidates that cannot match. Every chain walk at one
-// position is bounded: on noisy data an unbounded walk costs minutes for a few bytes.
+// Deflater. Every position with three bytes ahead is entered in a hash chain keyed by
+// those bytes. The search at a position follows its chain for a bounded number of steps
+// (fewer once a good match is in hand) and stops at a match long enough not to be worth
+// improving; a match is held back one position in case the next one starts a longer
+// match, unless it is already long. These bounds keep the time linear in the input while
+// costing well under one per cent of output against an exhaustive search.
 #include "deflate.h"
 
 #include <algorithm>
@@ -18,19 +19,34 @@ namespace rasterkit {
 
 namespace {
 
-constexpr int64_t kNone = -1;
-constexpr int64_t kWindowMask = kWindowSize - 1;
+constexpr int32_t kWindowMask = kWindowSize - 1;
+// The buffer holds two windows; the older half is dropped when the newer one fills.
+constexpr int32_t kBufferSize = 2 * kWindowSize;
+constexpr int kMinMatch = 3;
+// A position is decided once this many bytes are known past it (a full match, the next
+// position's lazy search and its hash bytes).
+constexpr int32_t kMinLookahead = kMaxMatch + kMinMatch + 1;
+// Matches reach no further back than this, so that sliding never drops a candidate.
+// Position 0 of the buffer doubles as "none": it is never a candidate, since it lies
+// further back once the buffer has slid and is the very first byte before that.
+constexpr int32_t kMaxDistance = kWindowSize - kMinLookahead;
+constexpr uint16_t kNone = 0;
+constexpr int kHashBits = 15;
+// Search bounds: chain steps per position, a quarter of them once the held-back match is
+// `kGoodLength` long, no search at all once it is `kLazyLength` long, and no further
+// steps after a match of `kNiceLength`.
+constexpr int kChainSteps = 128;
+constexpr unsigned kGoodLength = 8;
+constexpr unsigned kLazyLength = 16;
+constexpr unsigned kNiceLength = 128;
+// A three-byte match further back than this costs more bits than three literals.
+constexpr int32_t kFarShortMatch = 4096;
+// The shortest match kept in filtered image rows.
+constexpr unsigned kFilteredShortest = 6;
 constexpr size_t kSymbolCapacity = 16384;
 constexpr size_t kOutputSize = 2048;
 constexpr int kLiteralSymbols = 286;
 constexpr int kCodeLengthSymbols = 19;
-// Positions are processed once this many later bytes are known (a full match plus the
-// bytes the lazy step looks at).
-constexpr int64_t kLookahead = 260;
-// Chain steps allowed per position; ratio changes little beyond it (see bench/).
-constexpr int kChainSteps = 256;
-// A three-byte match further back than this costs more bits than three literals.
-constexpr int64_t kFarShortMatch = 4096;
 
 struct LengthCodes {
   uint8_t code[kMaxMatch + 1] = {};
@@ -50,66 +66,64 @@ unsigned DistanceCode(unsigned distance) {
 }
 
 // Code lengths limited to `limit` bits: the two least frequent entries are merged until
-// one is left (ties go to the higher symbol), over-long codes are moved down the way
-// JPEG's Adjust_BITS does, and the lengths go back to the symbols in the order of their
-// unlimited lengths.
+// one is left (ties go to the higher symbol, a merged entry keeps the symbol of its less
+// frequent part), over-long codes are moved down the way JPEG's Adjust_BITS does, and the
+// lengths go back to the symbols in the order of their unlimited lengths.
 void BuildCodeLengths(const uint32_t* counts, int n, unsigned limit, uint8_t* lengths) {
-  uint64_t freq[kLiteralSymbols];
-  int codeSize[kLiteralSymbols];
-  int others[kLiteralSymbols];
-  int used = 0;
+  // Heap entries order by frequency, then by higher symbol first; a node above n - 1 is
+  // a merged entry, parent[] links every node to the entry it was merged into.
+  struct Entry {
+    uint64_t freq;
+    int symbol;
+    int node;
+    bool operator<(const Entry& o) const { return freq != o.freq ? freq > o.freq : symbol < o.symbol; }
+  };
+  Entry heap[kLiteralSymbols];
+  int parent[2 * kLiteralSymbols];
+  int size = 0;
   for (int s = 0; s < n; ++s) {
-    freq[s] = counts[s];
-    codeSize[s] = 0;
-    others[s] = -1;
     lengths[s] = 0;
-    used += counts[s] > 0;
+    if (counts[s] > 0) heap[size++] = {counts[s], s, s};
   }
-  if (used == 0) return;
-  if (used == 1) {
-    for (int s = 0; s < n; ++s)
-      if (counts[s] > 0) lengths[s] = 1;
+  if (size == 0) return;
+  if (size == 1) {
+    lengths[heap[0].symbol] = 1;
     return;
   }
-  for (;;) {
-    int v1 = -1, v2 = -1;
-    for (int s = 0; s < n; ++s) {
-      if (freq[s] == 0) continue;
-      if (v1 < 0 || freq[s] <= freq[v1]) {
-        v2 = v1;
-        v1 = s;
-      } else if (v2 < 0 || freq[s] <= freq[v2]) {
-        v2 = s;
-      }
-    }
-    if (v2 < 0) break;
-    freq[v1] += freq[v2];
-    freq[v2] = 0;
-    for (int s = v1;; s = others[s]) {
-      ++codeSize[s];
-      if (others[s] < 0) {
-        others[s] = v2;
-        break;
-      }
-    }
-    for (int s = v2; s >= 0; s = others[s]) ++codeSize[s];
+  std::make_heap(heap, heap + size);
+  int nodes = n;
+  while (size > 1) {
+    std::pop_heap(heap, heap + size--);
+    const Entry first = heap[size];
+    std::pop_heap(heap, heap + size--);
+    const Entry second = heap[size];
+    parent[first.node] = parent[second.node] = nodes;
+    heap[size++] = {first.freq + second.freq, first.symbol, nodes++};
+    std::push_heap(heap, heap + size);
   }
-  int bits[kLiteralSymbols + 1] = {};
+  // Depths, from the root (the last node) down; merged nodes were made after their parts.
+  int depth[2 * kLiteralSymbols];
+  depth[nodes - 1] = 0;
+  for (int v = nodes - 2; v >= n; --v) depth[v] = depth[parent[v]] + 1;
+  int bits[2 * kLiteralSymbols] = {};
   int maxSize = 0;
   for (int s = 0; s < n; ++s) {
     if (counts[s] == 0) continue;
-    ++bits[codeSize[s]];
-    maxSize = std::max(maxSize, codeSize[s]);
+    depth[s] = depth[parent[s]] + 1;
+    ++bits[depth[s]];
+    maxSize = std::max(maxSize, depth[s]);
   }
+  int bySize[2 * kLiteralSymbols + 1] = {};  // first slot of each unlimited length in `order`
+  for (int k = 1; k <= maxSize; ++k) bySize[k + 1] = bySize[k] + bits[k];
+  int order[kLiteralSymbols];
+  for (int s = 0; s < n; ++s)
+    if (counts[s] > 0) order[bySize[depth[s]]++] = s;
+  const int used = bySize[maxSize];
   LimitCodeLengthCounts(bits, maxSize, static_cast<int>(limit));
-  int len = 1;
-  for (int size = 1; size <= maxSize; ++size) {
-    for (int s = 0; s < n; ++s) {
-      if (counts[s] == 0 || codeSize[s] != size) continue;
-      while (bits[len] == 0) ++len;
-      --bits[len];
-      lengths[s] = static_cast<uint8_t>(len);
-    }
+  for (int i = 0, len = 1; i < used; ++i) {
+    while (bits[len] == 0) ++len;
+    --bits[len];
+    lengths[order[i]] = static_cast<uint8_t>(len);
   }
 }
 
@@ -136,43 +150,44 @@ void AssignCodes(const uint8_t* lengths, int n, uint16_t* codes) {
 }  // namespace
 
 struct Deflater::Tables {
-  uint8_t window[kWindowSize];
-  int64_t head[65536];     // newest position by its first two bytes
-  int64_t runHead[65536];  // newest position by byte * 256 + (run length - 3)
-  int64_t link[kWindowSize];   // previous position under the same head or run key
-  int64_t link3[kWindowSize];  // previous position with the same first three bytes
-  int64_t link4[kWindowSize];  // previous position with the same first four bytes
-  uint16_t symbols[kSymbolCapacity];
+  // Bytes past the buffer let the match comparison load whole words at its end.
+  uint8_t window[kBufferSize + 16];
+  uint16_t head[1 << kHashBits];  // newest position by the hash of its first three bytes
+  uint16_t link[kWindowSize];     // previous position with the same hash, by position
+  uint8_t literal[kSymbolCapacity];     // a literal byte, or a match length - 3
+  uint16_t distance[kSymbolCapacity];   // 0 for a literal
   uint32_t literalCounts[kLiteralSymbols];
   uint32_t distanceCounts[kDistanceCodes];
   uint8_t output[kOutputSize];
 };
 
-Deflater::Deflater(DeflateSink& sink) : sink_(sink), t_(new Tables) {
-  std::fill_n(t_->head, 65536, kNone);
-  std::fill_n(t_->runHead, 65536, kNone);
+Deflater::Deflater(DeflateSink& sink, Content content)
+    : sink_(sink), t_(new Tables), shortestKept_(content == Content::kFilteredRows ? kFilteredShortest : kMinMatch) {
+  std::fill_n(t_->window, kBufferSize + 16, uint8_t{0});
+  std::fill_n(t_->head, 1 << kHashBits, kNone);
+  std::fill_n(t_->link, kWindowSize, kNone);
   std::fill_n(t_->literalCounts, kLiteralSymbols, 0u);
   std::fill_n(t_->distanceCounts, kDistanceCodes, 0u);
 }
 
 Deflater::~Deflater() = default;
 
-inline uint8_t Deflater::At(int64_t pos) const { return t_->window[pos & kWindowMask]; }
-
 void Deflater::Put(const uint8_t* data, size_t n) {
   adler_ = Adler32Update(adler_, data, n);
-  for (size_t i = 0; i < n; ++i) {
-    t_->window[received_ & kWindowMask] = data[i];
-    ++received_;
-    if (received_ - processed_ > kLookahead) Process(processed_++, kMaxMatch);
+  while (n > 0) {
+    if (current_ + lookahead_ == kBufferSize) Slide();
+    const size_t room = static_cast<size_t>(kBufferSize - current_ - lookahead_);
+    const size_t take = std::min(n, room);
+    std::memcpy(t_->window + current_ + lookahead_, data, take);
+    lookahead_ += static_cast<int32_t>(take);
+    data += take;
+    n -= take;
+    Compress(false);
   }
 }
 
 void Deflater::Finish() {
-  while (processed_ < received_) {
-    Process(processed_, static_cast<unsigned>(std::min<int64_t>(received_ - processed_, kMaxMatch)));
-    ++processed_;
-  }
+  Compress(true);
   WriteBlock(true);
   while (bitCount_ > 0) {
     if (outUsed_ == kOutputSize) FlushOutput();
@@ -183,141 +198,134 @@ void Deflater::Finish() {
   FlushOutput();
 }
 
-// Longest match for a position inside a run of `run` equal bytes: the newest earlier run
-// of the greatest length up to `run`; a run of exactly the same length is extended past
-// its end along its chain.
-unsigned Deflater::FindRunMatch(int64_t p, unsigned run, unsigned maxLength, int64_t windowStart,
-                                int64_t& distance) {
-  const unsigned b = At(p);
-  for (unsigned f = run; f >= 3; --f) {
-    int64_t q = t_->runHead[b << 8 | (f - 3)];
-    if (q < windowStart) continue;
-    unsigned best = f;
-    distance = p - q;
-    if (f == run && run < maxLength) {
-      for (int steps = kChainSteps; q >= windowStart && steps > 0; --steps, q = t_->link[q & kWindowMask]) {
-        unsigned len = run;
-        while (len < maxLength && At(q + len) == At(p + len)) ++len;
-        if (len > best) {
-          best = len;
-          distance = p - q;
-          if (len == maxLength) break;
-        }
-      }
-    }
-    return best;
-  }
-  return 0;
+// Drops the older window. Only called on a full buffer, when fewer than kMinLookahead
+// bytes are undecided, so every position within kMaxDistance of current_ survives.
+void Deflater::Slide() {
+  std::memmove(t_->window, t_->window + kWindowSize, kWindowSize);
+  current_ -= kWindowSize;
+  matchStart_ -= kWindowSize;
+  for (uint16_t& h : t_->head) h = static_cast<uint16_t>(h >= kWindowSize ? h - kWindowSize : kNone);
+  for (uint16_t& l : t_->link) l = static_cast<uint16_t>(l >= kWindowSize ? l - kWindowSize : kNone);
 }
 
-// Enters p under its first two bytes and sets its three- and four-byte links; with
-// `search`, also returns the longest match found along the four-byte links (or a
-// three-byte match when no four-byte candidate is in the window).
-unsigned Deflater::FindHashMatch(int64_t p, unsigned maxLength, int64_t windowStart, bool search,
-                                 int64_t& distance) {
-  const int64_t slot = p & kWindowMask;
-  const unsigned key = At(p) | At(p + 1) << 8;
-  int64_t q = t_->head[key];
-  t_->link[slot] = q;
-  t_->head[key] = p;
-  t_->link3[slot] = kNone;
-  t_->link4[slot] = kNone;
+// Enters pos under the hash of its first three bytes; returns the previous entry.
+inline uint16_t Deflater::Insert(int32_t pos) {
+  const uint8_t* w = t_->window + pos;
+  const uint32_t key = (w[0] | w[1] << 8 | static_cast<uint32_t>(w[2]) << 16) * 0x9E3779B1u >> (32 - kHashBits);
+  const uint16_t previous = t_->head[key];
+  t_->link[pos & kWindowMask] = previous;
+  t_->head[key] = static_cast<uint16_t>(pos);
+  return previous;
+}
 
-  int steps = kChainSteps;
-  const uint8_t third = At(p + 2);
-  while (q >= windowStart && At(q + 2) != third) {
-    if (--steps == 0) return 0;
-    q = t_->link[q & kWindowMask];
-  }
-  if (q < windowStart) return 0;
-  t_->link3[slot] = q;
-  unsigned best = 3;
-  distance = p - q;
-  if (maxLength == 3) return search ? best : 0;
+namespace {
 
-  const uint8_t fourth = At(p + 3);
-  while (q >= windowStart && At(q + 3) != fourth) {
-    if (--steps == 0) return search ? best : 0;
-    q = t_->link3[q & kWindowMask];
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// Length of the common prefix of a and b, at most `limit`.
+inline unsigned CommonLength(const uint8_t* a, const uint8_t* b, unsigned limit) {
+  unsigned len = 0;
+  while (len + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + len, 8);
+    std::memcpy(&y, b + len, 8);
+    if (x != y) {
+      const uint64_t diff = x ^ y;
+      return len + static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                                    : std::countl_zero(diff)) / 8;
+    }
+    len += 8;
   }
-  if (q < windowStart) return search ? best : 0;
-  t_->link4[slot] = q;
-  if (!search) return 0;
-  for (; q >= windowStart && steps > 0; --steps, q = t_->link4[q & kWindowMask]) {
-    unsigned len = 4;
-    while (len < maxLength && At(q + len) == At(p + len)) ++len;
+  while (len < limit && a[len] == b[len]) ++len;
+  return len;
+}
+
+}  // namespace
+
+// Longest match for current_ along the chain from `candidate`, if longer than
+// previousLength; sets matchStart_ when it finds one.
+unsigned Deflater::LongestMatch(int32_t candidate, unsigned previousLength) {
+  const unsigned limit = static_cast<unsigned>(std::min<int32_t>(lookahead_, kMaxMatch));
+  // Only a match longer than both the held-back one and the dropped lengths is of use.
+  unsigned best = std::max(previousLength, shortestKept_ - 1);
+  if (best >= limit) return best;
+  const unsigned nice = std::min(kNiceLength, limit);
+  int steps = previousLength >= kGoodLength ? kChainSteps / 4 : kChainSteps;
+  const int32_t beyond = std::max<int32_t>(current_ - kMaxDistance - 1, kNone);
+  const uint8_t* scan = t_->window + current_;
+  const uint16_t scanStart = Load16(scan);
+  uint16_t scanEnd = Load16(scan + best - 1);
+  do {
+    const uint8_t* match = t_->window + candidate;
+    // The bytes that would make this candidate better, and its first two, decide most
+    // candidates before the full comparison.
+    if (Load16(match + best - 1) != scanEnd || Load16(match) != scanStart) continue;
+    const unsigned len = CommonLength(scan, match, limit);
     if (len > best) {
       best = len;
-      distance = p - q;
-      if (len == maxLength) break;
+      matchStart_ = candidate;
+      if (len >= nice) break;
+      scanEnd = Load16(scan + best - 1);
     }
-  }
+  } while ((candidate = t_->link[candidate & kWindowMask]) > beyond && --steps > 0);
   return best;
 }
 
-void Deflater::Process(int64_t p, unsigned maxLength) {
-  const uint8_t b = At(p);
-  const bool continuesRun = previousRunLess1_ > 0;
-  unsigned run;
-  if (continuesRun) {
-    run = previousRunLess1_;
-    if (run < maxLength && At(p + run) == b) ++run;
-  } else {
-    run = 1;
-    while (run < maxLength && At(p + run) == b) ++run;
-  }
-  previousRunLess1_ = run - 1;
-
-  const int64_t windowStart = std::max<int64_t>(received_ - kWindowSize, 0);
-  const bool skipping = skip_ > 0;
-  unsigned length = 0;
-  int64_t distance = 0;
-  if (run >= 3) {
-    if (!skipping) {
-      length = FindRunMatch(p, run, maxLength, windowStart, distance);
-      if (continuesRun && run >= length) {
-        length = run;
-        distance = 1;
-      }
+// Decides every position that has kMinLookahead bytes known after it, or, finishing,
+// every position left.
+void Deflater::Compress(bool finishing) {
+  for (;;) {
+    if (lookahead_ < kMinLookahead && (!finishing || lookahead_ == 0)) break;
+    int32_t candidate = kNone;
+    if (lookahead_ >= kMinMatch) candidate = Insert(current_);
+    const unsigned previousLength = matchLength_;
+    const int32_t previousStart = matchStart_;
+    matchLength_ = kMinMatch - 1;
+    if (candidate != kNone && previousLength < kLazyLength && current_ - candidate <= kMaxDistance) {
+      matchLength_ = LongestMatch(candidate, previousLength);
+      if (matchLength_ < shortestKept_ || (matchLength_ == kMinMatch && current_ - matchStart_ > kFarShortMatch))
+        matchLength_ = kMinMatch - 1;
     }
-    const unsigned key = static_cast<unsigned>(b) << 8 | (run - 3);
-    t_->link[p & kWindowMask] = t_->runHead[key];
-    t_->runHead[key] = p;
-  } else if (maxLength >= 3) {
-    length = FindHashMatch(p, maxLength, windowStart, !skipping, distance);
-  }
-  if (length == 3 && distance > kFarShortMatch) length = 0;
-
-  if (skipping) {
-    --skip_;
-  } else if (pendingLength_ > 0 && pendingLength_ >= length) {
-    EmitMatch(pendingLength_, pendingDistance_);
-    skip_ = pendingLength_ - 2;
-    pendingLength_ = 0;
-  } else if (length > 0) {
-    if (pendingLength_ > 0) EmitLiteral(At(p - 1));
-    pendingLength_ = length;
-    pendingDistance_ = static_cast<unsigned>(distance);
-    if (length == maxLength) {
-      EmitMatch(length, pendingDistance_);
-      skip_ = length - 1;
-      pendingLength_ = 0;
+    if (previousLength >= kMinMatch && matchLength_ <= previousLength) {
+      // The match held back from the previous position is at least as good: emit it and
+      // enter the positions it covers without searching them.
+      const int32_t lastInsert = current_ + lookahead_ - kMinMatch;
+      EmitMatch(previousLength, static_cast<unsigned>(current_ - 1 - previousStart));
+      lookahead_ -= static_cast<int32_t>(previousLength) - 1;
+      for (unsigned k = previousLength - 2; k > 0; --k)
+        if (++current_ <= lastInsert) Insert(current_);
+      ++current_;
+      literalPending_ = false;
+      matchLength_ = kMinMatch - 1;
+    } else {
+      if (literalPending_) EmitLiteral(t_->window[current_ - 1]);
+      literalPending_ = true;
+      ++current_;
+      --lookahead_;
     }
-  } else {
-    EmitLiteral(b);
+  }
+  if (finishing && literalPending_) {
+    EmitLiteral(t_->window[current_ - 1]);
+    literalPending_ = false;
   }
 }
 
+
 void Deflater::EmitLiteral(uint8_t b) {
   if (symbolsUsed_ == kSymbolCapacity) WriteBlock(false);
-  t_->symbols[symbolsUsed_++] = b;
+  t_->literal[symbolsUsed_] = b;
+  t_->distance[symbolsUsed_++] = 0;
   ++t_->literalCounts[b];
 }
 
 void Deflater::EmitMatch(unsigned length, unsigned distance) {
-  if (symbolsUsed_ + 2 > kSymbolCapacity) WriteBlock(false);
-  t_->symbols[symbolsUsed_++] = static_cast<uint16_t>(256 + length);
-  t_->symbols[symbolsUsed_++] = static_cast<uint16_t>(distance);
+  if (symbolsUsed_ == kSymbolCapacity) WriteBlock(false);
+  t_->literal[symbolsUsed_] = static_cast<uint8_t>(length - kMinMatch);
+  t_->distance[symbolsUsed_++] = static_cast<uint16_t>(distance);
   ++t_->literalCounts[257 + kLengthCodeOf.code[length]];
   ++t_->distanceCounts[DistanceCode(distance)];
 }
@@ -406,18 +414,17 @@ void Deflater::WriteBlock(bool final) {
     PutBits(codeLengthCodes[rle[i]], codeLengthLengths[rle[i]]);
     if (rle[i] >= 16) PutBits(rleExtra[i], kRepeatBits[rle[i] - 16]);
   }
-  const uint16_t* symbols = t_->symbols;
   for (size_t i = 0; i < symbolsUsed_; ++i) {
-    const unsigned s = symbols[i];
-    if (s < 256) {
-      PutBits(literalCodes[s], literalLengths[s]);
+    const unsigned distance = t_->distance[i];
+    if (distance == 0) {
+      const unsigned b = t_->literal[i];
+      PutBits(literalCodes[b], literalLengths[b]);
       continue;
     }
-    const unsigned length = s - 256;
+    const unsigned length = t_->literal[i] + kMinMatch;
     const unsigned lc = kLengthCodeOf.code[length];
     PutBits(literalCodes[257 + lc], literalLengths[257 + lc]);
     PutBits(length - kLengthBase[lc], kLengthExtra[lc]);
-    const unsigned distance = symbols[++i];
     const unsigned dc = DistanceCode(distance);
     PutBits(distanceCodes[dc], distanceLengths[dc]);
     PutBits(distance - kDistanceBase[dc], kDistanceExtra[dc]);

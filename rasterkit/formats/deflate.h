@@ -1,5 +1,5 @@
-// Deflater: compresses bytes into dynamic-Huffman deflate blocks with a hash-chain and
-// run-length match finder and lazy matching, handing the output to a sink.
+// Deflater: compresses bytes into dynamic-Huffman deflate blocks, finding matches along
+// hash chains with a bounded lazy search, and hands the output to a sink.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,12 @@ class DeflateSink {
 
 class Deflater {
  public:
-  explicit Deflater(DeflateSink& sink);
+  // Filtered image rows are small residuals spread at random: short matches in them
+  // cost more bits than the literals they replace, so kFilteredRows keeps only matches of
+  // six bytes or more.
+  enum class Content { kGeneral, kFilteredRows };
+
+  explicit Deflater(DeflateSink& sink, Content content = Content::kGeneral);
   ~Deflater();
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
@@ -32,12 +37,10 @@ class Deflater {
  private:
   struct Tables;
 
-  void Process(int64_t p, unsigned maxLength);
-  unsigned FindRunMatch(int64_t p, unsigned run, unsigned maxLength, int64_t windowStart,
-                        int64_t& distance);
-  unsigned FindHashMatch(int64_t p, unsigned maxLength, int64_t windowStart, bool search,
-                         int64_t& distance);
-  uint8_t At(int64_t pos) const;
+  void Compress(bool finishing);
+  void Slide();
+  uint16_t Insert(int32_t pos);
+  unsigned LongestMatch(int32_t candidate, unsigned previousLength);
   void EmitLiteral(uint8_t b);
   void EmitMatch(unsigned length, unsigned distance);
   void WriteBlock(bool final);
@@ -46,12 +49,13 @@ class Deflater {
 
   DeflateSink& sink_;
   std::unique_ptr<Tables> t_;
-  int64_t received_ = 0;
-  int64_t processed_ = 0;
-  unsigned pendingLength_ = 0;
-  unsigned pendingDistance_ = 0;
-  unsigned skip_ = 0;
-  unsigned previousRunLess1_ = 0;
+  unsigned shortestKept_;  // shorter matches are dropped
+  // Positions are indices into the window buffer.
+  int32_t current_ = 0;    // the position being decided
+  int32_t lookahead_ = 0;  // bytes known from current_ on
+  unsigned matchLength_ = 2;
+  int32_t matchStart_ = 0;
+  bool literalPending_ = false;  // the byte before current_ awaits the lazy decision
   size_t symbolsUsed_ = 0;
   uint64_t bitBuf_ = 0;
   unsigned bitCount_ = 0;

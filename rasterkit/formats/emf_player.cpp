@@ -205,6 +205,7 @@ MetafileHeader ReadEmfHeader(TStream* stream) {
   h.width = static_cast<int32_t>(std::lround(std::abs(double(frame[2]) - frame[0]) * kMetafileDpi / 2540));
   h.height = static_cast<int32_t>(std::lround(std::abs(double(frame[3]) - frame[1]) * kMetafileDpi / 2540));
   RequireImageSize(h.width, h.height);
+  RequirePlausibleCanvas(h.width, h.height, stream->Size());
   const int32_t devicePixels[2] = {static_cast<int32_t>(GetLE32(head + 72)), static_cast<int32_t>(GetLE32(head + 76))};
   const int32_t deviceMm[2] = {static_cast<int32_t>(GetLE32(head + 80)), static_cast<int32_t>(GetLE32(head + 84))};
   for (int i = 0; i < 2; ++i)

@@ -66,11 +66,23 @@ struct Layout {
   int32_t frames = 0;
   int maxBits = 0;
   int64_t right = 0, bottom = 0;  // the frames' extent
+  int64_t dataBytes = 0;          // in the frames' data sub-blocks
 };
 
-void SkipSubBlocks(StreamBuf& in) {
-  while (const uint8_t size = in.GetByte()) in.Skip(size);
+// Returns the bytes the sub-blocks hold.
+int64_t SkipSubBlocks(StreamBuf& in) {
+  int64_t bytes = 0;
+  while (const uint8_t size = in.GetByte()) {
+    in.Skip(size);
+    bytes += size;
+  }
+  return bytes;
 }
+
+// Pixels one byte of LZW data can yield at most: a code takes at least three bits and
+// stands for a string of at most 4096 pixels.
+constexpr int64_t kMaxPixelsPerDataByte = 4096 * 8 / 3 + 1;
+
 
 // Reads the colour table of 1 << bits entries as pixel words; the rest stays black.
 void ReadTable(StreamBuf& in, int bits, uint32_t (&table)[256]) {
@@ -101,7 +113,8 @@ void WalkBlocks(StreamBuf& in, Layout& layout) {
         return;
       }
       in.GetByte();  // LZW minimum code size or extension label
-      SkipSubBlocks(in);
+      const int64_t bytes = SkipSubBlocks(in);
+      if (introducer == kImageIntroducer) layout.dataBytes += bytes;
     }
   } catch (const EFilerError&) {
   }
@@ -121,6 +134,11 @@ Layout ReadLayout(TStream* stream) {
 // leave the screen at 0 x 0 or smaller than their frames).
 int64_t CanvasWidth(const Layout& l) { return std::max(l.screen.Width(), l.right); }
 int64_t CanvasHeight(const Layout& l) { return std::max(l.screen.Height(), l.bottom); }
+
+// The canvas may be larger than the frames only by the background a file may ask for.
+void RequireCanvasWithinData(const Layout& l) {
+  RequireFillableCanvas(CanvasWidth(l), CanvasHeight(l), l.dataBytes, kMaxPixelsPerDataByte);
+}
 
 // The graphic control extension in force for the next image.
 struct Control {
@@ -183,6 +201,7 @@ class GIFFile : public GFXFile {
       answer = screen.Signed() ? 1 : 0;
     } else {
       const Layout l = ReadLayout(stream);
+      if (l.frames > 0) RequireCanvasWithinData(l);
       desc->Clear();
       desc->width = static_cast<int32_t>(std::min<int64_t>(CanvasWidth(l), INT32_MAX));
       desc->height = static_cast<int32_t>(std::min<int64_t>(CanvasHeight(l), INT32_MAX));
@@ -207,8 +226,8 @@ class GIFFile : public GFXFile {
     uint32_t global[256] = {};
     if (layout.screen.HasTable()) ReadTable(in, layout.screen.TableBits(), global);
     const uint32_t background = global[layout.screen.BackgroundIndex()];
+    RequireCanvasWithinData(layout);
     if (image.Empty()) {
-      RequireImageSize(CanvasWidth(layout), CanvasHeight(layout));
       image.Alloc(Pair<int>(static_cast<int>(CanvasWidth(layout)), static_cast<int>(CanvasHeight(layout))));
     }
     Fill(image, ClipFrame(image, 0, 0, CanvasWidth(layout), CanvasHeight(layout)), background);
@@ -317,7 +336,7 @@ class GIFFile : public GFXFile {
     for (const Pass& pass : Passes(params->interlaced)) {
       for (int32_t y = pass.firstRow; y < height; y += pass.rowStep) {
         const uint8_t* row = indices->Row(y);
-        for (int32_t x = 0; x < width; ++x) lzw.AddPixel(row[x]);
+        lzw.AddPixels(row, static_cast<size_t>(width));
         if (!StepRow(written++, height)) return false;
       }
     }

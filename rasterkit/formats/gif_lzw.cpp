@@ -3,6 +3,8 @@
 // an end code after the last pixel.
 #include "gif_lzw.h"
 
+#include <algorithm>
+
 #include "rasterkit/gfxfiles.h"
 
 namespace rasterkit {
@@ -102,7 +104,6 @@ void GifLzwReader::SkipRest() {
 
 GifLzwWriter::GifLzwWriter(TStream* out, int minCodeSize)
     : out_(out), minCodeSize_(minCodeSize), clear_(1 << minCodeSize) {
-  for (int i = 0; i < clear_; ++i) suffix_[i] = static_cast<uint8_t>(i);
   Restart();
   PutCode(clear_);
 }
@@ -111,7 +112,7 @@ void GifLzwWriter::Restart() {
   codeSize_ = minCodeSize_ + 1;
   limit_ = 1 << codeSize_;
   nextFree_ = clear_ + 2;
-  for (int i = 0; i < clear_; ++i) firstChild_[i] = kNone;
+  std::fill_n(slots_, 1 << kHashBits, kEmpty);
 }
 
 void GifLzwWriter::GrowIfFull() {
@@ -121,32 +122,54 @@ void GifLzwWriter::GrowIfFull() {
   }
 }
 
-void GifLzwWriter::AddPixel(uint8_t pixel) {
-  if (pixel >= clear_) throw EInvalidImage();
-  if (prefix_ < 0) {
-    prefix_ = pixel;
-    return;
+namespace {
+inline uint32_t SlotOf(uint32_t key, int bits) { return key * 0x9E3779B1u >> (32 - bits); }
+}  // namespace
+
+// The code of the string `prefix` followed by `pixel`, or -1. The table holds at most
+// 4096 of the 8192 slots, so a free slot always ends the probe.
+inline int GifLzwWriter::Find(int prefix, uint8_t pixel) const {
+  const uint32_t key = static_cast<uint32_t>(prefix) << 8 | pixel;
+  constexpr uint32_t kMask = (1u << kHashBits) - 1;
+  for (uint32_t slot = SlotOf(key, kHashBits);; slot = (slot + 1) & kMask) {
+    const uint32_t entry = slots_[slot];
+    if (entry == kEmpty) return -1;
+    if (entry >> 12 == key) return static_cast<int>(entry & 0xFFF);
   }
-  for (uint16_t child = firstChild_[prefix_]; child != kNone; child = nextSibling_[child]) {
-    if (suffix_[child] == pixel) {
-      prefix_ = child;
-      return;
+}
+
+inline void GifLzwWriter::Enter(int prefix, uint8_t pixel, int code) {
+  const uint32_t key = static_cast<uint32_t>(prefix) << 8 | pixel;
+  constexpr uint32_t kMask = (1u << kHashBits) - 1;
+  uint32_t slot = SlotOf(key, kHashBits);
+  while (slots_[slot] != kEmpty) slot = (slot + 1) & kMask;
+  slots_[slot] = key << 12 | static_cast<uint32_t>(code);
+}
+
+void GifLzwWriter::AddPixels(const uint8_t* pixels, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t pixel = pixels[i];
+    if (pixel >= clear_) throw EInvalidImage();
+    if (prefix_ < 0) {
+      prefix_ = pixel;
+      continue;
     }
+    const int extended = Find(prefix_, pixel);
+    if (extended >= 0) {
+      prefix_ = extended;
+      continue;
+    }
+    PutCode(prefix_);
+    if (nextFree_ == kTableSize) {
+      // The decoder's table is full too: start over rather than emit codes it cannot grow.
+      PutCode(clear_);
+      Restart();
+    } else {
+      GrowIfFull();
+      Enter(prefix_, pixel, nextFree_++);
+    }
+    prefix_ = pixel;
   }
-  PutCode(prefix_);
-  if (nextFree_ == kTableSize) {
-    // The decoder's table is full too: start over rather than emit codes it cannot grow.
-    PutCode(clear_);
-    Restart();
-  } else {
-    GrowIfFull();
-    const int code = nextFree_++;
-    suffix_[code] = pixel;
-    firstChild_[code] = kNone;
-    nextSibling_[code] = firstChild_[prefix_];
-    firstChild_[prefix_] = static_cast<uint16_t>(code);
-  }
-  prefix_ = pixel;
 }
 
 void GifLzwWriter::Finish() {

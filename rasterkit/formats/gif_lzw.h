@@ -2,6 +2,7 @@
 // sub-blocks, the writer packs pixel indices into data sub-blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rasterkit/stream.h"
@@ -53,15 +54,21 @@ class GifLzwWriter {
   // Writes the clear code that starts the data; minCodeSize 2..8.
   GifLzwWriter(TStream* out, int minCodeSize);
 
-  // pixel must be below 1 << minCodeSize (EInvalidImage otherwise).
-  void AddPixel(uint8_t pixel);
+  // Pixels must be below 1 << minCodeSize (EInvalidImage otherwise).
+  void AddPixels(const uint8_t* pixels, size_t n);
+  void AddPixel(uint8_t pixel) { AddPixels(&pixel, 1); }
   // Writes the last code, the end code and the terminating empty sub-block.
   void Finish();
 
  private:
   static constexpr int kTableSize = 4096;
-  static constexpr uint16_t kNone = 0xFFFF;
+  // The strings in the table, found by hashing (prefix code, next pixel): a slot holds
+  // prefix << 20 | pixel << 12 | code, or kEmpty.
+  static constexpr int kHashBits = 13;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
 
+  int Find(int prefix, uint8_t pixel) const;
+  void Enter(int prefix, uint8_t pixel, int code);
   void PutCode(int code);
   void Restart();
   void GrowIfFull();
@@ -76,9 +83,7 @@ class GifLzwWriter {
   int clear_;
   int codeSize_ = 0, limit_ = 0, nextFree_ = 0;
   int prefix_ = -1;          // the code of the string matched so far, -1 = none
-  uint8_t suffix_[kTableSize];
-  uint16_t firstChild_[kTableSize];
-  uint16_t nextSibling_[kTableSize];
+  uint32_t slots_[1 << kHashBits];
 };
 
 }  // namespace rasterkit

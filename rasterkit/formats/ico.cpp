@@ -125,16 +125,21 @@ class ICOFile : public GFXFile {
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32*, GFXFileDesc*) override {
     const int64_t start = stream->Position();
     const Entry e = ChooseEntry(stream);
-    std::vector<uint8_t> data(e.size);
     stream->SetPosition(start + e.offset);
-    stream->ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+    uint8_t first[8] = {};
+    stream->ReadBuffer(first, std::min<int64_t>(e.size, sizeof first));
+    stream->SetPosition(start + e.offset);
     if (!Step(50)) return false;
-    Buffer icon;
-    if (IsPng(data)) {
-      TMemoryStream png(data.data(), data.size());
-      if (!PNGFormat().LoadStream(icon, &png, 0, nullptr, nullptr)) return false;
-    } else {
-      icon = DecodeDibEntry(data);
+    // One full-size copy of the pixels at a time: a PNG entry decodes from the file
+    // straight into the target (allocating or clipping like any reader), a DIB entry's
+    // pixels are taken over by an empty target.
+    if (IsPng(first)) return PNGFormat().LoadStream(image, stream, 0, nullptr, nullptr);
+    std::vector<uint8_t> data(e.size);
+    stream->ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+    Buffer icon = DecodeDibEntry(data);
+    if (image.Empty()) {
+      image = std::move(icon);
+      return true;
     }
     RowSink sink(image, icon.Width(), icon.Height());
     for (int32_t y = 0; y < sink.Rows(); ++y) sink.Put(y, icon.Row(y));

@@ -298,11 +298,11 @@ class LBMFile : public GFXFile {
       stream->WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
       if (!StepRow(y, height)) return false;
     }
-    int64_t bodyLength = stream->Position() - bodyStart;
+    // The chunk length is the data's; the pad byte of an odd length follows outside it.
+    const int64_t bodyLength = stream->Position() - bodyStart;
     if (bodyLength % 2 != 0) {
       const uint8_t pad = 0;
       stream->WriteBuffer(&pad, 1);
-      ++bodyLength;
     }
     const int64_t end = stream->Position();
     if (end - start - 8 > UINT32_MAX) throw EInvalidImage();

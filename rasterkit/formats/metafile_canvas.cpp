@@ -2,8 +2,12 @@
 #include "metafile_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+
+#include "rasterkit/gfxfiles.h"
+#include "row_sink.h"
 
 namespace rasterkit {
 
@@ -33,9 +37,18 @@ void AddOriented(std::vector<PolygonD>& pieces, PolygonD piece) {
 // many points and a wide pen must not ask for millions of edges.
 constexpr size_t kMaxJoinVertices = size_t{1} << 18;
 
+// Clamped before the conversion: radii may be far beyond any int, or not numbers at all.
 int ArcSteps(double rx, double ry) {
-  return std::clamp(static_cast<int>(std::ceil((std::abs(rx) + std::abs(ry)) * 1.6)), 8, 2048);
+  const double wanted = std::ceil((std::abs(rx) + std::abs(ry)) * 1.6);
+  return wanted >= 2048 ? 2048 : wanted > 8 ? static_cast<int>(wanted) : 8;
 }
+
+constexpr int64_t kFixedWork = int64_t{1} << 26;
+constexpr int64_t kWorkPerPixel = 64;
+constexpr int64_t kCanvasPixelsPerFileByte = 4096;
+
+// Sorting n items, in units of a pixel written (a comparison step costs about four).
+int64_t SortWork(size_t n) { return 4 * static_cast<int64_t>(n * std::bit_width(n)); }
 
 // Points of the ellipse arc around (cx, cy) from angle a0 to a1 (radians, screen y down).
 void AppendArc(PolygonD& out, double cx, double cy, double rx, double ry, double a0, double a1, int steps) {
@@ -60,7 +73,17 @@ MetafileCanvas::MetafileCanvas(Buffer& image, int32_t width, int32_t height)
       x0_(std::max(image.left, 0)),
       y0_(std::max(image.top, 0)),
       x1_(std::min(image.right, width - 1)),
-      y1_(std::min(image.bottom, height - 1)) {}
+      y1_(std::min(image.bottom, height - 1)),
+      workLeft_(kFixedWork + kWorkPerPixel * int64_t{width} * height) {}
+
+void MetafileCanvas::Charge(int64_t units) {
+  workLeft_ -= units;
+  if (workLeft_ < 0) throw EInvalidImage();
+}
+
+void RequirePlausibleCanvas(int32_t width, int32_t height, int64_t fileBytes) {
+  RequireFillableCanvas(width, height, fileBytes, kCanvasPixelsPerFileByte);
+}
 
 void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool winding, uint32_t colour) {
   struct Edge {
@@ -80,6 +103,7 @@ void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool wi
       edges.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y), dir});
     }
   }
+  Charge(SortWork(edges.size()));
   if (edges.empty() || x0_ > x1_ || y0_ > y1_) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.top < f.top; });
   double lowest = edges.front().bottom;
@@ -94,6 +118,7 @@ void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool wi
     const double yc = static_cast<double>(y) + 0.5;
     while (next < edges.size() && edges[next].top <= yc) active.push_back(&edges[next++]);
     std::erase_if(active, [yc](const Edge* e) { return e->bottom <= yc; });
+    Charge(SortWork(active.size()) + 1);  // crossing every active edge, sorting the crossings
     crossings.clear();
     for (const Edge* e : active)
       if (e->top <= yc) crossings.emplace_back(e->xTop + (yc - e->top) * e->slope, e->dir);
@@ -105,6 +130,7 @@ void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool wi
       if (!filled) continue;
       const int64_t from = std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(crossings[k].first - 0.5)));
       const int64_t to = std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(crossings[k + 1].first - 0.5)) - 1);
+      if (to >= from) Charge(to - from + 1);
       for (int64_t x = from; x <= to; ++x) image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
     }
   }
@@ -164,6 +190,7 @@ void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bo
   if (lo > hi) return;
   const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(std::floor(lo)) - 1);
   const int64_t last = std::min<int64_t>(lastPoint ? n : n - 1, static_cast<int64_t>(std::ceil(hi)) + 1);
+  if (last >= first) Charge(last - first + 1);
   auto along = [n](int64_t start, int64_t delta, int64_t i) {
     const int64_t num = 2 * delta * i;
     const int64_t q = num >= 0 ? (num + n) / (2 * n) : -((-num + n - 1) / (2 * n));
@@ -193,6 +220,7 @@ void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64
   const int64_t fromY = std::max<int64_t>(y0_, static_cast<int64_t>(std::ceil(std::min(a.y, b.y) - 0.5)));
   const int64_t toY = std::min<int64_t>(y1_, static_cast<int64_t>(std::ceil(std::max(a.y, b.y) - 0.5)) - 1);
   if (fromX > toX) return;
+  Charge((toX - fromX + 1) * (1 + std::max<int64_t>(0, toY - fromY + 1)));
   // The source column of every output column, -1 where it lies outside src.
   std::vector<int32_t> columns(static_cast<size_t>(toX - fromX + 1));
   for (int64_t x = fromX; x <= toX; ++x) {

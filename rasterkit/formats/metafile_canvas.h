@@ -14,7 +14,19 @@ struct PointD {
 };
 using PolygonD = std::vector<PointD>;
 
+// EInvalidImage for a picture whose canvas is out of all proportion to the file that
+// describes it: up to 2^24 pixels any file may ask for; beyond, each file byte allows
+// 4096 more (a bitmap record of the picture's own size needs three bytes per pixel).
+void RequirePlausibleCanvas(int32_t width, int32_t height, int64_t fileBytes);
+
 // Pixel (x, y) covers [x, x+1) x [y, y+1) of the output plane.
+//
+// Every drawing operation charges its work (pixels written, polygon edges sorted, edges
+// crossed and their crossings sorted row by row) to the picture's budget: a fixed 2^26
+// units plus 64 per picture pixel, so that ordinary pictures can repaint themselves many
+// times over. A picture that spends more (hundreds of full-size rectangles, pens far
+// wider than the picture along its outlines) raises EInvalidImage instead of taking
+// minutes.
 class MetafileCanvas {
  public:
   // The picture is width x height pixels at (0, 0) of image; image must have pixels.
@@ -33,6 +45,7 @@ class MetafileCanvas {
   void DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh, PointD a, PointD b);
 
  private:
+  void Charge(int64_t units);
   void ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bool lastPoint, uint32_t colour);
   void Plot(int64_t x, int64_t y, uint32_t colour) {
     if (x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_) image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
@@ -40,6 +53,7 @@ class MetafileCanvas {
 
   Buffer& image_;
   int32_t x0_, y0_, x1_, y1_;  // inclusive clip; empty when x0_ > x1_ or y0_ > y1_
+  int64_t workLeft_;
 };
 
 // Outline of the ellipse inscribed in the box (l, t)-(r, b), counter-clockwise on screen.

@@ -169,6 +169,8 @@ class PCXFile : public GFXFile {
     const int planes = bits == 24 ? 3 : bits == 8 ? 1 : bits;
     const int64_t unpadded = bits <= 4 ? (w + 7) / 8 : w;
     const int64_t bpl = (unpadded + 1) & ~int64_t{1};  // lines are a whole number of words
+    // The header's 16-bit field cannot hold the padded line of 65535 bytes.
+    if (bpl > 0xFFFF) throw EInvalidImage();
     uint8_t head[kHeaderSize] = {10, 5, 1, static_cast<uint8_t>(bits <= 4 ? 1 : 8)};
     PutLE16(head + 4, static_cast<uint16_t>(x0));
     PutLE16(head + 6, static_cast<uint16_t>(y0));

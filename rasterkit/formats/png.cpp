@@ -2,7 +2,6 @@
 // samples by their high byte, Adam7), writes palette images of 1-8 bits and RGB 24,
 // optionally interlaced, through the library's own deflate codec.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -11,6 +10,7 @@
 #include "crc32.h"
 #include "deflate.h"
 #include "inflate.h"
+#include "png_filter.h"
 #include "rasterkit/colconv.h"
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
@@ -436,49 +436,6 @@ class IdatWriter : public DeflateSink {
   uint32_t crc_ = 0;
 };
 
-// Spread of a filtered row taken as signed bytes, and its count of zero bytes.
-struct RowScore {
-  int64_t spread;
-  size_t zeros;
-};
-
-RowScore Score(const uint8_t* row, size_t n) {
-  double sum = 0, squares = 0;
-  size_t zeros = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const int v = static_cast<int8_t>(row[i]);
-    if (v == 0) {
-      ++zeros;
-      continue;
-    }
-    sum += v;
-    squares += static_cast<double>(v) * v;
-  }
-  const double count = static_cast<double>(n);
-  const double spread = std::sqrt((squares - sum * (sum / count) + 0.01) / count) + 0.5;
-  return {static_cast<int64_t>(spread), zeros};
-}
-
-// Chooses among None, Sub and Up for an RGB row; returns the filter and leaves its bytes
-// in `out` (out[0] is the filter byte).
-void FilterRgbRow(const uint8_t* raw, const uint8_t* above, size_t n, uint8_t* out, uint8_t* trial) {
-  std::memcpy(out + 1, raw, n);
-  out[0] = 0;
-  RowScore best = Score(raw, n);
-  for (uint8_t filter = 1; filter <= 2; ++filter) {
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t predictor = filter == 1 ? (i >= 3 ? raw[i - 3] : 0) : above[i];
-      trial[i] = static_cast<uint8_t>(raw[i] - predictor);
-    }
-    const RowScore score = Score(trial, n);
-    if (score.spread < best.spread || (score.spread == best.spread && score.zeros > best.zeros)) {
-      best = score;
-      out[0] = filter;
-      std::memcpy(out + 1, trial, n);
-    }
-  }
-}
-
 class PNGFile : public GFXFile {
  public:
   PNGFile() : GFXFile("Portable Network Graphics", "*.PNG", 0x80008B, 0, true, 0) {}
@@ -557,10 +514,10 @@ class PNGFile : public GFXFile {
     IdatWriter idat(stream);
     static constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
     idat.Write(kZlibHeader, 2);
-    Deflater deflater(idat);
+    Deflater deflater(idat, palette ? Deflater::Content::kGeneral : Deflater::Content::kFilteredRows);
     const int bits = palette ? depth : 24;
     const size_t maxRowBytes = static_cast<size_t>((bits * width + 7) / 8);
-    std::vector<uint8_t> raw(maxRowBytes), above(maxRowBytes), out(maxRowBytes + 1), trial(maxRowBytes);
+    std::vector<uint8_t> raw(maxRowBytes), above(maxRowBytes), out(maxRowBytes + 1);
     std::vector<uint8_t> gathered(static_cast<size_t>(width));
     std::vector<uint32_t> rgb(static_cast<size_t>(width));
 
@@ -584,7 +541,7 @@ class PNGFile : public GFXFile {
             const uint32_t* src = image.Row(image.top + static_cast<int32_t>(y));
             for (int64_t k = 0; k < passWidth; ++k) rgb[k] = src[pass.firstColumn + k * pass.columnStep];
             RGB32BGR24s(rgb.data(), raw.data(), static_cast<int>(passWidth));
-            FilterRgbRow(raw.data(), above.data(), rowBytes, out.data(), trial.data());
+            FilterRowAdaptive(raw.data(), above.data(), rowBytes, 3, out.data());
           }
           deflater.Put(out.data(), rowBytes + 1);
           std::swap(raw, above);

@@ -32,4 +32,10 @@ void RequireStreamBytes(TStream* stream, int64_t bytes);
 // Refuses (EInvalidImage) image sizes outside the library's limits.
 void RequireImageSize(int64_t width, int64_t height);
 
+// Refuses (EInvalidImage) a picture whose pixels cannot all be set by its data, where the
+// format lets data leave pixels untouched: up to 2^24 pixels any file may ask for; beyond,
+// every `pixelsPerByte` more pixels need one more of the `dataBytes` the file holds. A few
+// bytes must not make a reader allocate and clear a gigabyte.
+void RequireFillableCanvas(int64_t width, int64_t height, int64_t dataBytes, int64_t pixelsPerByte);
+
 }  // namespace rasterkit

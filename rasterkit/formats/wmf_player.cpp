@@ -220,6 +220,7 @@ MetafileHeader ReadWmfHeader(TStream* stream) {
   h.width = static_cast<int32_t>(std::lround(std::abs(h.box[2] - h.box[0]) * kMetafileDpi / inch));
   h.height = static_cast<int32_t>(std::lround(std::abs(h.box[3] - h.box[1]) * kMetafileDpi / inch));
   RequireImageSize(h.width, h.height);
+  RequirePlausibleCanvas(h.width, h.height, stream->Size());
   h.objects = GetLE16(meta + 10);
   h.records = stream->Position();
   h.end = stream->Size();

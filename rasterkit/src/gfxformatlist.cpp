@@ -134,14 +134,15 @@ GFXFile* FormatList::GetFormat(TStream* stream, GFXFileDesc* desc) const {
   return found;
 }
 
+// A size that loading refuses makes the file an unsupported variant of its format.
 bool FormatList::Test(const std::string& fileName, GFXFileDesc* desc) const {
   GFXFile::TInputStream stream(fileName);
   GFXFile* format = GetDefaultFormat(fileName);
-  if (format && format->TestStream(&stream, desc) != 0) {
-    if (desc) desc->format = format;
-    return true;
-  }
-  return GetFormat(&stream, desc) != nullptr;
+  bool found = format && format->TestStream(&stream, desc) != 0;
+  if (found && desc) desc->format = format;
+  if (!found) found = GetFormat(&stream, desc) != nullptr;
+  if (found && desc && desc->imageCount > 0 && !ImageSizeAllowed(desc->width, desc->height)) desc->imageCount = 0;
+  return found;
 }
 
 bool FormatList::Load(Buffer& image, const std::string& fileName, GFXtra32* extra, int imageNumber,

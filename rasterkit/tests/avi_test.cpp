@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rasterkit/gfxfiles.h"
+#include "support/avi_builder.h"
 #include "support/format_io.h"
 
 namespace rasterkit {
@@ -111,6 +112,40 @@ TEST(Avi, RefusesFramesPastTheEndUnknownCodecsAndSaving) {
 
   EXPECT_THROW(SaveFile(AVIFormat(), MakePicture(4, 4, 3, 1), dir / "out.avi", 24), EInvalidImage);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+}
+
+// Lists nested deeper than any call stack holds: the frame inside is found all the same.
+TEST(Avi, FindsAFrameUnderDeeplyNestedRecordLists) {
+  for (int depth : {0, 3, 100000}) {
+    SCOPED_TRACE(depth);
+    const std::vector<uint8_t> file = OneFrameVideo(depth);
+    TMemoryStream stream(file.data(), file.size());
+    Buffer image;
+    ASSERT_TRUE(AVIFormat().LoadStream(image, &stream, 0, nullptr, nullptr));
+    ASSERT_EQ(image.Width(), 1);
+    EXPECT_EQ(image.At(0, 0) & 0xFFFFFF, 0x102030u);
+  }
+}
+
+// The file test reports what loading would do: sizes outside the library's limits make
+// the file an unsupported variant, not an image of "-16 x 16" pixels.
+TEST(Avi, FileTestRefusesSizesThatLoadingRefuses) {
+  ScratchDir dir;
+  const struct {
+    int32_t width, height;
+    int32_t imageCount;
+  } cases[] = {{1, 1, 1}, {-16, 16, 0}, {16, INT32_MIN, 0}, {65536, 1, 0}, {65535, 65535, 0}, {0, 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    WriteBytes(dir / "v.avi", OneFrameVideo(0, c.width, c.height));
+    GFXFileDesc desc;
+    ASSERT_TRUE(GFXFile::Test(dir / "v.avi", &desc));
+    EXPECT_EQ(desc.imageCount, c.imageCount);
+    if (c.imageCount == 0) {
+      Buffer image;
+      EXPECT_THROW(GFXFile::Load(image, dir / "v.avi", nullptr, 0, nullptr), EInvalidImage);
+    }
+  }
 }
 
 }  // namespace

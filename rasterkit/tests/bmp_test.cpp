@@ -154,6 +154,22 @@ TEST(BmpReader, Rle8Fixtures) {
   }
 }
 
+// Delta and end codes may leave any part of an RLE bitmap alone, but beyond 2^24 pixels
+// the file must hold a byte of data per 128 further pixels: a few bytes ending the bitmap
+// at once must not cost a gigabyte.
+TEST(BmpReader, RleBitmapsNoLargerThanTheirDataCanFill) {
+  const std::vector<uint8_t> endAtOnce = {0, 1};
+  for (uint32_t compression : {1u, 2u}) {
+    SCOPED_TRACE(compression == 1 ? "RLE8" : "RLE4");
+    const int bits = compression == 1 ? 8 : 4;
+    const std::vector<uint8_t> refused = DibFile(9221, 14850, bits, compression, GreyPalette(16), endAtOnce);
+    EXPECT_THROW(LoadBytes(BMPFormat(), refused), EInvalidImage);
+    const RgbImage empty = LoadBytes(BMPFormat(), DibFile(4096, 4096, bits, compression, GreyPalette(16), endAtOnce));
+    ASSERT_EQ(empty.width, 4096);
+    EXPECT_EQ(empty.pixels.back(), 0u);
+  }
+}
+
 TEST(BmpReader, Rle4Fixtures) {
   const uint32_t g = 0x010101;
   struct Case {

@@ -213,6 +213,24 @@ TEST(GifLzwWriter, StreamsAreWellFormedAndDecodeBack) {
   }
 }
 
+// Noisy 8-bit pixels fill the table every few thousand pixels; rows handed over in
+// pieces of any size must give the stream that single pixels give.
+TEST(GifLzwWriter, PiecesOfAnySizeGiveTheSameStream) {
+  std::mt19937 rng(5);
+  Bytes pixels(60000);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 7 == 0 ? rng() : (i / 50) % 256);
+  const Bytes single = Encode(pixels, 8);
+  for (size_t piece : {size_t{2}, size_t{255}, size_t{6000}, pixels.size()}) {
+    TMemoryStream out;
+    GifLzwWriter lzw(&out, 8);
+    for (size_t pos = 0; pos < pixels.size(); pos += piece)
+      lzw.AddPixels(pixels.data() + pos, std::min(piece, pixels.size() - pos));
+    lzw.Finish();
+    EXPECT_EQ(out.Bytes(), single) << "pieces of " << piece;
+  }
+  EXPECT_EQ(Decode(single, 8, pixels.size()), pixels);
+}
+
 TEST(GifLzwWriter, FullTableWritesPrefixThenClearAtTwelveBits) {
   std::mt19937 rng(3);
   Bytes pixels(40000);

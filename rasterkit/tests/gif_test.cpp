@@ -201,6 +201,30 @@ TEST(GifReader, ClipsIntoAnExistingBuffer) {
   EXPECT_EQ(ToRgb(image), (RgbImage{2, 3, {kColours[1], kColours[2], kColours[3], kColours[2], 0x777777, 0x777777}}));
 }
 
+// A few bytes must not make the reader allocate and clear a gigabyte: beyond 2^24 pixels
+// of background, the canvas needs frame data that could fill it.
+TEST(GifReader, CanvasIsNoLargerThanFrameDataCanFill) {
+  const FrameFixture dot = Frame(0, 0, 1, 1, {1});
+  const struct {
+    const char* label;
+    Bytes file;
+  } refused[] = {
+      {"screen of 16384 x 16384 around one pixel", GifFile(16384, 16384, kGlobal, 0, {dot})},
+      {"frame of 16384 x 16384 holding one pixel's data", GifFile(1, 1, kGlobal, 0, {Frame(0, 0, 16384, 16384, {1})})},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.label);
+    EXPECT_LT(c.file.size(), 50u);
+    EXPECT_THROW(LoadFrame(c.file, 0), EInvalidImage);
+    GFXFileDesc desc;
+    EXPECT_EQ(TestBytes(GIFFormat(), c.file, &desc), 0);
+  }
+  const RgbImage background = LoadFrame(GifFile(4096, 4096, kGlobal, 2, {dot}), 0);
+  ASSERT_EQ(background.width, 4096);
+  EXPECT_EQ(background.pixels[0], kColours[1]);
+  EXPECT_EQ(background.pixels.back(), kColours[2]);
+}
+
 TEST(GifReader, DamagedFiles) {
   const FrameFixture frame = Frame(0, 0, 2, 2, {1, 2, 3, 0});
   const Bytes good = GifFile(2, 2, kGlobal, 0, {frame});

@@ -2,6 +2,7 @@
 // every depth, masks and alpha, several entries, PNG entries, and damaged directories.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,9 +11,17 @@
 #include "rasterkit/gfxfiles.h"
 #include "support/format_io.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator interface (its header is not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
+#endif
+
 namespace rasterkit {
 
 GFXFile& ICOFormat();
+GFXFile& PNGFormat();
 
 namespace {
 
@@ -131,6 +140,78 @@ TEST(Icon, ReadsPngEntries) {
   const std::string ico = dir / "png.ico";
   ASSERT_TRUE(testsupport::Run("icotool -c -r '" + (dir / "a.png") + "' -o '" + ico + "'"));
   EXPECT_EQ(LoadFile(ICOFormat(), ico), picture);
+}
+
+// Heap bytes in use and their peak, counted through the address sanitizer's allocation
+// hooks (other builds cannot count them).
+class HeapPeak {
+ public:
+  static bool Available() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(Allocated, Freed) != 0;
+    return installed;
+#else
+    return false;
+#endif
+  }
+  static void Restart() { peak_ = baseline_ = current_.load(); }
+  // The highest use since Restart, above the use then.
+  static int64_t Growth() { return peak_ - baseline_; }
+
+ private:
+#if defined(__SANITIZE_ADDRESS__)
+  static void Allocated(const volatile void*, size_t size) {
+    const int64_t now = current_ += static_cast<int64_t>(size);
+    for (int64_t p = peak_; now > p && !peak_.compare_exchange_weak(p, now);) {
+    }
+  }
+  static void Freed(const volatile void* ptr) {
+    current_ -= static_cast<int64_t>(__sanitizer_get_allocated_size(ptr));
+  }
+#endif
+  static inline std::atomic<int64_t> current_{0}, peak_{0}, baseline_{0};
+};
+
+// An icon whose one entry (a directory size of 0 x 0, that is 256) holds `data`.
+std::vector<uint8_t> OneEntryIcon(uint16_t bits, const std::vector<uint8_t>& data) {
+  ByteWriter f;
+  f.le16(0).le16(1).le16(1).u8({0, 0, 0, 0}).le16(1).le16(bits).le32(uint32_t(data.size())).le32(22);
+  return f.append(data).bytes;
+}
+
+// A 1024 x 1024 entry decodes into its one full-size buffer: the pixels are not copied
+// from a decoded image into the target.
+TEST(Icon, LargeEntriesKeepOneFullSizeCopy) {
+  if (!HeapPeak::Available()) GTEST_SKIP() << "heap counting needs the address sanitizer";
+  constexpr int kSide = 1024;
+  constexpr int64_t kPixelBytes = int64_t{kSide} * kSide * 4;
+  Buffer flat;
+  flat.Alloc({kSide, kSide});
+  flat.Box(flat.Bounds(), 0x336699);
+  GFXSaveParams params;
+  params.bitsPerPixel = 24;
+  TMemoryStream png;
+  ASSERT_TRUE(PNGFormat().SaveStream(flat, nullptr, &png, &params, nullptr));
+  ByteWriter dib;
+  dib.le32(40).le32(kSide).le32(2 * kSide).le16(1).le16(32).le32(0).le32(0).le32(0).le32(0).le32(0).le32(0);
+  for (int i = 0; i < kSide * kSide; ++i) dib.u8({0x99, 0x66, 0x33, 0xFF});
+  dib.bytes.resize(dib.bytes.size() + size_t(kSide / 8) * kSide);  // mask: all opaque
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {{"PNG entry", OneEntryIcon(32, png.Bytes())}, {"32-bit DIB entry", OneEntryIcon(32, dib.bytes)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream in(c.file.data(), c.file.size());
+    Buffer image;
+    HeapPeak::Restart();
+    ASSERT_TRUE(ICOFormat().LoadStream(image, &in, 0, nullptr, nullptr));
+    // the entry's bytes, one buffer of pixels and small change
+    EXPECT_LT(HeapPeak::Growth(), int64_t(c.file.size()) + kPixelBytes * 3 / 2);
+    ASSERT_EQ(image.Width(), kSide);
+    EXPECT_EQ(image.At(kSide - 1, kSide - 1) & 0xFFFFFF, 0x336699u);
+  }
 }
 
 TEST(Icon, RefusesDamagedIconsAndSaving) {

@@ -78,11 +78,32 @@ TEST(IffWriter, FilesDecodeToTheSourcePixelsInIlbmtoppm) {
     EXPECT_EQ(GetLE32(std::vector<uint8_t>{file[7], file[6], file[5], file[4]}.data()), file.size() - 8);
     const auto body = std::search(file.begin(), file.end(), "BODY", "BODY" + 4) - file.begin();
     const uint32_t bodySize = file[body + 4] << 24 | file[body + 5] << 16 | file[body + 6] << 8 | file[body + 7];
-    EXPECT_EQ(bodySize % 2, 0u);
-    EXPECT_EQ(body + 8 + bodySize, file.size());
+    EXPECT_EQ(body + 8 + bodySize + bodySize % 2, file.size());  // an odd length is padded after it
     EXPECT_EQ(DecodeWith("ilbmtoppm " + path, dir), picture);
     EXPECT_EQ(LoadFile(LBMFormat(), path), picture);
   }
+}
+
+// A body of odd length: the chunk length says 3, the pad byte follows it, the FORM
+// length counts the pad.
+TEST(IffWriter, OddBodyLengthExcludesItsPadByte) {
+  ScratchDir dir;
+  // one set bit in a two-byte line (40 00 or 80 00): a literal run of 3 bytes
+  const RgbImage dot{2, 1, {0x000000, 0xFFFFFF}};
+  const std::string path = dir / "dot.iff";
+  ASSERT_TRUE(SaveFile(LBMFormat(), dot, path, 1));
+  std::vector<uint8_t> tail = ReadBytes(path);
+  ASSERT_GE(tail.size(), 12u);
+  const size_t size = tail.size();
+  tail.erase(tail.begin(), tail.end() - 12);
+  EXPECT_TRUE(tail[9] == 0x40 || tail[9] == 0x80);
+  tail[9] = 0xFF;
+  EXPECT_EQ(tail, (std::vector<uint8_t>{'B', 'O', 'D', 'Y', 0, 0, 0, 3, 0x01, 0xFF, 0x00, 0x00}));
+  const std::vector<uint8_t> file = ReadBytes(path);
+  ASSERT_EQ(file.size(), size);
+  EXPECT_EQ(size_t{file[4]} << 24 | file[5] << 16 | file[6] << 8 | file[7], file.size() - 8);
+  EXPECT_EQ(LoadFile(LBMFormat(), path), dot);
+  EXPECT_EQ(DecodeWith("ilbmtoppm " + path, dir), dot);
 }
 
 TEST(IffFormat, TransparentColourBytesCarryTheTwoColours) {

@@ -176,6 +176,83 @@ TEST(Metafile, WidePenOnLongPolylineStaysBounded) {
   EXPECT_EQ(polyline(6, 8, 8), band);
 }
 
+// A picture may repaint itself many times over, but work without bound (records x area,
+// pens far wider than the picture) is refused, as is a canvas out of all proportion to
+// its file.
+TEST(Metafile, PicturesThatWouldDrawWithoutBoundAreRefused) {
+  auto repeated = [](int side, int pen, uint16_t shape, int count) {
+    Wmfr r;
+    r.rec(0x02FC, {0, 0x00FF, 0x0000, 0}).rec(0x012D, {0});
+    r.rec(0x02FA, {pen == 0 ? 5 : 0, pen, 0, 0xFF00, 0}).rec(0x012D, {1});
+    for (int i = 0; i < count; ++i) r.rec(shape, {side, side, 0, 0});
+    return Wmf(side, side, r.b.bytes, 2);
+  };
+  constexpr uint16_t kRectangle = 0x041B, kEllipse = 0x0418;
+  RgbImage red = Blank(1024, 1024);
+  FillBox(red, 0, 0, 1024, 1024, 0xFF0000);
+  EXPECT_EQ(LoadBytes(WMFFormat(), repeated(1024, 0, kRectangle, 60)), red);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"200 full-picture rectangles", repeated(1024, 0, kRectangle, 200)},
+      {"ellipses outlined by a pen 32767 wide", repeated(256, 32767, kEllipse, 40)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream in(c.file.data(), c.file.size());
+    Buffer image;
+    EXPECT_THROW(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr), EInvalidImage);
+  }
+  // 8015 x 23776 pixels from a file with nothing in it
+  const std::vector<uint8_t> vast = Wmf(8015, 23776, {}, 0);
+  EXPECT_EQ(TestBytes(WMFFormat(), vast), 0);
+  TMemoryStream in(vast.data(), vast.size());
+  Buffer image;
+  EXPECT_THROW(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr), EInvalidImage);
+  EXPECT_TRUE(image.Empty());
+}
+
+// A window of one unit over a picture 65535 pixels wide maps a logical unit to 65535
+// pixels: shapes across the logical range are billions of pixels across. Under the
+// sanitizers every float converted to an int must fit; the picture loads or is refused.
+TEST(Metafile, ShapesBillionsOfPixelsAcrossConvertNoFloatOutOfRange) {
+  auto file = [](int pen, uint16_t shape, std::vector<int> box) {
+    ByteWriter b;
+    b.le32(0x9AC6CDD7).le16(0).le16(0x8000).le16(0).le16(0x7FFF).le16(100).le16(96).le32(0).le16(0);
+    b.le16(1).le16(9).le16(0x300).le32(0).le16(2).le32(0).le16(0);
+    Wmfr r;
+    r.rec(0x020C, {100, 1});  // window extent 1 x 100
+    r.rec(0x02FC, {0, 0x00FF, 0x0000, 0}).rec(0x012D, {0});
+    r.rec(0x02FA, {pen == 0 ? 5 : 0, pen, 0, 0xFF00, 0}).rec(0x012D, {1});
+    r.rec(shape, box);
+    b.append(r.b.bytes);
+    b.le32(3).le16(0);
+    return b.bytes;
+  };
+  constexpr uint16_t kEllipse = 0x0418, kRoundRect = 0x061C;
+  const std::vector<int> across = {100, 0x7FFF, 0, -0x8000};  // bottom, right, top, left
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"ellipse, no pen", file(0, kEllipse, across)},
+      {"ellipse, one-pixel pen", file(1, kEllipse, across)},
+      {"ellipse, pen 32767 units wide", file(0x7FFF, kEllipse, {1, 1, 0, 0})},
+      {"round rectangle with corners across the range", file(0, kRoundRect, {0x7FFF, 0x7FFF, 100, 0x7FFF, 0, -0x8000})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream in(c.bytes.data(), c.bytes.size());
+    Buffer image;
+    try {
+      EXPECT_TRUE(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr));
+      EXPECT_EQ(image.Width(), 65535);
+    } catch (const EInvalidImage&) {
+    }
+  }
+}
+
 TEST(Metafile, DamagedAndOversizedFilesAreRefused) {
   ScratchDir dir;
   ASSERT_TRUE(SaveFile(WMFFormat(), MakePicture(9, 9, 20, 1), dir / "a.wmf", 24));

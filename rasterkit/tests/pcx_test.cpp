@@ -110,6 +110,31 @@ TEST(PcxFormat, OriginTravelsBothWaysAndMustFitTheHeader) {
   }
 }
 
+// Lines are padded to whole words and their length is a 16-bit field: at 8 and 24 bits a
+// width of 65535 needs 65536 bytes per line and is refused, not written with 0.
+TEST(PcxWriter, WidthsUpToTheLimitKeepTheirLineLength) {
+  ScratchDir dir;
+  const struct {
+    int width, bits;
+    int bytesPerLine;  // 0: refused
+  } cases[] = {{65535, 8, 0}, {65535, 24, 0}, {65534, 8, 65534}, {65534, 24, 65534}, {65535, 4, 8192}, {65535, 1, 8192}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " pixels at " + std::to_string(c.bits) + " bits");
+    const RgbImage picture = MakePicture(c.width, 2, c.bits == 1 ? 2 : 16, 1);
+    const std::string path = dir / "w.pcx";
+    if (c.bytesPerLine == 0) {
+      EXPECT_THROW(SaveFile(PCXFormat(), picture, path, c.bits), EInvalidImage);
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    ASSERT_TRUE(SaveFile(PCXFormat(), picture, path, c.bits));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    EXPECT_EQ(file[66] | file[67] << 8, c.bytesPerLine);
+    EXPECT_EQ(LoadFile(PCXFormat(), path), picture);
+    std::filesystem::remove(path);
+  }
+}
+
 TEST(PcxReader, MonochromeWithoutUsablePaletteIsBlackAndWhite) {
   const std::vector<uint8_t> data = {0xA0, 0};  // pixels 1 0 1 0
   EXPECT_EQ(LoadBytes(PCXFormat(), PcxFile(1, 1, 4, 1, 2, {}, data)),

@@ -91,10 +91,10 @@ class VectorSink : public DeflateSink {
 };
 
 // Our Deflater wrapped in the zlib header 78 9C and the Adler-32 trailer.
-inline Bytes OurZlibCompress(const Bytes& data) {
+inline Bytes OurZlibCompress(const Bytes& data, Deflater::Content content = Deflater::Content::kGeneral) {
   VectorSink sink;
   sink.bytes = {0x78, 0x9C};
-  Deflater deflater(sink);
+  Deflater deflater(sink, content);
   deflater.Put(data.data(), data.size());
   deflater.Finish();
   const uint32_t adler = deflater.Adler();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../rasterkit/tests/support/avi_builder.h"
 #include "rasterkit/gfxfiles.h"
 
 using rasterkit::Buffer;
@@ -79,6 +80,17 @@ TEST_F(RkconvTest, InfoFormatsAndErrors) {
   r = RunRkconv("info " + At("x.qqq"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("not in any format this build reads"), std::string::npos) << r.output;
+
+  // A stream format of -16 x 16 pixels: known, but nothing that converts.
+  const std::vector<uint8_t> video = rasterkit::testsupport::OneFrameVideo(0, -16, 16);
+  f = std::fopen(At("neg.avi").c_str(), "wb");
+  std::fwrite(video.data(), 1, video.size(), f);
+  std::fclose(f);
+  r = RunRkconv("info " + At("neg.avi"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("supported:     no"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("size:"), std::string::npos) << r.output;
+  EXPECT_NE(RunRkconv("convert " + At("neg.avi") + " " + At("neg.frm")).status, 0);
 
   r = RunRkconv("formats");
   EXPECT_EQ(r.status, 0);
