@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
-    InstallEffects(mainForm);
+    InstallEffects(Units(), mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

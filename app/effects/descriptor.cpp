@@ -39,22 +39,6 @@ std::optional<double> RealField(const std::vector<std::string_view>& fields, siz
   return ParseLeadingReal(fields[index]);
 }
 
-int TypeOfLetter(char letter) {
-  switch (letter) {
-    case 'I': return ParInt;
-    case 'F': return ParFloat;
-    case 'B': return ParButton;
-    case 'T': return ParText;
-    case 'C': return ParCheck;
-    case 'S': return ParSlider;
-    case 'L': return ParList;
-    case 'O': return ParColor;
-    case 'P': return ParPoint;
-    case 'G': return ParImage;
-    default: return ParNone;
-  }
-}
-
 // Decodes the fields after the label; false when a number the type needs does not parse.
 bool DecodeFields(ParamEntry& entry, const std::vector<std::string_view>& fields) {
   switch (entry.type) {
@@ -172,7 +156,7 @@ ParamEntry ParseParamEntry(std::string_view text) {
   if (comma == std::string_view::npos) return entry;
   if (comma >= 2 && text[1] >= '0' && text[1] <= '9') entry.level = text[1] - '0';
   const std::string_view rest = text.substr(comma + 1);
-  const int type = TypeOfLetter(text[0]);
+  const int type = ZdlParamType(text[0]);
   if (type == ParText || type == ParButton) {
     const size_t second = rest.find(',');
     entry.label = std::string(second == std::string_view::npos ? rest : rest.substr(second + 1));

@@ -7,6 +7,11 @@
 #include "effects/progress.h"
 #include "shell/lang.h"
 
+using rasterkit::Buffer;
+using rasterkit::ImageSizeAllowed;
+using rasterkit::kMaxImageSide;
+using rasterkit::Pair;
+
 intptr_t P_wq_component::NewCanvas(int32_t width, int32_t height) {
   // Thumbnail runs and calls outside a run never touch the edited image.
   if (!running_ || record_.record.thumbnail != 0) return 0;

@@ -26,7 +26,8 @@
 #include "shell/programdir.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/zoom.h"
 
 namespace {
@@ -190,44 +191,38 @@ class EffectsUnit : public QObject {
 
 }  // namespace
 
-EffectHost& InstallEffects(TMainForm& form) {
+// Provides an operation and withdraws it when owner goes.
+template <class Key>
+void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> operation) {
+  units.Provide<Key>(std::move(operation));
+  QObject::connect(&owner, &QObject::destroyed, [&units] { units.Withdraw<Key>(); });
+}
+
+EffectHost& InstallEffects(UnitHub& units, TMainForm& form) {
   auto* unit = new EffectsUnit(form);
   EffectHost& host = unit->host;
   ToolSwitch& tools = unit->tools;
-  Seams.scanEffectPlugins = [unit, &form] { unit->ScanEffectPlugins(form); };
-  Seams.freeEffectCategories = [&form] { RemoveEffectMenus(*form.Image1); };
-  Seams.translatedEffectNames = [&host] { return TranslatedEffectNames(host.catalog); };
-  Seams.translatedCategoryNames = [&host] { return TranslatedCategoryNames(host.catalog); };
-  Seams.handleEffectMessage = [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  ProvideWhileAlive<op::ScanEffectPlugins>(units, *unit, [unit, &form] { unit->ScanEffectPlugins(form); });
+  ProvideWhileAlive<op::FreeEffectCategories>(units, *unit, [&form] { RemoveEffectMenus(*form.Image1); });
+  ProvideWhileAlive<op::TranslatedEffectNames>(units, *unit, [&host] { return TranslatedEffectNames(host.catalog); });
+  ProvideWhileAlive<op::TranslatedCategoryNames>(units, *unit,
+                                                 [&host] { return TranslatedCategoryNames(host.catalog); });
+  ProvideWhileAlive<op::EffectMessage>(units, *unit, [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return host.tool.HandleEffectMessage(msg, wParam, lParam);
-  };
-  Seams.useProgramHelp = [unit] { unit->ui.UseProgramHelp(); };
-  Seams.selectDefaultTool = [&tools] { tools.SelectTool(tools.NoTool, true); };
-  Seams.selectPreviousTool = [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); };
-  Seams.suspendTool = [&tools] { tools.SuspendTool(); };
-  Seams.resumeTool = [&tools] { tools.ResumeTool(); };
-  Seams.toolPhase = [&tools] { return tools.ToolPhase; };
-  FormSeams.operationRunning = [&host] { return host.Busy(); };
-  FormSeams.cancelOperation = [&host] { host.progress.RequestStop(); };
-  FormSeams.previewStale = [&host] {
+  });
+  ProvideWhileAlive<op::UseProgramHelp>(units, *unit, [unit] { unit->ui.UseProgramHelp(); });
+  // The tool switch, until the tools unit owns it.
+  ProvideWhileAlive<op::SelectDefaultTool>(units, *unit, [&tools] { tools.SelectTool(tools.NoTool, true); });
+  ProvideWhileAlive<op::SelectPreviousTool>(units, *unit,
+                                            [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
+  ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
+  ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
+  ProvideWhileAlive<op::ToolPhase>(units, *unit, [&tools] { return static_cast<int>(tools.ToolPhase); });
+  ProvideWhileAlive<op::OperationRunning>(units, *unit, [&host] { return host.Busy(); });
+  ProvideWhileAlive<op::CancelOperation>(units, *unit, [&host] { host.progress.RequestStop(); });
+  ProvideWhileAlive<op::PreviewStale>(units, *unit, [&host] {
     host.tool.LastRunValues[ZDL_PARAMETER_BLOCK_SIZE] = 1;
     host.tool.EditedValues[ZDL_PARAMETER_BLOCK_SIZE] = 0;
-  };
-  QObject::connect(unit, &QObject::destroyed, [] {
-    Seams.scanEffectPlugins = {};
-    Seams.freeEffectCategories = {};
-    Seams.translatedEffectNames = {};
-    Seams.translatedCategoryNames = {};
-    Seams.handleEffectMessage = {};
-    Seams.useProgramHelp = {};
-    Seams.selectDefaultTool = {};
-    Seams.selectPreviousTool = {};
-    Seams.suspendTool = {};
-    Seams.resumeTool = {};
-    Seams.toolPhase = {};
-    FormSeams.operationRunning = {};
-    FormSeams.cancelOperation = {};
-    FormSeams.previewStale = {};
   });
   return host;
 }

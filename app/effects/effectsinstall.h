@@ -5,6 +5,8 @@
 
 class EffectHost;
 class TMainForm;
+class UnitHub;
 
-// Installs the unit into form; the unit lives as long as form. Returns its host.
-EffectHost& InstallEffects(TMainForm& form);
+// Installs the unit into units for form's Image menu, status bars and timers; the unit
+// lives as long as form and withdraws its operations when it goes. Returns its host.
+EffectHost& InstallEffects(UnitHub& units, TMainForm& form);

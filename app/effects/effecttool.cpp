@@ -16,6 +16,11 @@
 #include "shell/lang.h"
 #include "shell/settings.h"
 
+using rasterkit::Buffer;
+using rasterkit::Intersection;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 constexpr size_t kMarker = ZDL_PARAMETER_BLOCK_SIZE;  // the host's own byte after the block
@@ -66,7 +71,7 @@ void P_wq_component::Activate() {
   try {
     before.Alloc(Pair<int>(doc.Width(), doc.Height()));
   } catch (const std::bad_alloc&) {
-    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
     tools_.SelectPreviousTool(true);
     return;
   }
@@ -183,7 +188,7 @@ void P_wq_component::RestoreFromBefore() {
     try {
       doc.Alloc(Pair<int>(before.Width(), before.Height()));
     } catch (const std::bad_alloc&) {
-      ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), 48);
+      ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
       return;
     }
   }

@@ -116,6 +116,6 @@ class P_wq_component : public P_func {
   bool pushedUndo_ = false;  // the final run recorded the undo entry
   bool endPending_ = false;  // deactivated during a run: ends when the run returns
   P_icon* pendingNext_ = nullptr;
-  std::vector<std::unique_ptr<Buffer>> retired_;  // canvases replaced during the run
+  std::vector<std::unique_ptr<rasterkit::Buffer>> retired_;  // canvases replaced during the run
   std::array<int32_t, 256> palette_{};  // stays where a plug-in may have copied its address
 };

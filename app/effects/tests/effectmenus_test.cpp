@@ -27,7 +27,8 @@
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
-#include "shell/unitseams.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -54,8 +55,7 @@ class EffectMenusTest : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Seams = {};
-    FormSeams = {};
+    Units().Clear();
     UseZDL = true;
     Clipping = false;
     FixZoom = false;
@@ -69,17 +69,15 @@ class EffectMenusTest : public ::testing::Test {
     WorkArea = form_->Workspace()->rect();
     InstallImageWindows();
     InstallUndoCommands(*form_);
-    host_ = &InstallEffects(*form_);
-    Seams.scanEffectPlugins();
-    Seams.selectDefaultTool();
+    host_ = &InstallEffects(Units(), *form_);
+    Units().Call<op::ScanEffectPlugins>();
+    Units().Call<op::SelectDefaultTool>();
   }
   void TearDown() override {
     qDeleteAll(QList<ImageWindow*>(ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Seams = {};
-    FormSeams = {};
-    InstallImageWindowFactory(nullptr);
+    Units().Clear();
     DestroyLanguage();
   }
   std::vector<std::pair<QString, QAction*>> Effects() {
@@ -119,7 +117,7 @@ TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
   EXPECT_EQ(*tags.rbegin(), 93);
   // The fixed items stay first.
   EXPECT_EQ(form_->Image1->actions().at(0)->objectName(), "Info1");
-  EXPECT_EQ(Seams.translatedEffectNames().size(), 94);
+  EXPECT_EQ(Units().Call<op::TranslatedEffectNames>().size(), 94);
 }
 
 TEST_F(EffectMenusTest, ASecondScanBuildsTheSameMenus) {
@@ -130,7 +128,7 @@ TEST_F(EffectMenusTest, ASecondScanBuildsTheSameMenus) {
   };
   const qsizetype items = form_->Image1->actions().size();
   const auto first = captions();
-  Seams.scanEffectPlugins();
+  Units().Call<op::ScanEffectPlugins>();
   EXPECT_EQ(form_->Image1->actions().size(), items);
   EXPECT_EQ(captions(), first);
   for (const QAction* action : form_->Image1->actions()) EXPECT_NE(action->text(), "&COMPS");

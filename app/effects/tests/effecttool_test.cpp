@@ -21,6 +21,10 @@
 #include "support/qt_app.h"
 #include "plugins/testfx.h"
 
+using rasterkit::Buffer;
+using rasterkit::Pair;
+using rasterkit::Rect;
+
 namespace {
 
 std::string TestEffect(const std::string& name) { return BinDir() + "/../tests/zdl/" + name + ".zdl"; }
