@@ -4,7 +4,9 @@
 #include "shell/lang.h"
 
 QString TranslateName(const QString& text) {
-  QString translated = Translate(QStringLiteral("~") + text);
+  // A prefix to the descriptor's text, not a message key of its own.
+  const QString key = QLatin1Char('~') + text;
+  QString translated = Translate(key);
   if (translated.startsWith(QLatin1Char('~'))) translated.remove(0, 1);
   return translated;
 }
