@@ -161,8 +161,8 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
   const std::vector<uint32_t> changed(doc.pixels, doc.pixels + 64 * 48);
   EXPECT_NE(changed, original);
   EXPECT_EQ(doc.changeCount, 1);
-  ASSERT_NE(doc.undoList, nullptr);
-  EXPECT_EQ(doc.undoList->actionKey, "Emboss Inbo");
+  ASSERT_NE(HistoryOf(doc).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "Emboss Inbo");
 
   form_->Command(QStringLiteral("Undo1"))->trigger();
   const std::vector<uint32_t> restored(doc.pixels, doc.pixels + 64 * 48);

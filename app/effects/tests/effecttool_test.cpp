@@ -204,7 +204,7 @@ class EffectToolTest : public ::testing::Test {
   P_wq_component& Tool() { return host_->tool; }
   int UndoCount() {
     int n = 0;
-    for (UndoEntry* e = Doc().undoList; e; e = e->next) ++n;
+    for (UndoEntry* e = HistoryOf(Doc()).undoList; e; e = e->next) ++n;
     return n;
   }
 
@@ -256,7 +256,7 @@ TEST_F(EffectToolTest, SelectionGivesOneMaskedRunAndAnUndoEntryCroppedUnlessU) {
       EXPECT_EQ(result[i], selected ? original[i] ^ 0x00FFFFFFu : original[i]) << i;
     }
     ASSERT_EQ(UndoCount(), undoBefore + 1);
-    const UndoEntry& entry = *Doc().undoList;
+    const UndoEntry& entry = *HistoryOf(Doc()).undoList;
     EXPECT_EQ(entry.actionKey, "Invert" + QString(c.cropped ? "" : " Uncropped"));
     EXPECT_EQ(entry.wholeImage, c.cropped ? 0 : 1);
     EXPECT_EQ((Rect(entry.left, entry.top, entry.right, entry.bottom)), c.cropped ? Rect(2, 1, 5, 3) : Rect(0, 0, 7, 5));
@@ -327,7 +327,7 @@ TEST_F(EffectToolTest, StopDuringTheFinalRunRestoresTheImageAndKeepsTheEarlierSt
   EXPECT_TRUE(dialog_.open);
   EXPECT_EQ(Pixels(Doc()), original);
   ASSERT_EQ(UndoCount(), 1);
-  EXPECT_EQ(Doc().undoList->actionKey, "Earlier");
+  EXPECT_EQ(HistoryOf(Doc()).undoList->actionKey, "Earlier");
   EXPECT_EQ(Doc().changeCount, 0);
   // The stopped values were not the last run's: Preview runs again.
   Tool().PreviewBtnClick();
@@ -350,7 +350,7 @@ TEST_F(EffectToolTest, OkDuringAPreviewRunOnlyStopsIt) {
   EXPECT_EQ(seen->rowsDone, 1);
   EXPECT_TRUE(Tool().Active());
   ASSERT_EQ(UndoCount(), 1);
-  EXPECT_EQ(Doc().undoList->actionKey, "Earlier");
+  EXPECT_EQ(HistoryOf(Doc()).undoList->actionKey, "Earlier");
   Tool().CancelBtnClick();
   EXPECT_EQ(Pixels(Doc()), original);
 }
