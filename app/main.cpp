@@ -9,6 +9,7 @@
 
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
+#include "effects/effectsinstall.h"
 #include "files/infofrm.h"
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
+    InstallEffects(Units(), mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

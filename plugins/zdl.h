@@ -73,6 +73,23 @@ enum {
     ParImage = 10  /* "G" */
 };
 
+/* The parameter type a descriptor entry's first letter selects. */
+static inline int ZdlParamType(char letter) {
+    switch (letter) {
+        case 'I': return ParInt;
+        case 'F': return ParFloat;
+        case 'B': return ParButton;
+        case 'T': return ParText;
+        case 'C': return ParCheck;
+        case 'S': return ParSlider;
+        case 'L': return ParList;
+        case 'O': return ParColor;
+        case 'P': return ParPoint;
+        case 'G': return ParImage;
+        default: return ParNone;
+    }
+}
+
 /* wParam carries E in bits 0-15 and the sub-command in bits 16-31. */
 #define ZDL_WPARAM(e, sub) ((uintptr_t)(((uint32_t)(e) & 0xFFFFu) | (((uint32_t)(sub) & 0xFFFFu) << 16)))
 

@@ -66,22 +66,6 @@ private:
     const char* end_;
 };
 
-int TypeOf(char letter) {
-    switch (letter) {
-        case 'I': return ParInt;
-        case 'F': return ParFloat;
-        case 'B': return ParButton;
-        case 'T': return ParText;
-        case 'C': return ParCheck;
-        case 'S': return ParSlider;
-        case 'L': return ParList;
-        case 'O': return ParColor;
-        case 'P': return ParPoint;
-        case 'G': return ParImage;
-        default: return ParNone;
-    }
-}
-
 // Type and admissible range of one entry; malformed entries count as ParNone.
 struct Layout {
     int type = ParNone;
@@ -91,7 +75,7 @@ struct Layout {
 
 Layout LayoutOf(Text entry) {
     Fields fields(entry);
-    Layout layout{TypeOf(*entry.begin), 0.0, 0.0};
+    Layout layout{ZdlParamType(*entry.begin), 0.0, 0.0};
     fields.Skip(2);  // letter with level digit, label
     switch (layout.type) {
         case ParInt:

@@ -1,0 +1,228 @@
+// The one place where the effects unit meets the shell: the shell's seams and commands,
+// its image windows' status bars, views and settings.
+#include "effects/effectsinstall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "comps/dsprogrs.h"
+#include "comps/tbuffer.h"
+#include "effects/busyfilter.h"
+#include "effects/effectbox.h"
+#include "effects/effecthost.h"
+#include "effects/effectmenus.h"
+#include "effects/zdlmodule.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/messages.h"
+#include "shell/programdir.h"
+#include "shell/selection.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "shell/zoom.h"
+
+namespace {
+
+TImageForm* FormOf(const UDBuffer& doc) {
+  for (ImageWindow* window : ImgForms)
+    if (&window->Document() == &doc) return qobject_cast<TImageForm*>(window);
+  return nullptr;
+}
+
+class ShellEffectUi : public EffectUi {
+ public:
+  explicit ShellEffectUi(TMainForm& form) : form_(form) {}
+
+  void ShowError(const QString& text) override {
+    QMessageBox box(QMessageBox::Warning, Translate(QStringLiteral("Err")), text, QMessageBox::Ok, &form_);
+    box.exec();
+  }
+  void ShowImage(UDBuffer& doc) override {
+    if (&doc == ActiveBuffer) {
+      UpdateVisibleArea();
+      ApplyZoom();
+    }
+    RepaintView(doc);
+  }
+  void RepaintImage(UDBuffer& doc) override {
+    if (&doc == ActiveBuffer) ApplyZoom();
+    RepaintView(doc);
+  }
+  void RebuildSelection(UDBuffer& doc) override {
+    ComputeSelectionBounds(doc);
+    TraceSelectionOutline(doc, true);
+    ZoomSelectionOutline(doc);
+  }
+  void SetBusyCursor(bool busy) override {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  void SetActivityTimer(bool on) override {
+    if (on)
+      form_.ActivityTimer.start();
+    else
+      form_.ActivityTimer.stop();
+  }
+  void UseProgramHelp() override { helpFile = ProgramDir + Translate(QStringLiteral("HelpFile")); }
+  void UseEffectHelp(const QString& file) override { helpFile = ProgramDir + file; }
+  std::vector<int32_t> PaletteColors() override {
+    // A grey ramp of the palette bar's size stands in until the palette bar has colours.
+    std::vector<int32_t> colours(static_cast<size_t>(PaletteCount));
+    for (size_t i = 0; i < colours.size(); ++i) {
+      const auto grey = static_cast<int32_t>(i * 255 / std::max<size_t>(colours.size() - 1, 1));
+      colours[i] = grey << 16 | grey << 8 | grey;
+    }
+    return colours;
+  }
+  uint32_t ForeColor() override { return SwapColorBytes(DrawCol); }
+  uint32_t BackColor() override { return SwapColorBytes(BgndCol); }
+
+  QString helpFile;  // the application's help file
+
+ private:
+  static void RepaintView(UDBuffer& doc) {
+    if (TImageForm* window = FormOf(doc)) window->ShowBuf->repaint();
+  }
+  TMainForm& form_;
+};
+
+// The progress display of the current image window.
+class StatusBarProgress : public ProgressView {
+ public:
+  StatusBarProgress(TMainForm& form, BusyFilter& busy) : form_(form), busy_(busy) {}
+
+  void ShowBar(int32_t max) override {
+    TImageForm* window = CurrentImageForm();
+    if (!window) return;
+    int left = window->ProgressBar->property("Tag").toInt();
+    if (window->CancelProgressBtn->isVisible()) left += window->CancelProgressBtn->width();
+    window->ProgressBar->setGeometry(left, window->ProgressBar->y(), std::max(window->StatusBar->width() - left, 1),
+                                     window->ProgressBar->height());
+    window->ProgressBar->SetMax(max);
+    window->ProgressBar->SetPosition(0);
+    window->ProgressBar->show();
+  }
+  void SetBarPosition(int32_t position) override {
+    if (TImageForm* window = CurrentImageForm()) window->ProgressBar->SetPosition(position);
+  }
+  void SetBarMaximum(int32_t max) override {
+    if (TImageForm* window = CurrentImageForm()) window->ProgressBar->SetMax(max);
+  }
+  void HideBar() override {
+    if (TImageForm* window = CurrentImageForm()) window->ProgressBar->hide();
+  }
+  void RepaintImage() override {
+    if (TImageForm* window = CurrentImageForm()) window->ShowBuf->repaint();
+  }
+  void ShowStatus(const QString& text) override {
+    if (TImageForm* window = CurrentImageForm()) {
+      window->SetPanelText(3, text);
+      window->StatusBar->repaint();
+    }
+  }
+  void SetBusy(bool busy) override {
+    busy_.SetBusy(busy);
+    if (form_.Palettebar) form_.Palettebar->setEnabled(!busy);
+  }
+  bool CancelButtonVisible() override {
+    TImageForm* window = CurrentImageForm();
+    return window && window->CancelProgressBtn->isVisible();
+  }
+  void PumpEvents() override { QCoreApplication::processEvents(); }
+  QString Translate(const QString& key) override { return ::Translate(key); }
+
+ private:
+  TMainForm& form_;
+  BusyFilter& busy_;
+};
+
+// Owns the unit's objects for the main window's life.
+class EffectsUnit : public QObject {
+ public:
+  explicit EffectsUnit(TMainForm& form)
+      : QObject(&form),
+        ui(form),
+        busy([this] { return StopWidgets(); }),
+        view(form, busy),
+        host(*this, tools, ui, view, SteadyClock(),
+             [](uint32_t msg, uintptr_t wParam, intptr_t lParam) { return SendMainMessage(msg, wParam, lParam); }),
+        box(host.catalog, host.tool, ui) {
+    host.tool.SetDialog(&box);
+  }
+
+  QList<QWidget*> StopWidgets() {
+    QList<QWidget*> widgets{&box};
+    if (TImageForm* window = CurrentImageForm()) widgets << window->CancelProgressBtn;
+    return widgets;
+  }
+
+  void ScanEffectPlugins(TMainForm& form) {
+    if (!UseZDL || host.Busy()) return;
+    RemoveEffectMenus(*form.Image1);
+    const QList<QAction*> bar = form.menuBar()->actions();
+    const int itemHeight = bar.isEmpty() ? 0 : form.menuBar()->actionGeometry(bar.first()).height();
+    int workHeight = WorkArea.height();
+    if (workHeight <= 0 && QGuiApplication::primaryScreen())
+      workHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    ScanEffectFolder(host.catalog, ProgramDir + QStringLiteral("Comps/"),
+                     {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
+    BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); }, {});
+  }
+
+  ToolSwitch tools;
+  ShellEffectUi ui;
+  BusyFilter busy;
+  StatusBarProgress view;
+  EffectHost host;
+  TEffectBox box;
+  ZdlFileProbe probe;
+};
+
+}  // namespace
+
+// Provides an operation and withdraws it when owner goes.
+template <class Key>
+void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> operation) {
+  units.Provide<Key>(std::move(operation));
+  QObject::connect(&owner, &QObject::destroyed, [&units] { units.Withdraw<Key>(); });
+}
+
+EffectHost& InstallEffects(UnitHub& units, TMainForm& form) {
+  auto* unit = new EffectsUnit(form);
+  EffectHost& host = unit->host;
+  ToolSwitch& tools = unit->tools;
+  ProvideWhileAlive<op::ScanEffectPlugins>(units, *unit, [unit, &form] { unit->ScanEffectPlugins(form); });
+  ProvideWhileAlive<op::FreeEffectCategories>(units, *unit, [&form] { RemoveEffectMenus(*form.Image1); });
+  ProvideWhileAlive<op::TranslatedEffectNames>(units, *unit, [&host] { return TranslatedEffectNames(host.catalog); });
+  ProvideWhileAlive<op::TranslatedCategoryNames>(units, *unit,
+                                                 [&host] { return TranslatedCategoryNames(host.catalog); });
+  ProvideWhileAlive<op::EffectMessage>(units, *unit, [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return host.tool.HandleEffectMessage(msg, wParam, lParam);
+  });
+  ProvideWhileAlive<op::UseProgramHelp>(units, *unit, [unit] { unit->ui.UseProgramHelp(); });
+  // The tool switch, until the tools unit owns it.
+  ProvideWhileAlive<op::SelectDefaultTool>(units, *unit, [&tools] { tools.SelectTool(tools.NoTool, true); });
+  ProvideWhileAlive<op::SelectPreviousTool>(units, *unit,
+                                            [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
+  ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
+  ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
+  ProvideWhileAlive<op::ToolPhase>(units, *unit, [&tools] { return static_cast<int>(tools.ToolPhase); });
+  ProvideWhileAlive<op::OperationRunning>(units, *unit, [&host] { return host.Busy(); });
+  ProvideWhileAlive<op::CancelOperation>(units, *unit, [&host] { host.progress.RequestStop(); });
+  ProvideWhileAlive<op::PreviewStale>(units, *unit, [&host] {
+    host.tool.LastRunValues[ZDL_PARAMETER_BLOCK_SIZE] = 1;
+    host.tool.EditedValues[ZDL_PARAMETER_BLOCK_SIZE] = 0;
+  });
+  return host;
+}

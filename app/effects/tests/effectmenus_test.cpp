@@ -1,0 +1,172 @@
+// The effects unit in a real main window (offscreen) with the real plug-in folder: the
+// Image menu lists every built effect in its place, a second scan builds the same menus,
+// and an effect chosen from the menu changes the image while Undo restores it exactly.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "editing/undocmds.h"
+#include "editing/undofrm.h"
+#include "effects/effectbox.h"
+#include "effects/effecthost.h"
+#include "effects/effectmenus.h"
+#include "effects/effectsinstall.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/programdir.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "support/qt_app.h"
+
+namespace {
+
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// Every effect item of a menu and its submenus, with the caption of its submenu.
+void CollectEffects(QMenu& menu, const QString& category, std::vector<std::pair<QString, QAction*>>& out) {
+  for (QAction* action : menu.actions()) {
+    if (!action->property("EffectItem").toBool()) continue;
+    if (QMenu* sub = action->menu()) {
+      CollectEffects(*sub, action->text(), out);
+    } else if (!action->isSeparator() && action->isEnabled()) {
+      out.emplace_back(category, action);
+    }
+  }
+}
+
+class EffectMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    CreateLanguage();
+    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
+    Units().Clear();
+    UseZDL = true;
+    Clipping = false;
+    FixZoom = false;
+    AlwaysDock = false;
+    MaxWQ = false;
+    ASSERT_TRUE(undo_.isValid());
+    UndoDir = undo_.path();
+    form_ = std::make_unique<TMainForm>();
+    form_->resize(1000, 800);
+    form_->show();
+    WorkArea = form_->Workspace()->rect();
+    InstallImageWindows();
+    InstallUndoCommands(*form_);
+    host_ = &InstallEffects(Units(), *form_);
+    Units().Call<op::ScanEffectPlugins>();
+    Units().Call<op::SelectDefaultTool>();
+  }
+  void TearDown() override {
+    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    form_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Units().Clear();
+    DestroyLanguage();
+  }
+  std::vector<std::pair<QString, QAction*>> Effects() {
+    std::vector<std::pair<QString, QAction*>> effects;
+    CollectEffects(*form_->Image1, QString(), effects);
+    return effects;
+  }
+
+  QTemporaryDir config_, undo_;
+  std::unique_ptr<TMainForm> form_;
+  EffectHost* host_ = nullptr;
+};
+
+TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
+  const QString comps = ProgramDir + QStringLiteral("Comps");
+  // The category of each library file: its folder below Comps, upper-cased (none at the root).
+  std::map<QString, QString> categoryOfName;
+  for (int i = 0; i < host_->catalog.EffectCount(); ++i) {
+    const ZDLDSTR& effect = host_->catalog.Effect(i);
+    const QString folder = QFileInfo(QString::fromStdString(effect.path)).absolutePath();
+    const QString relative = QDir(comps).relativeFilePath(folder);
+    categoryOfName[QStringLiteral("&") + QString::fromLatin1(effect.name).replace("&", "&&")] =
+        relative == "." ? QString() : "&" + QFileInfo(folder).fileName().toUpper();
+  }
+  const auto effects = Effects();
+  EXPECT_EQ(host_->catalog.EffectCount(), 94);
+  ASSERT_EQ(effects.size(), 94u);
+  std::set<int> tags;
+  for (const auto& [category, action] : effects) {
+    SCOPED_TRACE(action->text().toStdString());
+    ASSERT_TRUE(categoryOfName.count(action->text()));
+    EXPECT_EQ(category, categoryOfName[action->text()]);
+    tags.insert(action->property("Tag").toInt());
+  }
+  EXPECT_EQ(tags.size(), 94u);
+  EXPECT_EQ(*tags.begin(), 0);
+  EXPECT_EQ(*tags.rbegin(), 93);
+  // The fixed items stay first.
+  EXPECT_EQ(form_->Image1->actions().at(0)->objectName(), "Info1");
+  EXPECT_EQ(Units().Call<op::TranslatedEffectNames>().size(), 94);
+}
+
+TEST_F(EffectMenusTest, ASecondScanBuildsTheSameMenus) {
+  const auto captions = [this] {
+    std::vector<std::pair<QString, QString>> texts;
+    for (const auto& [category, action] : Effects()) texts.emplace_back(category, action->text());
+    return texts;
+  };
+  const qsizetype items = form_->Image1->actions().size();
+  const auto first = captions();
+  Units().Call<op::ScanEffectPlugins>();
+  EXPECT_EQ(form_->Image1->actions().size(), items);
+  EXPECT_EQ(captions(), first);
+  for (const QAction* action : form_->Image1->actions()) EXPECT_NE(action->text(), "&COMPS");
+}
+
+TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
+  ImageWindow* window = NewImageWindow(64, 48, QString());
+  ASSERT_NE(window, nullptr);
+  UDBuffer& doc = window->Document();
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      doc.At(x, y) = static_cast<uint32_t>((x * 4) << 16 | (y * 5) << 8 | ((x * y) & 0xFF));
+  const std::vector<uint32_t> original(doc.pixels, doc.pixels + 64 * 48);
+
+  QAction* emboss = nullptr;
+  for (const auto& [category, action] : Effects())
+    if (action->text() == "&Emboss Inbo") emboss = action;
+  ASSERT_NE(emboss, nullptr);
+  emboss->trigger();
+  // The effect has parameters: it waits in its box with the default values.
+  TEffectBox* shown = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* candidate = dynamic_cast<TEffectBox*>(top); candidate && candidate->isVisible()) shown = candidate;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowTitle(), "Emboss Inbo");
+  EXPECT_TRUE(shown->PreviewBtn->isVisible());
+  shown->OkBtn->click();
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_FALSE(host_->tool.Active());
+  const std::vector<uint32_t> changed(doc.pixels, doc.pixels + 64 * 48);
+  EXPECT_NE(changed, original);
+  EXPECT_EQ(doc.changeCount, 1);
+  ASSERT_NE(HistoryOf(doc).undoList, nullptr);
+  EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "Emboss Inbo");
+
+  form_->Command(QStringLiteral("Undo1"))->trigger();
+  const std::vector<uint32_t> restored(doc.pixels, doc.pixels + 64 * 48);
+  EXPECT_EQ(restored, original);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// On a virtual X display: the program opens a photo, Emboss Inbo is chosen in the Image
+// menu with the keyboard and accepted in its box, and the screen then shows the picture
+// changed: a block of the photo's size whose rows have nearly every pixel changed.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+
+#include "comps/treescan.h"
+#include "support/qt_app.h"
+
+namespace {
+
+constexpr int kPhotoWidth = 320, kPhotoHeight = 240;
+const QString kDisplay = QStringLiteral(":46");
+
+bool Have(const char* program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
+
+QString RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, arguments);
+  process.waitForFinished(30000);
+  return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// Waits (a bounded number of polls) until probe succeeds.
+bool WaitFor(const std::function<bool()>& probe) {
+  for (int i = 0; i < 300; ++i) {
+    if (probe()) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("import") || !Have("convert"))
+      GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+    ASSERT_TRUE(dir_.isValid());
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("DISPLAY", kDisplay);
+    env_.insert("HOME", dir_.path());
+    env_.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+    env_.insert("XDG_CACHE_HOME", dir_.path() + "/cache");
+    env_.remove("QT_QPA_PLATFORM");
+    // The X11 keyboard library reads past its strings under strict string checks, and
+    // the platform plug-in keeps its allocations to the end: neither is the program's.
+    env_.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+    // A stored level and placement: no first-run question; the photo shown at 1:1.
+    QDir().mkpath(dir_.path() + "/config/Vintoma");
+    QFile ini(dir_.path() + "/config/Vintoma/QOB.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\nUseZDL=1\nFixZoom=1\nFixZoomVal=1\n");
+    ini.close();
+    xvfb_.start("Xvfb", {kDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb_.waitForStarted());
+    ASSERT_TRUE(WaitFor([this] { return !RunTool("xdotool", {"getdisplaygeometry"}, env_).isEmpty(); }));
+  }
+  void TearDown() override {
+    for (QProcess* process : {&qob_, &xvfb_}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->terminate();
+      if (!process->waitForFinished(5000)) process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+
+  QImage Screenshot(const QString& name) {
+    const QString path = dir_.path() + "/" + name + ".png";
+    RunTool("import", {"-window", "root", path}, env_);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  }
+  // A screenshot taken once the screen has stopped changing.
+  QImage SettledScreenshot(const QString& name) {
+    QImage last = Screenshot(name);
+    for (int i = 0; i < 50; ++i) {
+      QThread::msleep(200);
+      QImage next = Screenshot(name);
+      if (next == last) return next;
+      last = next;
+    }
+    return last;
+  }
+  void Keys(const QStringList& keys) {
+    for (const QString& key : keys) RunTool("xdotool", {"key", "--delay", "60", key}, env_);
+  }
+
+  QTemporaryDir dir_;
+  QProcessEnvironment env_;
+  QProcess xvfb_, qob_;
+};
+
+// Menu position of an effect: the scan lists the library files in this order.
+int EffectPosition(const QString& comps, const QString& file) {
+  QStringList files = QDir(comps).entryList({"*.zdl"}, QDir::Files);
+  std::sort(files.begin(), files.end(), ScanOrderLess);
+  return static_cast<int>(files.indexOf(file));
+}
+
+TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
+  const QString photo = dir_.path() + "/photo.jpg";
+  RunTool("convert", {"-size", QString("%1x%2").arg(kPhotoWidth).arg(kPhotoHeight), "gradient:#3060a0-#f0d080", "-fill",
+                  "#c03020", "-draw", "circle 160,120 160,50", "-fill", "#20a040", "-draw", "rectangle 20,20 90,200",
+                  photo},
+      env_);
+  ASSERT_TRUE(QFile::exists(photo));
+  const QString bin = QString::fromStdString(BinDir());
+  const int position = EffectPosition(bin + "/Comps", "effect-emboss-inbo.zdl");
+  ASSERT_GE(position, 0);
+
+  qob_.setProcessEnvironment(env_);
+  qob_.start(bin + "/qob", {photo});
+  ASSERT_TRUE(qob_.waitForStarted());
+  QString window;
+  const bool shown = WaitFor([&] {
+    window = RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n').value(0);
+    return !window.isEmpty();
+  });
+  ASSERT_TRUE(shown) << qob_.readAllStandardError().toStdString();
+  const QImage before = SettledScreenshot("before");
+  RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
+  // Alt+I opens the Image menu on Info; the effects follow the separator in scan order.
+  Keys({"alt+i"});
+  for (int i = 0; i <= position; ++i) Keys({"Down"});
+  Keys({"Return"});
+  QString box;
+  ASSERT_TRUE(WaitFor([&] {
+    box = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_);
+    return !box.isEmpty();
+  }));
+  RunTool("xdotool", {"windowfocus", "--sync", box.split('\n').value(0)}, env_);
+  Keys({"Return"});
+  ASSERT_TRUE(WaitFor([&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_).isEmpty(); }));
+  const QImage after = SettledScreenshot("after");
+  ASSERT_EQ(before.size(), after.size());
+
+  // Rows where most of a photo's width changed, and the columns they span.
+  int fullRows = 0, left = after.width(), right = -1;
+  for (int y = 0; y < after.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+    int changed = 0, rowLeft = after.width(), rowRight = -1;
+    for (int x = 0; x < after.width(); ++x) {
+      if (a[x] == b[x]) continue;
+      ++changed;
+      rowLeft = std::min(rowLeft, x);
+      rowRight = std::max(rowRight, x);
+    }
+    if (changed < kPhotoWidth * 3 / 4) continue;
+    ++fullRows;
+    left = std::min(left, rowLeft);
+    right = std::max(right, rowRight);
+  }
+  EXPECT_GE(fullRows, kPhotoHeight * 9 / 10);
+  EXPECT_LE(fullRows, kPhotoHeight);
+  EXPECT_LE(right - left + 1, kPhotoWidth);
+}
+
+}  // namespace
