@@ -12,6 +12,7 @@
 #include "files/infofrm.h"
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
+#include "filters/qt/filtersinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmsnap.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
+    InstallPhotoshopFilters(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

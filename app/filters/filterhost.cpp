@@ -180,14 +180,20 @@ int32_t FilterMaxSpace(int32_t width, int32_t height) {
   return int32_t(std::min<int64_t>(space, INT32_MAX));
 }
 
-int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks) {
+int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks, FilterUnrunnable* unrunnable) {
+  auto refuse = [unrunnable](FilterUnrunnable why) {
+    if (unrunnable) *unrunnable = why;
+    return kFilterFailed;
+  };
+  refuse(FilterUnrunnable::None);
   if (q.image.width <= 0 || q.image.height <= 0 || q.image.width > kFilterMaxDimension ||
       q.image.height > kFilterMaxDimension || q.copy.width != q.image.width || q.copy.height != q.image.height)
-    return kFilterFailed;
+    return refuse(FilterUnrunnable::TooLarge);
   const FilterKey key = SplitFilterKey(q.key);
   DynamicLibrary module(key.module);
+  if (!module.Loaded()) return refuse(FilterUnrunnable::NoModule);
   const auto entry = reinterpret_cast<PIFilterEntry>(module.Symbol(key.entryPoint));
-  if (!entry) return kFilterFailed;
+  if (!entry) return refuse(FilterUnrunnable::NoEntry);
   const PIRect16 filterRect{int16_t(std::clamp(q.rect.top, 0, q.image.height)),
                             int16_t(std::clamp(q.rect.left, 0, q.image.width)),
                             int16_t(std::clamp(q.rect.bottom + 1, 0, q.image.height)),

@@ -23,10 +23,15 @@ struct FilterRunRequest {
   uint32_t maskBit = 0;                     // selection flag to honour, or 0
 };
 
+// Why a filter could not even start.
+enum class FilterUnrunnable { None, TooLarge, NoModule, NoEntry };
+
 // 0 done, 1 cancelled by the user, 255 failed (module or entry point missing, image too
-// large for 16-bit coordinates, or any other error). An exception thrown inside the run
-// is raised again after the run was cleaned away. One run at a time.
-int RunPlugInFilter(const FilterRunRequest& request, const HostCallbacks& callbacks);
+// large for 16-bit coordinates, or any other error); why, when the filter never ran, in
+// *unrunnable. An exception thrown inside the run is raised again after the run was
+// cleaned away. One run at a time.
+int RunPlugInFilter(const FilterRunRequest& request, const HostCallbacks& callbacks,
+                    FilterUnrunnable* unrunnable = nullptr);
 
 // The record's maxSpace: width × height × 8 + 2 MB, computed in 64 bits and capped.
 int32_t FilterMaxSpace(int32_t width, int32_t height);

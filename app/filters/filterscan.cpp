@@ -9,16 +9,19 @@
 
 std::string ModuleBaseName(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-std::optional<ModuleInfo> ScanPlugInFile(const std::string& path, const FilterFound& found,
-                                         std::vector<std::string>& failed) {
+std::optional<ModuleInfo> ReadModuleFile(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  std::optional<ModuleInfo> info;
-  if (!error && size <= kMaxModuleFileBytes) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.good() || in.eof()) info = ReadModule({bytes.data(), bytes.size()});
-  }
+  if (error || size > kMaxModuleFileBytes) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadModule({bytes.data(), bytes.size()});
+}
+
+std::optional<ModuleInfo> ScanPlugInFile(const std::string& path, const FilterFound& found,
+                                         std::vector<std::string>& failed) {
+  const std::optional<ModuleInfo> info = ReadModuleFile(path);
   if (!info) {
     failed.push_back(ModuleBaseName(path));
     return info;

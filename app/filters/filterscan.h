@@ -19,6 +19,9 @@ constexpr uint64_t kMaxModuleFileBytes = uint64_t(1) << 28;
 // The module's file name without folder and extension.
 std::string ModuleBaseName(const std::string& path);
 
+// The module file's description; nothing when it cannot be read or is no module.
+std::optional<ModuleInfo> ReadModuleFile(const std::string& path);
+
 // Reads the module file and reports each filter it declares (a filter without a name is
 // named after the module). A file that is not a module, or cannot be read, adds its base
 // name to failed. Returns the module's description when it could be read.

@@ -173,14 +173,25 @@ TEST(FilterHost, CancelErrorsAndMissingPiecesLeaveTheCopyAlone) {
   FilterRun run;
   FilterRunRequest q{run.source.image, run.copy.image, "/no/such/module.8bf#InvertTiles", 0, 0, 0,
                      {0, 0, kWidth - 1, kHeight - 1}, 0};
-  EXPECT_EQ(RunPlugInFilter(q, run.callbacks), kFilterFailed);
+  FilterUnrunnable why = FilterUnrunnable::None;
+  EXPECT_EQ(RunPlugInFilter(q, run.callbacks, &why), kFilterFailed);
+  EXPECT_EQ(why, FilterUnrunnable::NoModule);
+  q.key = TestModulePath("testfilters.8bf") + "#NoSuchEntry";
+  EXPECT_EQ(RunPlugInFilter(q, run.callbacks, &why), kFilterFailed);
+  EXPECT_EQ(why, FilterUnrunnable::NoEntry);
+  // A filter's own error is no reason to call it unrunnable.
+  q.key = TestModulePath("testfilters.8bf") + "#ErrorFilter";
+  EXPECT_EQ(RunPlugInFilter(q, run.callbacks, &why), kFilterFailed);
+  EXPECT_EQ(why, FilterUnrunnable::None);
 }
 
 TEST(FilterHost, ImagesBeyondSixteenBitCoordinatesAreRefused) {
   TestImage wide(kFilterMaxDimension + 1, 1), copy(wide);
   FilterRunRequest q{wide.image, copy.image, TestModulePath("testfilters.8bf") + "#InvertTiles", 0, 0, 0,
                      {0, 0, kFilterMaxDimension, 0}, 0};
-  EXPECT_EQ(RunPlugInFilter(q, {}), kFilterFailed);
+  FilterUnrunnable why = FilterUnrunnable::None;
+  EXPECT_EQ(RunPlugInFilter(q, {}, &why), kFilterFailed);
+  EXPECT_EQ(why, FilterUnrunnable::TooLarge);
   EXPECT_EQ(copy.pixels, wide.pixels);
   EXPECT_EQ(FilterMaxSpace(100, 10), 100 * 10 * 8 + 2097152);
   EXPECT_EQ(FilterMaxSpace(32767, 32767), INT32_MAX);
