@@ -21,6 +21,8 @@
 
 namespace {
 
+using rasterkit::Buffer;
+
 constexpr int kExclamation = 0x30;
 
 uint32_t BgrToRgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }

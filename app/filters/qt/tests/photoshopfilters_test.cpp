@@ -23,6 +23,7 @@
 #include "support/qt_app.h"
 
 namespace fs = std::filesystem;
+using rasterkit::Pair;
 
 namespace {
 
