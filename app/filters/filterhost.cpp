@@ -181,11 +181,11 @@ int32_t FilterMaxSpace(int32_t width, int32_t height) {
 }
 
 int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks, FilterUnrunnable* unrunnable) {
+  if (unrunnable) *unrunnable = FilterUnrunnable::None;
   auto refuse = [unrunnable](FilterUnrunnable why) {
     if (unrunnable) *unrunnable = why;
     return kFilterFailed;
   };
-  refuse(FilterUnrunnable::None);
   if (q.image.width <= 0 || q.image.height <= 0 || q.image.width > kFilterMaxDimension ||
       q.image.height > kFilterMaxDimension || q.copy.width != q.image.width || q.copy.height != q.image.height)
     return refuse(FilterUnrunnable::TooLarge);

@@ -9,6 +9,7 @@
 #include "filters/filterkey.h"
 #include "filters/filterscan.h"
 #include "filters/plugindescs.h"
+#include "filters/qt/displaycanvas.h"
 #include "filters/qt/filterfeedback.h"
 #include "shell/imagefrm.h"
 #include "shell/imagewindow.h"
@@ -75,7 +76,10 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   if (selection) rect = {doc.selLeft, doc.selTop, doc.selRight, doc.selBottom};
   else if (!VisibleArea.Empty()) rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
 
+  TImageForm* form = CurrentImageForm();
+  DisplayCanvas canvas(form ? form->ShowBuf : nullptr);
   HostCallbacks callbacks;
+  callbacks.display = [&canvas](const DisplayChunk& chunk) { canvas.Draw(chunk); };
   callbacks.abort = [&feedback] { return feedback.AbortRequested(); };
   callbacks.progress = [&feedback](int32_t done, int32_t total) { feedback.Progress(done, total); };
   callbacks.pickColor = [](uint32_t color, const std::string& prompt, bool hasPrompt) {
@@ -104,7 +108,7 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
     for (int32_t y = 0; y < height; ++y)
       std::copy_n(copy.begin() + ptrdiff_t(y) * width, width, doc.Row(doc.top + y));
     ++doc.changeCount;
-    if (TImageForm* form = CurrentImageForm(); form && form->ShowBuf) form->ShowBuf->update();
+    if (form && form->ShowBuf) form->ShowBuf->update();
   }
   finish();
   if (unrunnable == FilterUnrunnable::NoModule || unrunnable == FilterUnrunnable::NoEntry) Refuse("AdobeRun");

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "editing/undofrm.h"
+#include "filters/qt/displaycanvas.h"
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/filterrun.h"
 #include "filters/qt/photoshopfilters.h"
@@ -245,4 +246,22 @@ TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
     EXPECT_EQ(feedback.begun, 0);
     EXPECT_EQ(Pixels(), original_);
   }
+}
+
+TEST(DisplayCanvas, ChunksLandAtTheirDestinationAndGrowTheCanvas) {
+  TestApp();
+  const uint8_t first[16] = {3, 2, 1, 6, 5, 4, 0, 0, 9, 8, 7, 12, 11, 10, 0, 0};
+  const uint8_t second[4] = {30, 20, 10, 0};
+  DisplayCanvas canvas(nullptr);
+  canvas.Draw({first, 2, 2, 8, 3, 4, nullptr});
+  ASSERT_EQ(canvas.Image().size(), QSize(6, 5));
+  EXPECT_EQ(canvas.Image().pixel(4, 3), qRgb(1, 2, 3));
+  EXPECT_EQ(canvas.Image().pixel(5, 3), qRgb(4, 5, 6));
+  EXPECT_EQ(canvas.Image().pixel(4, 4), qRgb(7, 8, 9));
+  EXPECT_EQ(canvas.Image().pixel(5, 4), qRgb(10, 11, 12));
+  EXPECT_EQ(qAlpha(canvas.Image().pixel(0, 0)), 0);
+  canvas.Draw({second, 1, 1, 4, 6, 0, nullptr});
+  ASSERT_EQ(canvas.Image().size(), QSize(6, 7));
+  EXPECT_EQ(canvas.Image().pixel(0, 6), qRgb(10, 20, 30));
+  EXPECT_EQ(canvas.Image().pixel(5, 4), qRgb(10, 11, 12));
 }
