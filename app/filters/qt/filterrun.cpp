@@ -24,11 +24,9 @@ namespace {
 
 using rasterkit::Buffer;
 
-constexpr int kExclamation = 0x30;
-
 uint32_t BgrToRgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
 
-void Refuse(const char* key) { ShowMessageByKey(QString::fromLatin1(key), QStringLiteral("Err"), kExclamation); }
+void Refuse(const char* key) { ShowMessageByKey(QString::fromLatin1(key), QStringLiteral("Err"), MessageKind::Warning); }
 
 // Why a filter cannot run at all, as a message key; null when it can be tried.
 const char* Unrunnable(const std::string& key, const UDBuffer& doc) {
