@@ -140,6 +140,8 @@ bool CacheFiles::Write() const {
   }
   std::error_code error;
   const std::filesystem::path target(fileName_);
+  // Nothing to keep and nothing kept before: no file, not even an empty one.
+  if (out.empty() && !std::filesystem::exists(target, error)) return true;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
   const std::string temporary = fileName_ + ".tmp" + std::to_string(std::random_device{}());
   {

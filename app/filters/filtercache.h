@@ -36,7 +36,8 @@ class CacheFiles {
   // Records a filter found in a module; an entry with the same key takes the new texts.
   void AddEntry(const std::string& key, const std::string& category, const std::string& name);
   void Append(const FileDesc& entry);
-  // Writes the used entries now (the destructor does the same).
+  // Writes the used entries now (the destructor does the same); without entries and
+  // without an earlier file nothing is written.
   bool Write() const;
 
   const std::list<FileDesc>& Entries() const { return entries_; }

@@ -72,7 +72,7 @@ TEST(CacheFile, RecordLayoutIsLittleEndianWithSixteenBitLengths) {
     // Only entries used during the scan are written.
     cache.Append({"/m/gone.8bf#E", "C", "N", false, 1, 1});
   }
-  EXPECT_TRUE(ReadBytes(file).empty());
+  EXPECT_FALSE(fs::exists(file));  // nothing used and no earlier file: nothing written
   {
     CacheFiles cache(file);
     cache.AddEntry("/none/a.8bf#E", "C", "Nm");
@@ -81,6 +81,12 @@ TEST(CacheFile, RecordLayoutIsLittleEndianWithSixteenBitLengths) {
   const std::vector<uint8_t> golden = {13,  0, '/', 'n', 'o', 'n', 'e', '/', 'a', '.', '8', 'b', 'f', '#', 'E', 1, 0,
                                        'C', 2, 0,   'N', 'm', 0,   0,   0,   0,   0,   0,   0,   0};
   EXPECT_EQ(ReadBytes(file), golden);
+  {
+    // An earlier file whose modules are all gone becomes empty.
+    CacheFiles cache(file);
+  }
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(ReadBytes(file).empty());
 }
 
 TEST(CacheFile, TextsRoundTripWhateverTheirLength) {
