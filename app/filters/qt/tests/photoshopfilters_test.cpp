@@ -164,7 +164,7 @@ class FilterRun : public ::testing::Test {
     ASSERT_TRUE(PushUndo(doc, "Earlier", nullptr, -1, 0, 0, 0));
     ASSERT_TRUE(PushUndo(doc, "Later", nullptr, -1, 0, 0, 0));
     UndoStep(doc, true);
-    ASSERT_NE(doc.redoList, nullptr);
+    ASSERT_NE(HistoryOf(doc).Newest(true), nullptr);
     for (const char* entry : {"InvertTiles", "CancelFilter", "ErrorFilter", "NoSuchEntry"})
       descs_.AddPluginDesc(TestModulePath("testfilters.8bf") + "#" + entry, entry);
   }
@@ -190,15 +190,15 @@ class FilterRun : public ::testing::Test {
 TEST_F(FilterRun, SuccessChangesTheImageAsOneUndoableStep) {
   Feedback feedback;
   UDBuffer& doc = window_->doc;
-  UndoEntry* before = doc.undoList;
+  UndoEntry* before = HistoryOf(doc).Newest(false);
   RunPhotoshopFilter(descs_, 0, feedback);
   std::vector<uint32_t> inverted = original_;
   for (uint32_t& p : inverted) p ^= 0xFFFFFF;
   EXPECT_EQ(Pixels(), inverted);
-  ASSERT_NE(doc.undoList, before);
-  EXPECT_EQ(doc.undoList->actionKey, "InvertTiles");
-  EXPECT_EQ(doc.undoList->next, before);
-  EXPECT_EQ(doc.redoList, nullptr);
+  ASSERT_NE(HistoryOf(doc).Newest(false), before);
+  EXPECT_EQ(HistoryOf(doc).Newest(false)->actionKey, "InvertTiles");
+  EXPECT_EQ(HistoryOf(doc).Newest(false)->next, before);
+  EXPECT_EQ(HistoryOf(doc).Newest(true), nullptr);
   EXPECT_EQ(feedback.begun, 1);
   EXPECT_EQ(feedback.ended, 1);
   UndoStep(doc, false);
@@ -215,13 +215,13 @@ TEST_F(FilterRun, CancelAndErrorsLeaveImageAndBothListsAlone) {
     Feedback feedback;
     feedback.cancelAtPoll = 2;
     UDBuffer& doc = window_->doc;
-    UndoEntry* undo = doc.undoList;
-    UndoEntry* redo = doc.redoList;
+    UndoEntry* undo = HistoryOf(doc).Newest(false);
+    UndoEntry* redo = HistoryOf(doc).Newest(true);
     MessageBoxResponder responder;
     RunPhotoshopFilter(descs_, c.index, feedback);
     EXPECT_EQ(Pixels(), original_);
-    EXPECT_EQ(doc.undoList, undo);
-    EXPECT_EQ(doc.redoList, redo);
+    EXPECT_EQ(HistoryOf(doc).Newest(false), undo);
+    EXPECT_EQ(HistoryOf(doc).Newest(true), redo);
     EXPECT_EQ(feedback.ended, 1);
     ASSERT_EQ(responder.shown().size(), c.messages);
     if (c.messages) {
