@@ -13,6 +13,7 @@
 #include "files/infofrm.h"
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
+#include "filters/qt/filtersinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmsnap.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
     InstallSaveCommands();
     InstallInfoCommand();
     InstallEffects(Units(), mainForm);
+    InstallPhotoshopFilters(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

@@ -1,0 +1,19 @@
+// Loading a module and finding an exported symbol (dlopen on Linux, LoadLibrary on
+// Windows); the module is unloaded when the object ends.
+#pragma once
+
+#include <string>
+
+class DynamicLibrary {
+ public:
+  explicit DynamicLibrary(const std::string& path);
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  bool Loaded() const { return handle_ != nullptr; }
+  void* Symbol(const std::string& name) const;
+
+ private:
+  void* handle_ = nullptr;
+};

@@ -1,0 +1,31 @@
+// What a filter run shows the user while it works: the Cancel button and the progress bar
+// of the current image window. A small interface, so that the run command does not
+// depend on how the program's progress protocol is built.
+#pragma once
+
+#include <cstdint>
+
+class FilterRunFeedback {
+ public:
+  virtual ~FilterRunFeedback() = default;
+  // The run starts: windows refuse to close and Cancel is armed (bar and button stay
+  // hidden until the filter polls or reports).
+  virtual void Begin() = 0;
+  // The filter polls: shows Cancel, lets pending events through; true once the user
+  // pressed Cancel during this run.
+  virtual bool AbortRequested() = 0;
+  virtual void Progress(int32_t done, int32_t total) = 0;
+  virtual void End() = 0;
+};
+
+// Feedback in the current image window's status bar.
+class ImageWindowFeedback : public FilterRunFeedback {
+ public:
+  void Begin() override;
+  bool AbortRequested() override;
+  void Progress(int32_t done, int32_t total) override;
+  void End() override;
+
+ private:
+  bool cancelled_ = false;
+};

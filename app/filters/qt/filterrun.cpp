@@ -1,0 +1,113 @@
+// Running a filter on the current document.
+#include "filters/qt/filterrun.h"
+
+#include <QColorDialog>
+#include <vector>
+
+#include "editing/undofrm.h"
+#include "filters/filterhost.h"
+#include "filters/filterkey.h"
+#include "filters/filterscan.h"
+#include "filters/plugindescs.h"
+#include "filters/qt/displaycanvas.h"
+#include "filters/qt/filterfeedback.h"
+#include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/p_udbuf.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "comps/tbuffer.h"
+
+namespace {
+
+using rasterkit::Buffer;
+
+uint32_t BgrToRgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
+
+void Refuse(const char* key) { ShowMessageByKey(QString::fromLatin1(key), QStringLiteral("Err"), MessageKind::Warning); }
+
+// Why a filter cannot run at all, as a message key; null when it can be tried.
+const char* Unrunnable(const std::string& key, const UDBuffer& doc) {
+  const std::optional<ModuleInfo> module = ReadModuleFile(SplitFilterKey(key).module);
+  if (!module) return "AdobeRun";
+  if (!module->IsNative()) return "AdobeWin";
+  if (doc.Width() > kFilterMaxDimension || doc.Height() > kFilterMaxDimension) return "AdobeBig";
+  return nullptr;
+}
+
+HostImage HostView(const Buffer& b) { return {b.pixels, b.stride, b.Width(), b.Height()}; }
+
+}  // namespace
+
+uint32_t PickColorForPlugin(uint32_t color, const QString& prompt) {
+  const QString caption = prompt.isEmpty() ? Translate(QStringLiteral("SelAdobeCol")) : prompt;
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(color & 0xFFFFFF), nullptr, caption);
+  return chosen.isValid() ? chosen.rgb() & 0xFFFFFF : color & 0xFFFFFF;
+}
+
+void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback) {
+  if (!ActiveBuffer || ActiveBuffer->Empty()) return;
+  UDBuffer& doc = *ActiveBuffer;
+  const std::string key = descs.GetPluginPath(index);
+  if (const char* why = Unrunnable(key, doc)) {
+    Refuse(why);
+    return;
+  }
+  const int32_t width = doc.Width(), height = doc.Height();
+  std::vector<uint32_t> copy;
+  try {
+    copy.resize(size_t(width) * size_t(height));
+  } catch (const std::bad_alloc&) {
+    Refuse("NoMem");
+    Units().Call<op::SelectPreviousTool>(1);
+    return;
+  }
+  for (int32_t y = 0; y < height; ++y)
+    std::copy_n(doc.Row(doc.top + y), width, copy.begin() + ptrdiff_t(y) * width);
+
+  Units().Call<op::SuspendTool>();
+  feedback.Begin();
+  const bool selection = doc.outline != nullptr;
+  HostRect rect{0, 0, width - 1, height - 1};
+  if (selection) rect = {doc.selLeft, doc.selTop, doc.selRight, doc.selBottom};
+  else if (!VisibleArea.Empty()) rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
+
+  TImageForm* form = CurrentImageForm();
+  DisplayCanvas canvas(form ? form->ShowBuf : nullptr);
+  HostCallbacks callbacks;
+  callbacks.display = [&canvas](const DisplayChunk& chunk) { canvas.Draw(chunk); };
+  callbacks.abort = [&feedback] { return feedback.AbortRequested(); };
+  callbacks.progress = [&feedback](int32_t done, int32_t total) { feedback.Progress(done, total); };
+  callbacks.pickColor = [](uint32_t color, const std::string& prompt, bool hasPrompt) {
+    return PickColorForPlugin(color, hasPrompt ? QString::fromLatin1(prompt.c_str()) : QString());
+  };
+  const FilterRunRequest request{HostView(doc), {copy.data(), width, width, height}, key,
+                                 0, BgrToRgb(BgndCol), BgrToRgb(DrawCol), rect,
+                                 selection ? kSelectedFlag : 0};
+  auto finish = [&feedback] {
+    feedback.End();
+    Units().Call<op::ResumeTool>();
+  };
+  int result = kFilterFailed;
+  FilterUnrunnable unrunnable = FilterUnrunnable::None;
+  try {
+    result = RunPlugInFilter(request, callbacks, &unrunnable);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  if (result == kFilterDone) {
+    // The step is recorded only now: a cancelled or failed filter leaves the undo and
+    // redo lists as they were.
+    PushUndo(doc, QString::fromStdString(descs.GetPluginName(index)), nullptr, rect.left, rect.top, rect.right,
+             rect.bottom);
+    for (int32_t y = 0; y < height; ++y)
+      std::copy_n(copy.begin() + ptrdiff_t(y) * width, width, doc.Row(doc.top + y));
+    ++doc.changeCount;
+    if (form && form->ShowBuf) form->ShowBuf->update();
+  }
+  finish();
+  if (unrunnable == FilterUnrunnable::NoModule || unrunnable == FilterUnrunnable::NoEntry) Refuse("AdobeRun");
+}

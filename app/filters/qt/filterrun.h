@@ -1,0 +1,19 @@
+// The filter menu command: runs a registered filter on the current image as one undoable
+// step, with the image window's Cancel and progress, and the colour picker for filters
+// that ask for a colour.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class FilterRunFeedback;
+class PluginDescList;
+
+// Runs filter `index` on the current document. Native modules run in this process; other
+// modules, missing modules and images too large for the interface get a message. Only a
+// successful run changes the image and records its undo step.
+void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback);
+
+// The colour dialog for a filter: the prompt (or the program's own) as caption; returns
+// the chosen colour, or the given one when the user cancels. 0x00RRGGBB both ways.
+uint32_t PickColorForPlugin(uint32_t color, const QString& prompt);
