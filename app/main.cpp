@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "files/infofrm.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     InstallStartWindows(mainForm);
     InstallUndoHistory();
     InstallUndoCommands(mainForm);
+    InstallTools(Units(), mainForm);
     InstallImageWindows();
     InstallWindowSnapping();
     InstallOpenCommands();
