@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "effects/effectsinstall.h"
@@ -38,12 +39,13 @@ int main(int argc, char* argv[]) {
     InstallStartWindows(mainForm);
     InstallUndoHistory();
     InstallUndoCommands(mainForm);
+    ToolSwitch& tools = InstallTools(Units(), mainForm);
     InstallImageWindows();
     InstallWindowSnapping();
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
-    InstallEffects(Units(), mainForm);
+    InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();

@@ -150,7 +150,7 @@ class StatusBarProgress : public ProgressView {
 // Owns the unit's objects for the main window's life.
 class EffectsUnit : public QObject {
  public:
-  explicit EffectsUnit(TMainForm& form)
+  EffectsUnit(TMainForm& form, ToolSwitch& tools)
       : QObject(&form),
         ui(form),
         busy([this] { return StopWidgets(); }),
@@ -180,7 +180,6 @@ class EffectsUnit : public QObject {
     BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); }, {});
   }
 
-  ToolSwitch tools;
   ShellEffectUi ui;
   BusyFilter busy;
   StatusBarProgress view;
@@ -198,10 +197,9 @@ void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> o
   QObject::connect(&owner, &QObject::destroyed, [&units] { units.Withdraw<Key>(); });
 }
 
-EffectHost& InstallEffects(UnitHub& units, TMainForm& form) {
-  auto* unit = new EffectsUnit(form);
+EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
+  auto* unit = new EffectsUnit(form, tools);
   EffectHost& host = unit->host;
-  ToolSwitch& tools = unit->tools;
   ProvideWhileAlive<op::ScanEffectPlugins>(units, *unit, [unit, &form] { unit->ScanEffectPlugins(form); });
   ProvideWhileAlive<op::FreeEffectCategories>(units, *unit, [&form] { RemoveEffectMenus(*form.Image1); });
   ProvideWhileAlive<op::TranslatedEffectNames>(units, *unit, [&host] { return TranslatedEffectNames(host.catalog); });
@@ -211,13 +209,6 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form) {
     return host.tool.HandleEffectMessage(msg, wParam, lParam);
   });
   ProvideWhileAlive<op::UseProgramHelp>(units, *unit, [unit] { unit->ui.UseProgramHelp(); });
-  // The tool switch, until the tools unit owns it.
-  ProvideWhileAlive<op::SelectDefaultTool>(units, *unit, [&tools] { tools.SelectTool(tools.NoTool, true); });
-  ProvideWhileAlive<op::SelectPreviousTool>(units, *unit,
-                                            [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
-  ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
-  ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
-  ProvideWhileAlive<op::ToolPhase>(units, *unit, [&tools] { return static_cast<int>(tools.ToolPhase); });
   ProvideWhileAlive<op::OperationRunning>(units, *unit, [&host] { return host.Busy(); });
   ProvideWhileAlive<op::CancelOperation>(units, *unit, [&host] { host.progress.RequestStop(); });
   ProvideWhileAlive<op::PreviewStale>(units, *unit, [&host] {

@@ -17,6 +17,7 @@
 #include "comps/tbuffer.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrmcaption.h"
+#include "shell/imagefrminput.h"
 #include "shell/imagefrmscroll.h"
 #include "shell/lang.h"
 #include "shell/messages.h"
@@ -128,6 +129,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   MaxSize->SetContent(ShowBuf);
   MaxSize->OnResize = [this] { MaxSizeResize(); };
   MaxSize->OnScroll = [this] { MaxSizeScroll(); };
+  ShowBuf->setMouseTracking(true);
   ShowBuf->installEventFilter(this);
   MaxSize->viewport()->installEventFilter(this);
   if (workspace) workspace->installEventFilter(this);
@@ -282,12 +284,24 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
 
 void TImageForm::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
 
+void TImageForm::keyPressEvent(QKeyEvent* event) {
+  if (!KeyInput(*this, event)) ImageWindow::keyPressEvent(event);
+}
+
+void TImageForm::keyReleaseEvent(QKeyEvent* event) {
+  KeyInput(*this, event);
+  ImageWindow::keyReleaseEvent(event);
+}
+
 bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget()) {
     if (event->type() == QEvent::Resize && IsMaximized()) setGeometry(parentWidget()->rect());
-  } else if (event->type() == QEvent::MouseButtonPress) {
-    FormActivate();
-    raise();
+  } else {
+    if (event->type() == QEvent::MouseButtonPress) {
+      FormActivate();
+      raise();
+    }
+    if (watched == ShowBuf && ViewInput(*this, event)) return true;
   }
   return ImageWindow::eventFilter(watched, event);
 }

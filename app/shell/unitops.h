@@ -44,6 +44,15 @@ struct SuspendTool { using Signature = void(); };
 struct ResumeTool { using Signature = void(); };
 struct SelectPreviousTool { using Signature = void(int eraseFirst); };
 struct ToolPhase { using Signature = int(); };
+// The image view's mouse in view pixels at the window's zoom factor (buttons and
+// modifiers as Qt gives them), and the image window's keys: they reach the current tool.
+// ToolKeyDown is true when the tools used the key.
+struct ToolMouseDown { using Signature = void(int button, int modifiers, int x, int y, double zoom); };
+struct ToolMouseMove { using Signature = void(int modifiers, int x, int y, double zoom); };
+struct ToolMouseUp { using Signature = void(); };
+struct ToolMouseLeave { using Signature = void(); };
+struct ToolKeyDown { using Signature = bool(int key, int modifiers); };
+struct ToolKeyUp { using Signature = void(); };
 
 // Editing: whether doc has an undo step (redo false) or a redo step to take; recording
 // the rectangle (inclusive) of doc as its newest undo step named by the language key

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "effects/effectbox.h"
@@ -69,7 +70,7 @@ class EffectMenusTest : public ::testing::Test {
     WorkArea = form_->Workspace()->rect();
     InstallImageWindows();
     InstallUndoCommands(*form_);
-    host_ = &InstallEffects(Units(), *form_);
+    host_ = &InstallEffects(Units(), *form_, InstallTools(Units(), *form_));
     Units().Call<op::ScanEffectPlugins>();
     Units().Call<op::SelectDefaultTool>();
   }

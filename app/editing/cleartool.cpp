@@ -1,0 +1,38 @@
+// The clear command.
+#include "editing/cleartool.h"
+
+#include "editing/undofrm.h"
+#include "shell/imagefrm.h"
+#include "shell/p_udbuf.h"
+#include "shell/selection.h"
+
+namespace {
+const QString kClearKey = QStringLiteral("ClrImageIcon");
+}
+
+P_clear::P_clear(ToolSwitch& tools) : tools_(tools) {
+  pushesUndo = 1;
+  toolHelpContext = 3700;
+  iconName = kClearKey;
+}
+
+void P_clear::Activate() {
+  UDBuffer* doc = tools_.Host().Document();
+  if (doc == nullptr) return;
+  const UndoEntry* newest = HistoryOf(*doc).undoList;
+  const bool alreadyCleared = newest != nullptr && newest == clearedStep_ && newest->actionKey == kClearKey &&
+                              doc->changeCount == clearedCount_;
+  // Without its undo step the image is left as it is (PushUndo has told the user why).
+  if (!alreadyCleared && !PushUndo(*doc, kClearKey, nullptr, -1, 0, 0, 0)) return;
+  clearedStep_ = HistoryOf(*doc).undoList;
+  doc->Box(doc->Bounds(), tools_.Host().Color(true) & 0xFFFFFF);
+  doc->neverSaved = true;
+  if (!doc->fileName.isEmpty()) {
+    doc->fileName.clear();
+    doc->untitledNo = UntitledCounter++;
+  }
+  ++doc->changeCount;
+  clearedCount_ = doc->changeCount;
+  Deselect(*doc, true);
+  tools_.Host().ImageChanged();
+}

@@ -1,0 +1,133 @@
+// The tools unit and its host in the shell's windows.
+#include "editing/toolsinstall.h"
+
+#include <QObject>
+#include <QPointer>
+#include <Qt>
+#include <chrono>
+
+#include "comps/tbuffer.h"
+#include "editing/cleartool.h"
+#include "editing/pickertool.h"
+#include "editing/toolinput.h"
+#include "editing/tools.h"
+#include "editing/undofrm.h"
+#include "editing/undolist.h"
+#include "shell/cursors.h"
+#include "shell/imagefrm.h"
+#include "shell/mainfrm.h"
+#include "shell/selection.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+namespace {
+
+class ShellToolHost : public ToolHost {
+ public:
+  explicit ShellToolHost(TMainForm& form) : form_(form) {}
+
+  void CloseUndoList() override { ::CloseUndoList(); }
+  void UndoStep() override {
+    if (UDBuffer* doc = Document()) ::UndoStep(*doc, false);
+    ImageChanged();
+  }
+  void SetStatusText(int panel, const QString& text) override {
+    if (TImageForm* window = CurrentImageForm()) window->SetPanelText(panel, text);
+  }
+  void SetHelpContext(int context) override { form_.setProperty("HelpContext", context); }
+  void SetViewCursors(int cursorId, bool allWindows) override {
+    for (ImageWindow* window : ImgForms) {
+      auto* form = qobject_cast<TImageForm*>(window);
+      if (form && (allWindows || window == ImageForm)) form->ShowBuf->setCursor(ProgramCursor(cursorId));
+    }
+  }
+  void FitToToolbars() override { form_.FitToToolbars(); }
+  UDBuffer* Document() override { return ImgForms.isEmpty() ? nullptr : ActiveBuffer; }
+  uint32_t Color(bool background) override { return SwapColorBytes(background ? BgndCol : DrawCol); }
+  void SetColor(bool background, uint32_t rgb) override {
+    (background ? BgndCol : DrawCol) = SwapColorBytes(rgb);
+    ShowSwatchColor(background ? form_.BackColSwatch : form_.DrawColSwatch, SwapColorBytes(rgb));
+  }
+  void ImageChanged() override {
+    if (TImageForm* window = CurrentImageForm()) {
+      window->ShowBuf->update();
+      window->UpdateCaption();
+    }
+  }
+  bool StartSequence(P_icon& tool) override {
+    UDBuffer* doc = Document();
+    if (doc == nullptr) return false;
+    if (tool.deselectsFirst) Deselect(*doc, true);
+    if (tool.pushesUndo && !PushUndo(*doc, tool.iconName, nullptr, -1, 0, 0, 0)) return false;
+    while (HistoryOf(*doc).redoList) PopRedoHead(*doc);
+    return true;
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class ToolsUnit : public QObject {
+ public:
+  explicit ToolsUnit(TMainForm& form)
+      : QObject(&form),
+        host(form),
+        tools(host),
+        input(tools, SteadyMs),
+        picker(tools, [] { return ColorInHex; }),
+        clear(tools) {}
+
+  ShellToolHost host;
+  ToolSwitch tools;
+  ToolInput input;
+  P_get_col picker;
+  P_clear clear;
+};
+
+// Provides an operation and withdraws it when owner goes.
+template <class Key>
+void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> operation) {
+  units.Provide<Key>(std::move(operation));
+  QObject::connect(&owner, &QObject::destroyed, [&units] { units.Withdraw<Key>(); });
+}
+
+}  // namespace
+
+ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
+  auto* unit = new ToolsUnit(form);
+  ToolSwitch& tools = unit->tools;
+  ToolInput& input = unit->input;
+  ProvideWhileAlive<op::SelectDefaultTool>(units, *unit, [unit] {
+    // The picker returns to the previous tool only when it is chosen for a single pick.
+    unit->picker.kindFlags = 0;
+    unit->picker.pushesUndo = 0;
+    unit->tools.SelectTool(unit->picker, true);
+  });
+  ProvideWhileAlive<op::SelectPreviousTool>(units, *unit, [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
+  ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
+  ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
+  ProvideWhileAlive<op::ToolPhase>(units, *unit, [&tools] { return static_cast<int>(tools.ToolPhase); });
+  ProvideWhileAlive<op::ToolMouseDown>(units, *unit, [&input](int button, int modifiers, int x, int y, double zoom) {
+    input.MouseDown(button == Qt::RightButton, modifiers & Qt::ShiftModifier, x, y, zoom);
+  });
+  ProvideWhileAlive<op::ToolMouseMove>(units, *unit, [&input](int modifiers, int x, int y, double zoom) {
+    input.MouseMove(modifiers & Qt::ShiftModifier, x, y, zoom);
+  });
+  ProvideWhileAlive<op::ToolMouseUp>(units, *unit, [&input] { input.MouseUp(); });
+  ProvideWhileAlive<op::ToolMouseLeave>(units, *unit, [&input] { input.MouseLeave(); });
+  ProvideWhileAlive<op::ToolKeyUp>(units, *unit, [&input] { input.KeyUp(); });
+  ProvideWhileAlive<op::ToolKeyDown>(units, *unit, [&input, &units](int key, int modifiers) {
+    return input.KeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
+                         modifiers & Qt::AltModifier, [&units](int context) { units.Call<op::ShowHelp>(context); });
+  });
+  units.Command(QStringLiteral("DeleteBtn"), [alive = QPointer<ToolsUnit>(unit)] {
+    if (alive) alive->tools.SelectTool(alive->clear, true);
+  });
+  return tools;
+}

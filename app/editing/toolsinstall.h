@@ -1,0 +1,11 @@
+// The tools unit: the tool switch with the image windows around it, the colour picker and
+// the clear command, and the operations through which the shell reaches them.
+#pragma once
+
+class ToolSwitch;
+class TMainForm;
+class UnitHub;
+
+// Installs the tools into the hub for as long as form lives; returns the switch other
+// tools (the effect tool) are selected with.
+ToolSwitch& InstallTools(UnitHub& units, TMainForm& form);
