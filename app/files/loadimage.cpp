@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
@@ -41,6 +42,20 @@ struct ReadOutcome {
   std::unique_ptr<Palette768> palette;
 };
 
+// Why a file that gave no image was refused: no format knows it, or a format knows it and
+// the image is too large or the file is damaged.
+LoadImageResult RefusalOf(const QString& fileName) {
+  GFXFileDesc desc;
+  try {
+    if (!GFXFile::Test(QFile::encodeName(fileName).toStdString(), &desc)) return kImageFormatNotSupported;
+  } catch (...) {
+    return kImageNotOpened;
+  }
+  const bool tooLarge = desc.width > rasterkit::kMaxImageSide || desc.height > rasterkit::kMaxImageSide ||
+                        int64_t{desc.width} * desc.height > rasterkit::kMaxImagePixels;
+  return tooLarge ? kImageOutOfMemory : kImageReadError;
+}
+
 void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXtra32& extra) {
   if (AutoLoadPalette) {
     read.palette = std::make_unique<Palette768>();
@@ -52,7 +67,10 @@ void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXt
       read.result = kImageLoaded;
   } catch (const EInvalidImage& error) {
     qWarning("%s: %s", qUtf8Printable(fileName), error.Reason().c_str());
-    read.result = read.image.Empty() ? kImageFormatNotSupported : kImageLoadedPartly;
+    read.result = read.image.Empty() ? RefusalOf(fileName) : kImageLoadedPartly;
+  } catch (const std::bad_alloc&) {
+    read.image.Free();
+    read.result = kImageOutOfMemory;
   } catch (const EReadError&) {
     read.result = kImageReadError;
   } catch (...) {
@@ -74,6 +92,9 @@ bool ReportFailure(LoadImageResult result, bool pixelsRead) {
       return false;
     case kImageNotOpened:
       ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), MessageKind::Warning);
+      return false;
+    case kImageOutOfMemory:
+      ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
       return false;
     default:
       return false;

@@ -11,9 +11,10 @@ class UDBuffer;
 enum LoadImageResult : int {
   kImageLoaded = 0,
   kImageLoadedPartly = 1,     // the file is damaged after part of the image was read
-  kImageFormatNotSupported = 2,
-  kImageReadError = 3,        // the data ended early, or another failure after pixels existed
+  kImageFormatNotSupported = 2,  // no format recognises the file
+  kImageReadError = 3,        // damaged or ended early, or another failure after pixels existed
   kImageNotOpened = 4,        // among others, a file that cannot be opened
+  kImageOutOfMemory = 5,      // the image is larger than memory or the library's limits allow
   kImageLoadStopped = 6,      // the progress display asked to stop
 };
 

@@ -18,7 +18,7 @@ bool IsLoadableImage(const QString& fileName) {
   }
 }
 
-NeighbourFile FindNeighbourFile(const QString& current, bool next) {
+NeighbourFile FindNeighbourFile(const QString& current, bool next, const std::function<bool(const QString&)>& take) {
   QStringList files;
   TTreeScanner scanner;
   scanner.InitialDirectory = QFileInfo(current).path();
@@ -34,7 +34,7 @@ NeighbourFile FindNeighbourFile(const QString& current, bool next) {
   // Nearest first: the files further away need not be opened.
   const qsizetype step = next ? 1 : -1;
   for (qsizetype i = at + step; i >= 0 && i < files.size(); i += step) {
-    if (IsLoadableImage(files[i])) {
+    if (IsLoadableImage(files[i]) && (!take || take(files[i]))) {
       found.file = files[i];
       break;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // True when a registered format owns the file's extension and a format accepts its
 // contents. A file that cannot be read is not loadable.
@@ -14,5 +15,7 @@ struct NeighbourFile {
 };
 
 // Scans the folder of `current` (a full path): with `next`, the first loadable file after
-// it, otherwise the last loadable file before it.
-NeighbourFile FindNeighbourFile(const QString& current, bool next);
+// it, otherwise the last loadable file before it. When `take` is given, each loadable
+// file, nearest first, is offered to it and the first one it takes is the neighbour.
+NeighbourFile FindNeighbourFile(const QString& current, bool next,
+                                const std::function<bool(const QString&)>& take = {});

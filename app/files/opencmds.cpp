@@ -12,6 +12,7 @@
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -23,9 +24,26 @@ namespace {
 // which starts with the entry for all formats.
 int OpenFilterIndex = 0;
 
+void DiscardPreload() {
+  PreloadImage = UDBuffer();
+  PreloadValid = false;
+}
+
+// A file can pass the format test and still give no image (a variant the reader does not
+// handle, damaged data). Reading it quietly into the preload first lets the scan go on
+// past it, and the load that follows takes the pixels without reading the file again.
+bool PreloadNeighbour(const QString& file) {
+  DiscardPreload();
+  PreloadResult = LoadImageFile(&PreloadImage, file, 0, true);
+  // A quiet load names the preload only when it kept an image, a partly read one too.
+  PreloadValid = !PreloadImage.fileName.isEmpty();
+  if (!PreloadValid) DiscardPreload();
+  return PreloadValid;
+}
+
 void OpenNeighbour(bool next) {
   if (!ActiveBuffer || ActiveBuffer->fileName.isEmpty()) return;
-  const NeighbourFile neighbour = FindNeighbourFile(ActiveBuffer->fileName, next);
+  const NeighbourFile neighbour = FindNeighbourFile(ActiveBuffer->fileName, next, PreloadNeighbour);
   if (neighbour.file.isEmpty()) {
     if (next)
       ShowStatusText(Translate(QStringLiteral("NoNextImg")), 5);
@@ -34,7 +52,10 @@ void OpenNeighbour(bool next) {
     return;
   }
   TImageForm* form = CurrentImageForm();
-  if (form && form->ConfirmSaveChanges() != 0) return;
+  if (form && form->ConfirmSaveChanges() != 0) {
+    DiscardPreload();
+    return;
+  }
   SetZoomPosition(kMaxZoomPos);
   LoadImageFile(ActiveBuffer, neighbour.file, 0, false);
 }

@@ -28,7 +28,9 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
 
 void ShowSwatchColor(QWidget* swatch, uint32_t bgr) {
   const QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour.name()));
+  // Only the swatch itself: a rule without selector would colour its tooltip as well.
+  swatch->setStyleSheet(QStringLiteral("#%1 { background-color: %2; border: 1px solid black; }")
+                            .arg(swatch->objectName(), colour.name()));
 }
 
 void TMainForm::BuildFuncbar() {
@@ -56,6 +58,8 @@ void TMainForm::BuildFuncbar() {
   Zoom->setValue(1);
   Zoom->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   Zoom->setGeometry(47, 1, 17, 20);
+  // The zoom keys and typing belong to the image window: the arrows are for the mouse.
+  Zoom->setFocusPolicy(Qt::NoFocus);
   BackColSwatch = Swatch(panel, "BackCol", "Background Color", BgndCol, 65);
   DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", DrawCol, 77);
   Funcbar->addWidget(panel);

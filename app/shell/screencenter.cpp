@@ -3,10 +3,38 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <limits>
 
 void CenterOnScreen(QWidget& window) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
   window.move((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
+}
+
+QPoint CaptionOnScreen(QPoint topLeft, int width, const QList<QRect>& screens) {
+  if (screens.isEmpty()) return topLeft;
+  const QPoint caption(topLeft.x() + width / 2, topLeft.y());
+  const QRect* nearest = nullptr;
+  long long best = std::numeric_limits<long long>::max();
+  for (const QRect& area : screens) {
+    const long long dx = caption.x() - std::clamp(caption.x(), area.left(), area.right());
+    const long long dy = caption.y() - std::clamp(caption.y(), area.top(), area.bottom());
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = &area;
+    }
+  }
+  const QRect& area = *nearest;
+  const int grip = std::min({kCaptionGrip, std::max(width, 1), area.width()});
+  const int x = std::clamp(topLeft.x(), area.left() - std::max(width, 1) + grip, area.right() + 1 - grip);
+  const int y = std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - grip));
+  return {x, y};
+}
+
+void RestorePosition(QWidget& window, QPoint stored) {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+  window.move(CaptionOnScreen(stored, window.frameGeometry().width(), areas));
 }

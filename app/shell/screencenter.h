@@ -1,8 +1,22 @@
-// Placing a window in the middle of the primary screen, as the start and the small
-// dialogs of the shell do.
+// Placing a window on the screens: in the middle of the primary screen, as the start and
+// the small dialogs of the shell do, and back within reach at a restored position.
 #pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
 
 class QWidget;
 
+// How much of a window's caption stays on a screen so that it can be grabbed.
+inline constexpr int kCaptionGrip = 100;
+
 // Left = (screen width - window width) / 2 and Top likewise, truncated towards zero.
 void CenterOnScreen(QWidget& window);
+
+// The position nearest to topLeft at which the caption of a window `width` wide lies on
+// one of the screens' available areas: its top edge inside the area and at least
+// kCaptionGrip pixels of it across. The screen nearest to the caption's middle is used.
+QPoint CaptionOnScreen(QPoint topLeft, int width, const QList<QRect>& screens);
+// The widget moved to its stored position, kept within reach by CaptionOnScreen.
+void RestorePosition(QWidget& window, QPoint stored);

@@ -18,6 +18,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
+#include "shell/screencenter.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -30,8 +31,10 @@ const QString kToolbarState = QStringLiteral("State");
 void TMainForm::LoadSettings() {
   const auto store = OpenUserSettings();
   const SettingsLoadResult result = ::LoadSettings(*store);
+  ShowSwatchColor(DrawColSwatch, DrawCol);
+  ShowSwatchColor(BackColSwatch, BgndCol);
   if (result.placementStored) {
-    move(result.placement.left, result.placement.top);
+    RestorePosition(*this, {result.placement.left, result.placement.top});
     if (result.placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
   } else {
     move(0, 0);

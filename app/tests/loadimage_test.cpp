@@ -98,6 +98,33 @@ class LoadImageTest : public ::testing::Test {
     const QByteArray bytes = full.readAll();
     return Write(name, bytes.left(bytes.size() / 2));
   }
+  // A PNG built chunk by chunk: an 8-bit RGB header of the given size, then the chunks
+  // named in `body` (each with an empty payload except IDAT, which gets a tiny stream).
+  QString MakeBarePng(const QString& name, uint32_t width, uint32_t height, const QList<QByteArray>& body) {
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    for (const uint32_t v : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) ihdr += static_cast<char>((v >> shift) & 0xFF);
+    ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
+    bytes += Chunk("IHDR", ihdr);
+    for (const QByteArray& type : body)
+      bytes += Chunk(type, type == "IDAT" ? QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8) : QByteArray());
+    return Write(name, bytes);
+  }
+  static QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
+    auto be32 = [](uint32_t v) {
+      QByteArray b;
+      for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+      return b;
+    };
+    const QByteArray typed = type + data;
+    uint32_t crc = 0xFFFFFFFFu;  // the CRC-32 of the PNG standard, bit by bit
+    for (const char c : typed) {
+      crc ^= static_cast<uint8_t>(c);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return be32(static_cast<uint32_t>(data.size())) + typed + be32(~crc);
+  }
   static void ExpectPixelsOf(const UDBuffer& doc, const QString& png) {
     const QImage reference = QImage(png).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(doc.Width(), reference.width());
@@ -113,6 +140,7 @@ class LoadImageTest : public ::testing::Test {
 
 TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
   ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.png")).constData(), 0600), 0);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.png"));
   struct Case {
     const char* what;
     QString file;
@@ -126,8 +154,19 @@ TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
        QMessageBox::Yes | QMessageBox::No},
       {"text named .bmp", Write("text.bmp", "just some words, not an image\n"), {kImageFormatNotSupported},
        "FormNotSup", QMessageBox::Ok},
+      {"empty file named .png", Write("empty.png", ""), {kImageFormatNotSupported}, "FormNotSup", QMessageBox::Ok},
+      // Recognised by their signature, but no image can come of them.
+      {"PNG without image data", MakeBarePng("bare.png", 8, 8, {"IEND"}), {kImageReadError}, "ErrOpenImg",
+       QMessageBox::Ok},
+      {"PNG cut after its header", MakeBarePng("header.png", 8, 8, {}), {kImageReadError}, "ErrOpenImg",
+       QMessageBox::Ok},
+      {"PNG claiming 60000 x 60000", MakeBarePng("huge.png", 60000, 60000, {"IDAT", "IEND"}), {kImageOutOfMemory},
+       "NoMem", QMessageBox::Ok},
+      {"PNG wider than any image", MakeBarePng("wide.png", 70000, 1, {"IDAT", "IEND"}), {kImageOutOfMemory},
+       "NoMem", QMessageBox::Ok},
       {"missing file", Path("none.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
       {"FIFO", Path("pipe.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
+      {"folder", Path("folder.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,6 +399,40 @@ TEST_F(NeighbourTest, PreviousAndNextSkipWhatCannotBeLoaded) {
     EXPECT_EQ(n.currentFound, c.found) << c.current << c.next;
     EXPECT_EQ(n.file, *c.neighbour ? Path(c.neighbour) : QString()) << c.current << c.next;
   }
+}
+
+TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
+  // In scanner order: 1.png, 2.png and 3.png recognised but unreadable, 4.png, 5.png too large.
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("walk"));
+  const QString first = MakePng("walk/1.png");
+  MakeBarePng("walk/2.png", 8, 8, {"IEND"});
+  MakeBarePng("walk/3.png", 8, 8, {});
+  const QString fourth = MakePng("walk/4.png", "48x32");
+  MakeBarePng("walk/5.png", 60000, 60000, {"IDAT", "IEND"});
+  ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
+  UDBuffer& doc = *ActiveBuffer;
+  MessageBoxResponder responder(QMessageBox::No);
+  struct Step {
+    void (*command)();
+    QString file;  // the document's file afterwards
+    int width;
+  };
+  const Step steps[] = {
+      {OpenNextBtnClick, fourth, 48},  // past two files that give no image
+      {OpenNextBtnClick, fourth, 48},  // nothing readable after it: the document stays
+      {OpenPrevBtnClick, first, 96},
+      {OpenPrevBtnClick, first, 96},
+  };
+  for (const Step& step : steps) {
+    step.command();
+    EXPECT_EQ(ActiveBuffer, &doc);
+    EXPECT_EQ(doc.fileName, step.file);
+    EXPECT_EQ(doc.Width(), step.width);
+    EXPECT_EQ(doc.changeCount, 0);
+    EXPECT_FALSE(PreloadValid);
+    EXPECT_TRUE(PreloadImage.Empty());
+  }
+  EXPECT_TRUE(responder.shown().empty()) << responder.shown()[0].text.toStdString();
 }
 
 TEST_F(NeighbourTest, LoadableMeansAFormatAndReadableContents) {

@@ -6,11 +6,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QToolTip>
 #include <QInputDevice>
 #include <QMenu>
 #include <QProcess>
+#include <QMouseEvent>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
@@ -23,6 +30,7 @@
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
 #include "shell/programdir.h"
+#include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/windowmenu.h"
@@ -385,6 +393,106 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   form_->ActivateIconFunc();
   EXPECT_FALSE(form_->UndoBtn->isEnabled());  // stays as the last case left it
   ActiveBuffer = &doc;
+}
+
+// Stored settings a start must honour: an off-screen position and non-default colours
+// (0x00RRGGBB in the file).
+class StoredStartTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    // The swatches are made before the settings are read: start from the built-in colours.
+    DrawCol = 0xFFFFFF;
+    BgndCol = 0;
+    MainFormTest::SetUp();
+    QSettings stored(SettingsFile(), QSettings::IniFormat);
+    stored.setValue("MainForm/Left", -20);
+    stored.setValue("MainForm/Top", -20);
+    stored.setValue("MainForm/Maximized", 0);
+    stored.setValue("Preferences/DrawCol", 0x123456);
+    stored.setValue("Preferences/BgndCol", 0x6A5ACD);
+  }
+  static QColor MiddleOf(QWidget* widget) {
+    const QImage shot = widget->grab().toImage();
+    return QColor(shot.pixel(shot.width() / 2, shot.height() / 2));
+  }
+};
+
+TEST_F(StoredStartTest, TheCaptionComesBackOnAScreen) {
+  form_->StartUp({});
+  Settle();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_GE(form_->y(), area.top());
+  EXPECT_GE(form_->x(), area.left() - form_->frameGeometry().width() + 1);
+}
+
+TEST_F(StoredStartTest, TheSwatchesShowTheStoredColours) {
+  form_->StartUp({});
+  Settle();
+  EXPECT_EQ(MiddleOf(form_->DrawColSwatch), QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(MiddleOf(form_->BackColSwatch), QColor(0x6A, 0x5A, 0xCD));
+}
+
+TEST_F(StoredStartTest, ASwatchTooltipKeepsTheTooltipColours) {
+  form_->StartUp({});
+  Settle();
+  for (QWidget* swatch : {form_->DrawColSwatch, form_->BackColSwatch}) {
+    const QColor colour = MiddleOf(swatch);
+    QToolTip::showText(swatch->mapToGlobal(QPoint(2, 2)), swatch->toolTip(), swatch);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QImage shot = tip->grab().toImage();
+    int painted = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) painted += QColor(shot.pixel(x, y)) == colour;
+    EXPECT_LT(painted, shot.width() * shot.height() / 10) << swatch->objectName().toStdString();
+    QToolTip::hideText();
+    Settle();
+  }
+}
+
+TEST_F(MainFormTest, TheZoomControlLeavesTheKeyboardToTheImageWindow) {
+  form_->StartUp({});
+  Settle();
+  QSpinBox* zoom = form_->Zoom;
+  EXPECT_NE(form_->focusWidget(), zoom);
+  // A click on the control's arrows takes no focus.
+  const QPoint up(zoom->width() / 2, 2);
+  QMouseEvent press(QEvent::MouseButtonPress, up, zoom->mapToGlobal(up), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, up, zoom->mapToGlobal(up), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(zoom, &press);
+  QApplication::sendEvent(zoom, &release);
+  EXPECT_NE(form_->focusWidget(), zoom);
+  EXPECT_EQ(zoom->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainFormTest, ToolBarButtonsFollowTheirCommands) {
+  form_->StartUp({});
+  Settle();
+  const struct {
+    const char* button;
+    const char* command;
+  } kShared[] = {{"CloseAllBtn", "CloseAll1"}, {"PrefsBtn", "PrefsMenu"}, {"OpenBtn", "OpenImage1"},
+                 {"CascadeBtn", "Cascade1"},   {"InfoBtn", "Info1"},      {"HomePageBtn", "Homepage1"}};
+  for (const auto& c : kShared) {
+    SCOPED_TRACE(c.button);
+    QToolButton* button = form_->Button(QLatin1String(c.button));
+    QAction* command = form_->Command(QLatin1String(c.command));
+    ASSERT_TRUE(button && command);
+    EXPECT_EQ(button->isEnabled(), command->isEnabled());
+    const bool was = command->isEnabled();
+    for (const bool enabled : {!was, was}) {
+      command->setEnabled(enabled);
+      EXPECT_EQ(button->isEnabled(), enabled);
+    }
+    // Hiding and showing the bar keeps the state.
+    form_->Funcbar->hide();
+    form_->Funcbar->show();
+    EXPECT_EQ(button->isEnabled(), was);
+  }
 }
 
 TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {
