@@ -21,6 +21,7 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/zoom.h"
+#include "support/program_setup.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -32,12 +33,7 @@ TImageForm* At(int index) { return qobject_cast<TImageForm*>(ImgForms.at(index))
 class ImageFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    CreateLanguage();
-    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Units().Clear();
+    ASSERT_TRUE(StartProgramState(config_.path()));
     UntitledCounter = 1;
     Clipping = false;
     FixZoom = false;

@@ -26,6 +26,7 @@
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "support/program_setup.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -50,12 +51,7 @@ TEST(ColorReadoutTest, DecimalAndHexadecimal) {
 class PickerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    CreateLanguage();
-    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Units().Clear();
+    ASSERT_TRUE(StartProgramState(config_.path()));
     UntitledCounter = 1;
     FixZoom = false;
     ColorInHex = false;

@@ -30,6 +30,7 @@
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "support/program_setup.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -51,12 +52,7 @@ void CollectEffects(QMenu& menu, const QString& category, std::vector<std::pair<
 class EffectMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    CreateLanguage();
-    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Units().Clear();
+    ASSERT_TRUE(StartProgramState(config_.path()));
     UseZDL = true;
     Clipping = false;
     FixZoom = false;
