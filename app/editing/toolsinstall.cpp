@@ -37,16 +37,21 @@ class ShellToolHost : public ToolHost {
   }
   void SetHelpContext(int context) override { form_.setProperty("HelpContext", context); }
   void SetViewCursors(int cursorId, bool allWindows) override {
-    for (ImageWindow* window : ImgForms) {
+    for (ImageWindow* window : Workspace().ImgForms) {
       auto* form = qobject_cast<TImageForm*>(window);
-      if (form && (allWindows || window == ImageForm)) form->ShowBuf->setCursor(ProgramCursor(cursorId));
+      if (form && (allWindows || window == Workspace().ImageForm))
+        form->ShowBuf->setCursor(ProgramCursor(cursorId));
     }
   }
   void FitToToolbars() override { form_.FitToToolbars(); }
-  UDBuffer* Document() override { return ImgForms.isEmpty() ? nullptr : ActiveBuffer; }
-  uint32_t Color(bool background) override { return SwapColorBytes(background ? BgndCol : DrawCol); }
+  UDBuffer* Document() override {
+    return Workspace().ImgForms.isEmpty() ? nullptr : Workspace().ActiveBuffer;
+  }
+  uint32_t Color(bool background) override {
+    return SwapColorBytes(background ? Prefs().BgndCol : Prefs().DrawCol);
+  }
   void SetColor(bool background, uint32_t rgb) override {
-    (background ? BgndCol : DrawCol) = SwapColorBytes(rgb);
+    (background ? Prefs().BgndCol : Prefs().DrawCol) = SwapColorBytes(rgb);
     ShowSwatchColor(background ? form_.BackColSwatch : form_.DrawColSwatch, SwapColorBytes(rgb));
   }
   void ImageChanged() override {
@@ -80,7 +85,7 @@ class ToolsUnit : public QObject {
         host(form),
         tools(host),
         input(tools, SteadyMs),
-        picker(tools, [] { return ColorInHex; }),
+        picker(tools, [] { return Prefs().ColorInHex; }),
         clear(tools) {}
 
   ShellToolHost host;

@@ -20,8 +20,8 @@
 namespace {
 
 const UndoEntry* NewestStep(bool redo) {
-  if (ImgForms.isEmpty() || ActiveBuffer == nullptr) return nullptr;
-  return HistoryOf(*ActiveBuffer).Newest(redo);
+  if (Workspace().ImgForms.isEmpty() || Workspace().ActiveBuffer == nullptr) return nullptr;
+  return HistoryOf(*Workspace().ActiveBuffer).Newest(redo);
 }
 
 // Keeps the buttons' hints current and notes which button opened the drop-down.
@@ -56,16 +56,16 @@ class UndoButtonWatch : public QObject {
 void RunUndoSteps(bool redo, int count) {
   if (ToolBusy()) return;
   Units().Call<op::SuspendTool>();
-  for (int i = 0; i < count && ActiveBuffer != nullptr; ++i) {
-    const UndoEntry* before = HistoryOf(*ActiveBuffer).Newest(redo);
+  for (int i = 0; i < count && Workspace().ActiveBuffer != nullptr; ++i) {
+    const UndoEntry* before = HistoryOf(*Workspace().ActiveBuffer).Newest(redo);
     if (redo)
-      RedoStep(*ActiveBuffer);
+      RedoStep(*Workspace().ActiveBuffer);
     else
-      UndoStep(*ActiveBuffer, true);
+      UndoStep(*Workspace().ActiveBuffer, true);
     // A step that could not be taken leaves its entry in place.
-    if (HistoryOf(*ActiveBuffer).Newest(redo) == before) break;
+    if (HistoryOf(*Workspace().ActiveBuffer).Newest(redo) == before) break;
   }
-  if (ImageForm != nullptr) ImageForm->UpdateCaption();
+  if (Workspace().ImageForm != nullptr) Workspace().ImageForm->UpdateCaption();
   Units().Call<op::ResumeTool>();
 }
 
@@ -90,9 +90,10 @@ QString UndoButtonHint(bool redo) {
 void DummyPopupPopup(bool redo) {
   if (NewestStep(redo) == nullptr) return;
   CloseUndoList();
-  auto* form = new TUndoForm(*ActiveBuffer, redo, RunUndoSteps);
+  auto* form = new TUndoForm(*Workspace().ActiveBuffer, redo, RunUndoSteps);
   QRect area = WorkArea;
-  if (MainForm != nullptr) area.moveTopLeft(MainForm->Workspace()->mapToGlobal(WorkArea.topLeft()));
+  if (MainForm != nullptr)
+    area.moveTopLeft(MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()));
   form->move(UndoListPosition(QCursor::pos(), form->size(), area));
   form->show();
 }

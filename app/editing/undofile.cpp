@@ -177,8 +177,8 @@ class RowWriter {
 
 QString UndoFileFolder() {
   UndoFolders& folders = Folders();
-  if (UndoDir.isEmpty()) return QString();
-  const QString undoDir = WithSeparator(UndoDir);
+  if (Prefs().UndoDir.isEmpty()) return QString();
+  const QString undoDir = WithSeparator(Prefs().UndoDir);
   if (!folders.current.isEmpty() && folders.undoDir == undoDir && IsPrivateFolder(folders.current))
     return folders.current;
   QByteArray pattern = QFile::encodeName(undoDir + QStringLiteral("qob-XXXXXX"));
@@ -227,7 +227,8 @@ QString MakeUndoFileName() {
 
 int64_t UndoFolderFreeKB() {
   QString folder = Folders().current;
-  if (folder.isEmpty() || Folders().undoDir != WithSeparator(UndoDir)) folder = UndoDir;
+  if (folder.isEmpty() || Folders().undoDir != WithSeparator(Prefs().UndoDir))
+    folder = Prefs().UndoDir;
   struct statvfs info {};
   if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return -1;
   const unsigned __int128 bytes = static_cast<unsigned __int128>(info.f_bavail) * info.f_frsize;

@@ -106,7 +106,7 @@ int64_t SpillOldestToDisk(ListRef list, bool keepNewest) {
   if (entry == nullptr || (keepNewest && entry == list.head)) return 0;
   const int64_t kb = entry->SizeKB();
   // The budget test counts the undo files only, for redo lists too.
-  if (UndoDiskTotal + kb > UndoDisk) return 0;
+  if (UndoDiskTotal + kb > Prefs().UndoDisk) return 0;
   const QString name = MakeUndoFileName();
   if (name.isEmpty()) return 0;
   if (!WriteUndoFile(entry->saved, name, Rect(0, 0, entry->right - entry->left, entry->bottom - entry->top)))
@@ -135,7 +135,7 @@ template <typename Step>
 void FreeFromOtherDocuments(const UDBuffer& doc, int64_t& need, Step step) {
   while (need > 0) {
     int64_t freed = 0;
-    for (ImageWindow* window : ImgForms) {
+    for (ImageWindow* window : Workspace().ImgForms) {
       UDBuffer& other = window->Document();
       if (&other == &doc) continue;
       freed = step(RedoOf(other), false);
@@ -224,13 +224,13 @@ void Step(UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
   if (!RestoreUndoEntry(doc, *entry)) {
     try {
       doc.Alloc(Pair<int>(kBlankWidth, kBlankHeight));
-      doc.Box(doc.Bounds(), SwapColorBytes(BgndCol));
+      doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
     } catch (const std::bad_alloc&) {
       doc.Free();
     }
     ShowNoMemory();
   }
-  if (&doc == ActiveBuffer) Units().Call<op::ApplyZoom>();
+  if (&doc == Workspace().ActiveBuffer) Units().Call<op::ApplyZoom>();
   from.Remove(entry);
 }
 
@@ -370,7 +370,7 @@ void MoveUndoFiles(UDBuffer& doc) {
 }
 
 int64_t FreeUndoMemory(UDBuffer& doc, int64_t kb, bool keepNewest) {
-  int64_t room = UndoMem - UndoMemTotal;
+  int64_t room = Prefs().UndoMem - UndoMemTotal;
   const int64_t available = AvailableMemoryKB();
   if (available >= 0) room = std::min(room, available);
   int64_t need = kb - room;
@@ -386,7 +386,8 @@ int64_t FreeUndoMemory(UDBuffer& doc, int64_t kb, bool keepNewest) {
 
 int64_t FreeUndoDisk(UDBuffer& doc, int64_t kb) {
   const int64_t freeKB = UndoFolderFreeKB();
-  const int64_t room = (freeKB >= 0 ? std::min(freeKB, UndoDisk) : UndoDisk) - UndoDiskTotal;
+  const int64_t room =
+      (freeKB >= 0 ? std::min(freeKB, Prefs().UndoDisk) : Prefs().UndoDisk) - UndoDiskTotal;
   int64_t need = kb - room;
   FreeFromOtherDocuments(doc, need, DropOldestDiskEntry);
   while (need > 0) {

@@ -33,7 +33,7 @@
 namespace {
 
 TImageForm* FormOf(const UDBuffer& doc) {
-  for (ImageWindow* window : ImgForms)
+  for (ImageWindow* window : Workspace().ImgForms)
     if (&window->Document() == &doc) return qobject_cast<TImageForm*>(window);
   return nullptr;
 }
@@ -47,14 +47,14 @@ class ShellEffectUi : public EffectUi {
     box.exec();
   }
   void ShowImage(UDBuffer& doc) override {
-    if (&doc == ActiveBuffer) {
+    if (&doc == Workspace().ActiveBuffer) {
       UpdateVisibleArea();
       ApplyZoom();
     }
     RepaintView(doc);
   }
   void RepaintImage(UDBuffer& doc) override {
-    if (&doc == ActiveBuffer) ApplyZoom();
+    if (&doc == Workspace().ActiveBuffer) ApplyZoom();
     RepaintView(doc);
   }
   void RebuildSelection(UDBuffer& doc) override {
@@ -78,15 +78,15 @@ class ShellEffectUi : public EffectUi {
   void UseEffectHelp(const QString& file) override { helpFile = ProgramDir + file; }
   std::vector<int32_t> PaletteColors() override {
     // A grey ramp of the palette bar's size stands in until the palette bar has colours.
-    std::vector<int32_t> colours(static_cast<size_t>(PaletteCount));
+    std::vector<int32_t> colours(static_cast<size_t>(Prefs().PaletteCount));
     for (size_t i = 0; i < colours.size(); ++i) {
       const auto grey = static_cast<int32_t>(i * 255 / std::max<size_t>(colours.size() - 1, 1));
       colours[i] = grey << 16 | grey << 8 | grey;
     }
     return colours;
   }
-  uint32_t ForeColor() override { return SwapColorBytes(DrawCol); }
-  uint32_t BackColor() override { return SwapColorBytes(BgndCol); }
+  uint32_t ForeColor() override { return SwapColorBytes(Prefs().DrawCol); }
+  uint32_t BackColor() override { return SwapColorBytes(Prefs().BgndCol); }
 
   QString helpFile;  // the application's help file
 
@@ -168,7 +168,7 @@ class EffectsUnit : public QObject {
   }
 
   void ScanEffectPlugins(TMainForm& form) {
-    if (!UseZDL || host.Busy()) return;
+    if (!Prefs().UseZDL || host.Busy()) return;
     RemoveEffectMenus(*form.Image1);
     const QList<QAction*> bar = form.menuBar()->actions();
     const int itemHeight = bar.isEmpty() ? 0 : form.menuBar()->actionGeometry(bar.first()).height();

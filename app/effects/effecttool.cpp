@@ -61,13 +61,14 @@ void P_wq_component::Activate() {
   hasDialog = 0;
   endPending_ = false;
   effectIndex = catalog_.CurrentEffect;
-  if (effectIndex < 0 || effectIndex >= catalog_.EffectCount() || ActiveBuffer == nullptr || ActiveBuffer->Empty()) {
+  if (effectIndex < 0 || effectIndex >= catalog_.EffectCount() ||
+      Workspace().ActiveBuffer == nullptr || Workspace().ActiveBuffer->Empty()) {
     tools_.SelectPreviousTool(true);
     return;
   }
   ZDLDSTR& effect = catalog_.Effect(effectIndex);
   effect.process = nullptr;
-  UDBuffer& doc = *ActiveBuffer;
+  UDBuffer& doc = *Workspace().ActiveBuffer;
   try {
     before.Alloc(Pair<int>(doc.Width(), doc.Height()));
   } catch (const std::bad_alloc&) {
@@ -120,11 +121,12 @@ void P_wq_component::Activate() {
 }
 
 void P_wq_component::FillImages() {
-  const int count = std::min<int>(static_cast<int>(ImgForms.size()), EffectRecordHost::kMaxImages);
+  const int count =
+      std::min<int>(static_cast<int>(Workspace().ImgForms.size()), EffectRecordHost::kMaxImages);
   record_.images.fill({});
   record_.record.image_number = 0;
   for (int i = 0; i < count; ++i) {
-    UDBuffer& image = ImgForms[i]->Document();
+    UDBuffer& image = Workspace().ImgForms[i]->Document();
     const bool edited = &image == doc_;
     const Buffer& shown = edited ? static_cast<const Buffer&>(before) : image;
     record_.images[static_cast<size_t>(i)] = {shown.pixels, shown.Width(), shown.Height()};
@@ -171,7 +173,8 @@ void P_wq_component::SendEffectValues(const unsigned char* block) {
   if (!Active()) return;
   unsigned char copy[ZDL_PARAMETER_COPY_SIZE];
   std::memcpy(copy, block, sizeof copy);
-  ClampParameterValues(copy, catalog_.Effect(effectIndex).parText, static_cast<int>(ImgForms.size()));
+  ClampParameterValues(copy, catalog_.Effect(effectIndex).parText,
+                       static_cast<int>(Workspace().ImgForms.size()));
   Guarded(copy, ZDL_PARAMS);
 }
 
@@ -214,7 +217,7 @@ void P_wq_component::RunEffect() {
   Rect rect = WholeImage(doc);
   if (doc.outline)
     rect = SelectionBounds(doc);
-  else if (Clipping && &doc == ActiveBuffer && !VisibleArea.Empty())
+  else if (Prefs().Clipping && &doc == Workspace().ActiveBuffer && !VisibleArea.Empty())
     rect = Intersection(VisibleArea.Bounds(), rect);
   SetRectangle(r, rect);
   r.progress = 1;

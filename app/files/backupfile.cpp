@@ -59,7 +59,7 @@ QString BackupFileName(const QString& fileName) {
 }
 
 bool MakeBackupFile(const QString& fileName) {
-  if (!BackupFiles) return false;
+  if (!Prefs().BackupFiles) return false;
   const QByteArray file = QFile::encodeName(fileName);
   const QByteArray backup = QFile::encodeName(BackupFileName(fileName));
   struct stat st {};

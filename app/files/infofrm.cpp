@@ -64,7 +64,8 @@ QString Field(const char* key, const QString& value) {
 
 // The workspace in screen coordinates; the primary screen's free area without one.
 QRect WorkAreaOnScreen() {
-  if (MainForm != nullptr) return {MainForm->Workspace()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
+  if (MainForm != nullptr)
+    return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect();
 }
@@ -203,8 +204,8 @@ void TInfoForm::paintEvent(QPaintEvent*) {
 }
 
 void Info1Click() {
-  if (ActiveBuffer == nullptr) return;
-  TInfoForm form(*ActiveBuffer, MainForm);
+  if (Workspace().ActiveBuffer == nullptr) return;
+  TInfoForm form(*Workspace().ActiveBuffer, MainForm);
   form.exec();
 }
 

@@ -57,7 +57,7 @@ LoadImageResult RefusalOf(const QString& fileName) {
 }
 
 void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXtra32& extra) {
-  if (AutoLoadPalette) {
+  if (Prefs().AutoLoadPalette) {
     read.palette = std::make_unique<Palette768>();
     read.palette->fill(0);
     read.desc.palette = read.palette->data();
@@ -109,7 +109,7 @@ void DiscardNewWindow(UDBuffer& doc) {
     return;
   }
   doc.Alloc(Pair<int>(384, 288));
-  doc.Box(doc.Bounds(), SwapColorBytes(BgndCol));
+  doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
   doc.fileName.clear();
   doc.imageIndex = 0;
   doc.untitledNo = std::max(View().UntitledCounter() - 1, 1);
@@ -162,10 +162,10 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
     target = View().NewWindow(fileName);
     if (!target) return kImageNotOpened;
   }
-  const bool current = target == ActiveBuffer;
+  const bool current = target == Workspace().ActiveBuffer;
   GFXtra32 extra;
-  extra.firstColour = SwapColorBytes(DrawCol);
-  extra.secondColour = SwapColorBytes(BgndCol);
+  extra.firstColour = SwapColorBytes(Prefs().DrawCol);
+  extra.secondColour = SwapColorBytes(Prefs().BgndCol);
 
   LoadImageResult result = kImageLoaded;
   bool partial = false;

@@ -17,31 +17,31 @@ class WindowLoadView : public LoadImageView {
     ImageWindow* window = NewImageWindow(1, 1, name);
     return window ? &window->Document() : nullptr;
   }
-  int WindowCount() const override { return static_cast<int>(ImgForms.size()); }
+  int WindowCount() const override { return static_cast<int>(Workspace().ImgForms.size()); }
   void ReleaseCurrentWindow() override {
-    if (ImageForm) ImageForm->deleteLater();
+    if (Workspace().ImageForm) Workspace().ImageForm->deleteLater();
   }
   int UntitledCounter() const override { return ::UntitledCounter; }
   void ShowCurrent() override {
     TImageForm* form = CurrentImageForm();
     if (!form) return;
-    form->ShowBuf->SetBuffer(ActiveBuffer);
+    form->ShowBuf->SetBuffer(Workspace().ActiveBuffer);
     UpdateVisibleArea();
     form->update();
     form->show();
   }
   void FitCurrent() override {
-    if (ImageForm) ImageForm->FitWindowToImage();
+    if (Workspace().ImageForm) Workspace().ImageForm->FitWindowToImage();
   }
   void RefreshCaption() override {
-    if (ImageForm) ImageForm->UpdateCaption();
+    if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
-    DrawCol = SwapColorBytes(drawing);
-    BgndCol = SwapColorBytes(background);
+    Prefs().DrawCol = SwapColorBytes(drawing);
+    Prefs().BgndCol = SwapColorBytes(background);
     if (!MainForm) return;
-    ShowSwatchColor(MainForm->DrawColSwatch, DrawCol);
-    ShowSwatchColor(MainForm->BackColSwatch, BgndCol);
+    ShowSwatchColor(MainForm->DrawColSwatch, Prefs().DrawCol);
+    ShowSwatchColor(MainForm->BackColSwatch, Prefs().BgndCol);
   }
 };
 

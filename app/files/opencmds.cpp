@@ -42,8 +42,9 @@ bool PreloadNeighbour(const QString& file) {
 }
 
 void OpenNeighbour(bool next) {
-  if (!ActiveBuffer || ActiveBuffer->fileName.isEmpty()) return;
-  const NeighbourFile neighbour = FindNeighbourFile(ActiveBuffer->fileName, next, PreloadNeighbour);
+  if (!Workspace().ActiveBuffer || Workspace().ActiveBuffer->fileName.isEmpty()) return;
+  const NeighbourFile neighbour =
+      FindNeighbourFile(Workspace().ActiveBuffer->fileName, next, PreloadNeighbour);
   if (neighbour.file.isEmpty()) {
     if (next)
       ShowStatusText(Translate(QStringLiteral("NoNextImg")), 5);
@@ -57,7 +58,7 @@ void OpenNeighbour(bool next) {
     return;
   }
   SetZoomPosition(kMaxZoomPos);
-  LoadImageFile(ActiveBuffer, neighbour.file, 0, false);
+  LoadImageFile(Workspace().ActiveBuffer, neighbour.file, 0, false);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ void OpenImageClick() {
   const int allIndex = BuildFormatFilter(filterText, false);
   if (OpenFilterIndex == 0) OpenFilterIndex = allIndex;
   const QStringList filters = DialogFilters(filterText);
-  QFileDialog dialog(MainForm, Translate(QStringLiteral("Open Image")), ImageDir);
+  QFileDialog dialog(MainForm, Translate(QStringLiteral("Open Image")), Prefs().ImageDir);
   // Qt's own dialog matches the patterns without regard to case.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -82,7 +83,7 @@ void OpenImageClick() {
     return;
   }
   const QString file = dialog.selectedFiles().first();
-  ImageDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
+  Prefs().ImageDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
   OpenFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   LoadImageFile(nullptr, file, 0, false);
 }

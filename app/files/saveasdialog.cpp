@@ -17,7 +17,7 @@ namespace {
 int DefaultFilterIndex() {
   int position = 0, writablePassed = 0;
   for (GFXFile* format = GFXFile::Formats(); format; format = format->next, ++position) {
-    if (position == DefFileExt) return format->colourMask != 0 ? writablePassed + 1 : 1;
+    if (position == Prefs().DefFileExt) return format->colourMask != 0 ? writablePassed + 1 : 1;
     if (format->colourMask != 0) ++writablePassed;
   }
   return 1;
@@ -42,7 +42,7 @@ SaveAsChoice StartSaveAs(const QString& documentName) {
   const FormatMatch match = FindFormatForFile(documentName);
   choice.filterIndex = match.format ? match.filterIndex : DefaultFilterIndex();
   if (documentName.isEmpty()) {
-    choice.folder = ImageDir;
+    choice.folder = Prefs().ImageDir;
     return choice;
   }
   const QFileInfo info(documentName);

@@ -68,7 +68,7 @@ int SaveWithAutoReload(UDBuffer& doc, const QString& fileName, const GFXFile* fo
 }  // namespace
 
 void SavePicture() {
-  UDBuffer* doc = ActiveBuffer;
+  UDBuffer* doc = Workspace().ActiveBuffer;
   if (!doc) return;
   if (doc->neverSaved) {
     SavePictureAs();
@@ -84,23 +84,23 @@ void SavePicture() {
     ToolSuspension suspended;
     const FormatMatch match = FindFormatForFile(doc->fileName);
     result = SaveWithAutoReload(*doc, doc->fileName, match.format, doc->saveParams);
-    if (ImageForm) ImageForm->UpdateCaption();
+    if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   }
   if (result == kImageFormatError) SavePictureAs();
 }
 
 bool SavePictureAs() {
-  UDBuffer* doc = ActiveBuffer;
+  UDBuffer* doc = Workspace().ActiveBuffer;
   if (!doc) return true;
   ToolSuspension suspended;
   SaveAsChoice choice = StartSaveAs(doc->fileName);
   if (!RunSaveAsDialog(MainForm, choice)) return false;
-  ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
+  Prefs().ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
   const GFXFile* format = WritableFormat(choice.filterIndex);
   GFXSaveParams params = format ? PreselectedSaveParams(*format, doc->saveParams) : GFXSaveParams{};
-  if (ImageForm) ImageForm->update();
+  if (Workspace().ImageForm) Workspace().ImageForm->update();
   doc->neverSaved = true;
   SaveWithAutoReload(*doc, choice.fileName, format, params);
-  if (ImageForm) ImageForm->UpdateCaption();
+  if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   return true;
 }

@@ -117,8 +117,8 @@ SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSave
   GFXSaveParams used = params ? *params : GFXSaveParams{};
   used.format = target.format;
   GFXtra32 extra;
-  extra.firstColour = SwapColorBytes(DrawCol);
-  extra.secondColour = SwapColorBytes(BgndCol);
+  extra.firstColour = SwapColorBytes(Prefs().DrawCol);
+  extra.secondColour = SwapColorBytes(Prefs().BgndCol);
 
   BackupGuard guard(target.fileName, backup && MakeBackupFile(target.fileName));
   try {

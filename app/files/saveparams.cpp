@@ -73,5 +73,6 @@ int DepthToWrite(const GFXFile* format, const GFXSaveParams& params) {
 }
 
 bool AutoReloadWanted(const GFXFile* format, const GFXSaveParams& params) {
-  return AutoReload && (DepthToWrite(format, params) < 24 || (format && format->quality > 0));
+  return Prefs().AutoReload &&
+         (DepthToWrite(format, params) < 24 || (format && format->quality > 0));
 }

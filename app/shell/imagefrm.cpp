@@ -62,12 +62,12 @@ void ReturnToMainWindow(QToolBar* bar, Qt::ToolBarArea area) {
 
 std::vector<SnapWindow*> SnapWindows() {
   std::vector<SnapWindow*> windows;
-  for (ImageWindow* window : ImgForms)
+  for (ImageWindow* window : Workspace().ImgForms)
     if (auto* form = qobject_cast<TImageForm*>(window)) windows.push_back(form);
   return windows;
 }
 
-TImageForm* CurrentImageForm() { return qobject_cast<TImageForm*>(ImageForm); }
+TImageForm* CurrentImageForm() { return qobject_cast<TImageForm*>(Workspace().ImageForm); }
 
 TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   setObjectName(QStringLiteral("ImageForm"));
@@ -101,17 +101,18 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   });
   AntiAliasBtn = StatusButton(StatusBar, "AntiAliasBtn", 15, 14, 14);
   AntiAliasBtn->setCheckable(true);
-  AntiAliasBtn->setChecked(AntiAlias);
+  AntiAliasBtn->setChecked(Prefs().AntiAlias);
   AntiAliasBtn->setText(QStringLiteral("A"));
   connect(AntiAliasBtn, &QToolButton::clicked, this, [] {
-    AntiAlias = !AntiAlias;
-    for (ImageWindow* window : ImgForms)
-      if (auto* form = qobject_cast<TImageForm*>(window)) form->AntiAliasBtn->setChecked(AntiAlias);
+    Prefs().AntiAlias = !Prefs().AntiAlias;
+    for (ImageWindow* window : Workspace().ImgForms)
+      if (auto* form = qobject_cast<TImageForm*>(window))
+        form->AntiAliasBtn->setChecked(Prefs().AntiAlias);
     Units().Call<op::AntiAliasChanged>();
   });
   InstBrushBtn = StatusButton(StatusBar, "InstBrushBtn", 29, 14, 14);
   InstBrushBtn->setCheckable(true);
-  InstBrushBtn->setChecked(InstBrush);
+  InstBrushBtn->setChecked(Prefs().InstBrush);
   ProgressBar = new TDSProgress(StatusBar);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setGeometry(kProgressLeft, 1, 256, 16);
@@ -141,27 +142,28 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
 TImageForm::~TImageForm() { FormDestroy(); }
 
 void TImageForm::FormDestroy() {
-  const bool wasCurrent = ImageForm == this;
+  const bool wasCurrent = Workspace().ImageForm == this;
   if (wasCurrent) Units().Call<op::SuspendTool>();
   FloatDockedToolbars();
   UnlinkWindow(SnapWindows(), *this);
   // The view must not paint a document that is going away.
   ShowBuf->SetBuffer(nullptr);
-  const int index = static_cast<int>(ImgForms.indexOf(this));
+  const int index = static_cast<int>(Workspace().ImgForms.indexOf(this));
   if (index >= 0) {
-    ImgForms.removeAt(index);
-    for (qsizetype i = index; i < ImgForms.size(); ++i)
-      if (auto* form = qobject_cast<TImageForm*>(ImgForms[i])) form->WindowIndex = static_cast<int>(i);
+    Workspace().ImgForms.removeAt(index);
+    for (qsizetype i = index; i < Workspace().ImgForms.size(); ++i)
+      if (auto* form = qobject_cast<TImageForm*>(Workspace().ImgForms[i]))
+        form->WindowIndex = static_cast<int>(i);
   }
-  LayoutChanged = true;
+  Workspace().LayoutChanged = true;
   if (!wasCurrent) return;
-  const int next = NextCurrentWindow(index, static_cast<int>(ImgForms.size()));
+  const int next = NextCurrentWindow(index, static_cast<int>(Workspace().ImgForms.size()));
   if (next >= 0 && WindowHost()) {
     WindowHost()->ActivateImageWindow(next);
   } else {
     // The timers read these; nothing may point into this window any more.
-    ImageForm = nullptr;
-    ActiveBuffer = nullptr;
+    Workspace().ImageForm = nullptr;
+    Workspace().ActiveBuffer = nullptr;
     VisibleArea.Free();
   }
 }
@@ -201,7 +203,7 @@ void TImageForm::LayoutFrame() {
 }
 
 void TImageForm::LayoutStatusBarForLevel() {
-  const bool expert = Level == 1;
+  const bool expert = Prefs().Level == 1;
   AntiAliasBtn->setVisible(expert);
   AntiAliasBtn->move(0, AntiAliasBtn->y());
   InstBrushBtn->hide();
@@ -229,8 +231,9 @@ void TImageForm::UpdateCaption(int mode) {
 void TImageForm::UpdateCaptionColors() { ::UpdateCaptionColors(); }
 
 void UpdateCaptionColors() {
-  for (ImageWindow* window : ImgForms)
-    if (auto* form = qobject_cast<TImageForm*>(window)) form->SetCaptionActive(window == ImageForm);
+  for (ImageWindow* window : Workspace().ImgForms)
+    if (auto* form = qobject_cast<TImageForm*>(window))
+      form->SetCaptionActive(window == Workspace().ImageForm);
 }
 
 void TImageForm::SetCaptionActive(bool active) {
@@ -248,10 +251,10 @@ void TImageForm::paintEvent(QPaintEvent*) {
 
 void TImageForm::resizeEvent(QResizeEvent*) {
   LayoutFrame();
-  LayoutChanged = true;
+  Workspace().LayoutChanged = true;
 }
 
-void TImageForm::moveEvent(QMoveEvent*) { LayoutChanged = true; }
+void TImageForm::moveEvent(QMoveEvent*) { Workspace().LayoutChanged = true; }
 
 void TImageForm::mousePressEvent(QMouseEvent* event) {
   FormActivate();
@@ -312,7 +315,7 @@ void TImageForm::BringFrameToFront() {
 }
 
 void TImageForm::FormActivate() {
-  if (ImageForm == this || !WindowHost()) return;
+  if (Workspace().ImageForm == this || !WindowHost()) return;
   WindowHost()->ImageWindowChosen(WindowIndex);
 }
 
@@ -336,16 +339,16 @@ int TImageForm::ConfirmSaveChanges() {
       QStringLiteral("%1 [%2] %3").arg(DocumentTitle(document_)).arg(WindowIndex + 1).arg(Translate(QStringLiteral("Changed")));
   QMessageBox box(QMessageBox::Question, Translate(QStringLiteral("Warn")), text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                  WindowHost() ? WindowHost()->Workspace()->window() : nullptr);
+                  WindowHost() ? WindowHost()->WorkspaceWidget()->window() : nullptr);
   switch (box.exec()) {
     case QMessageBox::Yes: {
-      ImageWindow* const formerForm = ImageForm;
-      UDBuffer* const formerBuffer = ActiveBuffer;
-      ImageForm = this;
-      ActiveBuffer = &document_;
+      ImageWindow* const formerForm = Workspace().ImageForm;
+      UDBuffer* const formerBuffer = Workspace().ActiveBuffer;
+      Workspace().ImageForm = this;
+      Workspace().ActiveBuffer = &document_;
       Units().Call<op::SavePicture>();
-      ImageForm = formerForm;
-      ActiveBuffer = formerBuffer;
+      Workspace().ImageForm = formerForm;
+      Workspace().ActiveBuffer = formerBuffer;
       // A save that failed or was abandoned leaves the changes, and the window with them.
       if (document_.changeCount != 0) cancelled = true;
       break;
@@ -382,25 +385,26 @@ void TImageForm::MaxSizeResize() {
 }
 
 void TImageForm::MaxSizeScroll() {
-  if (!Clipping || ImageForm != this) return;
+  if (!Prefs().Clipping || Workspace().ImageForm != this) return;
   UpdateVisibleArea();
   Units().Call<op::PreviewStale>();
 }
 
 void UpdateVisibleArea() {
   TImageForm* const form = CurrentImageForm();
-  if (!form || !ActiveBuffer) {
+  if (!form || !Workspace().ActiveBuffer) {
     VisibleArea.Free();
     return;
   }
-  if (Clipping) {
+  if (Prefs().Clipping) {
     const QSize client = form->MaxSize->ClientSize();
-    VisibleArea.Alloc(*ActiveBuffer,
-                      VisibleImageRect(form->MaxSize->HorzPosition(), form->MaxSize->VertPosition(), client.width(),
-                                       client.height(), form->ZoomFactor),
+    VisibleArea.Alloc(*Workspace().ActiveBuffer,
+                      VisibleImageRect(form->MaxSize->HorzPosition(), form->MaxSize->VertPosition(),
+                                       client.width(), client.height(), form->ZoomFactor),
                       true);
   } else {
-    VisibleArea.Alloc(*ActiveBuffer, Rect(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), false);
+    VisibleArea.Alloc(*Workspace().ActiveBuffer,
+                      Rect(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), false);
   }
 }
 
@@ -413,7 +417,7 @@ void TImageForm::DockInto(QWidget* dock, QToolBar* bar) {
 
 void TImageForm::DockToolbars(bool dockMain) {
   setUpdatesEnabled(false);
-  for (ImageWindow* window : ImgForms) {
+  for (ImageWindow* window : Workspace().ImgForms) {
     auto* other = qobject_cast<TImageForm*>(window);
     if (!other || other == this) continue;
     for (QToolBar* bar : other->LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) DockInto(LeftDock, bar);
@@ -446,27 +450,27 @@ void TImageForm::Maximize() {
   LayoutFrame();
   UpdateCaption(2);
   DockToolbars(true);
-  if (ImageForm == this) UpdateVisibleArea();
+  if (Workspace().ImageForm == this) UpdateVisibleArea();
 }
 
 void TImageForm::Restore() {
   if (state_ == State::Normal) return;
   state_ = State::Normal;
-  LayoutChanged = true;
+  Workspace().LayoutChanged = true;
   setGeometry(normalGeometry_);
   LayoutFrame();
   UpdateCaption(2);
-  if (AlwaysDock) DockToolbars(true);
-  if (ImageForm == this) UpdateVisibleArea();
+  if (Prefs().AlwaysDock) DockToolbars(true);
+  if (Workspace().ImageForm == this) UpdateVisibleArea();
 }
 
 void TImageForm::Minimize() {
   if (IsMinimized()) return;
   if (state_ == State::Normal) normalGeometry_ = geometry();
   state_ = State::Minimized;
-  LayoutChanged = true;
+  Workspace().LayoutChanged = true;
   int slot = 0;
-  for (ImageWindow* window : ImgForms)
+  for (ImageWindow* window : Workspace().ImgForms)
     if (window != this && window->IsMinimized()) ++slot;
   const QRect work = parentWidget() ? parentWidget()->rect() : WorkArea;
   const int height = 2 * kBorder + kCaptionHeight;
@@ -483,10 +487,11 @@ void FitWindowToImage(TImageForm& form) {
   const QRect work = form.parentWidget() ? form.parentWidget()->rect() : WorkArea;
   const QSize available = form.IsMaximized() ? form.MaxSize->maximumViewportSize()
                                              : FitAvailableSize(image, CurrentZoomFactor(), frame, form.pos(), work);
-  const double requested = FixZoom ? ZoomFactorAt(FixZoomVal) : FitZoom(image, available);
+  const double requested =
+      Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
   const double zoom = SetZoomFactor(requested);
   int extra = 0;
-  if (AlwaysDock && WindowHost()) {
+  if (Prefs().AlwaysDock && WindowHost()) {
     const auto holdsBar = [](const QWidget* dock) { return !dock->findChildren<QToolBar*>().isEmpty(); };
     for (const bool palette : {false, true}) {
       const QToolBar* const bar = WindowHost()->MainToolbar(palette);
@@ -495,7 +500,7 @@ void FitWindowToImage(TImageForm& form) {
   }
   ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
-  if (&form == ImageForm) ApplyZoom();
+  if (&form == Workspace().ImageForm) ApplyZoom();
 }
 
 void TImageForm::FitWindowToImage() { ::FitWindowToImage(*this); }
@@ -521,25 +526,25 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
     delete form;
     return nullptr;
   }
-  ActiveBuffer = &doc;
-  doc.Box(doc.Bounds(), SwapColorBytes(BgndCol));
+  Workspace().ActiveBuffer = &doc;
+  doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
   doc.neverSaved = true;
   doc.changeCount = 0;
   if (name.isEmpty()) doc.untitledNo = UntitledCounter++;
 
   form->ShowBuf->SetBuffer(&doc);
-  ImageForm = form;
-  form->WindowIndex = static_cast<int>(ImgForms.indexOf(form));
+  Workspace().ImageForm = form;
+  form->WindowIndex = static_cast<int>(Workspace().ImgForms.indexOf(form));
   form->show();
   form->raise();
-  if ((current && current->IsMaximized()) || MaxWQ) form->Maximize();
+  if ((current && current->IsMaximized()) || Prefs().MaxWQ) form->Maximize();
 
   SetZoomPosition(form->ZoomPos);
   form->FitWindowToImage();
   form->ClearStatusPanel();
   UpdateVisibleArea();
   form->LayoutStatusBarForLevel();
-  if (AlwaysDock) form->DockToolbars(true);
+  if (Prefs().AlwaysDock) form->DockToolbars(true);
   PostMainMessage(WM_DISCARDBLANKIMAGES);
   UpdateCaptionColors();
   form->UpdateCaption();
@@ -557,7 +562,7 @@ void InstallImageWindows() {
   });
   Units().Provide<op::ForgetMousePosition>([] { ZoomAnchorX = ZoomAnchorY = -1; });
   Units().Provide<op::ZoomSelectionOutline>([] {
-    if (ActiveBuffer) ZoomSelectionOutline(*ActiveBuffer);
+    if (Workspace().ActiveBuffer) ZoomSelectionOutline(*Workspace().ActiveBuffer);
   });
   Units().Provide<op::ZoomRatio>(CurrentZoomRatio);
   Units().Provide<op::InvalidateView>([] {
@@ -566,8 +571,9 @@ void InstallImageWindows() {
   if (QSpinBox* const control = WindowHost() ? WindowHost()->ZoomControl() : nullptr) {
     QObject::connect(control, &QSpinBox::valueChanged, control, [](int position) {
       // Moves that restore a window's own zoom are not clicks.
-      if (!ImageForm || position == ImageForm->ZoomPos) return;
-      ZoomClick(ImageForm->ZoomPos, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+      if (!Workspace().ImageForm || position == Workspace().ImageForm->ZoomPos) return;
+      ZoomClick(Workspace().ImageForm->ZoomPos,
+                QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
   }
 }

@@ -27,7 +27,8 @@ bool ViewInput(TImageForm& form, QEvent* event) {
     case QEvent::MouseButtonPress: {
       // The click that activates the program, and one right after another window became
       // current, do not reach the tool.
-      if (AppInactive || (MainForm && MainForm->ImageChangeTimer.isActive())) return false;
+      if (Workspace().AppInactive || (MainForm && MainForm->ImageChangeTimer.isActive()))
+        return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();
       ZoomAnchorX = at.x();
@@ -37,7 +38,7 @@ bool ViewInput(TImageForm& form, QEvent* event) {
       return true;
     }
     case QEvent::MouseMove: {
-      if (&form != ImageForm) return false;
+      if (&form != Workspace().ImageForm) return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();
       ZoomAnchorX = at.x();

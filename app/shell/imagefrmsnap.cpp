@@ -12,11 +12,12 @@ void InstallWindowSnapping() {
     // The frames live in the workspace, which begins right under the bar: the row the
     // windows share with the bar is the work area's top row.
     WMMoving(SnapWindows(), form, proposed, WorkArea, WorkArea.top());
-    LayoutChanged = true;
+    Workspace().LayoutChanged = true;
   });
   Units().Provide<op::FrameSizing>([](TImageForm& form, QRect& proposed) {
-    WMSizing(SnapWindows(), form, DraggedEdges(form.geometry(), proposed), proposed, ResizeNeigh);
-    LayoutChanged = true;
+    WMSizing(SnapWindows(), form, DraggedEdges(form.geometry(), proposed), proposed,
+             Prefs().ResizeNeigh);
+    Workspace().LayoutChanged = true;
   });
   Units().Provide<op::LinkAdjacentWindows>([] { LinkAdjacentWindows(SnapWindows()); });
 }

@@ -10,10 +10,10 @@
 
 void ApplyZoom() {
   TImageForm* const window = CurrentImageForm();
-  if (!window || !ActiveBuffer || ActiveBuffer->Empty()) return;
+  if (!window || !Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
   TBuffer& view = *window->ShowBuf;
   TEventScrollBox& box = *window->MaxSize;
-  const int width = ActiveBuffer->Width(), height = ActiveBuffer->Height();
+  const int width = Workspace().ActiveBuffer->Width(), height = Workspace().ActiveBuffer->Height();
 
   int position = ZoomPosition();
   const int capped = CappedZoomPosition(position, width, height);
@@ -38,7 +38,7 @@ void ApplyZoom() {
                    AnchoredScroll(offset.y(), factor, window->ZoomFactor, anchor.y()));
 
   UpdateVisibleArea();
-  if (Clipping) Units().Call<op::PreviewStale>();
+  if (Prefs().Clipping) Units().Call<op::PreviewStale>();
   if (WindowHost()) WindowHost()->ShowZoomLabel(ZoomLabelAt(position));
   window->ZoomFactor = factor;
   view.update();

@@ -59,7 +59,7 @@ class ImageWindow : public QWidget {
 class ImageWindowHost {
  public:
   // Where the image windows live; its window parents their questions.
-  virtual QWidget* Workspace() const = 0;
+  virtual QWidget* WorkspaceWidget() const = 0;
   // Makes window index of ImgForms the current one.
   virtual void ActivateImageWindow(int index) = 0;
   // The user brought window index to the front.
@@ -81,11 +81,17 @@ ImageWindowHost* WindowHost();
 
 inline constexpr int kMaxImageWindows = 32;
 
-extern QList<ImageWindow*> ImgForms;  // creation order
-extern ImageWindow* ImageForm;        // the current image window
-extern UDBuffer* ActiveBuffer;        // its document
-extern bool AppInactive;
-extern bool LayoutChanged;  // image windows moved or resized since the last link check
+// The image windows of the workspace and which of them is current.
+struct ImageWorkspace {
+  QList<ImageWindow*> ImgForms;      // creation order
+  ImageWindow* ImageForm = nullptr;  // the current image window
+  UDBuffer* ActiveBuffer = nullptr;  // its document
+  bool AppInactive = false;
+  bool LayoutChanged = false;  // image windows moved or resized since the last link check
+};
+
+// The workspace of this run (owned by the program state, see programstate.h).
+ImageWorkspace& Workspace();
 
 // Creates an image window of width x height named `name` (empty: untitled) through the
 // CreateImageWindow operation, registers it and makes it current. Null when no unit

@@ -77,9 +77,9 @@ TAskLevelForm::TAskLevelForm() {
   ExpertBtn->setFocus();
 }
 
-void TAskLevelForm::NoviceBtnClick() { Level = 0; }
+void TAskLevelForm::NoviceBtnClick() { Prefs().Level = 0; }
 
-void TAskLevelForm::ExpertBtnClick() { Level = 1; }
+void TAskLevelForm::ExpertBtnClick() { Prefs().Level = 1; }
 
 void TAskLevelForm::paintEvent(QPaintEvent*) {
   QPainter painter(this);

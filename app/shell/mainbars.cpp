@@ -60,8 +60,8 @@ void TMainForm::BuildFuncbar() {
   Zoom->setGeometry(47, 1, 17, 20);
   // The zoom keys and typing belong to the image window: the arrows are for the mouse.
   Zoom->setFocusPolicy(Qt::NoFocus);
-  BackColSwatch = Swatch(panel, "BackCol", "Background Color", BgndCol, 65);
-  DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", DrawCol, 77);
+  BackColSwatch = Swatch(panel, "BackCol", "Background Color", Prefs().BgndCol, 65);
+  DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", Prefs().DrawCol, 77);
   Funcbar->addWidget(panel);
 
   // Buttons: name, the menu item whose handler it shares (empty: its own), glyph.

@@ -133,8 +133,8 @@ ImageWindow* TMainForm::CreateBlankImage() {
 }
 
 void TMainForm::DiscardBlankImages() {
-  if (ImgForms.size() == 1) return;
-  const QList<ImageWindow*> windows = ImgForms;
+  if (Workspace().ImgForms.size() == 1) return;
+  const QList<ImageWindow*> windows = Workspace().ImgForms;
   for (ImageWindow* window : windows)
     if (window->Document().blankStart && window->Document().changeCount == 0) delete window;
 }
@@ -152,8 +152,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
-  AppInactive = state != Qt::ApplicationActive;
-  if (ImageForm) ImageForm->UpdateCaptionColors();
+  Workspace().AppInactive = state != Qt::ApplicationActive;
+  if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaptionColors();
 }
 
 void TMainForm::ImageWindowChosen(int index) {
@@ -174,19 +174,21 @@ void TMainForm::ShowZoomLabel(const QString& text) {
 }
 
 void TMainForm::ActivateImageWindow(int index) {
-  if (index < 0 || index >= ImgForms.size() || ImgForms[index] == ImageForm) return;
-  ImageWindow* const next = ImgForms[index];
+  if (index < 0 || index >= Workspace().ImgForms.size() ||
+      Workspace().ImgForms[index] == Workspace().ImageForm)
+    return;
+  ImageWindow* const next = Workspace().ImgForms[index];
   ActivityTimer.stop();
   Units().Call<op::SuspendTool>();
   Units().Call<op::ForgetMousePosition>();
-  ImageWindow* const previous = ImageForm;
+  ImageWindow* const previous = Workspace().ImageForm;
   const bool wasMaximized = previous && previous->IsMaximized();
-  if (AlwaysDock) Units().Call<op::DockToolbars>(*next);
+  if (Prefs().AlwaysDock) Units().Call<op::DockToolbars>(*next);
   if (previous) previous->ClearStatusPanel();
-  ImageForm = next;
+  Workspace().ImageForm = next;
   next->ClearStatusPanel();
   Zoom->setValue(next->ZoomPos);
-  ActiveBuffer = &next->Document();
+  Workspace().ActiveBuffer = &next->Document();
   Units().Call<op::UpdateVisibleArea>();
   Units().Call<op::ApplyZoom>();
   if (wasMaximized) {
@@ -198,22 +200,22 @@ void TMainForm::ActivateImageWindow(int index) {
   next->raise();
   next->activateWindow();
   Units().Call<op::ResumeTool>();
-  if (ActiveBuffer->outline) Units().Call<op::ZoomSelectionOutline>();
+  if (Workspace().ActiveBuffer->outline) Units().Call<op::ZoomSelectionOutline>();
   ActivityTimer.start();
   next->UpdateCaptionColors();
 }
 
 void TMainForm::ActivateIconFunc() {
-  const UDBuffer* current = ImageForm ? &ImageForm->Document() : nullptr;
-  if (current != ActiveBuffer) return;
+  const UDBuffer* current = Workspace().ImageForm ? &Workspace().ImageForm->Document() : nullptr;
+  if (current != Workspace().ActiveBuffer) return;
   const bool toolIdle = Units().Call<op::ToolPhase>() == 0;
-  const bool usable = !ImgForms.isEmpty() && current && toolIdle;
+  const bool usable = !Workspace().ImgForms.isEmpty() && current && toolIdle;
   const bool canUndo = usable && Units().Call<op::HasUndoStep>(*current, false);
   const bool canRedo = usable && Units().Call<op::HasUndoStep>(*current, true);
   if (UndoBtn->isEnabled() != canUndo) UndoBtn->setEnabled(canUndo);
   if (RedoBtn->isEnabled() != canRedo) RedoBtn->setEnabled(canRedo);
-  if (LayoutChanged) {
-    LayoutChanged = false;
+  if (Workspace().LayoutChanged) {
+    Workspace().LayoutChanged = false;
     Units().Call<op::LinkAdjacentWindows>();
   }
 }
@@ -238,7 +240,7 @@ void TMainForm::FitToToolbars() {
 
 void TMainForm::ApplyLanguage() {
   Tag = MenuWidth();
-  for (ImageWindow* window : ImgForms) {
+  for (ImageWindow* window : Workspace().ImgForms) {
     window->UpdateCaption();
     if (auto* antiAlias = window->findChild<QWidget*>(QStringLiteral("AntiAliasBtn")))
       antiAlias->setToolTip(Translate(QStringLiteral("AABtn")));

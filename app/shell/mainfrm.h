@@ -33,7 +33,7 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   // The close query: true when the program may end (and the settings were written).
   bool ShutDownRequest();
 
-  QWidget* Workspace() const override { return workspace_; }
+  QWidget* WorkspaceWidget() const override { return workspace_; }
   // Gives the command named `name` (a menu item or a function bar button) its handler
   // and enables it; commands without a handler stay disabled. Units bind their commands
   // through UnitHub::Command, which comes here.

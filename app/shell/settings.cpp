@@ -10,30 +10,6 @@
 #include "shell/lang.h"
 #include "shell/programdir.h"
 
-int Level = 0;
-bool Clipping = false, OptimBrush = false, AntiAlias = false, FixRefresh = true,
-     ResizeNeigh = true, AlwaysDock = true, FlatIcons = true, MaxWQ = false;
-bool InstBrush = true;
-bool MinToTaskbar = false;
-bool MinToTaskbarNext = false;
-int PaletteCount = 8;
-bool BackupFiles = true, ColorInHex = false, AutoLoadPalette = false;
-QString DefPal;
-uint32_t DrawCol = 0xFFFFFF, BgndCol = 0;
-bool AutoReload = false, CacheThumbs = false, FixZoom = false;
-int FixZoomVal = 1;
-QString Language = QStringLiteral("English");
-int MRUFiles = 6;
-QString UndoDir;
-int64_t UndoMem = 0, UndoDisk = 0;
-bool UseZDL = true, UseAdobe = true;
-QString AdobeLoc;
-int DefFileExt = 0;
-QString ImageDir, BrushDir;
-bool UseGamma = false, UseDefGamma = false;
-int GreyGamma = 180;
-int RedGamma = 0, GreenGamma = 0, BlueGamma = 0;
-
 namespace {
 
 const QString kMainForm = QStringLiteral("MainForm");
@@ -111,54 +87,56 @@ SettingsLoadResult LoadSettings(QSettings& store) {
   store.endGroup();
 
   store.beginGroup(kPreferences);
-  Clipping = ReadBool(store, "Clipping", false);
-  OptimBrush = ReadBool(store, "OptimBrush", false);
-  InstBrush = true;
-  AntiAlias = ReadBool(store, "AntiAlias", false);
-  FixRefresh = ReadBool(store, "FixRefresh", true);
-  ResizeNeigh = ReadBool(store, "ResizeNeigh", true);
-  AlwaysDock = ReadBool(store, "AlwaysDock", true);
-  FlatIcons = ReadBool(store, "FlatIcons", true);
-  MaxWQ = ReadBool(store, "MaxWQ", false);
-  MinToTaskbar = MinToTaskbarNext = ReadBool(store, "MinToTaskbar", false);
-  PaletteCount = static_cast<int>(ReadInt(store, "Palette", 8, 8, 256)) / 4 * 4;
-  BackupFiles = ReadBool(store, "BackupFiles", true);
-  ColorInHex = ReadBool(store, "ColorInHex", false);
-  AutoLoadPalette = ReadBool(store, "AutoLoadPalette", false);
-  DefPal = ReadText(store, "DefPal", QString());
-  DrawCol = SwapColorBytes(static_cast<uint32_t>(ReadInt(store, "DrawCol", 0xFFFFFF, 0, 0xFFFFFF)));
-  BgndCol = SwapColorBytes(static_cast<uint32_t>(ReadInt(store, "BgndCol", 0, 0, 0xFFFFFF)));
-  AutoReload = ReadBool(store, "AutoReload", false);
-  CacheThumbs = ReadBool(store, "CacheThumbs", false);
-  FixZoom = ReadBool(store, "FixZoom", false);
-  FixZoomVal = static_cast<int>(ReadInt(store, "FixZoomVal", 1, -8, 32));
-  Language = ReadText(store, "Language", QStringLiteral("English"));
-  if (!IsLanguageName(Language)) Language = QStringLiteral("English");
+  Prefs().Clipping = ReadBool(store, "Clipping", false);
+  Prefs().OptimBrush = ReadBool(store, "OptimBrush", false);
+  Prefs().InstBrush = true;
+  Prefs().AntiAlias = ReadBool(store, "AntiAlias", false);
+  Prefs().FixRefresh = ReadBool(store, "FixRefresh", true);
+  Prefs().ResizeNeigh = ReadBool(store, "ResizeNeigh", true);
+  Prefs().AlwaysDock = ReadBool(store, "AlwaysDock", true);
+  Prefs().FlatIcons = ReadBool(store, "FlatIcons", true);
+  Prefs().MaxWQ = ReadBool(store, "MaxWQ", false);
+  Prefs().MinToTaskbar = Prefs().MinToTaskbarNext = ReadBool(store, "MinToTaskbar", false);
+  Prefs().PaletteCount = static_cast<int>(ReadInt(store, "Palette", 8, 8, 256)) / 4 * 4;
+  Prefs().BackupFiles = ReadBool(store, "BackupFiles", true);
+  Prefs().ColorInHex = ReadBool(store, "ColorInHex", false);
+  Prefs().AutoLoadPalette = ReadBool(store, "AutoLoadPalette", false);
+  Prefs().DefPal = ReadText(store, "DefPal", QString());
+  Prefs().DrawCol =
+      SwapColorBytes(static_cast<uint32_t>(ReadInt(store, "DrawCol", 0xFFFFFF, 0, 0xFFFFFF)));
+  Prefs().BgndCol =
+      SwapColorBytes(static_cast<uint32_t>(ReadInt(store, "BgndCol", 0, 0, 0xFFFFFF)));
+  Prefs().AutoReload = ReadBool(store, "AutoReload", false);
+  Prefs().CacheThumbs = ReadBool(store, "CacheThumbs", false);
+  Prefs().FixZoom = ReadBool(store, "FixZoom", false);
+  Prefs().FixZoomVal = static_cast<int>(ReadInt(store, "FixZoomVal", 1, -8, 32));
+  Prefs().Language = ReadText(store, "Language", QStringLiteral("English"));
+  if (!IsLanguageName(Prefs().Language)) Prefs().Language = QStringLiteral("English");
 
   CreateLanguage();
-  LoadLanguage(Language);
+  LoadLanguage(Prefs().Language);
 
   result.levelStored = Has(store, "Level");
-  Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));
-  MRUFiles = static_cast<int>(ReadInt(store, "MRUFiles", 6, 0, 16));
-  UndoDir = Has(store, "UndoDir") ? ReadText(store, "UndoDir", QString())
-                                                      : TemporaryFolder();
-  UndoMem = Has(store, "UndoMem") ? ReadInt(store, "UndoMem", 0, 0, kMaxKB)
-                                                      : PhysicalMemoryKB();
-  UndoDisk = Has(store, "UndoDisk") ? ReadInt(store, "UndoDisk", 0, 0, kMaxKB)
-                                                        : FreeDiskKB(UndoDir);
-  UseZDL = ReadBool(store, "UseZDL", true);
-  UseAdobe = ReadBool(store, "UseAdobe", true);
-  AdobeLoc = ReadText(store, "AdobeLoc", QString());
-  DefFileExt = static_cast<int>(ReadInt(store, "DefFileExt", 0, 0, INT32_MAX));
-  ImageDir = ReadText(store, "ImageDir", ProgramDir);
-  BrushDir = ReadText(store, "BrushDir", ProgramDir);
-  UseGamma = ReadBool(store, "UseGamma", false);
-  UseDefGamma = ReadBool(store, "UseDefGamma", false);
-  GreyGamma = static_cast<int>(ReadInt(store, "GreyGamma", 180, 90, 400));
-  RedGamma = static_cast<int>(ReadInt(store, "RedGamma", 0, -20, 20));
-  GreenGamma = static_cast<int>(ReadInt(store, "GreenGamma", 0, -20, 20));
-  BlueGamma = static_cast<int>(ReadInt(store, "BlueGamma", 0, -20, 20));
+  Prefs().Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));
+  Prefs().MRUFiles = static_cast<int>(ReadInt(store, "MRUFiles", 6, 0, 16));
+  Prefs().UndoDir =
+      Has(store, "UndoDir") ? ReadText(store, "UndoDir", QString()) : TemporaryFolder();
+  Prefs().UndoMem =
+      Has(store, "UndoMem") ? ReadInt(store, "UndoMem", 0, 0, kMaxKB) : PhysicalMemoryKB();
+  Prefs().UndoDisk = Has(store, "UndoDisk") ? ReadInt(store, "UndoDisk", 0, 0, kMaxKB)
+                                            : FreeDiskKB(Prefs().UndoDir);
+  Prefs().UseZDL = ReadBool(store, "UseZDL", true);
+  Prefs().UseAdobe = ReadBool(store, "UseAdobe", true);
+  Prefs().AdobeLoc = ReadText(store, "AdobeLoc", QString());
+  Prefs().DefFileExt = static_cast<int>(ReadInt(store, "DefFileExt", 0, 0, INT32_MAX));
+  Prefs().ImageDir = ReadText(store, "ImageDir", ProgramDir);
+  Prefs().BrushDir = ReadText(store, "BrushDir", ProgramDir);
+  Prefs().UseGamma = ReadBool(store, "UseGamma", false);
+  Prefs().UseDefGamma = ReadBool(store, "UseDefGamma", false);
+  Prefs().GreyGamma = static_cast<int>(ReadInt(store, "GreyGamma", 180, 90, 400));
+  Prefs().RedGamma = static_cast<int>(ReadInt(store, "RedGamma", 0, -20, 20));
+  Prefs().GreenGamma = static_cast<int>(ReadInt(store, "GreenGamma", 0, -20, 20));
+  Prefs().BlueGamma = static_cast<int>(ReadInt(store, "BlueGamma", 0, -20, 20));
   store.endGroup();
   return result;
 }
@@ -175,43 +153,43 @@ void SaveSettings(QSettings& store, const MainFormPlacement& placement) {
     store.setValue(QLatin1String(key), value);
   };
   const auto flag = [](bool value) { return int{value}; };
-  put("Level", Level);
-  put("Clipping", flag(Clipping));
-  put("OptimBrush", flag(OptimBrush));
-  put("AntiAlias", flag(AntiAlias));
-  put("FixRefresh", flag(FixRefresh));
-  put("ResizeNeigh", flag(ResizeNeigh));
-  put("AlwaysDock", flag(AlwaysDock));
-  put("FlatIcons", flag(FlatIcons));
-  put("MaxWQ", flag(MaxWQ));
-  put("MinToTaskbar", flag(MinToTaskbarNext));
-  put("ColorInHex", flag(ColorInHex));
-  put("AutoLoadPalette", flag(AutoLoadPalette));
-  put("Palette", PaletteCount);
-  put("DrawCol", static_cast<int>(SwapColorBytes(DrawCol)));
-  put("BgndCol", static_cast<int>(SwapColorBytes(BgndCol)));
-  put("BackupFiles", flag(BackupFiles));
-  put("DefPal", DefPal);
-  put("AutoReload", flag(AutoReload));
-  put("CacheThumbs", flag(CacheThumbs));
-  put("MRUFiles", MRUFiles);
-  put("FixZoom", flag(FixZoom));
-  put("FixZoomVal", FixZoomVal);
-  put("UndoDir", UndoDir);
-  put("UndoMem", qint64{UndoMem});
-  put("UndoDisk", qint64{UndoDisk});
-  put("UseZDL", flag(UseZDL));
-  put("UseAdobe", flag(UseAdobe));
-  put("AdobeLoc", AdobeLoc);
-  put("DefFileExt", DefFileExt);
-  put("ImageDir", ImageDir);
-  put("BrushDir", BrushDir);
-  put("UseGamma", flag(UseGamma));
-  put("UseDefGamma", flag(UseDefGamma));
-  put("GreyGamma", GreyGamma);
-  put("RedGamma", RedGamma);
-  put("GreenGamma", GreenGamma);
-  put("BlueGamma", BlueGamma);
+  put("Level", Prefs().Level);
+  put("Clipping", flag(Prefs().Clipping));
+  put("OptimBrush", flag(Prefs().OptimBrush));
+  put("AntiAlias", flag(Prefs().AntiAlias));
+  put("FixRefresh", flag(Prefs().FixRefresh));
+  put("ResizeNeigh", flag(Prefs().ResizeNeigh));
+  put("AlwaysDock", flag(Prefs().AlwaysDock));
+  put("FlatIcons", flag(Prefs().FlatIcons));
+  put("MaxWQ", flag(Prefs().MaxWQ));
+  put("MinToTaskbar", flag(Prefs().MinToTaskbarNext));
+  put("ColorInHex", flag(Prefs().ColorInHex));
+  put("AutoLoadPalette", flag(Prefs().AutoLoadPalette));
+  put("Palette", Prefs().PaletteCount);
+  put("DrawCol", static_cast<int>(SwapColorBytes(Prefs().DrawCol)));
+  put("BgndCol", static_cast<int>(SwapColorBytes(Prefs().BgndCol)));
+  put("BackupFiles", flag(Prefs().BackupFiles));
+  put("DefPal", Prefs().DefPal);
+  put("AutoReload", flag(Prefs().AutoReload));
+  put("CacheThumbs", flag(Prefs().CacheThumbs));
+  put("MRUFiles", Prefs().MRUFiles);
+  put("FixZoom", flag(Prefs().FixZoom));
+  put("FixZoomVal", Prefs().FixZoomVal);
+  put("UndoDir", Prefs().UndoDir);
+  put("UndoMem", qint64{Prefs().UndoMem});
+  put("UndoDisk", qint64{Prefs().UndoDisk});
+  put("UseZDL", flag(Prefs().UseZDL));
+  put("UseAdobe", flag(Prefs().UseAdobe));
+  put("AdobeLoc", Prefs().AdobeLoc);
+  put("DefFileExt", Prefs().DefFileExt);
+  put("ImageDir", Prefs().ImageDir);
+  put("BrushDir", Prefs().BrushDir);
+  put("UseGamma", flag(Prefs().UseGamma));
+  put("UseDefGamma", flag(Prefs().UseDefGamma));
+  put("GreyGamma", Prefs().GreyGamma);
+  put("RedGamma", Prefs().RedGamma);
+  put("GreenGamma", Prefs().GreenGamma);
+  put("BlueGamma", Prefs().BlueGamma);
   store.endGroup();
   store.sync();
 }

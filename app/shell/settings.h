@@ -1,5 +1,5 @@
-// The program's settings: process-wide globals named like their stored values, read at
-// start and written at shutdown through QSettings (groups "MainForm" and "Preferences").
+// The program's settings: one value whose fields are named like their stored values, read
+// at start and written at shutdown through QSettings (groups "MainForm" and "Preferences").
 #pragma once
 
 #include <QString>
@@ -8,30 +8,36 @@
 
 class QSettings;
 
-// "Preferences": each global is named like its stored value unless noted.
-extern int Level;  // 0 Novice, 1 Expert
-extern bool Clipping, OptimBrush, AntiAlias, FixRefresh, ResizeNeigh, AlwaysDock, FlatIcons,
-    MaxWQ;
-extern bool InstBrush;           // not stored; 1 after loading
-extern bool MinToTaskbar;        // as read at start: drives the running image windows
-extern bool MinToTaskbarNext;    // the copy the preferences edit and the one written
-extern int PaletteCount;         // "Palette": 8..256, a multiple of 4
-extern bool BackupFiles, ColorInHex, AutoLoadPalette;
-extern QString DefPal;
-extern uint32_t DrawCol, BgndCol;  // swatch colours 0x00BBGGRR (stored as 0x00RRGGBB)
-extern bool AutoReload, CacheThumbs, FixZoom;
-extern int FixZoomVal;  // -8..32
-extern QString Language;
-extern int MRUFiles;  // 0..16
-extern QString UndoDir;
-extern int64_t UndoMem, UndoDisk;  // KB
-extern bool UseZDL, UseAdobe;
-extern QString AdobeLoc;
-extern int DefFileExt;
-extern QString ImageDir, BrushDir;
-extern bool UseGamma, UseDefGamma;
-extern int GreyGamma;                      // coarse gamma x 100, 90..400
-extern int RedGamma, GreenGamma, BlueGamma;  // fine correction, -20..20
+// "Preferences": each field is named like its stored value unless noted; the defaults are
+// the values of a first start.
+struct Settings {
+  int Level = 0;  // 0 Novice, 1 Expert
+  bool Clipping = false, OptimBrush = false, AntiAlias = false, FixRefresh = true,
+       ResizeNeigh = true, AlwaysDock = true, FlatIcons = true, MaxWQ = false;
+  bool InstBrush = true;          // not stored; 1 after loading
+  bool MinToTaskbar = false;      // as read at start: drives the running image windows
+  bool MinToTaskbarNext = false;  // the copy the preferences edit and the one written
+  int PaletteCount = 8;           // "Palette": 8..256, a multiple of 4
+  bool BackupFiles = true, ColorInHex = false, AutoLoadPalette = false;
+  QString DefPal;
+  uint32_t DrawCol = 0xFFFFFF, BgndCol = 0;  // swatch colours 0x00BBGGRR (stored as 0x00RRGGBB)
+  bool AutoReload = false, CacheThumbs = false, FixZoom = false;
+  int FixZoomVal = 1;  // -8..32
+  QString Language = QStringLiteral("English");
+  int MRUFiles = 6;  // 0..16
+  QString UndoDir;
+  int64_t UndoMem = 0, UndoDisk = 0;  // KB
+  bool UseZDL = true, UseAdobe = true;
+  QString AdobeLoc;
+  int DefFileExt = 0;
+  QString ImageDir, BrushDir;
+  bool UseGamma = false, UseDefGamma = false;
+  int GreyGamma = 180;                              // coarse gamma x 100, 90..400
+  int RedGamma = 0, GreenGamma = 0, BlueGamma = 0;  // fine correction, -20..20
+};
+
+// The settings of this run (owned by the program state, see programstate.h).
+Settings& Prefs();
 
 // "MainForm": the main window's placement.
 struct MainFormPlacement {
@@ -49,7 +55,7 @@ struct SettingsLoadResult {
 // The user's store: an INI file under the XDG config folder.
 std::unique_ptr<QSettings> OpenUserSettings();
 
-// Reads every setting (defaults for missing values, stored values clamped to the range
+// Reads every setting into Prefs() (defaults for missing values, stored values clamped to the range
 // the preferences allow), then creates the language object and loads the language.
 SettingsLoadResult LoadSettings(QSettings& store);
 // Writes every setting except Language, which the preferences write when it changes.

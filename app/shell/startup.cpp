@@ -31,8 +31,8 @@ const QString kToolbarState = QStringLiteral("State");
 void TMainForm::LoadSettings() {
   const auto store = OpenUserSettings();
   const SettingsLoadResult result = ::LoadSettings(*store);
-  ShowSwatchColor(DrawColSwatch, DrawCol);
-  ShowSwatchColor(BackColSwatch, BgndCol);
+  ShowSwatchColor(DrawColSwatch, Prefs().DrawCol);
+  ShowSwatchColor(BackColSwatch, Prefs().BgndCol);
   if (result.placementStored) {
     RestorePosition(*this, {result.placement.left, result.placement.top});
     if (result.placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
@@ -66,7 +66,7 @@ void TMainForm::StartUp(const QStringList& files) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
   }
-  WorkArea = Workspace()->rect();    // 4
+  WorkArea = WorkspaceWidget()->rect();  // 4
   Tag = MenuWidth();                 // 5, 6: the bar's height follows its contents
   // 7: a caption and its border.
   CascadeStep = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 1 + 4;
@@ -81,15 +81,16 @@ void TMainForm::StartUp(const QStringList& files) {
   Units().Call<op::InstallLoadProgress>();  // 10
   TextFont = std::make_unique<QFont>();  // 11
   // 12, 13: the palette bar.
-  if (DefPal.isEmpty()) {
-    Units().Call<op::SetPaletteSize>(PaletteCount, true);
-  } else if (Units().Has<op::LoadFastPalette>() && !Units().Call<op::LoadFastPalette>(DefPal)) {
-    DefPal.clear();
+  if (Prefs().DefPal.isEmpty()) {
+    Units().Call<op::SetPaletteSize>(Prefs().PaletteCount, true);
+  } else if (Units().Has<op::LoadFastPalette>() &&
+             !Units().Call<op::LoadFastPalette>(Prefs().DefPal)) {
+    Prefs().DefPal.clear();
   }
   Units().Call<op::ScanEffectPlugins>();     // 14
   Units().Call<op::ScanPhotoshopPlugins>();  // 15
   for (QToolButton* button : Funcbar->findChildren<QToolButton*>())  // 16
-    button->setAutoRaise(FlatIcons);
+    button->setAutoRaise(Prefs().FlatIcons);
   Palettebar->setVisible(true);  // 17
   {                              // 18
     const auto store = OpenUserSettings();
@@ -101,13 +102,13 @@ void TMainForm::StartUp(const QStringList& files) {
   if (!Funcbar->isHidden()) FitToToolbars();  // 19
   Command(QStringLiteral("PaletteVisib"))->setChecked(!Palettebar->isHidden());
   Command(QStringLiteral("StdFuncVisib"))->setChecked(!Funcbar->isHidden());
-  if (MaxWQ || isMaximized()) {  // 20
+  if (Prefs().MaxWQ || isMaximized()) {  // 20
     showMaximized();
   } else {
     resize(QGuiApplication::primaryScreen()->availableGeometry().size());
     show();
   }
-  WorkArea = Workspace()->rect();
+  WorkArea = WorkspaceWidget()->rect();
   if (files.isEmpty()) {  // 21
     CreateBlankImage();
   } else {
@@ -115,7 +116,8 @@ void TMainForm::StartUp(const QStringList& files) {
       if (Units().Call<op::OpenImageFile>(file) != 0) break;
   }
   Units().Call<op::ApplyZoom>();  // 22
-  if (AlwaysDock && ImageForm) Units().Call<op::DockToolbars>(*ImageForm);  // 23
+  if (Prefs().AlwaysDock && Workspace().ImageForm)
+    Units().Call<op::DockToolbars>(*Workspace().ImageForm);  // 23
   NewImageWidth = 384;  // 24
   NewImageHeight = 288;
   Units().Call<op::SelectDefaultTool>();  // 25
@@ -123,7 +125,7 @@ void TMainForm::StartUp(const QStringList& files) {
     Command(QStringLiteral("SelectSource1"))->setEnabled(false);
     Command(QStringLiteral("Acquire1"))->setEnabled(false);
   }
-  Units().Call<op::SetRecentFilesMaximum>(MRUFiles);  // 27
+  Units().Call<op::SetRecentFilesMaximum>(Prefs().MRUFiles);  // 27
   // 28: the language files beside the program.
   for (const QFileInfo& file : QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(file.filePath());

@@ -12,11 +12,12 @@ void TMainForm::WindowMenuClick() {
   for (QAction* item : windowItems_) delete item;
   windowItems_.clear();
   QAction* first = Window1->actions().value(0);
-  for (int i = 0; i < ImgForms.size(); ++i) {
-    auto* item = new QAction(WindowItemCaption(i, DocumentTitle(ImgForms[i]->Document())), Window1);
+  for (int i = 0; i < Workspace().ImgForms.size(); ++i) {
+    auto* item = new QAction(
+        WindowItemCaption(i, DocumentTitle(Workspace().ImgForms[i]->Document())), Window1);
     item->setObjectName(QStringLiteral("N%1").arg(i + 1));
     item->setCheckable(true);
-    item->setChecked(ImgForms[i] == ImageForm);
+    item->setChecked(Workspace().ImgForms[i] == Workspace().ImageForm);
     item->setProperty("Tag", i);
     connect(item, &QAction::triggered, this, [this, item] { ActivateImageWindow(item->property("Tag").toInt()); });
     Window1->insertAction(first, item);
@@ -25,30 +26,36 @@ void TMainForm::WindowMenuClick() {
 }
 
 void TMainForm::PrevImage1Click() {
-  if (!ImgForms.isEmpty()) ActivateImageWindow(PrevWindowIndex(static_cast<int>(ImgForms.indexOf(ImageForm)), static_cast<int>(ImgForms.size())));
+  if (!Workspace().ImgForms.isEmpty())
+    ActivateImageWindow(
+        PrevWindowIndex(static_cast<int>(Workspace().ImgForms.indexOf(Workspace().ImageForm)),
+                        static_cast<int>(Workspace().ImgForms.size())));
 }
 
 void TMainForm::NextImage1Click() {
-  if (!ImgForms.isEmpty()) ActivateImageWindow(NextWindowIndex(static_cast<int>(ImgForms.indexOf(ImageForm)), static_cast<int>(ImgForms.size())));
+  if (!Workspace().ImgForms.isEmpty())
+    ActivateImageWindow(
+        NextWindowIndex(static_cast<int>(Workspace().ImgForms.indexOf(Workspace().ImageForm)),
+                        static_cast<int>(Workspace().ImgForms.size())));
 }
 
 void TMainForm::Cascade1Click() {
-  ImageWindow* const formerlyCurrent = ImageForm;
+  ImageWindow* const formerlyCurrent = Workspace().ImageForm;
   const QPoint start = WorkArea.topLeft();
   QPoint position = start;
-  const QList<ImageWindow*> windows = ImgForms;
+  const QList<ImageWindow*> windows = Workspace().ImgForms;
   for (ImageWindow* window : windows) {
     if (window->IsMinimized() || window == formerlyCurrent) continue;
     window->move(position);
-    ActivateImageWindow(static_cast<int>(ImgForms.indexOf(window)));
+    ActivateImageWindow(static_cast<int>(Workspace().ImgForms.indexOf(window)));
     position = NextCascadePosition(position, start, WorkArea, CascadeStep);
   }
   if (formerlyCurrent) {
-    ActivateImageWindow(static_cast<int>(ImgForms.indexOf(formerlyCurrent)));
+    ActivateImageWindow(static_cast<int>(Workspace().ImgForms.indexOf(formerlyCurrent)));
     formerlyCurrent->move(position);
   }
 }
 
 void TMainForm::FitToImage1Click() {
-  if (ImageForm) ImageForm->FitWindowToImage();
+  if (Workspace().ImageForm) Workspace().ImageForm->FitWindowToImage();
 }

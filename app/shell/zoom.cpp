@@ -35,7 +35,8 @@ QSpinBox* ZoomControl() { return WindowHost() ? WindowHost()->ZoomControl() : nu
 }  // namespace
 
 void RescaleSelectionOutline() {
-  if (ActiveBuffer && ActiveBuffer->outline) ZoomSelectionOutline(*ActiveBuffer);
+  if (Workspace().ActiveBuffer && Workspace().ActiveBuffer->outline)
+    ZoomSelectionOutline(*Workspace().ActiveBuffer);
 }
 
 double ZoomFactorAt(int position) { return position > 0 ? position : ReductionAt(position).factor; }

@@ -134,8 +134,8 @@ TEST(BackupFileName, TakesTheFirstTwoCharactersOfTheExtension) {
 }
 
 TEST_F(FormatFilterTest, SaveAsTypesFromTheNameOrTheDefaultSetting) {
-  ImageDir = "/images/";
-  DefFileExt = 5;  // PNG, the sixth format and sixth writable one
+  Prefs().ImageDir = "/images/";
+  Prefs().DefFileExt = 5;  // PNG, the sixth format and sixth writable one
   struct Case {
     const char* document;
     int defFileExt;
@@ -149,13 +149,13 @@ TEST_F(FormatFilterTest, SaveAsTypesFromTheNameOrTheDefaultSetting) {
       {"", 11, 10, "/images/", ""},                {"", 40, 1, "/images/", ""},
   };
   for (const Case& c : cases) {
-    DefFileExt = c.defFileExt;
+    Prefs().DefFileExt = c.defFileExt;
     const SaveAsChoice choice = StartSaveAs(c.document);
     EXPECT_EQ(choice.filterIndex, c.filterIndex) << c.document << " " << c.defFileExt;
     EXPECT_EQ(choice.folder, c.folder) << c.document;
     EXPECT_EQ(choice.fileName, c.proposed) << c.document;
   }
-  DefFileExt = 0;
+  Prefs().DefFileExt = 0;
 }
 
 TEST_F(FormatFilterTest, TypeMismatchAndTheTypeExtension) {
@@ -199,7 +199,7 @@ TEST_F(FormatFilterTest, PreselectedDepthWalksUpThenDown) {
 TEST_F(FormatFilterTest, AutoReloadForReducedDepthsAndQualityFormats) {
   auto format = [](const char* extension) { return FindFormatForFile(QString("x.") + extension).format; };
   GFXSaveParams params;
-  AutoReload = true;
+  Prefs().AutoReload = true;
   struct Case {
     const char* extension;
     int depth;
@@ -211,7 +211,7 @@ TEST_F(FormatFilterTest, AutoReloadForReducedDepthsAndQualityFormats) {
     EXPECT_EQ(AutoReloadWanted(format(c.extension), params), c.reload) << c.extension << " " << c.depth;
   }
   params.bitsPerPixel = 8;
-  AutoReload = false;
+  Prefs().AutoReload = false;
   EXPECT_FALSE(AutoReloadWanted(format("gif"), params));
 }
 

@@ -28,26 +28,26 @@ namespace {
 
 ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-TImageForm* At(int index) { return qobject_cast<TImageForm*>(ImgForms.at(index)); }
+TImageForm* At(int index) { return qobject_cast<TImageForm*>(Workspace().ImgForms.at(index)); }
 
 class ImageFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
     UntitledCounter = 1;
-    Clipping = false;
-    FixZoom = false;
-    AlwaysDock = false;
-    MaxWQ = false;
+    Prefs().Clipping = false;
+    Prefs().FixZoom = false;
+    Prefs().AlwaysDock = false;
+    Prefs().MaxWQ = false;
     form_ = std::make_unique<TMainForm>();
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->Workspace()->rect();
+    WorkArea = form_->WorkspaceWidget()->rect();
     CascadeStep = 24;
     InstallImageWindows();
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Units().Clear();
@@ -79,12 +79,12 @@ TEST_F(ImageFormTest, WindowsCascadeAndAreNumbered) {
   EXPECT_EQ(second->Document().untitledNo, 0);
   EXPECT_EQ(third->Document().untitledNo, 2);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(At(i)->WindowIndex, i);
-  EXPECT_EQ(ImageForm, third);
-  EXPECT_EQ(ActiveBuffer, &third->Document());
+  EXPECT_EQ(Workspace().ImageForm, third);
+  EXPECT_EQ(Workspace().ActiveBuffer, &third->Document());
   EXPECT_TRUE(third->CaptionActive());
   EXPECT_FALSE(first->CaptionActive());
   EXPECT_TRUE(third->Document().neverSaved);
-  EXPECT_EQ(third->Document().At(299, 199) & 0xFFFFFF, SwapColorBytes(BgndCol));
+  EXPECT_EQ(third->Document().At(299, 199) & 0xFFFFFF, SwapColorBytes(Prefs().BgndCol));
 }
 
 TEST_F(ImageFormTest, UntouchedBlankImageIsNotCascadedFrom) {
@@ -93,8 +93,8 @@ TEST_F(ImageFormTest, UntouchedBlankImageIsNotCascadedFrom) {
   TImageForm* next = New(50, 50, "/pics/a.png");
   EXPECT_EQ(next->pos(), QPoint(0, 0));
   Settle();  // the blank image is discarded
-  ASSERT_EQ(ImgForms.size(), 1);
-  EXPECT_EQ(ImgForms[0], next);
+  ASSERT_EQ(Workspace().ImgForms.size(), 1);
+  EXPECT_EQ(Workspace().ImgForms[0], next);
   EXPECT_EQ(next->WindowIndex, 0);
 }
 
@@ -103,34 +103,34 @@ TEST_F(ImageFormTest, ClosingTheMiddleWindowRenumbersAndActivatesItsSuccessor) {
   TImageForm* middle = New(100, 100);
   TImageForm* last = New(100, 100);
   form_->ActivateImageWindow(1);
-  ASSERT_EQ(ImageForm, middle);
+  ASSERT_EQ(Workspace().ImageForm, middle);
   EXPECT_TRUE(middle->close());
   Settle();
-  ASSERT_EQ(ImgForms.size(), 2);
-  EXPECT_EQ(ImgForms[1], last);
+  ASSERT_EQ(Workspace().ImgForms.size(), 2);
+  EXPECT_EQ(Workspace().ImgForms[1], last);
   EXPECT_EQ(last->WindowIndex, 1);
-  EXPECT_EQ(ImageForm, last);
-  EXPECT_EQ(ActiveBuffer, &last->Document());
+  EXPECT_EQ(Workspace().ImageForm, last);
+  EXPECT_EQ(Workspace().ActiveBuffer, &last->Document());
   // Closing the current last window makes the new last one current.
   EXPECT_TRUE(last->close());
   Settle();
-  ASSERT_EQ(ImgForms.size(), 1);
-  EXPECT_EQ(ImageForm, ImgForms[0]);
+  ASSERT_EQ(Workspace().ImgForms.size(), 1);
+  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
 }
 
 TEST_F(ImageFormTest, LastWindowLeavesNothingBehindThenABlankImageComes) {
   TImageForm* only = New(64, 64);
-  Clipping = false;
+  Prefs().Clipping = false;
   UpdateVisibleArea();
   EXPECT_FALSE(VisibleArea.Empty());
   delete only;
-  EXPECT_EQ(ImageForm, nullptr);
-  EXPECT_EQ(ActiveBuffer, nullptr);
+  EXPECT_EQ(Workspace().ImageForm, nullptr);
+  EXPECT_EQ(Workspace().ActiveBuffer, nullptr);
   EXPECT_TRUE(VisibleArea.Empty());
   Settle();  // the main window answers the posted message with a blank image
-  ASSERT_EQ(ImgForms.size(), 1);
+  ASSERT_EQ(Workspace().ImgForms.size(), 1);
   EXPECT_EQ(At(0)->Document().Width(), 384);
-  EXPECT_EQ(ImageForm, ImgForms[0]);
+  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
 }
 
 TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
@@ -139,16 +139,16 @@ TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
     TImageForm* window = New(1, 1);
     ASSERT_TRUE(window) << i;
     // The cascade wraps inside the workspace.
-    EXPECT_TRUE(form_->Workspace()->rect().contains(window->geometry().topLeft())) << i;
+    EXPECT_TRUE(form_->WorkspaceWidget()->rect().contains(window->geometry().topLeft())) << i;
   }
   TImageForm* current = CurrentImageForm();
   EXPECT_EQ(New(1, 1), nullptr);
-  EXPECT_EQ(ImgForms.size(), 32);
-  delete ImgForms[0];
+  EXPECT_EQ(Workspace().ImgForms.size(), 32);
+  delete Workspace().ImgForms[0];
   EXPECT_EQ(New(70000, 1), nullptr);  // beyond the image limit: no memory for it
-  EXPECT_EQ(ImgForms.size(), 31);
-  EXPECT_EQ(ImageForm, current);
-  EXPECT_EQ(ActiveBuffer, &current->Document());
+  EXPECT_EQ(Workspace().ImgForms.size(), 31);
+  EXPECT_EQ(Workspace().ImageForm, current);
+  EXPECT_EQ(Workspace().ActiveBuffer, &current->Document());
   ASSERT_EQ(responder.shown().size(), 2u);
   for (const ShownMessage& message : responder.shown()) {
     EXPECT_EQ(message.text, QStringLiteral("Not enough memory."));
@@ -175,7 +175,7 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     TImageForm* savedAs = nullptr;
     Units().Provide<op::SavePicture>([&] {
       savedAs = CurrentImageForm();
-      if (c.saveSucceeds) ActiveBuffer->changeCount = 0;
+      if (c.saveSucceeds) Workspace().ActiveBuffer->changeCount = 0;
     });
     MessageBoxResponder responder(c.answer);
     const CloseDecision decision = changed->RequestClose();
@@ -190,10 +190,11 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     if (c.answer == QMessageBox::Yes) {
       EXPECT_EQ(savedAs, changed);
     }
-    EXPECT_EQ(ImageForm, ImgForms[0]);  // the current window is restored after the save
+    EXPECT_EQ(Workspace().ImageForm,
+              Workspace().ImgForms[0]);  // the current window is restored after the save
     Settle();
-    EXPECT_EQ(ImgForms.size(), c.closes ? 1 : 2);
-    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    EXPECT_EQ(Workspace().ImgForms.size(), c.closes ? 1 : 2);
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
     Settle();
   }
 }
@@ -257,7 +258,7 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
     ZoomAnchorY = mouse.y() - window->ShowBuf->y();
   }
   // Clipping shows tools only the visible part, in the image's own coordinates.
-  Clipping = true;
+  Prefs().Clipping = true;
   ApplyZoom();
   EXPECT_EQ(VisibleArea.left, window->MaxSize->HorzPosition() / 8);
   EXPECT_LT(VisibleArea.Width(), 400);
@@ -267,7 +268,7 @@ TEST_F(ImageFormTest, MaximiseMinimiseAndRestoreWithinTheWorkspace) {
   TImageForm* window = New(100, 80);
   const QRect normal = window->geometry();
   window->Maximize();
-  EXPECT_EQ(window->geometry(), form_->Workspace()->rect());
+  EXPECT_EQ(window->geometry(), form_->WorkspaceWidget()->rect());
   TImageForm* second = New(100, 80);
   EXPECT_TRUE(second->IsMaximized());
   second->Restore();
@@ -276,10 +277,10 @@ TEST_F(ImageFormTest, MaximiseMinimiseAndRestoreWithinTheWorkspace) {
   window->Minimize();
   EXPECT_TRUE(window->IsMinimized());
   EXPECT_EQ(window->CaptionText(), DocumentTitle(window->Document()));
-  EXPECT_EQ(window->geometry().bottom(), form_->Workspace()->rect().bottom());
-  LayoutChanged = false;
+  EXPECT_EQ(window->geometry().bottom(), form_->WorkspaceWidget()->rect().bottom());
+  Workspace().LayoutChanged = false;
   window->Restore();
-  EXPECT_TRUE(LayoutChanged);
+  EXPECT_TRUE(Workspace().LayoutChanged);
   EXPECT_EQ(window->geometry(), normal);
 }
 

@@ -69,17 +69,17 @@ TEST_F(FrameSnapping, CornerDragMovesTheNeighboursEdge) {
   right->move(300, 0);
   Units().Call<op::LinkAdjacentWindows>();
   const QPoint corner(299, 199);
-  ResizeNeigh = true;
+  Prefs().ResizeNeigh = true;
   Drag(*left, corner, QPoint(50, 0));
   EXPECT_EQ(left->geometry(), QRect(0, 0, 350, 200));
   EXPECT_EQ(right->geometry(), QRect(350, 0, 250, 200));
 
   Units().Call<op::LinkAdjacentWindows>();
-  ResizeNeigh = false;
+  Prefs().ResizeNeigh = false;
   Drag(*left, QPoint(349, 199), QPoint(-30, 0));
   EXPECT_EQ(left->geometry(), QRect(0, 0, 320, 200));
   EXPECT_EQ(right->geometry(), QRect(350, 0, 250, 200));
-  ResizeNeigh = true;
+  Prefs().ResizeNeigh = true;
 }
 
 TEST_F(FrameSnapping, ResizeAfterANeighbourClosedFollowsNoLink) {

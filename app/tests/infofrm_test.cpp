@@ -177,13 +177,13 @@ TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
   TMainForm mainForm;
   mainForm.resize(900, 700);
   mainForm.show();
-  WorkArea = mainForm.Workspace()->rect();
+  WorkArea = mainForm.WorkspaceWidget()->rect();
   InstallInfoCommand();
   ASSERT_TRUE(mainForm.Command(QStringLiteral("Info1"))->isEnabled());
-  ActiveBuffer = &document_;
+  Workspace().ActiveBuffer = &document_;
   QString shownDims;
   QPoint shownAt;
-  QRect work(mainForm.Workspace()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
+  QRect work(mainForm.WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
   QTimer::singleShot(0, [&] {
     auto* form = qobject_cast<TInfoForm*>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
@@ -193,7 +193,7 @@ TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
   });
   mainForm.Command(QStringLiteral("Info1"))->trigger();
   EXPECT_EQ(shownDims, "Dimensions: 3 x 2");
-  ActiveBuffer = nullptr;
+  Workspace().ActiveBuffer = nullptr;
 }
 
 }  // namespace

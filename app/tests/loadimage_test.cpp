@@ -38,7 +38,7 @@ class RecordingView : public LoadImageView {
     doc->Alloc(Pair<int>(1, 1));
     doc->neverSaved = true;
     newWindowNames << name;
-    ActiveBuffer = doc;
+    Workspace().ActiveBuffer = doc;
     return doc;
   }
   int WindowCount() const override { return otherWindows + static_cast<int>(windows.size()); }
@@ -63,14 +63,14 @@ class LoadImageTest : public ::testing::Test {
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     Units().Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
-    ActiveBuffer = nullptr;
-    DrawCol = 0x00332211;  // 0x00BBGGRR
-    BgndCol = 0x00CCBBAA;
-    AutoLoadPalette = false;
+    Workspace().ActiveBuffer = nullptr;
+    Prefs().DrawCol = 0x00332211;  // 0x00BBGGRR
+    Prefs().BgndCol = 0x00CCBBAA;
+    Prefs().AutoLoadPalette = false;
   }
   void TearDown() override {
     Units().Clear();
-    ActiveBuffer = nullptr;
+    Workspace().ActiveBuffer = nullptr;
     Working.Reset();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
     DestroyLanguage();
@@ -334,7 +334,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       doc.fileName = "/old.png";
       doc.changeCount = 2;
       HistoryOf(doc).undoList = new UndoEntry;
-      ActiveBuffer = &doc;
+      Workspace().ActiveBuffer = &doc;
       view_.otherWindows = 2;
       EXPECT_NE(LoadImageFile(&doc, file, 0, quiet), kImageLoaded);
       const bool keptPart = quiet && file == cut;  // quiet callers get what was read
@@ -347,7 +347,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       EXPECT_NE(HistoryOf(doc).undoList, nullptr);
       EXPECT_EQ(responder.shown().size(), quiet ? 0u : 1u);
       EXPECT_EQ(view_.released, 0);
-      ActiveBuffer = nullptr;
+      Workspace().ActiveBuffer = nullptr;
     }
   }
   EXPECT_TRUE(view_.recent.isEmpty());
@@ -410,7 +410,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
   const QString fourth = MakePng("walk/4.png", "48x32");
   MakeBarePng("walk/5.png", 60000, 60000, {"IDAT", "IEND"});
   ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
-  UDBuffer& doc = *ActiveBuffer;
+  UDBuffer& doc = *Workspace().ActiveBuffer;
   MessageBoxResponder responder(QMessageBox::No);
   struct Step {
     void (*command)();
@@ -425,7 +425,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
   };
   for (const Step& step : steps) {
     step.command();
-    EXPECT_EQ(ActiveBuffer, &doc);
+    EXPECT_EQ(Workspace().ActiveBuffer, &doc);
     EXPECT_EQ(doc.fileName, step.file);
     EXPECT_EQ(doc.Width(), step.width);
     EXPECT_EQ(doc.changeCount, 0);

@@ -69,7 +69,7 @@ class StandInWindow : public DocWindow {
   }
 };
 
-StandInWindow* At(int index) { return static_cast<StandInWindow*>(ImgForms.at(index)); }
+StandInWindow* At(int index) { return static_cast<StandInWindow*>(Workspace().ImgForms.at(index)); }
 
 class MainFormTest : public ::testing::Test {
  protected:
@@ -89,7 +89,7 @@ class MainFormTest : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
     DestroyLanguage();
     TextFont.reset();
     Units().Clear();
@@ -135,7 +135,7 @@ class MainFormTest : public ::testing::Test {
 };
 
 void ExpectOneBlankImage() {
-  ASSERT_EQ(ImgForms.size(), 1);
+  ASSERT_EQ(Workspace().ImgForms.size(), 1);
   StandInWindow* window = At(0);
   EXPECT_EQ(window->doc.Width(), 384);
   EXPECT_EQ(window->doc.Height(), 288);
@@ -144,8 +144,8 @@ void ExpectOneBlankImage() {
   EXPECT_TRUE(window->fitted);
   EXPECT_GE(window->captionUpdates, 1);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(ImageForm, window);
-  EXPECT_EQ(ActiveBuffer, &window->doc);
+  EXPECT_EQ(Workspace().ImageForm, window);
+  EXPECT_EQ(Workspace().ActiveBuffer, &window->doc);
 }
 
 TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
@@ -185,7 +185,7 @@ TEST_F(MainFormTest, ThreeFilesOfWhichTheSecondIsBadOpenOnlyTheFirst) {
   form_->StartUp({good, bad, third});
   Settle();
   EXPECT_EQ(loaded_, QStringList({good, bad}));
-  ASSERT_EQ(ImgForms.size(), 1);
+  ASSERT_EQ(Workspace().ImgForms.size(), 1);
   EXPECT_EQ(At(0)->doc.fileName, good);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, Translate(QStringLiteral("ErrOpenImg")));
@@ -211,7 +211,7 @@ TEST_F(MainFormTest, CancelOnTheLastChangedImageStopsShutdown) {
   At(1)->cancelClose = true;
   EXPECT_FALSE(form_->close());
   Settle();
-  EXPECT_EQ(ImgForms.size(), 2);
+  EXPECT_EQ(Workspace().ImgForms.size(), 2);
   EXPECT_FALSE(QFile::exists(SettingsFile()));
   EXPECT_NE(Lang, nullptr);
   EXPECT_FALSE(form_->Closing);
@@ -231,7 +231,7 @@ TEST_F(MainFormTest, ShutdownWritesSettingsAndCreatesNoBlankImage) {
   Settle();
   EXPECT_TRUE(form_->ShutDownRequest());
   Settle();  // the windows go, the last posts WM_LASTIMAGECLOSED
-  EXPECT_TRUE(ImgForms.isEmpty());
+  EXPECT_TRUE(Workspace().ImgForms.isEmpty());
   EXPECT_EQ(Lang, nullptr);
   QSettings stored(SettingsFile(), QSettings::IniFormat);
   EXPECT_TRUE(stored.contains(QStringLiteral("Preferences/Level")));
@@ -252,10 +252,10 @@ TEST_F(MainFormTest, ClosingTheLastImageWhileRunningCreatesABlankOne) {
 TEST_F(MainFormTest, PostedMessagesWaitForTheEventLoopAndEffectMessagesReachTheHost) {
   form_->StartUp({});
   Settle();
-  delete ImgForms.at(0);
-  EXPECT_TRUE(ImgForms.isEmpty());  // not handled inside the posting operation
+  delete Workspace().ImgForms.at(0);
+  EXPECT_TRUE(Workspace().ImgForms.isEmpty());  // not handled inside the posting operation
   Settle();
-  EXPECT_EQ(ImgForms.size(), 1);
+  EXPECT_EQ(Workspace().ImgForms.size(), 1);
 
   std::vector<uint32_t> seen;
   Units().Provide<op::EffectMessage>([&seen](uint32_t msg, uintptr_t, intptr_t lParam) {
@@ -272,14 +272,14 @@ TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
   form_->StartUp({});
   Settle();
   SendMainMessage(WM_DISCARDBLANKIMAGES);
-  EXPECT_EQ(ImgForms.size(), 1);  // the only window stays
+  EXPECT_EQ(Workspace().ImgForms.size(), 1);  // the only window stays
 
   StandInWindow* changedBlank = static_cast<StandInWindow*>(NewImageWindow(5, 5, QString()));
   changedBlank->doc.blankStart = true;
   changedBlank->doc.changeCount = 3;
   ImageWindow* loaded = NewImageWindow(5, 5, QStringLiteral("/tmp/a.png"));
   SendMainMessage(WM_DISCARDBLANKIMAGES);
-  EXPECT_EQ(ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
+  EXPECT_EQ(Workspace().ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
 }
 
 TEST(WindowMenu, ItemCaptions) {
@@ -328,7 +328,7 @@ TEST_F(MainFormTest, WindowMenuListsEveryWindowAndTicksTheCurrent) {
   EXPECT_TRUE(items[10]->isSeparator());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(items[i]->isChecked(), i == 3) << i;
   items[7]->trigger();
-  EXPECT_EQ(ImageForm, ImgForms[7]);
+  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[7]);
 }
 
 TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
@@ -336,12 +336,12 @@ TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
   Settle();
   NewImageWindow(4, 4, QStringLiteral("b"));
   NewImageWindow(4, 4, QStringLiteral("c"));
-  EXPECT_EQ(ImageForm, ImgForms[2]);
+  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
   form_->Command(QStringLiteral("NextImage1"))->trigger();
-  EXPECT_EQ(ImageForm, ImgForms[0]);
-  EXPECT_EQ(ActiveBuffer, &ImgForms[0]->Document());
+  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
+  EXPECT_EQ(Workspace().ActiveBuffer, &Workspace().ImgForms[0]->Document());
   form_->Command(QStringLiteral("PrevImage1"))->trigger();
-  EXPECT_EQ(ImageForm, ImgForms[2]);
+  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
 }
 
 TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
@@ -357,7 +357,7 @@ TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
   EXPECT_EQ(At(2)->pos(), start);
   EXPECT_EQ(At(1)->pos(), QPoint(500, 7));
   EXPECT_EQ(At(0)->pos(), start + QPoint(CascadeStep, CascadeStep));
-  EXPECT_EQ(ImageForm, At(0));
+  EXPECT_EQ(Workspace().ImageForm, At(0));
 }
 
 TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
@@ -389,10 +389,10 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   phase = 0;
   DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB, UndoMemTotal, UndoDiskTotal);
   UDBuffer other;
-  ActiveBuffer = &other;
+  Workspace().ActiveBuffer = &other;
   form_->ActivateIconFunc();
   EXPECT_FALSE(form_->UndoBtn->isEnabled());  // stays as the last case left it
-  ActiveBuffer = &doc;
+  Workspace().ActiveBuffer = &doc;
 }
 
 // Stored settings a start must honour: an off-screen position and non-default colours
@@ -401,8 +401,8 @@ class StoredStartTest : public MainFormTest {
  protected:
   void SetUp() override {
     // The swatches are made before the settings are read: start from the built-in colours.
-    DrawCol = 0xFFFFFF;
-    BgndCol = 0;
+    Prefs().DrawCol = 0xFFFFFF;
+    Prefs().BgndCol = 0;
     MainFormTest::SetUp();
     QSettings stored(SettingsFile(), QSettings::IniFormat);
     stored.setValue("MainForm/Left", -20);

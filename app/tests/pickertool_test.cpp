@@ -53,16 +53,16 @@ class PickerWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
     UntitledCounter = 1;
-    FixZoom = false;
-    ColorInHex = false;
-    UndoDir = undo_.path() + "/";
-    UndoMem = int64_t{1} << 30;
-    DrawCol = 0xFFFFFF;
-    BgndCol = 0;
+    Prefs().FixZoom = false;
+    Prefs().ColorInHex = false;
+    Prefs().UndoDir = undo_.path() + "/";
+    Prefs().UndoMem = int64_t{1} << 30;
+    Prefs().DrawCol = 0xFFFFFF;
+    Prefs().BgndCol = 0;
     form_ = std::make_unique<TMainForm>();
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->Workspace()->rect();
+    WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows();
     InstallUndoHistory();
     InstallUndoCommands(*form_);
@@ -77,10 +77,10 @@ class PickerWindowTest : public ::testing::Test {
     doc.neverSaved = false;
     Units().Call<op::SelectDefaultTool>();
     form_->ImageChangeTimer.stop();
-    AppInactive = false;
+    Workspace().AppInactive = false;
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Units().Clear();
@@ -112,7 +112,7 @@ TEST_F(PickerWindowTest, MovingShowsTheColourUnderTheMouse) {
   EXPECT_EQ(window_->PanelText(1), "7,5");
   EXPECT_EQ(window_->PanelText(2), "r:255 g:0 b:0");
   EXPECT_EQ(window_->PanelText(3), Translate("GetColor"));
-  ColorInHex = true;
+  Prefs().ColorInHex = true;
   Send(QEvent::MouseMove, 2, 3, Qt::NoButton);
   EXPECT_EQ(window_->PanelText(2), "r:0C g:18 b:40");
   QEvent leave(QEvent::Leave);
@@ -122,18 +122,18 @@ TEST_F(PickerWindowTest, MovingShowsTheColourUnderTheMouse) {
 
 TEST_F(PickerWindowTest, LeftClickTakesTheDrawingColourRightClickOnlyTheBackground) {
   ClickAt(7, 5, Qt::LeftButton);
-  EXPECT_EQ(SwapColorBytes(DrawCol), 0xFF0000u);
-  EXPECT_EQ(BgndCol, 0u);
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
+  EXPECT_EQ(Prefs().BgndCol, 0u);
   ClickAt(3, 2, Qt::RightButton);
-  EXPECT_EQ(SwapColorBytes(BgndCol), 0x121040u);
-  EXPECT_EQ(SwapColorBytes(DrawCol), 0xFF0000u);
+  EXPECT_EQ(SwapColorBytes(Prefs().BgndCol), 0x121040u);
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
   EXPECT_EQ(tools_->ToolPhase, 0);
 }
 
 TEST_F(PickerWindowTest, PressOutsideTheImageTakesNothing) {
   for (const auto& at : {QPointF(40, 3), QPointF(3, 30), QPointF(-1.5, 2)}) {
     ClickAt(at.x(), at.y(), Qt::LeftButton);
-    EXPECT_EQ(DrawCol, 0xFFFFFFu) << at.x() << "," << at.y();
+    EXPECT_EQ(Prefs().DrawCol, 0xFFFFFFu) << at.x() << "," << at.y();
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(PickerWindowTest, ClearTwiceKeepsOneUndoStepAndUndoRestoresEveryByte) {
   UDBuffer& doc = window_->Document();
   const std::vector<uint32_t> before(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
   ASSERT_EQ(doc.stride, doc.Width());
-  BgndCol = SwapColorBytes(0x123456);
+  Prefs().BgndCol = SwapColorBytes(0x123456);
   const int untitled = UntitledCounter;
   QToolButton* clear = form_->findChild<QToolButton*>("DeleteBtn");
   ASSERT_TRUE(clear && clear->isEnabled());

@@ -99,16 +99,16 @@ class SaveCommandsTest : public ::testing::Test {
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(undo_.isValid());
-    UndoDir = undo_.path() + "/";
-    UndoMem = int64_t{1} << 30;
-    ImageDir = dir_.path() + "/";
-    DefFileExt = 0;
-    AutoReload = false;
-    BackupFiles = false;
+    Prefs().UndoDir = undo_.path() + "/";
+    Prefs().UndoMem = int64_t{1} << 30;
+    Prefs().ImageDir = dir_.path() + "/";
+    Prefs().DefFileExt = 0;
+    Prefs().AutoReload = false;
+    Prefs().BackupFiles = false;
     InstallSaveCommands();
     window_ = std::make_unique<DocWindow>();
-    ImageForm = window_.get();
-    ActiveBuffer = &doc();
+    Workspace().ImageForm = window_.get();
+    Workspace().ActiveBuffer = &doc();
     doc().Alloc(Pair<int>(64, 48));
     // More colours than a palette holds.
     for (int y = 0; y < 48; ++y)
@@ -118,8 +118,8 @@ class SaveCommandsTest : public ::testing::Test {
     doc().saveParams.bitsPerPixel = 24;
   }
   void TearDown() override {
-    ImageForm = nullptr;
-    ActiveBuffer = nullptr;
+    Workspace().ImageForm = nullptr;
+    Workspace().ActiveBuffer = nullptr;
     window_.reset();
     Units().Clear();
     DestroyLanguage();
@@ -149,7 +149,7 @@ TEST_F(SaveCommandsTest, SaveAsTakesTheTypeOfTheTypedExtension) {
   EXPECT_FALSE(doc().neverSaved);
   EXPECT_EQ(doc().changeCount, 0);
   EXPECT_EQ(doc().saveParams.bitsPerPixel, 24);
-  EXPECT_EQ(ImageDir, dir_.path() + "/");
+  EXPECT_EQ(Prefs().ImageDir, dir_.path() + "/");
   EXPECT_GE(window_->captionUpdates, 1);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"shot.png"});
 }
@@ -179,7 +179,7 @@ TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
 }
 
 TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
-  AutoReload = true;
+  Prefs().AutoReload = true;
   Buffer before;
   before.Alloc(Pair<int>(64, 48));
   before.Copy(doc(), Pair<int>(0, 0), 0xFFFFFFFF);

@@ -79,14 +79,14 @@ class SaveImageTest : public ::testing::Test {
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     Units().Provide<op::ImageSaveView>([this]() -> SaveImageView* { return &view_; });
-    BackupFiles = true;
-    DrawCol = 0;
-    BgndCol = 0xFFFFFF;
+    Prefs().BackupFiles = true;
+    Prefs().DrawCol = 0;
+    Prefs().BgndCol = 0xFFFFFF;
   }
   void TearDown() override {
     Units().Clear();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
-    BackupFiles = false;
+    Prefs().BackupFiles = false;
     DestroyLanguage();
   }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
@@ -123,7 +123,7 @@ TEST_F(SaveImageTest, TheFirstBackupSurvivesLaterSaves) {
   }
   EXPECT_EQ(Files(), QStringList({"photo._bm", "photo.bmp"}));
 
-  BackupFiles = false;
+  Prefs().BackupFiles = false;
   const QString other = Original("other.bmp");
   ASSERT_EQ(SaveImageFile(other, doc, nullptr, false), kImageSaved);
   EXPECT_FALSE(QFile::exists(Path("other._bm")));

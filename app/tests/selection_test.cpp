@@ -403,7 +403,7 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   d.Trace();
   ZoomSelectionOutline(d.doc);
   HostLog.clear();
-  UndoMem = int64_t{1} << 20;  // the undo step stays in memory
+  Prefs().UndoMem = int64_t{1} << 20;  // the undo step stays in memory
   Deselect(d.doc, true);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
   // The undo step holds the selection rectangle as it was, selected bits included.

@@ -19,12 +19,16 @@
 namespace {
 
 auto Snapshot() {
-  return std::make_tuple(Level, Clipping, OptimBrush, AntiAlias, FixRefresh, ResizeNeigh, AlwaysDock,
-                         FlatIcons, MaxWQ, MinToTaskbar, MinToTaskbarNext, PaletteCount, BackupFiles,
-                         ColorInHex, AutoLoadPalette, DefPal, DrawCol, BgndCol, AutoReload, CacheThumbs,
-                         FixZoom, FixZoomVal, MRUFiles, UndoDir, UndoMem, UndoDisk, UseZDL, UseAdobe,
-                         AdobeLoc, DefFileExt, ImageDir, BrushDir, UseGamma, UseDefGamma, GreyGamma,
-                         RedGamma, GreenGamma, BlueGamma);
+  return std::make_tuple(
+      Prefs().Level, Prefs().Clipping, Prefs().OptimBrush, Prefs().AntiAlias, Prefs().FixRefresh,
+      Prefs().ResizeNeigh, Prefs().AlwaysDock, Prefs().FlatIcons, Prefs().MaxWQ,
+      Prefs().MinToTaskbar, Prefs().MinToTaskbarNext, Prefs().PaletteCount, Prefs().BackupFiles,
+      Prefs().ColorInHex, Prefs().AutoLoadPalette, Prefs().DefPal, Prefs().DrawCol, Prefs().BgndCol,
+      Prefs().AutoReload, Prefs().CacheThumbs, Prefs().FixZoom, Prefs().FixZoomVal,
+      Prefs().MRUFiles, Prefs().UndoDir, Prefs().UndoMem, Prefs().UndoDisk, Prefs().UseZDL,
+      Prefs().UseAdobe, Prefs().AdobeLoc, Prefs().DefFileExt, Prefs().ImageDir, Prefs().BrushDir,
+      Prefs().UseGamma, Prefs().UseDefGamma, Prefs().GreyGamma, Prefs().RedGamma,
+      Prefs().GreenGamma, Prefs().BlueGamma);
 }
 
 int64_t MemTotalKB() {
@@ -53,16 +57,16 @@ TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
   EXPECT_FALSE(result.placementStored);
   EXPECT_FALSE(result.levelStored);
   EXPECT_EQ(Snapshot(),
-            std::make_tuple(0, false, false, false, true, true, true, true, false, false, false, 8, true,
-                            false, false, QString(), 0xFFFFFFu, 0u, false, false, false, 1, 6,
-                            QDir::tempPath() + "/", MemTotalKB() / 3, UndoDisk, true, true, QString(), 0,
-                            ProgramDir, ProgramDir, false, false, 180, 0, 0, 0));
+            std::make_tuple(0, false, false, false, true, true, true, true, false, false, false, 8,
+                            true, false, false, QString(), 0xFFFFFFu, 0u, false, false, false, 1, 6,
+                            QDir::tempPath() + "/", MemTotalKB() / 3, Prefs().UndoDisk, true, true,
+                            QString(), 0, ProgramDir, ProgramDir, false, false, 180, 0, 0, 0));
   struct statvfs fs{};
   ASSERT_EQ(statvfs(QDir::tempPath().toLocal8Bit().constData(), &fs), 0);
   const int64_t freeKB = int64_t(fs.f_bavail) * int64_t(fs.f_frsize) / 3072;
-  EXPECT_NEAR(double(UndoDisk), double(freeKB), 64 * 1024);  // other writers may be busy
-  EXPECT_TRUE(InstBrush);
-  EXPECT_EQ(Language, QString("English"));
+  EXPECT_NEAR(double(Prefs().UndoDisk), double(freeKB), 64 * 1024);  // other writers may be busy
+  EXPECT_TRUE(Prefs().InstBrush);
+  EXPECT_EQ(Prefs().Language, QString("English"));
   EXPECT_EQ(Translate("Err"), QString("Error"));  // the language was loaded
 }
 
@@ -71,29 +75,31 @@ TEST_F(SettingsTest, SaveLoadRoundTrip) {
     QSettings store(Path("empty.ini"), QSettings::IniFormat);
     LoadSettings(store);
   }
-  Level = 1;
-  Clipping = OptimBrush = AntiAlias = MaxWQ = ColorInHex = AutoLoadPalette = AutoReload = true;
-  CacheThumbs = FixZoom = UseGamma = UseDefGamma = true;
-  FixRefresh = ResizeNeigh = AlwaysDock = FlatIcons = BackupFiles = UseZDL = UseAdobe = false;
-  MinToTaskbarNext = true;
-  PaletteCount = 64;
-  DefPal = "/home/user/p.pal";
-  DrawCol = 0x123456;
-  BgndCol = 0xABCDEF;
-  FixZoomVal = -5;
-  MRUFiles = 3;
-  UndoDir = "/var/undo files/";
-  UndoMem = 5'000'000'000;  // beyond 32 bits
-  UndoDisk = 9'000'000'000;
-  AdobeLoc = "/opt/filters/";
-  DefFileExt = 4;
-  ImageDir = "/images/";
-  BrushDir = "/brushes/";
-  GreyGamma = 250;
-  RedGamma = -20;
-  GreenGamma = 7;
-  BlueGamma = 20;
-  MinToTaskbar = true;  // both copies load from the edited one
+  Prefs().Level = 1;
+  Prefs().Clipping = Prefs().OptimBrush = Prefs().AntiAlias = Prefs().MaxWQ = Prefs().ColorInHex =
+      Prefs().AutoLoadPalette = Prefs().AutoReload = true;
+  Prefs().CacheThumbs = Prefs().FixZoom = Prefs().UseGamma = Prefs().UseDefGamma = true;
+  Prefs().FixRefresh = Prefs().ResizeNeigh = Prefs().AlwaysDock = Prefs().FlatIcons =
+      Prefs().BackupFiles = Prefs().UseZDL = Prefs().UseAdobe = false;
+  Prefs().MinToTaskbarNext = true;
+  Prefs().PaletteCount = 64;
+  Prefs().DefPal = "/home/user/p.pal";
+  Prefs().DrawCol = 0x123456;
+  Prefs().BgndCol = 0xABCDEF;
+  Prefs().FixZoomVal = -5;
+  Prefs().MRUFiles = 3;
+  Prefs().UndoDir = "/var/undo files/";
+  Prefs().UndoMem = 5'000'000'000;  // beyond 32 bits
+  Prefs().UndoDisk = 9'000'000'000;
+  Prefs().AdobeLoc = "/opt/filters/";
+  Prefs().DefFileExt = 4;
+  Prefs().ImageDir = "/images/";
+  Prefs().BrushDir = "/brushes/";
+  Prefs().GreyGamma = 250;
+  Prefs().RedGamma = -20;
+  Prefs().GreenGamma = 7;
+  Prefs().BlueGamma = 20;
+  Prefs().MinToTaskbar = true;  // both copies load from the edited one
   const auto saved = Snapshot();
   const MainFormPlacement placement{-20, 35, true};
   {
@@ -129,23 +135,23 @@ TEST_F(SettingsTest, StoredValuesAreClamped) {
     std::function<int64_t()> read;
     int64_t expected;
   } cases[] = {
-      {"Palette", 1000, [] { return PaletteCount; }, 256},
-      {"Palette", 7, [] { return PaletteCount; }, 8},
-      {"Palette", 14, [] { return PaletteCount; }, 12},
-      {"FixZoomVal", 99, [] { return FixZoomVal; }, 32},
-      {"FixZoomVal", -100, [] { return FixZoomVal; }, -8},
-      {"GreyGamma", 0, [] { return GreyGamma; }, 90},
-      {"GreyGamma", 9999, [] { return GreyGamma; }, 400},
-      {"RedGamma", 50, [] { return RedGamma; }, 20},
-      {"BlueGamma", -50, [] { return BlueGamma; }, -20},
-      {"MRUFiles", 100, [] { return MRUFiles; }, 16},
-      {"MRUFiles", -1, [] { return MRUFiles; }, 0},
-      {"Level", 5, [] { return Level; }, 1},
-      {"DefFileExt", -3, [] { return DefFileExt; }, 0},
-      {"UndoMem", -5, [] { return UndoMem; }, 0},
-      {"DrawCol", "not a number", [] { return DrawCol; }, 0xFFFFFF},
-      {"BgndCol", -1, [] { return BgndCol; }, 0},
-      {"Clipping", 7, [] { return Clipping; }, 1},
+      {"Palette", 1000, [] { return Prefs().PaletteCount; }, 256},
+      {"Palette", 7, [] { return Prefs().PaletteCount; }, 8},
+      {"Palette", 14, [] { return Prefs().PaletteCount; }, 12},
+      {"FixZoomVal", 99, [] { return Prefs().FixZoomVal; }, 32},
+      {"FixZoomVal", -100, [] { return Prefs().FixZoomVal; }, -8},
+      {"GreyGamma", 0, [] { return Prefs().GreyGamma; }, 90},
+      {"GreyGamma", 9999, [] { return Prefs().GreyGamma; }, 400},
+      {"RedGamma", 50, [] { return Prefs().RedGamma; }, 20},
+      {"BlueGamma", -50, [] { return Prefs().BlueGamma; }, -20},
+      {"MRUFiles", 100, [] { return Prefs().MRUFiles; }, 16},
+      {"MRUFiles", -1, [] { return Prefs().MRUFiles; }, 0},
+      {"Level", 5, [] { return Prefs().Level; }, 1},
+      {"DefFileExt", -3, [] { return Prefs().DefFileExt; }, 0},
+      {"UndoMem", -5, [] { return Prefs().UndoMem; }, 0},
+      {"DrawCol", "not a number", [] { return Prefs().DrawCol; }, 0xFFFFFF},
+      {"BgndCol", -1, [] { return Prefs().BgndCol; }, 0},
+      {"Clipping", 7, [] { return Prefs().Clipping; }, 1},
   };
   for (const auto& c : cases) {
     QSettings store(Path("clamp.ini"), QSettings::IniFormat);
@@ -161,7 +167,7 @@ TEST_F(SettingsTest, StoredValuesAreClamped) {
     MessageBoxResponder responder;  // a missing language file must not block the test
     LoadSettings(store);
   }
-  EXPECT_EQ(Language, QString("English"));
+  EXPECT_EQ(Prefs().Language, QString("English"));
 }
 
 TEST(SettingsConversions, GammaAndColours) {

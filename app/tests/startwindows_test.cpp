@@ -164,7 +164,7 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
     });
     form_->StartUp({});
     EXPECT_EQ(responder.asked, 1);
-    EXPECT_EQ(Level, test.level);
+    EXPECT_EQ(Prefs().Level, test.level);
     EXPECT_EQ(title, QStringLiteral("User level"));
     EXPECT_EQ(appName, title);
     EXPECT_TRUE(info.contains(QStringLiteral("Options > Preferences > Interface"))) << info.toStdString();
@@ -173,11 +173,11 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
     EXPECT_EQ(StoredLevel(), test.level);
 
     // A stored level is not asked for again.
-    Level = 1 - test.level;
+    Prefs().Level = 1 - test.level;
     NextStart();
     form_->StartUp({});
     EXPECT_EQ(responder.asked, 1);
-    EXPECT_EQ(Level, test.level);
+    EXPECT_EQ(Prefs().Level, test.level);
     DestroyLanguage();
   }
 }

@@ -81,9 +81,9 @@ class UndoTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     CreateLanguage();  // texts without a language file are their keys
-    UndoDir = dir.path() + "/";
-    UndoMem = int64_t{1} << 30;
-    UndoDisk = int64_t{1} << 30;
+    Prefs().UndoDir = dir.path() + "/";
+    Prefs().UndoMem = int64_t{1} << 30;
+    Prefs().UndoDisk = int64_t{1} << 30;
   }
   void TearDown() override {
     windows.clear();
@@ -125,7 +125,7 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
   for (const bool onDisk : {false, true}) {
     for (const bool whole : {false, true}) {
       SCOPED_TRACE(testing::Message() << "disk " << onDisk << " whole " << whole);
-      UndoMem = onDisk ? 0 : int64_t{1} << 30;
+      Prefs().UndoMem = onDisk ? 0 : int64_t{1} << 30;
       UDBuffer doc;
       Paint(doc, 40, 30, 1);
       doc.fileName = "a.png";
@@ -207,7 +207,7 @@ TEST_F(UndoTest, RectangleIsClippedToTheImage) {
 
 // The file holds the 296-byte header and the rows, written here independently.
 TEST_F(UndoTest, UndoFileLayout) {
-  UndoMem = 0;
+  Prefs().UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 9, 7, 4);
   doc.neverSaved = true;
@@ -241,7 +241,7 @@ TEST_F(UndoTest, UndoFileLayout) {
 TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
   for (const bool onDisk : {false, true}) {
     SCOPED_TRACE(onDisk ? "disk" : "memory");
-    UndoMem = onDisk ? 0 : int64_t{1} << 30;
+    Prefs().UndoMem = onDisk ? 0 : int64_t{1} << 30;
     UDBuffer doc;
     Paint(doc, 64, 64, 1);
     ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
@@ -266,12 +266,12 @@ TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
 }
 
 TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
-  UndoMem = 0;
+  Prefs().UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 32, 32, 1);
   ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
   const QString file = HistoryOf(doc).undoList->tempName;
-  UndoDir = dir.path() + "/missing/";
+  Prefs().UndoDir = dir.path() + "/missing/";
   CropTopUndo(doc, 1, 1, 2, 2);
   EXPECT_EQ(HistoryOf(doc).undoList->tempName, file);
   EXPECT_TRUE(QFile::exists(file));
@@ -290,8 +290,8 @@ TEST_F(UndoTest, PushDiscardsRedoStepsEvenWhenItFails) {
   UndoStep(doc, true);
   EXPECT_EQ(Count(HistoryOf(doc).redoList), 2);
   // No memory budget and a folder that does not exist: nowhere to store the step.
-  UndoMem = 0;
-  UndoDir = dir.path() + "/missing/";
+  Prefs().UndoMem = 0;
+  Prefs().UndoDir = dir.path() + "/missing/";
   EXPECT_FALSE(PushUndo(doc, "C", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
@@ -308,7 +308,7 @@ TEST_F(UndoTest, MemoryBudgetSpillsOtherDocumentsFirst) {
   DocWindow& edited = Window();
   Paint(other.doc, 64, 64, 1);  // 16 KB a step
   Paint(edited.doc, 64, 64, 2);
-  UndoMem = 48;
+  Prefs().UndoMem = 48;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 48);
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
@@ -336,8 +336,8 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
   DocWindow& edited = Window();
   Paint(other.doc, 64, 64, 1);
   Paint(edited.doc, 64, 64, 2);
-  UndoMem = 0;
-  UndoDisk = 32;
+  Prefs().UndoMem = 0;
+  Prefs().UndoDisk = 32;
   ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
@@ -348,7 +348,7 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   // With the budget unreachable the step still goes to disk, over the budget.
-  UndoDisk = 0;
+  Prefs().UndoDisk = 0;
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   EXPECT_EQ(HistoryOf(edited.doc).undoList->onDisk, 1);
@@ -361,13 +361,13 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
 }
 
 TEST_F(UndoTest, MovingTheUndoFolder) {
-  UndoMem = 0;
+  Prefs().UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 20, 20, 1);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
   UndoStep(doc, true);
   QTemporaryDir second;
-  UndoDir = second.path() + "/";
+  Prefs().UndoDir = second.path() + "/";
   MoveUndoFiles(doc);
   for (const UndoEntry* list : {HistoryOf(doc).undoList, HistoryOf(doc).redoList})
     for (const UndoEntry* e = list; e != nullptr; e = e->next) {
@@ -379,7 +379,7 @@ TEST_F(UndoTest, MovingTheUndoFolder) {
   UndoStep(doc, true);
   EXPECT_EQ(doc.At(3, 3), PixelAt(3, 3, 1));
   // A folder that cannot take the files: the unreachable steps are dropped.
-  UndoDir = dir.path() + "/missing/";
+  Prefs().UndoDir = dir.path() + "/missing/";
   MoveUndoFiles(doc);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
@@ -427,8 +427,8 @@ TEST_F(UndoTest, FileNamesAreTakenExclusivelyAndStayShort) {
 // background colour; the step is removed all the same.
 TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
   MessageBoxResponder responder;
-  UndoMem = 0;
-  BgndCol = 0x00332211;  // swatch order: the pixels are 0x112233
+  Prefs().UndoMem = 0;
+  Prefs().BgndCol = 0x00332211;  // swatch order: the pixels are 0x112233
   UDBuffer doc;
   Paint(doc, 30, 30, 1);
   ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
@@ -456,7 +456,7 @@ TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
 
 // A file that vanished changes nothing, attributes included.
 TEST_F(UndoTest, MissingFileChangesNothing) {
-  UndoMem = 0;
+  Prefs().UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 12, 12, 1);
   ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
@@ -479,8 +479,8 @@ TEST(UndoListPlacement, StaysInsideTheWorkAreasRightAndBottom) {
 
 TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   DocWindow& window = Window();
-  ImageForm = &window;
-  ActiveBuffer = &window.doc;
+  Workspace().ImageForm = &window;
+  Workspace().ActiveBuffer = &window.doc;
   Paint(window.doc, 8, 8, 0);
   for (int i = 1; i <= 10; ++i) {
     ASSERT_TRUE(PushUndo(window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
@@ -501,8 +501,8 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   EXPECT_EQ(Count(HistoryOf(window.doc).undoList), 7);
   EXPECT_EQ(Count(HistoryOf(window.doc).redoList), 3);
   EXPECT_EQ(window.doc.At(1, 1), PixelAt(1, 1, 7));
-  ImageForm = nullptr;
-  ActiveBuffer = nullptr;
+  Workspace().ImageForm = nullptr;
+  Workspace().ActiveBuffer = nullptr;
 }
 
 }  // namespace

@@ -34,15 +34,15 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   int phase = 0, suspended = 0;
   Units().Provide<op::ToolPhase>([&phase] { return phase; });
   Units().Provide<op::SuspendTool>([&suspended] { ++suspended; });
-  UndoDir = undo.path() + "/";
-  UndoMem = int64_t{1} << 30;
+  Prefs().UndoDir = undo.path() + "/";
+  Prefs().UndoMem = int64_t{1} << 30;
   {
     TMainForm form;
     InstallUndoCommands(form);
     CreateLanguage();
-    auto* window = new DocWindow(form.Workspace());
-    ImageForm = window;
-    ActiveBuffer = &window->doc;
+    auto* window = new DocWindow(form.WorkspaceWidget());
+    Workspace().ImageForm = window;
+    Workspace().ActiveBuffer = &window->doc;
     window->doc.Alloc(Pair<int>(4, 4));
     window->doc.Box(window->doc.Bounds(), 1);
     ASSERT_TRUE(PushUndo(window->doc, "DelSel", nullptr, -1, 0, 0, 0));

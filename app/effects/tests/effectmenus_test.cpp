@@ -53,17 +53,17 @@ class EffectMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    UseZDL = true;
-    Clipping = false;
-    FixZoom = false;
-    AlwaysDock = false;
-    MaxWQ = false;
+    Prefs().UseZDL = true;
+    Prefs().Clipping = false;
+    Prefs().FixZoom = false;
+    Prefs().AlwaysDock = false;
+    Prefs().MaxWQ = false;
     ASSERT_TRUE(undo_.isValid());
-    UndoDir = undo_.path();
+    Prefs().UndoDir = undo_.path();
     form_ = std::make_unique<TMainForm>();
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->Workspace()->rect();
+    WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows();
     InstallUndoCommands(*form_);
     host_ = &InstallEffects(Units(), *form_, InstallTools(Units(), *form_));
@@ -71,7 +71,7 @@ class EffectMenusTest : public ::testing::Test {
     Units().Call<op::SelectDefaultTool>();
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Units().Clear();

@@ -139,8 +139,8 @@ class EffectToolTest : public ::testing::Test {
     TestApp();
     if (!Lang) CreateLanguage();
     ASSERT_TRUE(undoDir_.isValid());
-    UndoDir = undoDir_.path();
-    Clipping = false;
+    Prefs().UndoDir = undoDir_.path();
+    Prefs().Clipping = false;
     host_ = std::make_unique<EffectHost>(context_, tools_, ui_, view_, [this] { return now_; },
                                          [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
                                            return host_->tool.HandleEffectMessage(msg, wParam, lParam);
@@ -154,8 +154,8 @@ class EffectToolTest : public ::testing::Test {
     tools_.SelectTool(tools_.NoTool, false);
     host_.reset();
     windows_.clear();
-    ImageForm = nullptr;
-    ActiveBuffer = nullptr;
+    Workspace().ImageForm = nullptr;
+    Workspace().ActiveBuffer = nullptr;
   }
 
   // A window of random pixels, every one flagged, made current.
@@ -173,10 +173,10 @@ class EffectToolTest : public ::testing::Test {
     return doc;
   }
   void MakeCurrent(int index) {
-    ImageForm = windows_[static_cast<size_t>(index)].get();
-    ActiveBuffer = &windows_[static_cast<size_t>(index)]->doc;
+    Workspace().ImageForm = windows_[static_cast<size_t>(index)].get();
+    Workspace().ActiveBuffer = &windows_[static_cast<size_t>(index)]->doc;
   }
-  UDBuffer& Doc() { return *ActiveBuffer; }
+  UDBuffer& Doc() { return *Workspace().ActiveBuffer; }
 
   // Selects the rectangle: its pixels get the selected flag, the others none.
   void Select(Rect rect) {

@@ -48,8 +48,8 @@ uint32_t PickColorForPlugin(uint32_t color, const QString& prompt) {
 }
 
 void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback) {
-  if (!ActiveBuffer || ActiveBuffer->Empty()) return;
-  UDBuffer& doc = *ActiveBuffer;
+  if (!Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
+  UDBuffer& doc = *Workspace().ActiveBuffer;
   const std::string key = descs.GetPluginPath(index);
   if (const char* why = Unrunnable(key, doc)) {
     Refuse(why);
@@ -83,8 +83,13 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   callbacks.pickColor = [](uint32_t color, const std::string& prompt, bool hasPrompt) {
     return PickColorForPlugin(color, hasPrompt ? QString::fromLatin1(prompt.c_str()) : QString());
   };
-  const FilterRunRequest request{HostView(doc), {copy.data(), width, width, height}, key,
-                                 0, BgrToRgb(BgndCol), BgrToRgb(DrawCol), rect,
+  const FilterRunRequest request{HostView(doc),
+                                 {copy.data(), width, width, height},
+                                 key,
+                                 0,
+                                 BgrToRgb(Prefs().BgndCol),
+                                 BgrToRgb(Prefs().DrawCol),
+                                 rect,
                                  selection ? kSelectedFlag : 0};
   auto finish = [&feedback] {
     feedback.End();

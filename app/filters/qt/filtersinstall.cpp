@@ -21,8 +21,8 @@ PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form) {
   };
   Units().Provide<op::ScanPhotoshopPlugins>([filters, &form] {
     FilterScanSettings settings;
-    settings.useAdobe = UseAdobe;
-    settings.folder = AdobeLoc;
+    settings.useAdobe = Prefs().UseAdobe;
+    settings.folder = Prefs().AdobeLoc;
     settings.cacheFile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                          QStringLiteral("/qob/adobe.cch");
     settings.workAreaHeight = WorkArea.height();

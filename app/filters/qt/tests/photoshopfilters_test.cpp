@@ -148,13 +148,13 @@ class FilterRun : public ::testing::Test {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     Units().Clear();
-    UndoDir = undo_.path() + "/";
-    UndoMem = int64_t{1} << 30;
+    Prefs().UndoDir = undo_.path() + "/";
+    Prefs().UndoMem = int64_t{1} << 30;
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
     window_ = std::make_unique<DocWindow>();
-    ImageForm = window_.get();
-    ActiveBuffer = &window_->doc;
+    Workspace().ImageForm = window_.get();
+    Workspace().ActiveBuffer = &window_->doc;
     UDBuffer& doc = window_->doc;
     doc.Alloc(Pair<int>(19, 13));
     for (int y = 0; y < 13; ++y)
@@ -169,8 +169,8 @@ class FilterRun : public ::testing::Test {
       descs_.AddPluginDesc(TestModulePath("testfilters.8bf") + "#" + entry, entry);
   }
   void TearDown() override {
-    ImageForm = nullptr;
-    ActiveBuffer = nullptr;
+    Workspace().ImageForm = nullptr;
+    Workspace().ActiveBuffer = nullptr;
     window_.reset();
     DestroyLanguage();
   }
