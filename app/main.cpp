@@ -15,6 +15,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "print/printinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmsnap.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
     InstallInfoCommand();
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
+    InstallPrinting(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

@@ -19,6 +19,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -62,23 +63,7 @@ QString Field(const char* key, const QString& value) {
   return Translate(QLatin1String(key)) + QStringLiteral(": ") + value;
 }
 
-// The workspace in screen coordinates; the primary screen's free area without one.
-QRect WorkAreaOnScreen() {
-  if (MainForm != nullptr)
-    return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect();
-}
-
 }  // namespace
-
-QPoint CentredPanelPosition(const QRect& work, QSize panel) {
-  int left = work.left() + (work.width() - panel.width()) / 2;
-  int top = work.top() + (work.height() - panel.height()) / 2;
-  left = std::max(std::min(left, work.left() + work.width() - panel.width()), work.left());
-  top = std::max(std::min(top, work.top() + work.height() - panel.height()), work.top());
-  return {left, top};
-}
 
 TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), document_(document) {
   setObjectName(QStringLiteral("InfoForm"));

@@ -18,11 +18,6 @@ class UDBuffer;
 // Where the panel was when it was last deactivated; InfoFormLeft -1 means centred.
 extern int32_t InfoFormLeft, InfoFormTop;
 
-// The centred place of a panel of size panel in the work area work (screen
-// coordinates), kept inside the work area; when the panel is larger, its top-left corner
-// stays visible.
-QPoint CentredPanelPosition(const QRect& work, QSize panel);
-
 class TInfoForm : public QDialog {
   Q_OBJECT
 

@@ -18,6 +18,7 @@
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
+#include "shell/toolsuspension.h"
 #include "shell/units.h"
 
 using rasterkit::GFXFile;
@@ -25,15 +26,6 @@ using rasterkit::GFXFileDesc;
 using rasterkit::GFXSaveParams;
 
 namespace {
-
-// Suspends the current tool for the length of a command.
-class ToolSuspension {
- public:
-  ToolSuspension() { Units().Call<op::SuspendTool>(); }
-  ~ToolSuspension() { Units().Call<op::ResumeTool>(); }
-  ToolSuspension(const ToolSuspension&) = delete;
-  ToolSuspension& operator=(const ToolSuspension&) = delete;
-};
 
 // The file holds more images than the document shows, so that saving the document under
 // its name would drop the others.

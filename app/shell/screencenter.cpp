@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "shell/appglobals.h"
+#include "shell/mainfrm.h"
+
 void CenterOnScreen(QWidget& window) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -37,4 +40,19 @@ void RestorePosition(QWidget& window, QPoint stored) {
   QList<QRect> areas;
   for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
   window.move(CaptionOnScreen(stored, window.frameGeometry().width(), areas));
+}
+
+QPoint CentredPanelPosition(const QRect& work, QSize panel) {
+  int left = work.left() + (work.width() - panel.width()) / 2;
+  int top = work.top() + (work.height() - panel.height()) / 2;
+  left = std::max(std::min(left, work.left() + work.width() - panel.width()), work.left());
+  top = std::max(std::min(top, work.top() + work.height() - panel.height()), work.top());
+  return {left, top};
+}
+
+QRect WorkAreaOnScreen() {
+  if (MainForm != nullptr)
+    return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
 }

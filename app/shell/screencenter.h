@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -20,3 +21,10 @@ void CenterOnScreen(QWidget& window);
 QPoint CaptionOnScreen(QPoint topLeft, int width, const QList<QRect>& screens);
 // The widget moved to its stored position, kept within reach by CaptionOnScreen.
 void RestorePosition(QWidget& window, QPoint stored);
+
+// The centred place of a panel of size panel in the work area work (screen coordinates),
+// kept inside the work area; when the panel is larger, its top-left corner stays visible.
+QPoint CentredPanelPosition(const QRect& work, QSize panel);
+// The workspace of the main window in screen coordinates; the primary screen's free area
+// while there is no main window.
+QRect WorkAreaOnScreen();

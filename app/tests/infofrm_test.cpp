@@ -16,6 +16,7 @@
 #include "comps/filelbl.h"
 #include "comps/marscap.h"
 #include "files/infofrm.h"
+#include "shell/screencenter.h"
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"

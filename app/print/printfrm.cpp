@@ -1,0 +1,289 @@
+#include "print/printfrm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <qdrawutil.h>
+
+#include "comps/marscap.h"
+#include "shell/appglobals.h"
+#include "shell/lang.h"
+#include "shell/p_udbuf.h"
+#include "shell/screencenter.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+namespace {
+
+constexpr int kFrame = 3;
+constexpr QSize kClient{520, 354};
+constexpr int kHelpContext = 1160;
+constexpr int kColumn = 358;  // the controls beside the page preview
+constexpr int kColumnWidth = 158;
+constexpr double kInitialPreviewZoom = 0.28;
+
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+QLabel* AddLabel(QWidget& parent, const char* name, const char* text, int y, QWidget* buddy) {
+  auto* label = Named(new QLabel(QString::fromLatin1(text), &parent), name);
+  label->move(kColumn, y + 3);
+  label->adjustSize();
+  label->setBuddy(buddy);
+  return label;
+}
+
+QSpinBox* AddSpin(QWidget& parent, const char* name, int low, int high, QRect place) {
+  auto* spin = Named(new QSpinBox(&parent), name);
+  spin->setRange(low, high);
+  spin->setGeometry(place);
+  return spin;
+}
+
+// A group of radio buttons in one row; the first item gets id 0.
+QGroupBox* AddChoice(QWidget& parent, const char* name, const char* title,
+                     std::initializer_list<const char*> items, int y, QButtonGroup*& group) {
+  auto* box = Named(new QGroupBox(QString::fromLatin1(title), &parent), name);
+  box->setGeometry(kColumn, y, kColumnWidth, 42);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(6, 0, 2, 2);
+  row->setSpacing(2);
+  group = new QButtonGroup(box);
+  int id = 0;
+  for (const char* item : items) {
+    auto* radio = new QRadioButton(QString::fromLatin1(item), box);
+    row->addWidget(radio);
+    group->addButton(radio, id++);
+  }
+  return box;
+}
+
+QPushButton* AddButton(QWidget& parent, const char* name, const char* text, QRect place) {
+  auto* button = Named(new QPushButton(QString::fromLatin1(text), &parent), name);
+  button->setGeometry(place);
+  return button;
+}
+
+PrintAlign AlignOf(const QButtonGroup& group) {
+  switch (group.checkedId()) {
+    case 0:
+      return PrintAlign::Start;
+    case 2:
+      return PrintAlign::End;
+    default:
+      return PrintAlign::Center;
+  }
+}
+
+}  // namespace
+
+TPrintForm::TPrintForm(UDBuffer& document, QPrinter& printer, PrintFormPosition& position,
+                       QWidget* owner)
+    : QDialog(owner), document_(document), printer_(printer), position_(position) {
+  setObjectName(QStringLiteral("PrintForm"));
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  setWindowTitle(QStringLiteral("Print Image"));
+  setProperty("HelpContext", kHelpContext);
+  BuildControls();
+
+  if (Lang) ApplySection(*Lang, QStringLiteral("[PrintForm]"));
+  Cap->SetApplicationName(windowTitle());
+  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
+  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+
+  setup_.headerFont = setup_.footerFont = font();
+  setup_.fields.fileName = DocumentTitle(document_);
+  setup_.fields.when = QDateTime::currentDateTime();
+
+  // The page has no margins beyond what the printer cannot reach.
+  QPageLayout layout = printer_.pageLayout();
+  layout.setMargins(layout.minimumMargins());
+  printer_.setPageLayout(layout);
+  Zoom->setValue(qRound(kInitialPreviewZoom * 100));
+  Copies->setValue(std::clamp(printer_.copyCount(), 1, 99));
+  OrientationItems->button(printer_.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0)
+      ->setChecked(true);
+
+  move(position_.at.x() == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size()) : position_.at);
+}
+
+TPrintForm::~TPrintForm() { position_.at = pos(); }
+
+void TPrintForm::BuildControls() {
+  Cap = Named(new TMarsCaption(this), "Cap");
+  Cap->SetBorderStyle(bsToolWindow);
+  const int captionBottom = Cap->Layout().caption.bottom() + 1;
+  auto* client = Named(new QWidget(this), "Client");
+  client->setGeometry(kFrame, captionBottom, kClient.width(), kClient.height());
+  setFixedSize(kClient.width() + 2 * kFrame, captionBottom + kClient.height() + kFrame);
+
+  PagePrinter1 = Named(new QPrintPreviewWidget(&printer_, client), "PagePrinter1");
+  PagePrinter1->setGeometry(1, 1, 352, 352);
+  PagePrinter1->setToolTip(QStringLiteral("Print Preview"));
+  PagePrinter1->setZoomMode(QPrintPreviewWidget::CustomZoom);
+  connect(PagePrinter1, &QPrintPreviewWidget::paintRequested, this, &TPrintForm::PaintPage);
+
+  Orientation = AddChoice(*client, "Orientation", "Page Orientation", {"P&ortrait", "&Landscape"},
+                          0, OrientationItems);
+  Copies = AddSpin(*client, "Copies", 1, 99, {470, 46, 46, 22});
+  AddLabel(*client, "CopiesLabel", "Number of C&opies", 46, Copies);
+  HorizPos = AddChoice(*client, "HorizPos", "Horizontal", {"Left", "Center", "Right"}, 72,
+                       HorizItems);
+  VertPos = AddChoice(*client, "VertPos", "Vertical", {"Top", "Center", "Bottom"}, 116, VertItems);
+  HorizItems->button(1)->setChecked(true);
+  VertItems->button(1)->setChecked(true);
+  ImgZoom = AddSpin(*client, "ImgZoom", 1, 9999, {456, 164, 60, 22});
+  ImgZoom->setValue(100);
+  ImgZoomLabel = AddLabel(*client, "ImgZoomLabel", "Image &Zm [%]", 164, ImgZoom);
+  Stretch2Fit = Named(new QCheckBox(QStringLiteral("&Stretch to Fit"), client), "Stretch2Fit");
+  Stretch2Fit->setGeometry(kColumn, 190, kColumnWidth, 22);
+  Header = Named(new QLineEdit(client), "Header");
+  Header->setGeometry(398, 216, 92, 22);
+  AddLabel(*client, "HeaderLabel", "H&dr", 216, Header);
+  HdrFontBtn = AddButton(*client, "HdrFontBtn", "F", {494, 216, 22, 22});
+  Footer = Named(new QLineEdit(client), "Footer");
+  Footer->setGeometry(398, 242, 92, 22);
+  AddLabel(*client, "FooterLabel", "&Fotr", 242, Footer);
+  FtrFontBtn = AddButton(*client, "FtrFontBtn", "F", {494, 242, 22, 22});
+  Zoom = AddSpin(*client, "Zoom", 1, 200, {466, 272, 50, 22});
+  AddLabel(*client, "ZoomLabel", "Preview Zm [%]", 272, Zoom);
+  PrintBtn = AddButton(*client, "PrintBtn", "&Print", {kColumn, 324, 50, 25});
+  PrintBtn->setDefault(true);
+  HelpBtn = AddButton(*client, "HelpBtn", "&Help", {kColumn + 54, 324, 50, 25});
+  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  CancelBtn = AddButton(*client, "CancelBtn", "&Cancel", {kColumn + 108, 324, 50, 25});
+
+  connect(Copies, &QSpinBox::valueChanged, this, &TPrintForm::CopiesChange);
+  connect(OrientationItems, &QButtonGroup::idClicked, this, &TPrintForm::OrientationClick);
+  connect(Header, &QLineEdit::textChanged, this, &TPrintForm::HeaderChange);
+  connect(Footer, &QLineEdit::textChanged, this, &TPrintForm::FooterChange);
+  connect(Header, &QLineEdit::editingFinished, this, &TPrintForm::ParamsChanged);
+  connect(Footer, &QLineEdit::editingFinished, this, &TPrintForm::ParamsChanged);
+  connect(HorizItems, &QButtonGroup::idClicked, this, &TPrintForm::ParamsChanged);
+  connect(VertItems, &QButtonGroup::idClicked, this, &TPrintForm::ParamsChanged);
+  connect(ImgZoom, &QSpinBox::valueChanged, this, &TPrintForm::ParamsChanged);
+  connect(HdrFontBtn, &QPushButton::clicked, this, &TPrintForm::HdrFontBtnClick);
+  connect(FtrFontBtn, &QPushButton::clicked, this, &TPrintForm::FtrFontBtnClick);
+  connect(Zoom, &QSpinBox::valueChanged, this, &TPrintForm::ZoomChange);
+  connect(Stretch2Fit, &QCheckBox::clicked, this, &TPrintForm::Stretch2FitClick);
+  connect(PrintBtn, &QPushButton::clicked, this, &TPrintForm::PrintBtnClick);
+  connect(HelpBtn, &QPushButton::clicked, this, &TPrintForm::HelpBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TPrintForm::CancelBtnClick);
+}
+
+void TPrintForm::CopiesChange() { printer_.setCopyCount(Copies->value()); }
+
+void TPrintForm::OrientationClick() {
+  printer_.setPageOrientation(OrientationItems->checkedId() == 1 ? QPageLayout::Landscape
+                                                                 : QPageLayout::Portrait);
+  RenderPrintPage();
+}
+
+void TPrintForm::HeaderChange() { setup_.header = Header->text(); }
+
+void TPrintForm::FooterChange() { setup_.footer = Footer->text(); }
+
+void TPrintForm::ParamsChanged() {
+  setup_.horizontal = AlignOf(*HorizItems);
+  setup_.vertical = AlignOf(*VertItems);
+  setup_.zoomPercent = ImgZoom->value();
+  RenderPrintPage();
+}
+
+void TPrintForm::HdrFontBtnClick() {
+  bool chosen = false;
+  const QFont font = QFontDialog::getFont(&chosen, setup_.headerFont, this);
+  if (!chosen) return;
+  setup_.headerFont = font;
+  RenderPrintPage();
+}
+
+void TPrintForm::FtrFontBtnClick() {
+  bool chosen = false;
+  const QFont font = QFontDialog::getFont(&chosen, setup_.footerFont, this);
+  if (!chosen) return;
+  setup_.footerFont = font;
+  RenderPrintPage();
+}
+
+void TPrintForm::ZoomChange() { PagePrinter1->setZoomFactor(Zoom->value() / 100.0); }
+
+void TPrintForm::Stretch2FitClick() {
+  setup_.stretchToFit = Stretch2Fit->isChecked();
+  ImgZoom->setEnabled(!setup_.stretchToFit);
+  ImgZoomLabel->setEnabled(!setup_.stretchToFit);
+  RenderPrintPage();
+}
+
+void TPrintForm::RenderPrintPage() { PagePrinter1->updatePreview(); }
+
+void TPrintForm::PaintPage(QPrinter* printer) {
+  // Without memory for the copy the preview stays blank; printing then says why.
+  QPainter painter(printer);
+  ::RenderPrintPage(painter, *printer, document_, setup_);
+}
+
+bool TPrintForm::ChooseOutputFile() {
+  if (printer_.outputFormat() != QPrinter::PdfFormat || !printer_.outputFileName().isEmpty())
+    return true;
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString stem = QFileInfo(setup_.fields.fileName).completeBaseName();
+  const QString name = QFileDialog::getSaveFileName(
+      this, windowTitle(), folder + QLatin1Char('/') + (stem.isEmpty() ? QStringLiteral("image") : stem) +
+                               QStringLiteral(".pdf"),
+      QStringLiteral("PDF (*.pdf)"));
+  if (name.isEmpty()) return false;
+  printer_.setOutputFileName(name);
+  return true;
+}
+
+void TPrintForm::PrintBtnClick() {
+  ParamsChanged();
+  if (!ChooseOutputFile()) return;
+  QPainter painter;
+  if (!painter.begin(&printer_)) {
+    ShowMessageByKey(QStringLiteral("ErrPrn"), QStringLiteral("Err"), MessageKind::Warning);
+    return;
+  }
+  const bool drawn = ::RenderPrintPage(painter, printer_, document_, setup_);
+  painter.end();
+  if (!drawn) {
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
+    return;
+  }
+  accept();
+}
+
+void TPrintForm::CancelBtnClick() { reject(); }
+
+void TPrintForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+
+void TPrintForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    CancelBtn->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TPrintForm::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  qDrawWinPanel(&painter, rect(), palette(), false);
+}
