@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,19 +57,19 @@ QSpinBox* AddSpin(QWidget& parent, const char* name, int low, int high, QRect pl
   return spin;
 }
 
-// A group of radio buttons in one row; the first item gets id 0.
+// A group of radio buttons stacked in place; the first item gets id 0.
 QGroupBox* AddChoice(QWidget& parent, const char* name, const char* title,
-                     std::initializer_list<const char*> items, int y, QButtonGroup*& group) {
+                     std::initializer_list<const char*> items, QRect place, QButtonGroup*& group) {
   auto* box = Named(new QGroupBox(QString::fromLatin1(title), &parent), name);
-  box->setGeometry(kColumn, y, kColumnWidth, 42);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(6, 0, 2, 2);
-  row->setSpacing(2);
+  box->setGeometry(place);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(6, 2, 2, 2);
+  column->setSpacing(0);
   group = new QButtonGroup(box);
   int id = 0;
   for (const char* item : items) {
     auto* radio = new QRadioButton(QString::fromLatin1(item), box);
-    row->addWidget(radio);
+    column->addWidget(radio);
     group->addButton(radio, id++);
   }
   return box;
@@ -141,29 +141,30 @@ void TPrintForm::BuildControls() {
   connect(PagePrinter1, &QPrintPreviewWidget::paintRequested, this, &TPrintForm::PaintPage);
 
   Orientation = AddChoice(*client, "Orientation", "Page Orientation", {"P&ortrait", "&Landscape"},
-                          0, OrientationItems);
-  Copies = AddSpin(*client, "Copies", 1, 99, {470, 46, 46, 22});
-  AddLabel(*client, "CopiesLabel", "Number of C&opies", 46, Copies);
-  HorizPos = AddChoice(*client, "HorizPos", "Horizontal", {"Left", "Center", "Right"}, 72,
-                       HorizItems);
-  VertPos = AddChoice(*client, "VertPos", "Vertical", {"Top", "Center", "Bottom"}, 116, VertItems);
+                          {kColumn, 0, kColumnWidth, 62}, OrientationItems);
+  Copies = AddSpin(*client, "Copies", 1, 99, {470, 68, 46, 22});
+  AddLabel(*client, "CopiesLabel", "Number of C&opies", 68, Copies);
+  HorizPos = AddChoice(*client, "HorizPos", "Horizontal", {"Left", "Center", "Right"},
+                       {kColumn, 94, 78, 84}, HorizItems);
+  VertPos = AddChoice(*client, "VertPos", "Vertical", {"Top", "Center", "Bottom"},
+                      {kColumn + 80, 94, 78, 84}, VertItems);
   HorizItems->button(1)->setChecked(true);
   VertItems->button(1)->setChecked(true);
-  ImgZoom = AddSpin(*client, "ImgZoom", 1, 9999, {456, 164, 60, 22});
+  ImgZoom = AddSpin(*client, "ImgZoom", 1, 9999, {456, 184, 60, 22});
   ImgZoom->setValue(100);
-  ImgZoomLabel = AddLabel(*client, "ImgZoomLabel", "Image &Zm [%]", 164, ImgZoom);
+  ImgZoomLabel = AddLabel(*client, "ImgZoomLabel", "Image &Zm [%]", 184, ImgZoom);
   Stretch2Fit = Named(new QCheckBox(QStringLiteral("&Stretch to Fit"), client), "Stretch2Fit");
-  Stretch2Fit->setGeometry(kColumn, 190, kColumnWidth, 22);
+  Stretch2Fit->setGeometry(kColumn, 208, kColumnWidth, 22);
   Header = Named(new QLineEdit(client), "Header");
-  Header->setGeometry(398, 216, 92, 22);
-  AddLabel(*client, "HeaderLabel", "H&dr", 216, Header);
-  HdrFontBtn = AddButton(*client, "HdrFontBtn", "F", {494, 216, 22, 22});
+  Header->setGeometry(398, 234, 92, 22);
+  AddLabel(*client, "HeaderLabel", "H&dr", 234, Header);
+  HdrFontBtn = AddButton(*client, "HdrFontBtn", "F", {494, 234, 22, 22});
   Footer = Named(new QLineEdit(client), "Footer");
-  Footer->setGeometry(398, 242, 92, 22);
-  AddLabel(*client, "FooterLabel", "&Fotr", 242, Footer);
-  FtrFontBtn = AddButton(*client, "FtrFontBtn", "F", {494, 242, 22, 22});
-  Zoom = AddSpin(*client, "Zoom", 1, 200, {466, 272, 50, 22});
-  AddLabel(*client, "ZoomLabel", "Preview Zm [%]", 272, Zoom);
+  Footer->setGeometry(398, 260, 92, 22);
+  AddLabel(*client, "FooterLabel", "&Fotr", 260, Footer);
+  FtrFontBtn = AddButton(*client, "FtrFontBtn", "F", {494, 260, 22, 22});
+  Zoom = AddSpin(*client, "Zoom", 1, 200, {466, 290, 50, 22});
+  AddLabel(*client, "ZoomLabel", "Preview Zm [%]", 290, Zoom);
   PrintBtn = AddButton(*client, "PrintBtn", "&Print", {kColumn, 324, 50, 25});
   PrintBtn->setDefault(true);
   HelpBtn = AddButton(*client, "HelpBtn", "&Help", {kColumn + 54, 324, 50, 25});
