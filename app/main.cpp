@@ -15,6 +15,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
+    InstallMailCommand(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

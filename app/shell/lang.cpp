@@ -256,6 +256,10 @@ QString Translate(const QString& key) {
 }
 
 int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageKind kind) {
+  return ShowMessageText(Translate(textKey), Translate(captionKey), kind);
+}
+
+int ShowMessageText(const QString& text, const QString& caption, MessageKind kind) {
   static const struct {
     QMessageBox::StandardButton button;
     int result;
@@ -275,7 +279,7 @@ int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageK
   }
   // The main window owns the box once it exists.
   auto* owner = qobject_cast<QWidget*>(FindApplicationComponent(QStringLiteral("MainForm")));
-  QMessageBox box(icon, Translate(captionKey), Translate(textKey), buttons, owner);
+  QMessageBox box(icon, caption, text, buttons, owner);
   const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const auto& entry : kResults)
     if (entry.button == clicked) return entry.result;

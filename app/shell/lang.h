@@ -54,6 +54,8 @@ enum class MessageKind : int {
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 // Shows the texts of two message keys; the button pressed as IDOK, IDYES ...
 int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageKind kind);
+// The same for texts composed by the caller.
+int ShowMessageText(const QString& text, const QString& caption, MessageKind kind);
 
 // Folder scanner callback: adds "English" for ".../ENGLISH.LNG".
 void AddLanguageName(const QString& fileName);
