@@ -282,7 +282,7 @@ void TCompForm::BrowseBtnClick() {
 
 void TCompForm::HelpBtnClick() { Units().Call<op::ShowHelp>(property("HelpContext").toInt()); }
 
-bool TCompForm::FormKeyDown(QKeyEvent& key) {
+bool TCompForm::FormKeyDown(QKeyEvent& key, QWidget* focused) {
   const int code = key.key();
   const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
   if (!host_.progress.ProgressIdle) {
@@ -295,8 +295,7 @@ bool TCompForm::FormKeyDown(QKeyEvent& key) {
     return true;
   }
   bool passOn = true;
-  QWidget* focused = QApplication::focusWidget();
-  if (focused && focused->window() == this && focused != this) {
+  if (focused) {
     const int tag = focused->property("Tag").toInt();
     if (code == Qt::Key_Escape) {
       if (hooks_.focusMainWindow) hooks_.focusMainWindow();
@@ -310,12 +309,18 @@ bool TCompForm::FormKeyDown(QKeyEvent& key) {
 }
 
 void TCompForm::keyPressEvent(QKeyEvent* event) {
-  if (!FormKeyDown(*event)) QDialog::keyPressEvent(event);
+  // A key a control kept and then ignored comes back here: it was dealt with already.
+  if (event == keptKey_) return;
+  if (!FormKeyDown(*event, nullptr)) QDialog::keyPressEvent(event);
 }
 
 bool TCompForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() && watched != this)
-    return FormKeyDown(static_cast<QKeyEvent&>(*event));
+  // The form sees every key before its controls.
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched != this) {
+    if (FormKeyDown(static_cast<QKeyEvent&>(*event), static_cast<QWidget*>(watched))) return true;
+    keptKey_ = event;
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     const auto& mouse = static_cast<QMouseEvent&>(*event);
     if (watched == InstPreviewBuf) {

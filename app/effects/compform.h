@@ -78,8 +78,9 @@ class TCompForm : public QDialog, public EffectDialog {
   void PresetBtnClick();
   void BrowseBtnClick();
   void HelpBtnClick();
-  // True when the key was used here (stop request, Cancel, or handed to the hot keys).
-  bool FormKeyDown(QKeyEvent& key);
+  // True when the key was used here (stop request, Cancel, or handed to the hot keys);
+  // focused: the control the key is for, null for the form itself.
+  bool FormKeyDown(QKeyEvent& key, QWidget* focused);
   // The Browse item of the category holding the effect; 0 when the effect is a root item.
   intptr_t BrowseItem() const;
 
@@ -122,5 +123,6 @@ class TCompForm : public QDialog, public EffectDialog {
   bool closing_ = false;  // the form is closing: its close handler must not come back
   EffectDialogGeometry geometry_;
   std::array<CompFormRow, kMaxEffectParams> rows_;
+  const QEvent* keptKey_ = nullptr;  // the last key left to a control
   rasterkit::Buffer source_, output_;  // the instant-preview pictures
 };
