@@ -27,7 +27,8 @@ namespace {
 
 constexpr int kFrame = 3;  // the dialog frame around the caption bar and the client
 
-QPushButton* AddButton(QWidget& client, const char* name, const char* text, const char* hint, QRect bounds) {
+QPushButton* AddButton(QWidget& client, const char* name, const char* text, const char* hint,
+                       QRect bounds) {
   auto* button = new QPushButton(QString::fromLatin1(text), &client);
   button->setObjectName(QLatin1String(name));
   if (hint) button->setToolTip(QString::fromLatin1(hint));
@@ -35,7 +36,9 @@ QPushButton* AddButton(QWidget& client, const char* name, const char* text, cons
   return button;
 }
 
-bool IsArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
+bool IsArrow(int key) {
+  return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
 
 // Keys a spin edit keeps: digits of both rows, the period and the keypad's plus and minus.
 bool IsNumberKey(const QKeyEvent& key) {
@@ -47,8 +50,8 @@ bool IsNumberKey(const QKeyEvent& key) {
 
 // Keys an editing control keeps.
 bool IsEditingKey(int k) {
-  return IsArrow(k) || k == Qt::Key_Backspace || k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_PageUp ||
-         k == Qt::Key_PageDown || k == Qt::Key_Clear || k == Qt::Key_Delete;
+  return IsArrow(k) || k == Qt::Key_Backspace || k == Qt::Key_Home || k == Qt::Key_End ||
+         k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Clear || k == Qt::Key_Delete;
 }
 
 }  // namespace
@@ -150,12 +153,14 @@ void TCompForm::LayoutEffectDialog() {
   CopyrightMessage->setToolTip(DescriptorText(effect.contact));
 
   const int n = NonClientHeight();
-  const auto kinds = DialogRowKinds(effect.parText, Level);
+  const auto kinds = DialogRowKinds(effect.parText, Prefs().Level);
   const UDBuffer* doc = host_.tool.Document();
   const QSize image = doc ? QSize(doc->Width(), doc->Height()) : QSize(1, 1);
-  geometry_ = LayoutEffectDialogGeometry(n, ParameterRowsHeight(kinds), effect.HasOption('W'), image);
-  for (QWidget* fixed : std::initializer_list<QWidget*>{InstPreviewBuf, InstPreview, OkBtn, PreviewBtn, CancelBtn,
-                                                        PresetBtn, HelpBtn, BrowseBtn, CopyrightMessage})
+  geometry_ =
+      LayoutEffectDialogGeometry(n, ParameterRowsHeight(kinds), effect.HasOption('W'), image);
+  for (QWidget* fixed :
+       std::initializer_list<QWidget*>{InstPreviewBuf, InstPreview, OkBtn, PreviewBtn, CancelBtn,
+                                       PresetBtn, HelpBtn, BrowseBtn, CopyrightMessage})
     fixed->hide();
   if (geometry_.thumbnail) {
     InstPreviewBuf->setGeometry(geometry_.thumbnailBounds);
@@ -164,19 +169,21 @@ void TCompForm::LayoutEffectDialog() {
     source_.Alloc(rasterkit::Pair<int>(thumb.width(), thumb.height()));
     output_.Alloc(rasterkit::Pair<int>(thumb.width(), thumb.height()));
     if (!host_.tool.before.Empty())
-      source_.Scale(host_.tool.before, rasterkit::Pair<int>(0, 0), rasterkit::Pair<int>(thumb.width(), thumb.height()),
-                    0xFFFFFFFFu, 0);
+      source_.Scale(host_.tool.before, rasterkit::Pair<int>(0, 0),
+                    rasterkit::Pair<int>(thumb.width(), thumb.height()), 0xFFFFFFFFu, 0);
     output_.Copy(source_, rasterkit::Pair<int>(0, 0), 0xFFFFFFFFu);
     InstPreviewBuf->SetBuffer(&output_);
     InstPreviewBuf->setVisible(InstPreview->isChecked());
   }
   const int y0 = geometry_.buttonsTop;
-  for (QPushButton* button : {PreviewBtn, BrowseBtn, PresetBtn, HelpBtn}) button->move(button->x(), y0);
+  for (QPushButton* button : {PreviewBtn, BrowseBtn, PresetBtn, HelpBtn})
+    button->move(button->x(), y0);
   CopyrightMessage->setGeometry(3, geometry_.copyrightTop, kRowWidth - 4, 12);
   InstPreview->move(InstPreview->x(), geometry_.instPreviewTop);
   for (QPushButton* button : {OkBtn, CancelBtn}) button->move(button->x(), geometry_.okCancelTop);
   PreviewBtn->setVisible(effect.HasOption('P'));
-  for (QWidget* shown : std::initializer_list<QWidget*>{OkBtn, CancelBtn, PresetBtn, HelpBtn, CopyrightMessage})
+  for (QWidget* shown :
+       std::initializer_list<QWidget*>{OkBtn, CancelBtn, PresetBtn, HelpBtn, CopyrightMessage})
     shown->show();
   BrowseBtn->setVisible(BrowseItem() != 0);
   HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
@@ -195,7 +202,9 @@ void TCompForm::LayoutEffectDialog() {
 
 intptr_t TCompForm::BrowseItem() const {
   // Browse leads to the effect browser: without one it stays hidden.
-  if (!hooks_.imageMenu || !hooks_.openBrowser || !Units().Has<op::EffectBrowse>() || effectIndex_ < 0) return 0;
+  if (!hooks_.imageMenu || !hooks_.openBrowser || !Units().Has<op::EffectBrowse>() ||
+      effectIndex_ < 0)
+    return 0;
   for (QAction* item : hooks_.imageMenu->actions()) {
     if (!item->property("EffectItem").toBool() || item->property("Tag").toInt() == -1) continue;
     QMenu* category = item->menu();
@@ -241,8 +250,8 @@ void TCompForm::EnableEffectDialog(bool on) {
     if (row.type == ParPoint && row.second) row.second->setEnabled(on);
     if (row.type == ParText && row.label) row.label->setEnabled(on);
   }
-  for (QWidget* widget : std::initializer_list<QWidget*>{BrowseBtn, PresetBtn, HelpBtn, InstPreview, InstPreviewBuf,
-                                                         OkBtn, CancelBtn})
+  for (QWidget* widget : std::initializer_list<QWidget*>{BrowseBtn, PresetBtn, HelpBtn, InstPreview,
+                                                         InstPreviewBuf, OkBtn, CancelBtn})
     widget->setEnabled(on);
   if (on) HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
   PreviewBtn->setEnabled(true);
@@ -262,7 +271,8 @@ void TCompForm::InstPreviewBufMouseDown(Qt::MouseButton button, QPoint at) {
     if (size <= 1) return 0;
     return static_cast<int32_t>(int64_t{std::clamp(position, 0, size - 1)} * 65535 / (size - 1));
   };
-  EffectClick click{fraction(at.x(), tw), fraction(at.y(), th), tw, th, button == Qt::RightButton ? 1 : 0, 1};
+  EffectClick click{
+      fraction(at.x(), tw), fraction(at.y(), th), tw, th, button == Qt::RightButton ? 1 : 0, 1};
   host_.tool.ClickThumbnail(click);
 }
 
@@ -328,7 +338,8 @@ bool TCompForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     for (int i = 0; i < kMaxEffectParams; ++i)
-      if (rows_[static_cast<size_t>(i)].type == ParColor && watched == rows_[static_cast<size_t>(i)].control) {
+      if (rows_[static_cast<size_t>(i)].type == ParColor &&
+          watched == rows_[static_cast<size_t>(i)].control) {
         ColorSwatchMouseDown(i);
         return true;
       }

@@ -9,7 +9,6 @@
 #include <QRect>
 #include <array>
 #include <functional>
-#include <memory>
 
 #include "effects/compformlayout.h"
 #include "effects/effecttool.h"
@@ -27,7 +26,8 @@ class TMarsCaption;
 struct CompFormHooks {
   std::function<QRect()> viewOnScreen;  // the current image window's view, screen coordinates
   std::function<QRect()> screenArea;    // the available area of the screen showing that view
-  std::function<void(int key, Qt::KeyboardModifiers modifiers)> hotKeys;  // the main window's key map
+  std::function<void(int key, Qt::KeyboardModifiers modifiers)>
+      hotKeys;  // the main window's key map
   std::function<void()> focusMainWindow;
   std::function<bool(QColor& colour)> editColor;  // modal; false when abandoned
   std::function<void(intptr_t browseItem)> openBrowser;
@@ -38,12 +38,13 @@ struct CompFormHooks {
 struct CompFormRow {
   int type = ParNone;
   bool shown = false;
-  QWidget* control = nullptr;  // the value control (spin, bar, box, list, swatch, x spin, image display)
-  QWidget* second = nullptr;   // the bar's value label, the y spin, the image choice's spin
+  QWidget* control =
+      nullptr;  // the value control (spin, bar, box, list, swatch, x spin, image display)
+  QWidget* second = nullptr;  // the bar's value label, the y spin, the image choice's spin
   QLabel* label = nullptr;
-  rasterkit::Buffer picture;   // an image choice's thumbnail
-  QRect pictureBox;            // where an image choice's thumbnail is centred
-  int imageTag = 0;            // an image choice's image number
+  rasterkit::Buffer picture;  // an image choice's thumbnail
+  QRect pictureBox;           // where an image choice's thumbnail is centred
+  int imageTag = 0;           // an image choice's image number
 };
 
 class TCompForm : public QDialog, public EffectDialog {
@@ -85,7 +86,6 @@ class TCompForm : public QDialog, public EffectDialog {
   intptr_t BrowseItem() const;
 
   const CompFormRow& Row(int i) const { return rows_[static_cast<size_t>(i)]; }
-  const EffectDialogGeometry& Geometry() const { return geometry_; }
   int NonClientHeight() const;
   const rasterkit::Buffer& ThumbnailSource() const { return source_; }
   const rasterkit::Buffer& ThumbnailOutput() const { return output_; }
@@ -123,6 +123,6 @@ class TCompForm : public QDialog, public EffectDialog {
   bool closing_ = false;  // the form is closing: its close handler must not come back
   EffectDialogGeometry geometry_;
   std::array<CompFormRow, kMaxEffectParams> rows_;
-  const QEvent* keptKey_ = nullptr;  // the last key left to a control
+  const QEvent* keptKey_ = nullptr;    // the last key left to a control
   rasterkit::Buffer source_, output_;  // the instant-preview pictures
 };

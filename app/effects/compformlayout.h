@@ -11,7 +11,7 @@
 
 #include "effects/descriptor.h"
 
-inline constexpr int kRowWidth = 259;          // a parameter row
+inline constexpr int kRowWidth = 259;           // a parameter row
 inline constexpr int kDialogClientWidth = 264;  // the dialog without its thumbnail
 inline constexpr int kFirstRowTop = 4;
 inline constexpr QSize kThumbnailMax{120, 90};
@@ -25,13 +25,14 @@ struct DialogRowKind {
   int type = ParNone;
   bool shown = false;
 };
-std::array<DialogRowKind, kMaxEffectParams> DialogRowKinds(const std::array<std::string, kMaxEffectParams>& parText,
-                                                           int level);
+std::array<DialogRowKind, kMaxEffectParams> DialogRowKinds(
+    const std::array<std::string, kMaxEffectParams>& parText, int level);
 
 // The summed heights of the shown rows.
 int ParameterRowsHeight(const std::array<DialogRowKind, kMaxEffectParams>& rows);
 // The top of each row; a row that is not shown gets the top the next shown row takes.
-std::array<int, kMaxEffectParams> ParameterRowTops(const std::array<DialogRowKind, kMaxEffectParams>& rows);
+std::array<int, kMaxEffectParams> ParameterRowTops(
+    const std::array<DialogRowKind, kMaxEffectParams>& rows);
 
 // The instant-preview thumbnail of an image: the scale is taken in single precision,
 // each side at least 1 (small images are enlarged).
@@ -48,7 +49,8 @@ struct EffectDialogGeometry {
   int copyrightTop = 0, instPreviewTop = 0, okCancelTop = 0;
 };
 // nonClient: outer height less client height; image: the edited image's size.
-EffectDialogGeometry LayoutEffectDialogGeometry(int nonClient, int rowsHeight, bool withThumbnail, QSize image);
+EffectDialogGeometry LayoutEffectDialogGeometry(int nonClient, int rowsHeight, bool withThumbnail,
+                                                QSize image);
 
 // The dialog's top-left corner: a quarter of the spare room of the view (screen
 // coordinates) from its corner, kept inside area, the available part of the view's screen.

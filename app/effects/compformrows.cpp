@@ -32,7 +32,8 @@ int32_t ReadInt(const unsigned char* at) {
 }
 
 void WriteInt(unsigned char* at, int32_t value) {
-  for (int b = 0; b < 4; ++b) at[b] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * b));
+  for (int b = 0; b < 4; ++b)
+    at[b] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * b));
 }
 
 int DecimalLength(int64_t value) { return static_cast<int>(std::to_string(value).size()); }
@@ -44,7 +45,8 @@ int PointPosition(double value) {
   const auto [end, error] = std::to_chars(text, text + sizeof text, value);
   const std::string_view shown(text, error == std::errc() ? static_cast<size_t>(end - text) : 0);
   const size_t point = shown.find('.');
-  return point == std::string_view::npos ? static_cast<int>(shown.size()) + 1 : static_cast<int>(point) + 1;
+  return point == std::string_view::npos ? static_cast<int>(shown.size()) + 1
+                                         : static_cast<int>(point) + 1;
 }
 
 // Spin position of a 16-bit fraction of (size - 1): rounded half up when the dialog sets
@@ -57,7 +59,8 @@ int SpinFromFraction(int size, uint32_t fraction, bool rounded) {
 // The 16-bit fraction of a spin position; 64-bit, so that wide images do not overflow.
 uint32_t FractionFromSpin(int size, int position) {
   if (size <= 1) return 0;
-  return static_cast<uint32_t>(std::clamp<int64_t>(int64_t{position} * 65535 / (size - 1), 0, 65535));
+  return static_cast<uint32_t>(
+      std::clamp<int64_t>(int64_t{position} * 65535 / (size - 1), 0, 65535));
 }
 
 QSpinBox* NewSpin(QWidget& parent, int tag) {
@@ -78,15 +81,17 @@ void SetSwatchColor(QWidget& swatch, QColor colour) {
 
 QColor FromRgbValue(int32_t value) {
   const auto v = static_cast<uint32_t>(value);
-  return QColor(static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF), static_cast<int>(v & 0xFF));
+  return QColor(static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
+                static_cast<int>(v & 0xFF));
 }
 
 int32_t RgbValue(QColor colour) {
-  return static_cast<int32_t>(static_cast<uint32_t>(colour.red()) << 16 | static_cast<uint32_t>(colour.green()) << 8 |
+  return static_cast<int32_t>(static_cast<uint32_t>(colour.red()) << 16 |
+                              static_cast<uint32_t>(colour.green()) << 8 |
                               static_cast<uint32_t>(colour.blue()));
 }
 
-int OpenImages() { return static_cast<int>(ImgForms.size()); }
+int OpenImages() { return static_cast<int>(Workspace().ImgForms.size()); }
 
 }  // namespace
 
@@ -118,7 +123,7 @@ bool TCompForm::CreateParameterRow(int i, int& top, int b) {
   const ParamEntry entry = ParseParamEntry(text);
   if (entry.type == ParNone) return false;
   row.type = entry.type;
-  row.shown = entry.Shown(Level);
+  row.shown = entry.Shown(Prefs().Level);
   const int y = top;
   QWidget& client = *Client;
   const auto addLabel = [&](int left, int offset) {
@@ -147,7 +152,9 @@ bool TCompForm::CreateParameterRow(int i, int& top, int b) {
       spin->setDecimals(entry.decimals);
       spin->setSingleStep(entry.increment);
       spin->setRange(entry.realMin, entry.realMax);
-      const int width = 7 * entry.decimals + 7 * std::max(PointPosition(entry.increment), PointPosition(entry.realMin)) + 27;
+      const int width = 7 * entry.decimals +
+                        7 * std::max(PointPosition(entry.increment), PointPosition(entry.realMin)) +
+                        27;
       spin->setGeometry(b - width - 2, y, width, kControlHeight);
       row.control = spin;
       addLabel(2, 2);
@@ -177,7 +184,8 @@ bool TCompForm::CreateParameterRow(int i, int& top, int b) {
       auto* bar = new QScrollBar(Qt::Horizontal, &client);
       bar->setMaximum(999999);
       bar->setRange(entry.intMin, entry.intMax);
-      bar->setPageStep(std::max(1, static_cast<int>((int64_t{entry.intMax} - entry.intMin + 1) >> 4)));
+      bar->setPageStep(
+          std::max(1, static_cast<int>((int64_t{entry.intMax} - entry.intMin + 1) >> 4)));
       auto* value = new QLabel(&client);
       value->setText(QString::number(entry.intMin));
       value->adjustSize();
@@ -252,31 +260,39 @@ bool TCompForm::CreateParameterRow(int i, int& top, int b) {
   }
   // The values of the earlier rows come first in the block.
   size_t offset = 0;
-  for (int k = 0; k < i; ++k) offset += static_cast<size_t>(ValueBytesOf(effect.types[static_cast<size_t>(k)]));
+  for (int k = 0; k < i; ++k)
+    offset += static_cast<size_t>(ValueBytesOf(effect.types[static_cast<size_t>(k)]));
   SetRowValue(i, effect.current.bytes + offset, true);
 
   switch (entry.type) {
     case ParInt:
-      connect(static_cast<QSpinBox*>(row.control), &QSpinBox::valueChanged, this, &TCompForm::InstantPreview);
+      connect(static_cast<QSpinBox*>(row.control), &QSpinBox::valueChanged, this,
+              &TCompForm::InstantPreview);
       break;
     case ParFloat:
-      connect(static_cast<QDoubleSpinBox*>(row.control), &QDoubleSpinBox::valueChanged, this, &TCompForm::InstantPreview);
+      connect(static_cast<QDoubleSpinBox*>(row.control), &QDoubleSpinBox::valueChanged, this,
+              &TCompForm::InstantPreview);
       break;
     case ParCheck:
-      connect(static_cast<QCheckBox*>(row.control), &QCheckBox::toggled, this, &TCompForm::InstantPreview);
+      connect(static_cast<QCheckBox*>(row.control), &QCheckBox::toggled, this,
+              &TCompForm::InstantPreview);
       break;
     case ParSlider:
-      connect(static_cast<QScrollBar*>(row.control), &QScrollBar::valueChanged, this, &TCompForm::InstantPreview);
+      connect(static_cast<QScrollBar*>(row.control), &QScrollBar::valueChanged, this,
+              &TCompForm::InstantPreview);
       break;
     case ParList:
-      connect(static_cast<QComboBox*>(row.control), &QComboBox::currentIndexChanged, this, &TCompForm::InstantPreview);
+      connect(static_cast<QComboBox*>(row.control), &QComboBox::currentIndexChanged, this,
+              &TCompForm::InstantPreview);
       break;
     case ParPoint:
       for (QWidget* spin : {row.control, row.second})
-        connect(static_cast<QSpinBox*>(spin), &QSpinBox::valueChanged, this, &TCompForm::InstantPreview);
+        connect(static_cast<QSpinBox*>(spin), &QSpinBox::valueChanged, this,
+                &TCompForm::InstantPreview);
       break;
     case ParImage:
-      connect(static_cast<QSpinBox*>(row.second), &QSpinBox::valueChanged, this, [this, i] { ImageChoiceChange(i); });
+      connect(static_cast<QSpinBox*>(row.second), &QSpinBox::valueChanged, this,
+              [this, i] { ImageChoiceChange(i); });
       break;
     default:
       break;
@@ -289,26 +305,36 @@ void TCompForm::SetRowValue(int i, const unsigned char* at, bool rounded) {
   CompFormRow& row = rows_[static_cast<size_t>(i)];
   const UDBuffer* doc = host_.tool.Document();
   switch (row.type) {
-    case ParInt: static_cast<QSpinBox*>(row.control)->setValue(ReadInt(at)); break;
+    case ParInt:
+      static_cast<QSpinBox*>(row.control)->setValue(ReadInt(at));
+      break;
     case ParFloat: {
       double value;
       std::memcpy(&value, at, sizeof value);
       static_cast<QDoubleSpinBox*>(row.control)->setValue(value);
       break;
     }
-    case ParCheck: static_cast<QCheckBox*>(row.control)->setChecked(ReadInt(at) != 0); break;
+    case ParCheck:
+      static_cast<QCheckBox*>(row.control)->setChecked(ReadInt(at) != 0);
+      break;
     case ParSlider: {
       auto* bar = static_cast<QScrollBar*>(row.control);
       bar->setValue(ReadInt(at));
       static_cast<QLabel*>(row.second)->setText(QString::number(bar->value()));
       break;
     }
-    case ParList: static_cast<QComboBox*>(row.control)->setCurrentIndex(ReadInt(at) - 1); break;
-    case ParColor: SetSwatchColor(*row.control, FromRgbValue(ReadInt(at))); break;
+    case ParList:
+      static_cast<QComboBox*>(row.control)->setCurrentIndex(ReadInt(at) - 1);
+      break;
+    case ParColor:
+      SetSwatchColor(*row.control, FromRgbValue(ReadInt(at)));
+      break;
     case ParPoint: {
       const auto value = static_cast<uint32_t>(ReadInt(at));
-      static_cast<QSpinBox*>(row.control)->setValue(SpinFromFraction(doc ? doc->Width() : 1, value & 0xFFFF, rounded));
-      static_cast<QSpinBox*>(row.second)->setValue(SpinFromFraction(doc ? doc->Height() : 1, value >> 16, rounded));
+      static_cast<QSpinBox*>(row.control)
+          ->setValue(SpinFromFraction(doc ? doc->Width() : 1, value & 0xFFFF, rounded));
+      static_cast<QSpinBox*>(row.second)
+          ->setValue(SpinFromFraction(doc ? doc->Height() : 1, value >> 16, rounded));
       break;
     }
     case ParImage: {
@@ -320,7 +346,8 @@ void TCompForm::SetRowValue(int i, const unsigned char* at, bool rounded) {
       ShowImageChoice(i);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -340,29 +367,40 @@ void TCompForm::ReadParameterValues(unsigned char* edited) {
   for (const CompFormRow& row : rows_) {
     unsigned char* at = edited + offset;
     switch (row.type) {
-      case ParInt: WriteInt(at, static_cast<QSpinBox*>(row.control)->value()); break;
+      case ParInt:
+        WriteInt(at, static_cast<QSpinBox*>(row.control)->value());
+        break;
       case ParFloat: {
         const double value = static_cast<QDoubleSpinBox*>(row.control)->value();
         std::memcpy(at, &value, sizeof value);
         break;
       }
-      case ParCheck: WriteInt(at, static_cast<QCheckBox*>(row.control)->isChecked() ? 1 : 0); break;
+      case ParCheck:
+        WriteInt(at, static_cast<QCheckBox*>(row.control)->isChecked() ? 1 : 0);
+        break;
       case ParSlider: {
         const int position = static_cast<QScrollBar*>(row.control)->value();
         static_cast<QLabel*>(row.second)->setText(QString::number(position));
         WriteInt(at, position);
         break;
       }
-      case ParList: WriteInt(at, static_cast<QComboBox*>(row.control)->currentIndex() + 1); break;
-      case ParColor: WriteInt(at, RgbValue(SwatchColor(*row.control))); break;
+      case ParList:
+        WriteInt(at, static_cast<QComboBox*>(row.control)->currentIndex() + 1);
+        break;
+      case ParColor:
+        WriteInt(at, RgbValue(SwatchColor(*row.control)));
+        break;
       case ParPoint: {
         const uint32_t x16 = FractionFromSpin(w, static_cast<QSpinBox*>(row.control)->value());
         const uint32_t y16 = FractionFromSpin(h, static_cast<QSpinBox*>(row.second)->value());
         WriteInt(at, static_cast<int32_t>(x16 | y16 << 16));
         break;
       }
-      case ParImage: WriteInt(at, row.imageTag); break;
-      default: break;
+      case ParImage:
+        WriteInt(at, row.imageTag);
+        break;
+      default:
+        break;
     }
     offset += static_cast<size_t>(ValueBytesOf(row.type));
   }
@@ -372,16 +410,19 @@ void TCompForm::ShowImageChoice(int i) {
   CompFormRow& row = rows_[static_cast<size_t>(i)];
   const int k = row.imageTag;
   if (row.type != ParImage || k < 1 || k > OpenImages()) return;
-  UDBuffer& shown = ImgForms[k - 1]->Document();
-  rasterkit::Buffer& picture = &shown == host_.tool.Document() ? static_cast<rasterkit::Buffer&>(host_.tool.before)
-                                                                : static_cast<rasterkit::Buffer&>(shown);
+  UDBuffer& shown = Workspace().ImgForms[k - 1]->Document();
+  rasterkit::Buffer& picture = &shown == host_.tool.Document()
+                                   ? static_cast<rasterkit::Buffer&>(host_.tool.before)
+                                   : static_cast<rasterkit::Buffer&>(shown);
   if (picture.Empty()) return;
   const QSize size = ImageChoiceSize(picture.Width(), picture.Height());
   row.picture.Alloc(rasterkit::Pair<int>(size.width(), size.height()));
-  row.picture.Scale(picture, rasterkit::Pair<int>(0, 0), rasterkit::Pair<int>(size.width(), size.height()), 0xFFFFFFFFu, 0);
+  row.picture.Scale(picture, rasterkit::Pair<int>(0, 0),
+                    rasterkit::Pair<int>(size.width(), size.height()), 0xFFFFFFFFu, 0);
   auto* display = static_cast<TBuffer*>(row.control);
   display->setGeometry(row.pictureBox.left() + (kThumbnailMax.width() - size.width()) / 2,
-                       row.pictureBox.top() + (kThumbnailMax.height() - size.height()) / 2, size.width(), size.height());
+                       row.pictureBox.top() + (kThumbnailMax.height() - size.height()) / 2,
+                       size.width(), size.height());
   display->SetBuffer(&row.picture);
   display->update();
 }
@@ -412,7 +453,9 @@ void TCompForm::SetControl(int parameter, int sub, intptr_t value) {
   if (row.type == ParNone) return;
   const auto real = [value] { return value ? *reinterpret_cast<const double*>(value) : 0.0; };
   switch (sub) {
-    case ZDLS_VALUE: SetControlValue(i, value); return;
+    case ZDLS_VALUE:
+      SetControlValue(i, value);
+      return;
     case ZDLS_TEXT: {
       if (value == 0) return;
       const QString text = QString::fromLatin1(reinterpret_cast<const char*>(value));
@@ -429,23 +472,28 @@ void TCompForm::SetControl(int parameter, int sub, intptr_t value) {
       const bool min = sub == ZDLS_MIN;
       if (row.type == ParInt) {
         auto* spin = static_cast<QSpinBox*>(row.control);
-        min ? spin->setMinimum(static_cast<int32_t>(value)) : spin->setMaximum(static_cast<int32_t>(value));
+        min ? spin->setMinimum(static_cast<int32_t>(value))
+            : spin->setMaximum(static_cast<int32_t>(value));
       } else if (row.type == ParFloat) {
         auto* spin = static_cast<QDoubleSpinBox*>(row.control);
         min ? spin->setMinimum(real()) : spin->setMaximum(real());
       } else if (row.type == ParSlider) {
         auto* bar = static_cast<QScrollBar*>(row.control);
-        min ? bar->setMinimum(static_cast<int32_t>(value)) : bar->setMaximum(static_cast<int32_t>(value));
+        min ? bar->setMinimum(static_cast<int32_t>(value))
+            : bar->setMaximum(static_cast<int32_t>(value));
       }
       return;
     }
     case ZDLS_STEP:
-      if (row.type == ParInt) static_cast<QSpinBox*>(row.control)->setSingleStep(static_cast<int32_t>(value));
+      if (row.type == ParInt)
+        static_cast<QSpinBox*>(row.control)->setSingleStep(static_cast<int32_t>(value));
       if (row.type == ParFloat) static_cast<QDoubleSpinBox*>(row.control)->setSingleStep(real());
-      if (row.type == ParSlider) static_cast<QScrollBar*>(row.control)->setPageStep(static_cast<int>(value & 0xFFFF));
+      if (row.type == ParSlider)
+        static_cast<QScrollBar*>(row.control)->setPageStep(static_cast<int>(value & 0xFFFF));
       return;
     case ZDLS_DECIMALS:
-      if (row.type == ParFloat) static_cast<QDoubleSpinBox*>(row.control)->setDecimals(static_cast<int32_t>(value));
+      if (row.type == ParFloat)
+        static_cast<QDoubleSpinBox*>(row.control)->setDecimals(static_cast<int32_t>(value));
       return;
     case ZDLS_VISIBLE:
       for (QWidget* widget : RowWidgets(row)) widget->setVisible(value != 0);
@@ -453,7 +501,8 @@ void TCompForm::SetControl(int parameter, int sub, intptr_t value) {
     case ZDLS_ENABLED:
       for (QWidget* widget : RowWidgets(row)) widget->setEnabled(value != 0);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -462,11 +511,17 @@ void TCompForm::SetControlValue(int i, intptr_t value) {
   const UDBuffer* doc = host_.tool.Document();
   const auto v = static_cast<int32_t>(value);
   switch (row.type) {
-    case ParInt: static_cast<QSpinBox*>(row.control)->setValue(v); break;
-    case ParFloat:
-      if (value) static_cast<QDoubleSpinBox*>(row.control)->setValue(*reinterpret_cast<const double*>(value));
+    case ParInt:
+      static_cast<QSpinBox*>(row.control)->setValue(v);
       break;
-    case ParCheck: static_cast<QCheckBox*>(row.control)->setChecked(v != 0); break;
+    case ParFloat:
+      if (value)
+        static_cast<QDoubleSpinBox*>(row.control)
+            ->setValue(*reinterpret_cast<const double*>(value));
+      break;
+    case ParCheck:
+      static_cast<QCheckBox*>(row.control)->setChecked(v != 0);
+      break;
     case ParSlider: {
       auto* bar = static_cast<QScrollBar*>(row.control);
       bar->setValue(v);
@@ -486,8 +541,10 @@ void TCompForm::SetControlValue(int i, intptr_t value) {
     case ParPoint: {
       // Here the x half is the high one.
       const auto packed = static_cast<uint32_t>(v);
-      static_cast<QSpinBox*>(row.control)->setValue(SpinFromFraction(doc ? doc->Width() : 1, packed >> 16, false));
-      static_cast<QSpinBox*>(row.second)->setValue(SpinFromFraction(doc ? doc->Height() : 1, packed & 0xFFFF, false));
+      static_cast<QSpinBox*>(row.control)
+          ->setValue(SpinFromFraction(doc ? doc->Width() : 1, packed >> 16, false));
+      static_cast<QSpinBox*>(row.second)
+          ->setValue(SpinFromFraction(doc ? doc->Height() : 1, packed & 0xFFFF, false));
       break;
     }
     case ParImage: {
@@ -497,6 +554,7 @@ void TCompForm::SetControlValue(int i, intptr_t value) {
       InstantPreview();
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

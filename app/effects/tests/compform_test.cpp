@@ -47,7 +47,16 @@ double RealAt(const unsigned char* block, size_t offset) {
 }
 
 // Offsets of the values of "All Rows" (I, F, B, T, C, S, L, O, P, G).
-enum : size_t { kCount = 0, kRadius = 4, kInvert = 12, kAmount = 16, kMode = 20, kColour = 24, kCentre = 28, kOther = 32 };
+enum : size_t {
+  kCount = 0,
+  kRadius = 4,
+  kInvert = 12,
+  kAmount = 16,
+  kMode = 20,
+  kColour = 24,
+  kCentre = 28,
+  kOther = 32
+};
 
 class CompFormTest : public ::testing::Test {
  protected:
@@ -55,13 +64,13 @@ class CompFormTest : public ::testing::Test {
     if (!Lang) CreateLanguage();
     Units().Clear();
     ASSERT_TRUE(undoDir_.isValid());
-    UndoDir = undoDir_.path();
-    Clipping = false;
-    Level = 0;
-    host_ = std::make_unique<EffectHost>(context_, tools_, ui_, view_, [] { return uint64_t{1000}; },
-                                         [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-                                           return host_->tool.HandleEffectMessage(msg, wParam, lParam);
-                                         });
+    Prefs().UndoDir = undoDir_.path();
+    Prefs().Clipping = false;
+    host_ = std::make_unique<EffectHost>(
+        context_, tools_, ui_, view_, [] { return uint64_t{1000}; },
+        [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+          return host_->tool.HandleEffectMessage(msg, wParam, lParam);
+        });
     CompFormHooks hooks;
     hooks.viewOnScreen = [] { return QRect(100, 50, 640, 480); };
     hooks.screenArea = [] { return QRect(0, 0, 1280, 1024); };
@@ -84,10 +93,9 @@ class CompFormTest : public ::testing::Test {
     imageMenu_.reset();
     host_.reset();
     windows_.clear();
-    ImageForm = nullptr;
-    ActiveBuffer = nullptr;
+    Workspace().ImageForm = nullptr;
+    Workspace().ActiveBuffer = nullptr;
     Units().Clear();
-    Level = 0;
   }
 
   UDBuffer& AddWindow(int width, int height) {
@@ -95,16 +103,18 @@ class CompFormTest : public ::testing::Test {
     UDBuffer& doc = windows_.back()->doc;
     doc.Alloc(Pair<int>(width, height));
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) doc.At(x, y) = static_cast<uint32_t>((x * 7) << 16 | (y * 5) << 8 | (x ^ y)) | 0x01000000u;
-    ImageForm = windows_.back().get();
-    ActiveBuffer = &doc;
+      for (int x = 0; x < width; ++x)
+        doc.At(x, y) = static_cast<uint32_t>((x * 7) << 16 | (y * 5) << 8 | (x ^ y)) | 0x01000000u;
+    Workspace().ImageForm = windows_.back().get();
+    Workspace().ActiveBuffer = &doc;
     return doc;
   }
-  UDBuffer& Doc() { return *ActiveBuffer; }
+  UDBuffer& Doc() { return *Workspace().ActiveBuffer; }
 
   int Register(const std::string& library) {
     host_->catalog.FileFound(TestEffect(library));
-    BuildEffectMenus(*imageMenu_, host_->catalog, [](int) {}, [](int) {});
+    BuildEffectMenus(
+        *imageMenu_, host_->catalog, [](int) {}, [](int) {});
     return host_->catalog.EffectCount() - 1;
   }
   // Starts the effect; its dialog is then open.
@@ -162,13 +172,15 @@ TEST_F(CompFormTest, RowsFollowTheDescriptorAndGiveItsValues) {
   EXPECT_EQ(form_->InstPreviewBuf->geometry(), QRect(266, (381 - 90 - 21) / 2, 120, 90));
   EXPECT_EQ(form_->pos(), QPoint(100 + (640 - 396) / 4, 50 + (480 - (n + 381)) / 4));
   EXPECT_EQ(Control<QSpinBox>(1)->geometry(), QRect(259 - 50 - 2, 4, 50, 21));  // 7 * 3 + 29
-  EXPECT_EQ(Control<QDoubleSpinBox>(2)->geometry(), QRect(259 - 55 - 2, 29, 55, 21));  // 7 * 2 + 7 * 2 + 27
+  EXPECT_EQ(Control<QDoubleSpinBox>(2)->geometry(),
+            QRect(259 - 55 - 2, 29, 55, 21));  // 7 * 2 + 7 * 2 + 27
   EXPECT_EQ(Control<QPushButton>(3)->geometry(), QRect(2, 54, 255, 22));
   EXPECT_EQ(form_->Row(3).label->geometry(), QRect(2, 80, 255, 22));
   EXPECT_EQ(form_->Row(3).label->text(), "Drag the point");
   EXPECT_EQ(Control<QCheckBox>(5)->geometry().topLeft(), QPoint(2, 100));
   EXPECT_EQ(Control<QScrollBar>(6)->y(), 123);
-  EXPECT_EQ(Control<QComboBox>(7)->geometry(), QRect(259 - 69 - 2, 145, 69, 21));  // 7 * (6 + 1) + 20
+  EXPECT_EQ(Control<QComboBox>(7)->geometry(),
+            QRect(259 - 69 - 2, 145, 69, 21));  // 7 * (6 + 1) + 20
   EXPECT_EQ(Control<QWidget>(8)->geometry(), QRect(191, 171, 48, 23));
   EXPECT_EQ(Second<QSpinBox>(9)->geometry(), QRect(259 - 43 - 2, 198, 43, 21));  // 7 * 2 + 29
   EXPECT_EQ(Control<QSpinBox>(9)->geometry(), QRect(214 - 43 - 3, 198, 43, 21));
@@ -251,7 +263,8 @@ TEST_F(CompFormTest, EnterStopsARunAndGoesToTheHotKeysWhenIdle) {
   // A spin edit keeps its digits and editing keys; arrows never go on; other keys do.
   hotKeys_.clear();
   auto* count = Control<QSpinBox>(1);
-  for (int key : {int(Qt::Key_Up), int(Qt::Key_5), int(Qt::Key_Delete), int(Qt::Key_X)}) Key(count, key);
+  for (int key : {int(Qt::Key_Up), int(Qt::Key_5), int(Qt::Key_Delete), int(Qt::Key_X)})
+    Key(count, key);
   Key(Control<QCheckBox>(5), Qt::Key_Left);
   Key(Control<QCheckBox>(5), Qt::Key_7);
   EXPECT_EQ(hotKeys_, (std::vector<int>{Qt::Key_X, Qt::Key_7}));
@@ -350,10 +363,12 @@ TEST_F(CompFormTest, PlugInControlChangesForEveryType) {
 
   // Visibility and enabling take the row's controls together.
   set(6, ZDLS_VISIBLE, 0);
-  for (QWidget* widget : {form_->Row(5).control, form_->Row(5).second, static_cast<QWidget*>(form_->Row(5).label)})
+  for (QWidget* widget :
+       {form_->Row(5).control, form_->Row(5).second, static_cast<QWidget*>(form_->Row(5).label)})
     EXPECT_TRUE(widget->isHidden());
   set(9, ZDLS_ENABLED, 0);
-  for (QWidget* widget : {form_->Row(8).control, form_->Row(8).second, static_cast<QWidget*>(form_->Row(8).label)})
+  for (QWidget* widget :
+       {form_->Row(8).control, form_->Row(8).second, static_cast<QWidget*>(form_->Row(8).label)})
     EXPECT_FALSE(widget->isEnabled());
   set(10, ZDLS_VISIBLE, 0);
   EXPECT_TRUE(form_->Row(9).control->isHidden());
@@ -385,7 +400,8 @@ TEST_F(CompFormTest, BrowseHiddenForRootEffectsAndOpensTheCategoryOtherwise) {
     if (item->menu()) category = item->menu();
   ASSERT_NE(category, nullptr);
   form_->BrowseBtn->click();
-  EXPECT_EQ(browsed_, (std::vector<intptr_t>{reinterpret_cast<intptr_t>(category->actions().first())}));
+  EXPECT_EQ(browsed_,
+            (std::vector<intptr_t>{reinterpret_cast<intptr_t>(category->actions().first())}));
 }
 
 TEST_F(CompFormTest, DraggingTheScrollBarPreviewsInTheThumbnailOnly) {
@@ -402,9 +418,11 @@ TEST_F(CompFormTest, DraggingTheScrollBarPreviewsInTheThumbnailOnly) {
   const EffectRecord& run = seen->lastRun;
   EXPECT_EQ(run.thumbnail, 1);
   EXPECT_EQ(run.progress, 0);
-  EXPECT_EQ((QRect(run.left, run.top, run.right - run.left + 1, run.bottom - run.top + 1)), QRect(0, 0, 120, 90));
+  EXPECT_EQ((QRect(run.left, run.top, run.right - run.left + 1, run.bottom - run.top + 1)),
+            QRect(0, 0, 120, 90));
   EXPECT_EQ(Pixels(Doc()), image);
-  const std::vector<uint32_t> source = Pixels(form_->ThumbnailSource()), output = Pixels(form_->ThumbnailOutput());
+  const std::vector<uint32_t> source = Pixels(form_->ThumbnailSource()),
+                              output = Pixels(form_->ThumbnailOutput());
   ASSERT_EQ(source.size(), size_t{120 * 90});
   for (size_t i = 0; i < source.size(); ++i) ASSERT_EQ(output[i], source[i] ^ 0x00FFFFFFu) << i;
 
@@ -445,8 +463,9 @@ TEST_F(CompFormTest, ImageChoicesStayWithinTheOpenWindows) {
     EXPECT_EQ(IntAt(Edited(), kOther), row.imageTag);
     // Window 1 is 64 x 48 (shown 120 x 90); window 2 is the edited one, 30 x 10 (120 x 40).
     const QSize shown = stored == 0 ? QSize(120, 90) : QSize(120, 40);
-    EXPECT_EQ(row.control->geometry(), QRect(row.pictureBox.left(), row.pictureBox.top() + (90 - shown.height()) / 2,
-                                             shown.width(), shown.height()));
+    EXPECT_EQ(row.control->geometry(),
+              QRect(row.pictureBox.left(), row.pictureBox.top() + (90 - shown.height()) / 2,
+                    shown.width(), shown.height()));
     EXPECT_EQ(Second<QSpinBox>(10)->maximum(), 2);
     host_->tool.CancelBtnClick();
   }
@@ -456,7 +475,8 @@ TEST_F(CompFormTest, PointPositionsOnWideImagesDoNotOverflow) {
   AddWindow(40000, 2);
   Observed seen("fxallrows");
   Start(Register("fxallrows"));
-  host_->tool.HandleEffectMessage(ZDLM_SETCONTROL, ZDL_WPARAM(9, ZDLS_VALUE), intptr_t{65535} << 16 | 65535);
+  host_->tool.HandleEffectMessage(ZDLM_SETCONTROL, ZDL_WPARAM(9, ZDLS_VALUE),
+                                  intptr_t{65535} << 16 | 65535);
   EXPECT_EQ(Control<QSpinBox>(9)->value(), 39999);
   EXPECT_EQ(Second<QSpinBox>(9)->value(), 1);
   EXPECT_EQ(IntAt(Edited(), kCentre), static_cast<int32_t>(0xFFFFFFFFu));
@@ -470,7 +490,7 @@ TEST_F(CompFormTest, NoviceRowsHiddenButTheirValuesSent) {
   host_->catalog.Effect(index).parText[5] = "S2,Amount,0,255,128";
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
-    Level = level;
+    Prefs().Level = level;
     Start(index);
     const CompFormRow& row = form_->Row(5);
     EXPECT_EQ(row.control->isHidden(), level == 0);

@@ -22,7 +22,8 @@ TEST(CompFormLayout, FourSlidersWithPreviewAndThumbnailOnA640x480Image) {
   EXPECT_EQ((std::vector<int>(tops.begin(), tops.begin() + 4)), (std::vector<int>{4, 26, 48, 70}));
 
   const int n = 24;  // caption bar and frame
-  const EffectDialogGeometry g = LayoutEffectDialogGeometry(n, ParameterRowsHeight(rows), true, {640, 480});
+  const EffectDialogGeometry g =
+      LayoutEffectDialogGeometry(n, ParameterRowsHeight(rows), true, {640, 480});
   // H = n + 88 + 2 + 65; the thumbnail column t = max(122, 120 + 12) = 132.
   EXPECT_EQ(g.size, QSize(396, 179));
   ASSERT_TRUE(g.thumbnail);
@@ -83,9 +84,9 @@ TEST(CompFormLayout, HiddenAndUnparsableRowsTakeNoHeight) {
     EXPECT_EQ(rows[2].type, ParNone);
     EXPECT_EQ(rows[3].type, ParNone);
   }
-  const int heights[][2] = {{ParButton, 26}, {ParCheck, 23}, {ParFloat, 25}, {ParImage, 94}, {ParInt, 25},
-                            {ParList, 26},   {ParColor, 27}, {ParPoint, 26}, {ParSlider, 22}, {ParText, 20},
-                            {ParNone, 0}};
+  const int heights[][2] = {{ParButton, 26}, {ParCheck, 23}, {ParFloat, 25}, {ParImage, 94},
+                            {ParInt, 25},    {ParList, 26},  {ParColor, 27}, {ParPoint, 26},
+                            {ParSlider, 22}, {ParText, 20},  {ParNone, 0}};
   for (const auto& [type, height] : heights) EXPECT_EQ(ParameterRowHeight(type), height) << type;
 }
 

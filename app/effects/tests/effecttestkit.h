@@ -18,7 +18,9 @@
 #include "plugins/testfx.h"
 #include "support/qt_app.h"
 
-inline std::string TestEffect(const std::string& name) { return BinDir() + "/../tests/zdl/" + name + ".zdl"; }
+inline std::string TestEffect(const std::string& name) {
+  return BinDir() + "/../tests/zdl/" + name + ".zdl";
+}
 
 // Keeps a test library loaded beside the host, so that what it recorded stays readable.
 class Observed {
@@ -89,7 +91,8 @@ class TestProbe : public EffectLibraryProbe {
  public:
   std::optional<std::string> ReadDescriptor(const std::string& path) override {
     const auto fake = fakes.find(path);
-    return fake != fakes.end() ? std::optional<std::string>(fake->second) : real.ReadDescriptor(path);
+    return fake != fakes.end() ? std::optional<std::string>(fake->second)
+                               : real.ReadDescriptor(path);
   }
   std::map<std::string, std::string> fakes;
   ZdlFileProbe real;
@@ -101,4 +104,3 @@ inline std::vector<uint32_t> Pixels(const rasterkit::Buffer& image) {
     for (int x = image.left; x <= image.right; ++x) pixels.push_back(image.At(x, y));
   return pixels;
 }
-
