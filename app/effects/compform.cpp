@@ -319,18 +319,17 @@ bool TCompForm::FormKeyDown(QKeyEvent& key, QWidget* focused) {
 }
 
 void TCompForm::keyPressEvent(QKeyEvent* event) {
-  // A key a control kept and then ignored comes back here: it was dealt with already.
-  if (event == keptKey_) return;
+  // A key that reaches the form from one of its controls was dealt with on its way in.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && focused != this && isAncestorOf(focused)) return;
   if (!FormKeyDown(*event, nullptr)) QDialog::keyPressEvent(event);
 }
 
 bool TCompForm::eventFilter(QObject* watched, QEvent* event) {
-  // The form sees every key before its controls.
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched != this) {
-    if (FormKeyDown(static_cast<QKeyEvent&>(*event), static_cast<QWidget*>(watched))) return true;
-    keptKey_ = event;
-    return false;
-  }
+  // The form sees every key before its controls; what a control passes on to its own
+  // parts (a spin edit's text line) has been seen already.
+  if (event->type() == QEvent::KeyPress && watched->parent() == Client)
+    return FormKeyDown(static_cast<QKeyEvent&>(*event), static_cast<QWidget*>(watched));
   if (event->type() == QEvent::MouseButtonPress) {
     const auto& mouse = static_cast<QMouseEvent&>(*event);
     if (watched == InstPreviewBuf) {

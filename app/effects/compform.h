@@ -123,6 +123,5 @@ class TCompForm : public QDialog, public EffectDialog {
   bool closing_ = false;  // the form is closing: its close handler must not come back
   EffectDialogGeometry geometry_;
   std::array<CompFormRow, kMaxEffectParams> rows_;
-  const QEvent* keptKey_ = nullptr;    // the last key left to a control
   rasterkit::Buffer source_, output_;  // the instant-preview pictures
 };

@@ -4,6 +4,7 @@
 // with its undo entry, image choices and point positions on wide images.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -258,11 +259,14 @@ TEST_F(CompFormTest, EnterStopsARunAndGoesToTheHotKeysWhenIdle) {
   EXPECT_TRUE(host_->tool.Active());
 
   Key(form_->OkBtn, Qt::Key_Return);
-  Key(form_.get(), Qt::Key_F5);
+  Key(form_->PresetBtn, Qt::Key_F5);
   EXPECT_EQ(hotKeys_, (std::vector<int>{Qt::Key_Return, Qt::Key_F5}));
   // A spin edit keeps its digits and editing keys; arrows never go on; other keys do.
   hotKeys_.clear();
   auto* count = Control<QSpinBox>(1);
+  QApplication::setActiveWindow(form_.get());
+  count->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), count);
   for (int key : {int(Qt::Key_Up), int(Qt::Key_5), int(Qt::Key_Delete), int(Qt::Key_X)})
     Key(count, key);
   Key(Control<QCheckBox>(5), Qt::Key_Left);
