@@ -136,7 +136,7 @@ std::optional<double> ParseLeadingReal(std::string_view text) {
   return value;
 }
 
-int ParamEntry::ValueBytes() const {
+int ValueBytesOf(int type) {
   switch (type) {
     case ParNone:
     case ParButton:

@@ -25,6 +25,9 @@ std::optional<int64_t> ParseLeadingInt(std::string_view text);
 std::optional<int64_t> ParseLeadingHex(std::string_view text);
 std::optional<double> ParseLeadingReal(std::string_view text);
 
+// Bytes a value of the type takes in the block: 0, 4 or 8.
+int ValueBytesOf(int type);
+
 // One parameter entry, decoded. An entry whose numbers do not parse is ParNone: it has no
 // control and no bytes in the block.
 struct ParamEntry {
@@ -38,7 +41,7 @@ struct ParamEntry {
   int32_t intDefault = 0;          // every 4-byte type; ParPoint: x | y << 16
   double realDefault = 0;          // ParFloat
 
-  int ValueBytes() const;          // 0, 4 or 8
+  int ValueBytes() const { return ValueBytesOf(type); }
   bool Shown(int userLevel) const { return level < 0 || level <= userLevel + 1; }
 };
 ParamEntry ParseParamEntry(std::string_view entry);

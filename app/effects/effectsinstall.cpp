@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,12 +16,13 @@
 #include "comps/dsprogrs.h"
 #include "comps/tbuffer.h"
 #include "effects/busyfilter.h"
-#include "effects/effectbox.h"
+#include "effects/compform.h"
 #include "effects/effecthost.h"
 #include "effects/effectmenus.h"
 #include "effects/zdlmodule.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
+#include "shell/imagefrmscroll.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/messages.h"
@@ -157,8 +160,40 @@ class EffectsUnit : public QObject {
         view(form, busy),
         host(*this, tools, ui, view, SteadyClock(),
              [](uint32_t msg, uintptr_t wParam, intptr_t lParam) { return SendMainMessage(msg, wParam, lParam); }),
-        box(host.catalog, host.tool, ui) {
+        box(host, ui, DialogHooks(form)) {
     host.tool.SetDialog(&box);
+  }
+
+  static CompFormHooks DialogHooks(TMainForm& form) {
+    CompFormHooks hooks;
+    hooks.viewOnScreen = [] {
+      TImageForm* window = CurrentImageForm();
+      if (!window) return QRect();
+      return QRect(window->MaxSize->mapToGlobal(QPoint(0, 0)), window->MaxSize->size());
+    };
+    hooks.screenArea = [&form] {
+      TImageForm* window = CurrentImageForm();
+      const QScreen* screen = window ? window->screen() : form.screen();
+      return screen ? screen->availableGeometry() : QRect();
+    };
+    hooks.hotKeys = [](int key, Qt::KeyboardModifiers modifiers) {
+      // The main window's key map hands keys to the current image window.
+      if (TImageForm* window = CurrentImageForm()) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(window, &event);
+      }
+    };
+    hooks.focusMainWindow = [&form] { form.activateWindow(); };
+    hooks.editColor = [&form](QColor& colour) {
+      // The standard colour dialog stands in until the palette bar's colour dialog lands.
+      const QColor chosen = QColorDialog::getColor(colour, &form);
+      if (!chosen.isValid()) return false;
+      colour = chosen;
+      return true;
+    };
+    hooks.openBrowser = [](intptr_t item) { PostMainMessage(WM_OPENEFFECTBROWSER, 0, item); };
+    hooks.imageMenu = form.Image1;
+    return hooks;
   }
 
   QList<QWidget*> StopWidgets() {
@@ -184,7 +219,7 @@ class EffectsUnit : public QObject {
   BusyFilter busy;
   StatusBarProgress view;
   EffectHost host;
-  TEffectBox box;
+  TCompForm box;
   ZdlFileProbe probe;
 };
 

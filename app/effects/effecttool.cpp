@@ -179,10 +179,26 @@ void P_wq_component::SendEffectValues(const unsigned char* block) {
 }
 
 void P_wq_component::InstantPreview() {
-  if (!Active() || dialog_ == nullptr) return;
+  if (!Active() || dialog_ == nullptr || LivePreview == 0) return;
   dialog_->ReadValues(EditedValues);
   SendEffectValues(EditedValues);
-  if (LivePreview != 0 && dialog_->ShowsThumbnail()) dialog_->RenderThumbnail();
+  if (dialog_->ShowsThumbnail()) dialog_->RenderThumbnail();
+}
+
+void P_wq_component::PressButton(int32_t parameter) {
+  // Guarded as well: an exception must not unwind through the event loop.
+  if (Active()) Guarded(&parameter, ZDL_BUTTON);
+}
+
+void P_wq_component::ClickThumbnail(EffectClick& click) {
+  if (Active()) Guarded(&click, ZDL_CLICK);
+}
+
+void P_wq_component::ResetEffect() {
+  if (!Active()) return;
+  ui_.SetActivityTimer(false);
+  Guarded(nullptr, ZDL_RESET);
+  ui_.SetActivityTimer(true);
 }
 
 void P_wq_component::RestoreFromBefore() {

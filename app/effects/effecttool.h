@@ -74,8 +74,14 @@ class P_wq_component : public P_func {
   bool CallEffect(int32_t command);
   void SendEffectValues(const unsigned char* block);
   void RunEffect();
-  // Reads the dialog's values, sends them and renders its thumbnail.
+  // Reads the dialog's values, sends them and renders its thumbnail; nothing while
+  // instant previews are suspended.
   void InstantPreview();
+  // The dialog's commands to the plug-in, guarded: a parameter button (1-based), a click
+  // on the thumbnail and the reset to the defaults.
+  void PressButton(int32_t parameter);
+  void ClickThumbnail(EffectClick& click);
+  void ResetEffect();
   void PreviewBtnClick();
   void OkBtnClick();
   void CancelBtnClick();

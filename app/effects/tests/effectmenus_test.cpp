@@ -18,7 +18,7 @@
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
-#include "effects/effectbox.h"
+#include "effects/compform.h"
 #include "effects/effecthost.h"
 #include "effects/effectmenus.h"
 #include "effects/effectsinstall.h"
@@ -146,9 +146,9 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
   ASSERT_NE(emboss, nullptr);
   emboss->trigger();
   // The effect has parameters: it waits in its box with the default values.
-  TEffectBox* shown = nullptr;
+  TCompForm* shown = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* candidate = dynamic_cast<TEffectBox*>(top); candidate && candidate->isVisible()) shown = candidate;
+    if (auto* candidate = dynamic_cast<TCompForm*>(top); candidate && candidate->isVisible()) shown = candidate;
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowTitle(), "Emboss Inbo");
   EXPECT_TRUE(shown->PreviewBtn->isVisible());

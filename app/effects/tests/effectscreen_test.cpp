@@ -138,7 +138,7 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
     return !box.isEmpty();
   }));
   RunTool("xdotool", {"windowfocus", "--sync", box.split('\n').value(0)}, env_);
-  Keys({"Return"});
+  Keys({"alt+o"});
   ASSERT_TRUE(WaitFor([&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_).isEmpty(); }));
   const QImage after = SettledScreenshot("after");
   ASSERT_EQ(before.size(), after.size());
