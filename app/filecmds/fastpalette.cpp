@@ -102,7 +102,7 @@ bool LoadFastPalette(const QString& fileName) {
     return false;
   }
   Units().Call<op::SetPaletteSize>(palette->count, false);
-  const size_t cells = std::min(palette->colours.size(), static_cast<size_t>(std::clamp(PaletteCount, 0, kMaxPaletteColours)));
+  const size_t cells = std::min(palette->colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
   for (size_t i = 0; i < cells; ++i) Units().Call<op::SetPaletteEntry>(static_cast<int>(i), palette->colours[i]);
   return true;
 }
@@ -140,7 +140,7 @@ void SavePaletteClick(FastPaletteFiles& files) {
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
   const std::vector<uint32_t> colours = Units().Call<op::PaletteColors>();
-  const size_t count = std::min(colours.size(), static_cast<size_t>(std::clamp(PaletteCount, 0, kMaxPaletteColours)));
+  const size_t count = std::min(colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
   if (!WriteFastPaletteFile(files.lastFile, std::span(colours).first(count)))
     ShowMessageByKey(QStringLiteral("ErrSavePal"), QStringLiteral("Err"), MessageKind::Warning);
 }

@@ -35,7 +35,7 @@ void MRUFileList1MRUItemClick(RecentFiles& recent, const QString& entry) {
 }
 
 void Close1Click() {
-  if (ImageForm) ImageForm->RequestClose();
+  if (Workspace().ImageForm) Workspace().ImageForm->RequestClose();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "shell/units.h"
 
 ImageWindow* CreateNewImage(int width, int height) {
-  const bool previousMaximized = ImageForm && ImageForm->IsMaximized();
+  const bool previousMaximized = Workspace().ImageForm && Workspace().ImageForm->IsMaximized();
   ImageWindow* window = NewImageWindow(width, height, QString());
   if (!window) return nullptr;
   Units().Call<op::ApplyZoom>();

@@ -24,26 +24,26 @@ class PaletteBarFixture : public ::testing::Test {
     Units().Provide<op::SetPaletteSize>([this](int count, bool regenerate) {
       EXPECT_FALSE(regenerate);
       ++resizes_;
-      PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256);
+      Prefs().PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256);
     });
     Units().Provide<op::SetPaletteEntry>([this](int index, uint32_t rgb) {
       ASSERT_GE(index, 0);
-      ASSERT_LT(index, PaletteCount);
+      ASSERT_LT(index, Prefs().PaletteCount);
       cells_[static_cast<size_t>(index)] = rgb;
     });
     Units().Provide<op::PaletteColors>([this] {
-      return std::vector<uint32_t>(cells_.begin(), cells_.begin() + PaletteCount);
+      return std::vector<uint32_t>(cells_.begin(), cells_.begin() + Prefs().PaletteCount);
     });
   }
   void Reset() {
     cells_.resize(256);
     for (size_t i = 0; i < cells_.size(); ++i) cells_[i] = Untouched(i);
-    PaletteCount = 8;
+    Prefs().PaletteCount = 8;
     resizes_ = 0;
   }
   void TearDown() override {
     Units().Clear();
-    PaletteCount = 8;
+    Prefs().PaletteCount = 8;
   }
   QString Write(const QString& name, const QByteArray& bytes) {
     QFile file(files_.filePath(name));
@@ -86,7 +86,7 @@ TEST_F(PaletteBarFixture, CountSetsTheSizeAndColoursFillTheCellsTheyReach) {
     MessageBoxResponder responder;
     ASSERT_TRUE(LoadFastPalette(Write("p.pal", c.text))) << c.label;
     EXPECT_TRUE(responder.shown().empty()) << c.label;
-    EXPECT_EQ(PaletteCount, c.cells) << c.label;
+    EXPECT_EQ(Prefs().PaletteCount, c.cells) << c.label;
     for (size_t i = 0; i < 256; ++i)
       EXPECT_EQ(cells_[i], i < c.expected.size() ? c.expected[i] : Untouched(i)) << c.label << " cell " << i;
   }
@@ -147,7 +147,7 @@ TEST_F(PaletteBarFixture, HostileFilesAreCappedMaskedOrRefused) {
     Reset();
     MessageBoxResponder responder;
     EXPECT_EQ(LoadFastPalette(Write("h.pal", c.text)), c.loads) << c.label;
-    EXPECT_EQ(PaletteCount, c.cells) << c.label;
+    EXPECT_EQ(Prefs().PaletteCount, c.cells) << c.label;
     ASSERT_EQ(responder.shown().size(), c.loads ? 0u : 1u) << c.label;
     if (!c.loads) {
       EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenPal")) << c.label;

@@ -108,8 +108,8 @@ class DocumentView : public LoadImageView {
   UDBuffer* NewWindow(const QString&) override {
     docs.push_back(std::make_unique<UDBuffer>());
     docs.back()->Alloc(Pair<int>(1, 1));
-    ActiveBuffer = docs.back().get();
-    return ActiveBuffer;
+    Workspace().ActiveBuffer = docs.back().get();
+    return Workspace().ActiveBuffer;
   }
   int WindowCount() const override { return static_cast<int>(docs.size()); }
   void AddRecent(const QString& entry) override { Units().Call<op::AddRecentFile>(entry); }
@@ -161,7 +161,7 @@ TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) 
     EXPECT_EQ(reopen->actions().size(), 3);
     for (QAction* action : reopen->actions()) EXPECT_FALSE(action->text().endsWith(" " + tricky));
   }
-  ActiveBuffer = nullptr;
+  Workspace().ActiveBuffer = nullptr;
 }
 
 }  // namespace

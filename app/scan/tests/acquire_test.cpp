@@ -3,7 +3,10 @@
 // are unusual or hostile.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QAction>
+#include <cstdlib>
 #include <QFile>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -29,7 +32,14 @@ using rasterkit::Pair;
 using rasterkit::PutLE16;
 using rasterkit::PutLE32;
 
+// What the SANE libraries keep after sane_exit is theirs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsane\n"; }
+
 namespace {
+
+// Keeps the test backend mapped after sane_exit, so that leak reports can name its code.
+[[maybe_unused]] void* const kBackendKept =
+    dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
 
 // Answers the modal dialog of type T that the code under test opens.
 template <class T>
@@ -58,13 +68,13 @@ class AcquireTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && sane_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
-    BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
+    Prefs().BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
     Units().Provide<op::AskLevel>([] {});
     Units().Provide<op::CreateImageWindow>([this](QWidget* workspace, int width, int height, const QString&) {
       quietDuringCreation_ = GFXFile::PrStep == nullptr;
       auto* window = new DocWindow(workspace);
       window->doc.Alloc(Pair<int>(width, height));
-      window->doc.Box(window->doc.Bounds(), SwapColorBytes(BgndCol));
+      window->doc.Box(window->doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
       window->doc.neverSaved = true;
       windows_.push_back(window);
       return window;
@@ -83,8 +93,10 @@ class AcquireTest : public ::testing::Test {
     if (QStandardPaths::findExecutable("scanimage").isEmpty()) return false;
     QFile dll(sane_.filePath("dll.conf")), conf(sane_.filePath("test.conf"));
     EXPECT_TRUE(dll.open(QIODevice::WriteOnly) && conf.open(QIODevice::WriteOnly));
+    QFile defaults("/etc/sane.d/test.conf");
+    EXPECT_TRUE(defaults.open(QIODevice::ReadOnly));
     dll.write("test\n");
-    conf.write(options);
+    conf.write(defaults.readAll() + "\n" + options);
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
     return true;
   }
@@ -101,13 +113,15 @@ TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
   if (!UseTestBackend("mode Color\ndepth 8\nresolution 20\ntest-picture \"Solid white\"\nbr_x 30\nbr_y 20\n"))
     GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
   ASSERT_TRUE(Units().Call<op::TwainAvailable>());
-  DialogResponder<TScanOptionsForm> options(true, [](TScanOptionsForm& form) {
-    EXPECT_EQ(form.Mode->currentText(), "Color");
-    EXPECT_EQ(form.Resolution->value(), 20);
-    form.AreaWidth->setValue(20);  // 20 mm at 20 dpi: 15 pixels
-  });
-  form_->Command("Acquire1")->trigger();
-  EXPECT_EQ(options.answered, 1);
+  {
+    DialogResponder<TScanOptionsForm> options(true, [](TScanOptionsForm& form) {
+      EXPECT_EQ(form.Mode->currentText(), "Color");
+      EXPECT_EQ(form.Resolution->value(), 20);
+      form.AreaWidth->setValue(20);  // 20 mm at 20 dpi: 15 pixels
+    });
+    form_->Command("Acquire1")->trigger();
+    EXPECT_EQ(options.answered, 1);
+  }
   ASSERT_EQ(windows_.size(), 1u);
   const UDBuffer& doc = windows_[0]->doc;
   EXPECT_EQ(doc.Width(), 15);
@@ -139,18 +153,24 @@ TEST_F(AcquireTest, AFailedScanIsReportedAndMakesNoImage) {
   EXPECT_TRUE(windows_.empty());
 }
 
+// The backend stops its reader thread wherever it is, which may leave that thread's locks
+// taken: the process that cancelled scans no more, so the command runs in a child process.
 TEST_F(AcquireTest, CancelDuringTheReadKeepsTheWindowAnsweringAndMakesNoImage) {
   // Slow enough that a scan never ends before the click.
   if (!UseTestBackend("mode Color\ndepth 8\nresolution 300\nread-limit true\nread-limit-size 16\n"
                       "read-delay true\nread-delay-duration 50000\nbr_x 80\nbr_y 100\n"))
     GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
-  DialogResponder<TScanOptionsForm> options(true);
-  DialogResponder<QProgressDialog> progress(false, [](QProgressDialog& dialog) {
-    if (auto* cancel = dialog.findChild<QPushButton*>()) cancel->click();
-  });
-  form_->Command("Acquire1")->trigger();
-  EXPECT_GE(progress.answered, 1);
-  EXPECT_TRUE(windows_.empty());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DialogResponder<TScanOptionsForm> options(true);
+        DialogResponder<QProgressDialog> progress(false, [](QProgressDialog& dialog) {
+          if (auto* cancel = dialog.findChild<QPushButton*>()) cancel->click();
+        });
+        form_->Command("Acquire1")->trigger();
+        std::_Exit(progress.answered >= 1 && windows_.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A 40-byte-header DIB: the header, colour table and bits given.
