@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "shell/lang.h"
@@ -112,6 +113,8 @@ TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSetting
   layout->addRow(NamedLabel(this, "AreaHeightLab", "&Height:", AreaHeight), AreaHeight);
   layout->addRow(OkCancel(this));
   if (Lang) ApplySection(*Lang, QStringLiteral("[ScanOptionsForm]"));
+  // Wide enough for the caption with the program's name.
+  resize(std::max(sizeHint().width(), 300), sizeHint().height());
 }
 
 ScanSettings TScanOptionsForm::Settings() const {
