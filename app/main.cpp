@@ -11,12 +11,14 @@
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "effects/effectsinstall.h"
+#include "filecmds/filecmdsinstall.h"
 #include "files/infofrm.h"
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
+#include "scan/scaninstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmsnap.h"
@@ -47,6 +49,8 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
+    InstallFileCommands(Units(), mainForm);
+    InstallScanning(Units(), mainForm);
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);

@@ -154,6 +154,12 @@ RecentFileTarget ParseRecentFileEntry(const QString& entry) {
   return {entry, 0};
 }
 
+RecentFileTarget ExistingRecentFileTarget(const QString& entry) {
+  const RecentFileTarget parsed = ParseRecentFileEntry(entry);
+  if (parsed.fileName != entry && !QFileInfo::exists(entry) && QFileInfo::exists(parsed.fileName)) return parsed;
+  return {entry, 0};
+}
+
 LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet) {
   WaitCursor wait;
   const QString fullName = QFileInfo(fileName).absoluteFilePath();

@@ -56,6 +56,10 @@ struct RecentFileTarget {
 // The file and image number of a recent-files entry: the text before the last ": " and
 // the decimal number after it; an entry without that ending is a file name and image 0.
 RecentFileTarget ParseRecentFileEntry(const QString& entry);
+// The file an entry names on this disk: as parsed, unless that file does not exist or the
+// whole entry is itself an existing file (a name that ends in ": n"), then the whole entry
+// and image 0.
+RecentFileTarget ExistingRecentFileTarget(const QString& entry);
 
 // Loads image imageNumber of fileName into target (null: a new image window; it then is
 // the current document) and returns a LoadImageResult. The file is read into a scratch

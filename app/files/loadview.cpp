@@ -8,6 +8,7 @@
 #include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
+#include "shell/units.h"
 
 namespace {
 
@@ -43,10 +44,12 @@ class WindowLoadView : public LoadImageView {
     ShowSwatchColor(MainForm->DrawColSwatch, Prefs().DrawCol);
     ShowSwatchColor(MainForm->BackColSwatch, Prefs().BgndCol);
   }
+  void AddRecent(const QString& entry) override { Units().Call<op::AddRecentFile>(entry); }
 };
 
 class WindowSaveView : public SaveImageView {
  public:
+  void AddRecent(const QString& fileName) override { Units().Call<op::AddRecentFile>(fileName); }
   void ShowStatusText(const QString& text) override { ::ShowStatusText(text, 0); }
 };
 

@@ -2,8 +2,15 @@
 // document, its caption and the swatches, and the status note of a stopped save.
 #pragma once
 
+#include <QString>
+
 class LoadImageView;
 class SaveImageView;
+
+namespace op {
+// The recent-files list takes an entry at its top; not provided: no list.
+struct AddRecentFile { using Signature = void(const QString& entry); };
+}  // namespace op
 
 // The view the program installs into the loading road.
 LoadImageView& ImageWindowLoadView();

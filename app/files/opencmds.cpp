@@ -89,10 +89,8 @@ void OpenImageClick() {
 }
 
 int OpenCommandLineFile(const QString& argument) {
-  const RecentFileTarget entry = ParseRecentFileEntry(argument);
-  if (entry.fileName != argument && !QFileInfo::exists(argument) && QFileInfo::exists(entry.fileName))
-    return LoadImageFile(nullptr, entry.fileName, entry.imageNumber, false);
-  return LoadImageFile(nullptr, argument, 0, false);
+  const RecentFileTarget entry = ExistingRecentFileTarget(argument);
+  return LoadImageFile(nullptr, entry.fileName, entry.imageNumber, false);
 }
 
 void OpenPrevBtnClick() { OpenNeighbour(false); }

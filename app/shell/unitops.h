@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class ImageWindow;
 class QRect;
@@ -22,6 +23,10 @@ struct InstallLoadProgress { using Signature = void(); };  // the library's load
 // the failure was reported).
 struct SetPaletteSize { using Signature = void(int count, bool regenerate); };
 struct LoadFastPalette { using Signature = bool(const QString& fileName); };
+// The palette bar's cells, 0x00RRGGBB: cell index takes a colour; the colours of its
+// PaletteCount cells.
+struct SetPaletteEntry { using Signature = void(int index, uint32_t rgb); };
+struct PaletteColors { using Signature = std::vector<uint32_t>(); };
 struct ScanEffectPlugins { using Signature = void(); };
 struct ScanPhotoshopPlugins { using Signature = void(); };
 // Opens a file named on the command line in a new image window; 0 on success, otherwise
@@ -30,6 +35,10 @@ struct OpenImageFile { using Signature = int(const QString& fileName); };
 struct SelectDefaultTool { using Signature = void(); };
 struct TwainAvailable { using Signature = bool(); };  // not provided: scanning disabled
 struct SetRecentFilesMaximum { using Signature = void(int maximum); };
+// The preferences' buttons on the recent-files list: empty it; drop the entries whose
+// files are gone.
+struct ClearRecentFiles { using Signature = void(); };
+struct RemoveDeadRecentFiles { using Signature = void(); };
 // The windows of the whole run besides the main window (colour, open and save dialogs).
 struct CreateColorSel { using Signature = QWidget*(); };
 struct CreateOpenPlus { using Signature = QWidget*(); };

@@ -1,0 +1,31 @@
+#include "scan/scaninstall.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "scan/scancmds.h"
+#include "shell/mainfrm.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+namespace {
+
+// The scanner state for as long as the main window lives; the library ends with it.
+class ScanUnit : public QObject {
+ public:
+  explicit ScanUnit(TMainForm& form) : QObject(&form) {}
+  ScanState state;
+};
+
+}  // namespace
+
+void InstallScanning(UnitHub& units, TMainForm& form) {
+  const QPointer<ScanUnit> unit(new ScanUnit(form));
+  units.Provide<op::TwainAvailable>([unit] { return unit && TwainAvailable(unit->state); });
+  units.Command(QStringLiteral("SelectSource1"), [unit] {
+    if (unit) SelectSource1Click(unit->state);
+  });
+  units.Command(QStringLiteral("Acquire1"), [unit] {
+    if (unit) Acquire1Click(unit->state);
+  });
+}
