@@ -10,6 +10,7 @@
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
+#include "dialogs/dialogsinstall.h"
 #include "effects/effectsinstall.h"
 #include "files/infofrm.h"
 #include "files/opencmds.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
+    InstallFileDialogs(Units());
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
