@@ -242,7 +242,7 @@ void TOpenPlus::SetAsDefaultClick() {
   int formats = 0;
   for (const GFXFile* format = GFXFile::Formats(); format; format = format->next) ++formats;
   const int index = CustomOpenDialog1->GetSelFilterIndex();
-  if (index >= 1 && index != formats + 1) DefFileExt = index - 1;
+  if (index >= 1 && index != formats + 1) Prefs().DefFileExt = index - 1;
 }
 
 void TOpenPlus::RefreshImageNumber() {

@@ -61,8 +61,8 @@ class Documents : public LoadImageView {
  public:
   UDBuffer* NewWindow(const QString&) override {
     docs.push_back(std::make_unique<UDBuffer>());
-    ActiveBuffer = docs.back().get();
-    return ActiveBuffer;
+    Workspace().ActiveBuffer = docs.back().get();
+    return Workspace().ActiveBuffer;
   }
   int WindowCount() const override { return static_cast<int>(docs.size()); }
   void AddRecent(const QString& entry) override { Units().Call<op::AddRecentOpenFolder>(entry); }
@@ -91,8 +91,8 @@ class OpenPlusTest : public ::testing::Test {
     InstallFileDialogs(Units());
     form_.reset(qobject_cast<TOpenPlus*>(Units().Call<op::CreateOpenPlus>()));
     ASSERT_NE(form_, nullptr);
-    ImageDir = dir_.path() + "/";
-    DefFileExt = 0;
+    Prefs().ImageDir = dir_.path() + "/";
+    Prefs().DefFileExt = 0;
     a_ = MakeImage("a.cnt", {"-size", "30x20", "-seed", "3", "plasma:fractal"}, "png24:");
     b_ = MakeImage("b.cnt", {"-size", "60x10", "-seed", "5", "plasma:fractal"}, "png24:");
     gif_ = MakeImage("anim.gif", {"-size", "20x10", "xc:red", "xc:lime", "xc:blue", "xc:yellow", "xc:magenta"}, "");
@@ -104,7 +104,7 @@ class OpenPlusTest : public ::testing::Test {
     form_.reset();
     counted_.duringLoad = nullptr;
     Units().Clear();
-    ActiveBuffer = nullptr;
+    Workspace().ActiveBuffer = nullptr;
     Working.Reset();
     DestroyLanguage();
   }
@@ -190,7 +190,7 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
   ExpectPixelsOf(doc, a_, "PNG");
   EXPECT_FALSE(PreloadValid);
   EXPECT_TRUE(PreloadImage.Empty());
-  EXPECT_EQ(ImageDir, dir_.path() + "/");
+  EXPECT_EQ(Prefs().ImageDir, dir_.path() + "/");
   ASSERT_GE(form_->RecFolders->count(), 1);
   EXPECT_EQ(form_->RecFolders->itemText(0), dir_.path() + "/");
 }
@@ -320,10 +320,10 @@ TEST_F(OpenPlusTest, SetAsDefaultTakesAFormatButNotAllFormats) {
   Open([&] {
     form_->CustomOpenDialog1->SetSelFilterIndex(formats + 1);
     form_->SetAsDefault->click();
-    EXPECT_EQ(DefFileExt, 0);
+    EXPECT_EQ(Prefs().DefFileExt, 0);
     form_->CustomOpenDialog1->SetSelFilterIndex(3);
     form_->SetAsDefault->click();
-    EXPECT_EQ(DefFileExt, 2);
+    EXPECT_EQ(Prefs().DefFileExt, 2);
   });
 }
 
