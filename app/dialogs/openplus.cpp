@@ -34,7 +34,7 @@ namespace {
 constexpr int kHelpContext = 1120;
 constexpr QPoint kPreviewOrigin{4, 52};
 constexpr int kInfoLeft = 252;
-constexpr int kInfoWidth = 156;
+constexpr int kInfoWidth = 204;  // room for the date in the information texts
 const QString kFoldersGroup = QStringLiteral("OF Items");
 
 GFXFileDesc Describe(const QString& fileName) {
@@ -98,7 +98,7 @@ TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   setWindowTitle(QStringLiteral("OpenPlus"));
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFixedSize(412, kPreviewOrigin.y() + kPreviewArea.height() + 4);
+  Panel1->setFixedSize(kInfoLeft + kInfoWidth + 4, kPreviewOrigin.y() + kPreviewArea.height() + 4);
   QWidget& panel = *Panel1;
 
   RecFoldersLab = AddLabel(panel, "RecFoldersLab", "Folders", {4, 8, 60, 16});
@@ -107,7 +107,7 @@ TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   ShowPreview->setText(QStringLiteral("Show Preview"));
   ShowPreview->setToolTip(QStringLiteral("Show Small Preview"));
   ShowPreview->setChecked(true);
-  SetAsDefault = Add<QPushButton>(panel, "SetAsDefault", {kInfoLeft + 40, 30, kInfoWidth - 40, 22});
+  SetAsDefault = Add<QPushButton>(panel, "SetAsDefault", {kInfoLeft + kInfoWidth - 116, 30, 116, 22});
   SetAsDefault->setText(QStringLiteral("Set as default"));
 
   PreviewBuf = Add<TBuffer>(panel, "PreviewBuf", {kPreviewOrigin, QSize(0, 0)});
@@ -135,6 +135,7 @@ TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
 
   CustomOpenDialog1 = new TCustomOpenDialog(Panel1);
   CustomOpenDialog1->setObjectName(QStringLiteral("CustomOpenDialog1"));
+  CustomOpenDialog1->resize(780, 660);  // the file list keeps room above the panel
   CustomOpenDialog1->owner = mainWindow;
   CustomOpenDialog1->helpContext = kHelpContext;
   CustomOpenDialog1->ClearFileNameOnFolderChange = true;
