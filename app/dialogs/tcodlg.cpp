@@ -12,6 +12,8 @@
 #include "shell/units.h"
 
 TCustomDialog::TCustomDialog(QWidget* panel) : QFileDialog(nullptr), panel_(panel) {
+  // Qt's own dialog: it takes a panel into its layout, and it matches the file patterns
+  // without regard to case.
   setOption(QFileDialog::DontUseNativeDialog);
   connect(this, &QFileDialog::currentChanged, this, &TCustomDialog::SelectionChanged);
   connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
