@@ -10,6 +10,7 @@
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
+#include "dialogs/dialogsinstall.h"
 #include "effects/effectsinstall.h"
 #include "filecmds/filecmdsinstall.h"
 #include "files/infofrm.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
     InstallInfoCommand();
     InstallFileCommands(Units(), mainForm);
     InstallScanning(Units(), mainForm);
+    InstallFileDialogs(Units());
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);

@@ -1,10 +1,14 @@
 #include "files/loadimage.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
@@ -133,11 +137,32 @@ void TakeImage(UDBuffer& target, ReadOutcome& read, int imageNumber) {
   target.selRight = target.selBottom = kNoSelectionHigh;
 }
 
+// Size and modification time of a file; size -1 when it cannot be examined.
+std::pair<int64_t, int64_t> FileStamp(const QString& fileName) {
+  struct stat info;
+  if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) return {-1, 0};
+  return {static_cast<int64_t>(info.st_size), int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// The open dialog's preload holds image imageNumber of this very file as it is now.
+bool PreloadHolds(const QString& fileName, int imageNumber) {
+  if (!PreloadValid || PreloadImage.imageIndex != imageNumber) return false;
+  const QString canonical = QFileInfo(fileName).canonicalFilePath();
+  return !canonical.isEmpty() && canonical == QFileInfo(PreloadImage.fileName).canonicalFilePath() &&
+         FileStamp(fileName) == std::pair(Working.PreloadFileSize, Working.PreloadFileTime);
+}
+
 }  // namespace
 
 UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
 int LoadImageView::WindowCount() const { return 0; }
 int LoadImageView::UntitledCounter() const { return 1; }
+
+void DiscardPreload() {
+  PreloadImage = UDBuffer();
+  PreviewImage.Free();
+  PreloadValid = false;
+}
 
 QString RecentFileEntry(const QString& fullName, int imageNumber) {
   return imageNumber == 0 ? fullName : fullName + QStringLiteral(": ") + QString::number(imageNumber);
@@ -175,8 +200,12 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
 
   LoadImageResult result = kImageLoaded;
   bool partial = false;
-  if (PreloadValid && target != &PreloadImage && PreloadImage.fileName == fullName &&
-      PreloadImage.imageIndex == imageNumber) {
+  if (target != &PreloadImage && PreloadValid && !PreloadHolds(fileName, imageNumber)) {
+    // Another file, or this one changed since its preview: the preload cannot stand in.
+    DiscardPreload();
+  }
+  if (target == &PreloadImage) std::tie(Working.PreloadFileSize, Working.PreloadFileTime) = FileStamp(fileName);
+  if (target != &PreloadImage && PreloadValid) {
     // The open dialog's preview has read this file already.
     const auto preloadResult = static_cast<LoadImageResult>(PreloadResult);
     if (!AdoptPreloadedImage(*target, &extra)) {

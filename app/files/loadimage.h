@@ -61,6 +61,9 @@ RecentFileTarget ParseRecentFileEntry(const QString& entry);
 // and image 0.
 RecentFileTarget ExistingRecentFileTarget(const QString& entry);
 
+// The open dialog's preload (PreloadImage, PreloadValid set) stands in for the file when
+// it holds the same image of the same file (canonical path) and the file's size and
+// modification time are still those it was read with; otherwise it is discarded.
 // Loads image imageNumber of fileName into target (null: a new image window; it then is
 // the current document) and returns a LoadImageResult. The file is read into a scratch
 // image first, so a failed load leaves an existing document as it was.
@@ -72,3 +75,6 @@ RecentFileTarget ExistingRecentFileTarget(const QString& entry);
 // Quiet: no messages, no recent-files entry, the undo history stays; a partly read image
 // is kept, any other failure leaves the target as it was.
 LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet);
+
+// Frees the open dialog's preload and preview; nothing is preloaded afterwards.
+void DiscardPreload();

@@ -8,6 +8,7 @@
 #include "shell/imagefrm.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
+#include "shell/unitops.h"
 #include "shell/units.h"
 
 namespace {
@@ -37,6 +38,7 @@ class WindowLoadView : public LoadImageView {
   void RefreshCaption() override {
     if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   }
+  void AddRecent(const QString& entry) override { Units().Call<op::AddRecentOpenFolder>(entry); }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
     Prefs().DrawCol = SwapColorBytes(drawing);
     Prefs().BgndCol = SwapColorBytes(background);

@@ -1,6 +1,5 @@
 #include "files/opencmds.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "files/formatfilter.h"
@@ -23,11 +22,6 @@ namespace {
 // The open dialog's filter index, kept between openings; 0 until the first opening,
 // which starts with the entry for all formats.
 int OpenFilterIndex = 0;
-
-void DiscardPreload() {
-  PreloadImage = UDBuffer();
-  PreloadValid = false;
-}
 
 // A file can pass the format test and still give no image (a variant the reader does not
 // handle, damaged data). Reading it quietly into the preload first lets the scan go on
@@ -68,24 +62,18 @@ void OpenImageClick() {
   QString filterText;
   const int allIndex = BuildFormatFilter(filterText, false);
   if (OpenFilterIndex == 0) OpenFilterIndex = allIndex;
-  const QStringList filters = DialogFilters(filterText);
-  QFileDialog dialog(MainForm, Translate(QStringLiteral("Open Image")), Prefs().ImageDir);
-  // Qt's own dialog matches the patterns without regard to case.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(filters);
-  dialog.selectNameFilter(filters.value(OpenFilterIndex - 1));
+  op::OpenDialogChoice choice;
+  choice.folder = Prefs().ImageDir;
+  choice.filters = DialogFilters(filterText);
+  choice.filterIndex = OpenFilterIndex;
   PreloadValid = false;
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    PreloadImage = UDBuffer();
-    PreviewImage.Free();
-    PreloadValid = false;
+  if (!Units().Call<op::RunOpenDialog>(choice)) {
+    DiscardPreload();
     return;
   }
-  const QString file = dialog.selectedFiles().first();
-  Prefs().ImageDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
-  OpenFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  LoadImageFile(nullptr, file, 0, false);
+  Prefs().ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
+  OpenFilterIndex = choice.filterIndex;
+  LoadImageFile(nullptr, choice.fileName, choice.imageNumber, false);
 }
 
 int OpenCommandLineFile(const QString& argument) {

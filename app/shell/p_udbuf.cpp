@@ -91,6 +91,8 @@ void WorkingDocuments::Reset() {
   PreloadExtra = GFXtra32();
   PreloadValid = false;
   PreloadResult = 0;
+  PreloadFileSize = -1;
+  PreloadFileTime = 0;
 }
 
 bool AdoptPreloadedImage(UDBuffer& target, GFXtra32* extra) {

@@ -84,6 +84,10 @@ struct WorkingDocuments {
   rasterkit::GFXtra32 PreloadExtra;  // load block that came with PreloadImage
   bool PreloadValid = false;   // PreloadImage holds the previewed file
   int32_t PreloadResult = 0;   // loader result of that preload; 0 = read completely
+  // The file as it was when the preload read it (size, modification time in ns), so that
+  // a file changed since is read again.
+  int64_t PreloadFileSize = -1;
+  int64_t PreloadFileTime = 0;
 
   // Everything back to the constructor state.
   void Reset();

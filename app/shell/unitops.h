@@ -43,6 +43,19 @@ struct RemoveDeadRecentFiles { using Signature = void(); };
 struct CreateColorSel { using Signature = QWidget*(); };
 struct CreateOpenPlus { using Signature = QWidget*(); };
 struct CreateSavePlus { using Signature = QWidget*(); };
+// The open dialog of File > Open: it starts in folder with the file types filters at the
+// 1-based filterIndex; true when a file was chosen, then named with its image number and
+// the file type last chosen.
+struct OpenDialogChoice {
+  QString folder;
+  QStringList filters;
+  int filterIndex = 1;
+  QString fileName;
+  int imageNumber = 0;
+};
+struct RunOpenDialog { using Signature = bool(OpenDialogChoice& choice); };
+// A file was opened: its folder joins the open dialog's recent folders.
+struct AddRecentOpenFolder { using Signature = void(const QString& path); };
 
 // Shutdown, after the settings were written.
 struct FreeEffectCategories { using Signature = void(); };

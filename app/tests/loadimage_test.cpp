@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "editing/undofrm.h"
 #include "files/loadimage.h"
@@ -21,6 +22,7 @@
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/units.h"
+#include "support/counting_format.h"
 #include "support/qt_app.h"
 
 using rasterkit::GFXFile;
@@ -354,18 +356,65 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
 }
 
 TEST_F(LoadImageTest, APreviewedFileIsTakenFromThePreload) {
-  const QString png = MakePng("seen.png");
-  ASSERT_EQ(LoadImageFile(&PreloadImage, png, 0, true), kImageLoaded);
+  CountingFormat& counted = CountingFormat::Installed();
+  const QString file = MakePng("seen.cnt");
+  counted.loads = 0;
+  ASSERT_EQ(LoadImageFile(&PreloadImage, file, 0, true), kImageLoaded);
   PreloadValid = true;
   PreloadResult = 0;
-  ASSERT_TRUE(QFile::remove(png));  // the road must not read the file again
-  EXPECT_EQ(LoadImageFile(nullptr, png, 0, false), kImageLoaded);
+  EXPECT_EQ(LoadImageFile(nullptr, file, 0, false), kImageLoaded);
+  EXPECT_EQ(counted.loads, 1);  // the road did not read the file again
   UDBuffer& doc = *view_.windows.back();
   EXPECT_EQ(doc.Width(), 96);
-  EXPECT_EQ(doc.fileName, png);
+  EXPECT_EQ(doc.fileName, file);
   EXPECT_EQ(doc.changeCount, 0);
   EXPECT_FALSE(PreloadValid);
   EXPECT_TRUE(PreloadImage.Empty());
+}
+
+TEST_F(LoadImageTest, APreloadOfAnotherImageOrAChangedFileIsReadAgain) {
+  CountingFormat& counted = CountingFormat::Installed();
+  const QString a = MakePng("a.cnt", "40x30"), b = MakePng("b.cnt", "50x20");
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+  const QString roundabout = Path("sub/../a.cnt");
+  struct Case {
+    const char* what;
+    QString opened;
+    int imageNumber;
+    std::function<void()> between;  // after the preview, before opening
+    QString expected;               // the file whose pixels the document gets
+    int loads;                      // decodes in all
+  };
+  const Case cases[] = {
+      {"same file", a, 0, [] {}, a, 1},
+      {"same file by another path", roundabout, 0, [] {}, a, 1},
+      {"another file", b, 0, [] {}, b, 2},
+      {"another image number", a, 1, [] {}, a, 2},  // a PNG reader reads its one image
+      {"rewritten", a, 0, [&] { MakePng("a.cnt", "40x31"); }, a, 2},
+      {"same size, other time", a, 0,
+       [&] {
+         QFile file(a);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                      QFileDevice::FileModificationTime));
+       },
+       a, 2},
+  };
+  for (const Case& c : cases) {
+    MakePng("a.cnt", "40x30");
+    counted.loads = 0;
+    ASSERT_EQ(LoadImageFile(&PreloadImage, a, 0, true), kImageLoaded) << c.what;
+    PreloadValid = true;
+    PreloadResult = 0;
+    c.between();
+    UDBuffer doc;
+    const LoadImageResult result = LoadImageFile(&doc, c.opened, c.imageNumber, true);
+    EXPECT_EQ(counted.loads, c.loads) << c.what;
+    EXPECT_FALSE(PreloadValid) << c.what;
+    EXPECT_TRUE(PreloadImage.Empty()) << c.what;
+    EXPECT_EQ(result, kImageLoaded) << c.what;
+    ExpectPixelsOf(doc, c.expected);
+  }
 }
 
 class NeighbourTest : public LoadImageTest {

@@ -1,0 +1,25 @@
+#include "dialogs/dialogsinstall.h"
+
+#include <QPointer>
+#include <memory>
+
+#include "dialogs/openplus.h"
+#include "shell/appglobals.h"
+#include "shell/mainfrm.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+void InstallFileDialogs(UnitHub& units) {
+  // The main window owns the panel's form, which lives until the program ends.
+  auto openPlus = std::make_shared<QPointer<TOpenPlus>>();
+  units.Provide<op::CreateOpenPlus>([openPlus]() -> QWidget* {
+    *openPlus = new TOpenPlus(MainForm);
+    return openPlus->data();
+  });
+  units.Provide<op::RunOpenDialog>([openPlus](op::OpenDialogChoice& choice) {
+    return *openPlus && (*openPlus)->Execute(choice);
+  });
+  units.Provide<op::AddRecentOpenFolder>([openPlus](const QString& path) {
+    if (*openPlus) (*openPlus)->AddRecentFolder(path);
+  });
+}
