@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
+    InstallColours(Units(), mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

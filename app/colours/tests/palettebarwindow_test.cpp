@@ -1,0 +1,209 @@
+// The palette bar in the running main window (offscreen): a click on a cell sets the
+// drawing or background colour with its tag, a modified click stores a colour into a
+// cell, the status readout with and without an image window, the swatches open the
+// colour dialog, and the bar floating and docking where the image windows are fitted.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+#include "colours/colorsel.h"
+#include "colours/colourops.h"
+#include "colours/coloursinstall.h"
+#include "colours/defaultpalette.h"
+#include "colours/hsv.h"
+#include "colours/palettegeometry.h"
+#include "colours/swatches.h"
+#include "comps/marscap.h"
+#include "comps/tbuffer.h"
+#include "editing/tools.h"
+#include "editing/toolsinstall.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "support/program_setup.h"
+#include "support/qt_app.h"
+
+namespace {
+
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+class PaletteWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartProgramState(config_.path()));
+    UntitledCounter = 1;
+    Prefs().FixZoom = false;
+    Prefs().AlwaysDock = false;
+    Prefs().ColorInHex = false;
+    Prefs().PaletteCount = 16;
+    Prefs().DrawCol = 0xFFFFFF;
+    Prefs().BgndCol = 0;
+    form_ = std::make_unique<TMainForm>();
+    form_->resize(1000, 700);
+    form_->show();
+    WorkArea = form_->WorkspaceWidget()->rect();
+    InstallImageWindows();
+    tools_ = &InstallTools(Units(), *form_);
+    InstallColours(Units(), *form_);
+    Units().Call<op::SetPaletteSize>(16, true);
+    form_->Palettebar->show();
+    holder_ = form_->Palettebar->findChild<TBuffer*>(QStringLiteral("PaletteHolder"));
+    ASSERT_NE(holder_, nullptr);
+  }
+  void TearDown() override {
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    form_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Units().Clear();
+    DestroyLanguage();
+  }
+  // The middle of cell index in holder pixels.
+  QPoint CellCentre(int index) const {
+    const PaletteCell cell = PaletteCellRect(PaletteGeometryFor(Prefs().PaletteCount), index);
+    return {cell.left + cell.right + 1, cell.top + cell.bottom + 1};
+  }
+  void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, holder_->mapToGlobal(at), button, button, modifiers);
+    QCoreApplication::sendEvent(holder_, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, holder_->mapToGlobal(at), button, Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(holder_, &release);
+  }
+  void Move(QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, holder_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(holder_, &move);
+  }
+  TImageForm* NewWindow(int width, int height) {
+    auto* window = qobject_cast<TImageForm*>(NewImageWindow(width, height, QString()));
+    if (window) window->show();
+    return window;
+  }
+
+  QTemporaryDir config_;
+  std::unique_ptr<TMainForm> form_;
+  ToolSwitch* tools_ = nullptr;
+  TBuffer* holder_ = nullptr;
+};
+
+TEST_F(PaletteWindowTest, ClickingACellSetsTheColourAndItsTag) {
+  TImageForm* window = NewWindow(40, 30);
+  ASSERT_NE(window, nullptr);
+  Units().Call<op::SelectDefaultTool>();
+  Press(CellCentre(6), Qt::LeftButton);  // 0xFF0000 in the default palette
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
+  EXPECT_EQ(form_->DrawColSwatch->property("Tag").toUInt(), 0u << 16 | 255u << 8 | 255u);
+  EXPECT_EQ(Prefs().BgndCol, 0u);
+  // The current tool shows the new colour: its name is back in the status bar.
+  EXPECT_EQ(window->PanelText(3), Translate(QStringLiteral("GetColor")));
+
+  Press(CellCentre(2), Qt::RightButton);  // 0x0000FF
+  EXPECT_EQ(SwapColorBytes(Prefs().BgndCol), 0x0000FFu);
+  EXPECT_EQ(CurrentColorTag(true), 240u << 16 | 255u << 8 | 255u);
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
+
+  Press(CellCentre(4), Qt::MiddleButton);
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
+  EXPECT_EQ(SwapColorBytes(Prefs().BgndCol), 0x0000FFu);
+}
+
+TEST_F(PaletteWindowTest, AModifiedClickStoresTheSwatchColourIntoTheCell) {
+  Press(CellCentre(9), Qt::RightButton, Qt::ControlModifier);  // the background colour, black
+  Press(CellCentre(10), Qt::LeftButton, Qt::ShiftModifier);    // the drawing colour, white
+  const std::vector<int32_t> colours = Units().Call<op::PaletteColors>();
+  ASSERT_EQ(colours.size(), 16u);
+  EXPECT_EQ(colours[9], 0x000000);
+  EXPECT_EQ(colours[10], 0xFFFFFF);
+  EXPECT_EQ(colours[11], DefaultPalette()[11]);
+  EXPECT_EQ(holder_->GetBuffer()->At(CellCentre(10).x() / 2, CellCentre(10).y() / 2), 0xFFFFFFu);
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFFFFFFu);  // the swatches stay as they were
+  EXPECT_EQ(Prefs().BgndCol, 0u);
+}
+
+TEST_F(PaletteWindowTest, ReadoutGoesToTheCurrentWindowAndNeedsOne) {
+  Move(CellCentre(6));  // no image window yet: nothing to show it in
+  TImageForm* window = NewWindow(40, 30);
+  ASSERT_NE(window, nullptr);
+  Move(CellCentre(6));
+  EXPECT_EQ(window->PanelText(2), "r:255 g:0 b:0");
+  Prefs().ColorInHex = true;
+  Move(CellCentre(15));
+  EXPECT_EQ(window->PanelText(2), "r:AA g:AA b:AA");
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(holder_, &leave);
+  EXPECT_EQ(window->PanelText(2), "");
+  Move(QPoint(-4, 300));  // outside the cells
+  EXPECT_EQ(window->PanelText(2), "");
+}
+
+TEST_F(PaletteWindowTest, ASwatchPressEditsItsColourAndCancelKeepsIt) {
+  auto* dialog = qobject_cast<TColorSel*>(Units().Call<op::CreateColorSel>());
+  ASSERT_NE(dialog, nullptr);
+  QString caption;
+  uint32_t seen = 0;
+  QTimer::singleShot(0, dialog, [&] {
+    caption = dialog->Cap->ApplicationName();
+    dialog->Green->setValue(255);  // no green
+    seen = SwapColorBytes(Prefs().DrawCol);
+    dialog->reject();
+  });
+  const QPoint at(3, 3);
+  QMouseEvent press(QEvent::MouseButtonPress, at, form_->DrawColSwatch->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form_->DrawColSwatch, &press);
+  EXPECT_EQ(caption, Translate(QStringLiteral("SelDrawCol")));
+  EXPECT_EQ(seen, 0xFF00FFu);  // applied while the dialog was open
+  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFFFFFFu);
+}
+
+TEST_F(PaletteWindowTest, TheBarFloatsAndAFitCountsItOnlyWhereItWillBe) {
+  EXPECT_TRUE(form_->Palettebar->isWindow());
+  EXPECT_EQ(form_->toolBarArea(form_->Palettebar), Qt::NoToolBarArea);
+  // Without Prefs().AlwaysDock the bar stays afloat: a fit leaves no room for it.
+  TImageForm* first = NewWindow(2000, 100);
+  ASSERT_NE(first, nullptr);
+  first->FitWindowToImage();
+  EXPECT_LE(first->geometry().right(), form_->WorkspaceWidget()->width() - 1);
+  EXPECT_TRUE(first->RightDock->findChildren<QToolBar*>().isEmpty());
+  TImageForm* narrow = NewWindow(100, 80);
+  narrow->move(0, 0);
+  narrow->FitWindowToImage();
+  EXPECT_EQ(narrow->width(), 100 + narrow->FrameExtent().width());
+
+  // With Prefs().AlwaysDock it docks into the current window, fully inside the workspace.
+  Prefs().AlwaysDock = true;
+  TImageForm* wide = NewWindow(3000, 120);
+  ASSERT_NE(wide, nullptr);
+  wide->move(0, 0);
+  wide->FitWindowToImage();
+  wide->DockToolbars(true);
+  EXPECT_EQ(form_->Palettebar->parentWidget(), wide->RightDock);
+  EXPECT_LE(wide->geometry().right(), form_->WorkspaceWidget()->width() - 1);
+  wide->FitWindowToImage();  // the bar is in this window now: nothing more to leave room for
+  EXPECT_LE(wide->geometry().right(), form_->WorkspaceWidget()->width() - 1);
+
+  // It follows the current window, also when its window goes.
+  form_->ActivateImageWindow(static_cast<int>(Workspace().ImgForms.indexOf(narrow)));
+  EXPECT_EQ(form_->Palettebar->parentWidget(), narrow->RightDock);
+  delete narrow;
+  ASSERT_NE(CurrentImageForm(), nullptr);
+  EXPECT_EQ(form_->Palettebar->parentWidget(), CurrentImageForm()->RightDock);
+  // Hiding and showing it from the menu sets it afloat again.
+  form_->PaletteVisibClick();
+  EXPECT_FALSE(form_->Palettebar->isVisible());
+  form_->PaletteVisibClick();
+  EXPECT_TRUE(form_->Palettebar->isWindow());
+  EXPECT_TRUE(form_->Palettebar->isVisible());
+  EXPECT_TRUE(form_->Command(QStringLiteral("PaletteVisib"))->isChecked());
+}
+
+}  // namespace
