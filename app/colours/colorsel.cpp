@@ -292,6 +292,14 @@ void TColorSel::done(int result) {
   EditedShape = ShapeColor();
 }
 
+void TColorSel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    Units().Call<op::ShowHelp>(kHelpContext);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 bool TColorSel::eventFilter(QObject* watched, QEvent* event) {
   if (watched != HSVBuf) return QDialog::eventFilter(watched, event);
   switch (event->type()) {

@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "colours/colorsel.h"
+#include "colours/colourkeys.h"
 #include "colours/colourops.h"
 #include "colours/palettebar.h"
 #include "colours/palettesnap.h"
@@ -40,6 +41,7 @@ class ColoursUnit : public QObject {
       return colorSel_;
     });
     units.Provide<op::EditShapeColor>([this](const ShapeColor& shape) { EditShapeColor(shape); });
+    units.Provide<op::ColourKeyDown>([this](int key, int modifiers) { return keys_.KeyDown(key, modifiers); });
   }
   ~ColoursUnit() override {
     units_.Withdraw<op::SetPaletteSize>();
@@ -47,6 +49,7 @@ class ColoursUnit : public QObject {
     units_.Withdraw<op::PaletteColors>();
     units_.Withdraw<op::CreateColorSel>();
     units_.Withdraw<op::EditShapeColor>();
+    units_.Withdraw<op::ColourKeyDown>();
   }
 
  protected:
@@ -97,6 +100,7 @@ class ColoursUnit : public QObject {
   const QObject *drawSwatch_, *backSwatch_, *bar_;  // compared only: they may be half destroyed
   QPointer<QWidget> workspace_;
   PaletteBar palette_;
+  ColourKeys keys_{[this](bool background) { ActivateColorSel(background); }};
   QPointer<TColorSel> colorSel_;
   bool snapping_ = false;
 };

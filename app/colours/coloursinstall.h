@@ -1,5 +1,6 @@
 // The colours unit joins the shell: the palette bar's contents and mouse, the colour
-// dialog behind the swatches, and the floating palette bar's snapping.
+// dialog behind the swatches and the colour keys, and the floating palette bar's
+// snapping.
 #pragma once
 
 class TMainForm;

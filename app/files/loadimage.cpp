@@ -135,8 +135,8 @@ void TakeImage(UDBuffer& target, ReadOutcome& read, int imageNumber) {
   target.selRight = target.selBottom = kNoSelectionHigh;
 }
 
-// The palette a 3- to 8-bit image brought becomes the palette bar's; a grey image's is
-// the grey ramp of its depth.
+}  // namespace
+
 void ShowLoadedPalette(UDBuffer& doc) {
   const int bits = doc.saveParams.bitsPerPixel;
   if (!Prefs().AutoLoadPalette || !doc.palette || bits < 3 || bits > 8) return;
@@ -152,8 +152,6 @@ void ShowLoadedPalette(UDBuffer& doc) {
     Units().Call<op::SetPaletteEntry>(i, rgb);
   }
 }
-
-}  // namespace
 
 UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
 int LoadImageView::WindowCount() const { return 0; }

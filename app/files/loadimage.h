@@ -57,6 +57,10 @@ struct RecentFileTarget {
 // the decimal number after it; an entry without that ending is a file name and image 0.
 RecentFileTarget ParseRecentFileEntry(const QString& entry);
 
+// With AutoLoadPalette, the palette a 3- to 8-bit image brought (doc.palette) becomes the
+// palette bar's; a grey image's becomes the grey ramp of its depth, black to white.
+void ShowLoadedPalette(UDBuffer& doc);
+
 // Loads image imageNumber of fileName into target (null: a new image window; it then is
 // the current document) and returns a LoadImageResult. The file is read into a scratch
 // image first, so a failed load leaves an existing document as it was.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -24,10 +25,12 @@
 #include "comps/tbuffer.h"
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
+#include "files/loadimage.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -204,6 +207,81 @@ TEST_F(PaletteWindowTest, TheBarFloatsAndAFitCountsItOnlyWhereItWillBe) {
   EXPECT_TRUE(form_->Palettebar->isWindow());
   EXPECT_TRUE(form_->Palettebar->isVisible());
   EXPECT_TRUE(form_->Command(QStringLiteral("PaletteVisib"))->isChecked());
+}
+
+TEST_F(PaletteWindowTest, ColourKeysSwapAndNudgeTheDrawingColour) {
+  TImageForm* window = NewWindow(40, 30);
+  ASSERT_NE(window, nullptr);
+  const auto key = [window](int code, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QCoreApplication::sendEvent(window, &press);
+  };
+  SetCurrentColor(false, 0x808080);  // a grey: hue 0, saturation 0
+  SetCurrentColor(true, 0x0000FF);
+  key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(CurrentColor(false), 0x0000FFu);
+  EXPECT_EQ(CurrentColor(true), 0x808080u);
+  EXPECT_EQ(CurrentColorTag(false), 240u << 16 | 255u << 8 | 255u);
+
+  // HSV mode: the hue wraps, and a grey keeps the hue the keys gave it.
+  key(Qt::Key_PageDown, Qt::ShiftModifier);  // value + 1: already 255
+  EXPECT_EQ(window->PanelText(2), "h:240 s:255 v:255");
+  for (int i = 0; i < 255; ++i) key(Qt::Key_Left, Qt::ShiftModifier);  // saturation down to 0
+  EXPECT_EQ(CurrentColor(false), 0xFFFFFFu);
+  EXPECT_EQ(window->PanelText(2), "h:240 s:0 v:255");
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(CurrentColorTag(false), 240u << 16 | 1u << 8 | 255u);
+  EXPECT_EQ(CurrentColor(false), PackRgb(HsvToRgb(240, 1, 255)));
+  SetCurrentColor(false, 0xFF0000);
+  key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(CurrentColorTag(false) >> 16, 359u);
+  Prefs().ColorInHex = true;
+  key(Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_EQ(window->PanelText(2), "h:000 s:FF v:FF");
+
+  // RGB mode: each key one channel, clamped.
+  key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(window->PanelText(2), "r:FF g:00 b:00");
+  key(Qt::Key_PageUp, Qt::ShiftModifier);  // red + 1: already 255
+  key(Qt::Key_Right, Qt::ShiftModifier);   // green + 1
+  key(Qt::Key_End, Qt::ShiftModifier);     // blue - 1: already 0
+  EXPECT_EQ(CurrentColor(false), 0xFF0100u);
+  EXPECT_EQ(window->PanelText(2), "r:FF g:01 b:00");
+  EXPECT_EQ(CurrentColorTag(false), HsvTag(RgbToHsv(0xFF0100u)));
+  EXPECT_EQ(CurrentColor(true), 0x808080u);
+}
+
+TEST_F(PaletteWindowTest, AnImageWithAPaletteFillsTheBar) {
+  Prefs().AutoLoadPalette = true;
+  TImageForm* window = NewWindow(4, 4);
+  ASSERT_NE(window, nullptr);
+  UDBuffer& doc = window->Document();
+  ASSERT_EQ(&doc, Workspace().ActiveBuffer);
+  // What a 16-colour image leaves in its document after loading.
+  doc.palette = std::make_unique<Palette768>();
+  for (int i = 0; i < 256; ++i) {
+    (*doc.palette)[3 * i] = static_cast<uint8_t>(i);
+    (*doc.palette)[3 * i + 1] = 0x20;
+    (*doc.palette)[3 * i + 2] = static_cast<uint8_t>(255 - i);
+  }
+  doc.saveParams.bitsPerPixel = 4;
+  ShowLoadedPalette(doc);
+  std::vector<int32_t> colours = Units().Call<op::PaletteColors>();
+  ASSERT_EQ(colours.size(), 16u);
+  EXPECT_EQ(colours[0], 0x0020FF);
+  EXPECT_EQ(colours[15], 0x0F20F0);
+  // A grey image's bar is the grey ramp of its depth, from black to white.
+  doc.saveParams.grey = true;
+  ShowLoadedPalette(doc);
+  colours = Units().Call<op::PaletteColors>();
+  EXPECT_EQ(colours[1], 0x111111);
+  EXPECT_EQ(colours[15], 0xFFFFFF);
+  EXPECT_EQ((*doc.palette)[3 * 15], 0xFF);
+  // Depths of 1 and 2 bits and true colour leave the bar alone.
+  doc.saveParams.bitsPerPixel = 2;
+  Units().Call<op::SetPaletteSize>(40, true);
+  ShowLoadedPalette(doc);
+  EXPECT_EQ(Units().Call<op::PaletteColors>().size(), 40u);
 }
 
 }  // namespace
