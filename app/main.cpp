@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
@@ -57,6 +58,8 @@ int main(int argc, char* argv[]) {
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
     InstallMailCommand(mainForm);
+
+    InstallColours(Units(), mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

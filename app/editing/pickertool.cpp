@@ -5,14 +5,6 @@
 
 #include "shell/p_udbuf.h"
 
-QString ColorReadout(uint32_t rgb, bool hex) {
-  const auto part = [hex](uint32_t value) {
-    return hex ? QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper() : QString::number(value);
-  };
-  return QStringLiteral("r:") + part((rgb >> 16) & 0xFF) + QStringLiteral(" g:") + part((rgb >> 8) & 0xFF) +
-         QStringLiteral(" b:") + part(rgb & 0xFF);
-}
-
 P_get_col::P_get_col(ToolSwitch& tools, std::function<bool()> hex) : tools_(tools), hex_(std::move(hex)) {
   kindFlags = 1;
   deselectsFirst = 0;
@@ -40,5 +32,7 @@ void P_get_col::DrawFeedback() {
 void P_get_col::Click(const ToolClick& at) {
   uint32_t rgb = 0;
   // A press on the margin of a reduced view lies outside the image: nothing to take.
-  if (PixelAt(at.x, at.y, rgb)) tools_.Host().SetColor(at.rightButton, rgb);
+  if (!PixelAt(at.x, at.y, rgb)) return;
+  tools_.Host().SetColor(at.rightButton, rgb);
+  tools_.ApplyColorToTool();
 }

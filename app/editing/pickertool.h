@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "colours/colourreadout.h"
 #include "editing/tools.h"
-
-// "r:R g:G b:B" of a 0x00RRGGBB colour, each number in decimal or as two upper-case
-// hexadecimal digits.
-QString ColorReadout(uint32_t rgb, bool hex);
 
 class P_get_col : public P_icon {
  public:

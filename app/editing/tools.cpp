@@ -72,6 +72,10 @@ void ToolSwitch::ResumeTool() {
   DrawToolFeedback();
 }
 
+void ToolSwitch::ApplyColorToTool() {
+  if (!current_->ShowColorChange()) UpdateToolFeedback(true, true);
+}
+
 void ToolSwitch::DrawToolFeedback() {
   LastDrawnX = MouseImageX;
   LastDrawnY = MouseImageY;

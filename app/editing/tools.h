@@ -37,6 +37,9 @@ class P_icon {
   virtual void Activate() {}
   // next: the tool that becomes current, or null when the tool is only suspended.
   virtual void Deactivate(P_icon* /*next*/) {}
+  // A current colour changed: true when the tool has shown it itself (a preview drawn
+  // again); otherwise its feedback is refreshed.
+  virtual bool ShowColorChange() { return false; }
 };
 
 // A tool run once by SelectTool: its Activate does the whole work.
@@ -110,6 +113,8 @@ class ToolSwitch {
   void EraseToolFeedback();
   // Shows the tool's name; during a held press of a sequence under way nothing more.
   void UpdateToolFeedback(bool erase, bool draw);
+  // A current colour changed: the current tool shows it.
+  void ApplyColorToTool();
   // Advances the click sequence after a press or release.
   void NextToolClick();
 

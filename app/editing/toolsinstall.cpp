@@ -6,6 +6,8 @@
 #include <Qt>
 #include <chrono>
 
+#include "colours/colourops.h"
+#include "colours/swatches.h"
 #include "comps/tbuffer.h"
 #include "editing/cleartool.h"
 #include "editing/pickertool.h"
@@ -47,13 +49,8 @@ class ShellToolHost : public ToolHost {
   UDBuffer* Document() override {
     return Workspace().ImgForms.isEmpty() ? nullptr : Workspace().ActiveBuffer;
   }
-  uint32_t Color(bool background) override {
-    return SwapColorBytes(background ? Prefs().BgndCol : Prefs().DrawCol);
-  }
-  void SetColor(bool background, uint32_t rgb) override {
-    (background ? Prefs().BgndCol : Prefs().DrawCol) = SwapColorBytes(rgb);
-    ShowSwatchColor(background ? form_.BackColSwatch : form_.DrawColSwatch, SwapColorBytes(rgb));
-  }
+  uint32_t Color(bool background) override { return CurrentColor(background); }
+  void SetColor(bool background, uint32_t rgb) override { SetCurrentColor(background, rgb); }
   void ImageChanged() override {
     if (TImageForm* window = CurrentImageForm()) {
       window->ShowBuf->update();
@@ -117,6 +114,7 @@ ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
   ProvideWhileAlive<op::SelectPreviousTool>(units, *unit, [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
   ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
   ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
+  ProvideWhileAlive<op::ApplyColorToTool>(units, *unit, [&tools] { tools.ApplyColorToTool(); });
   ProvideWhileAlive<op::ToolPhase>(units, *unit, [&tools] { return static_cast<int>(tools.ToolPhase); });
   ProvideWhileAlive<op::ToolMouseDown>(units, *unit, [&input](int button, int modifiers, int x, int y, double zoom) {
     input.MouseDown(button == Qt::RightButton, modifiers & Qt::ShiftModifier, x, y, zoom);

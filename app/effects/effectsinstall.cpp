@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "colours/colourops.h"
 #include "comps/dsprogrs.h"
 #include "comps/tbuffer.h"
 #include "effects/busyfilter.h"
@@ -80,7 +81,8 @@ class ShellEffectUi : public EffectUi {
   void UseProgramHelp() override { helpFile = ProgramDir + Translate(QStringLiteral("HelpFile")); }
   void UseEffectHelp(const QString& file) override { helpFile = ProgramDir + file; }
   std::vector<int32_t> PaletteColors() override {
-    // A grey ramp of the palette bar's size stands in until the palette bar has colours.
+    if (Units().Has<op::PaletteColors>()) return Units().Call<op::PaletteColors>();
+    // Without the palette bar a grey ramp of its size stands in.
     std::vector<int32_t> colours(static_cast<size_t>(Prefs().PaletteCount));
     for (size_t i = 0; i < colours.size(); ++i) {
       const auto grey = static_cast<int32_t>(i * 255 / std::max<size_t>(colours.size() - 1, 1));

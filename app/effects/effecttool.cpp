@@ -178,6 +178,13 @@ void P_wq_component::SendEffectValues(const unsigned char* block) {
   Guarded(copy, ZDL_PARAMS);
 }
 
+bool P_wq_component::ShowColorChange() {
+  LastRunValues[kMarker] = 1;
+  EditedValues[kMarker] = 0;
+  InstantPreview();
+  return true;
+}
+
 void P_wq_component::InstantPreview() {
   if (!Active() || dialog_ == nullptr || LivePreview == 0) return;
   dialog_->ReadValues(EditedValues);

@@ -69,6 +69,8 @@ class P_wq_component : public P_func {
   void Activate() override;
   void Deactivate(P_icon* next) override;
   void Click(const ToolClick& at) override;
+  // A colour the effect reads changed: the next run must happen, the preview shows it.
+  bool ShowColorChange() override;
 
   // The guarded call of ZDL_BEGIN and ZDL_RUN; false when the plug-in threw or failed.
   bool CallEffect(int32_t command);

@@ -10,12 +10,14 @@
 #include <tuple>
 #include <utility>
 
+#include "colours/colourops.h"
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
+#include "shell/unitops.h"
 #include "shell/units.h"
 
 using rasterkit::Buffer;
@@ -154,6 +156,22 @@ bool PreloadHolds(const QString& fileName, int imageNumber) {
 
 }  // namespace
 
+void ShowLoadedPalette(UDBuffer& doc) {
+  const int bits = doc.saveParams.bitsPerPixel;
+  if (!Prefs().AutoLoadPalette || !doc.palette || bits < 3 || bits > 8) return;
+  const int count = 1 << bits;
+  Palette768& palette = *doc.palette;
+  if (doc.saveParams.grey) {
+    for (int i = 0; i < count; ++i)
+      palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(i * 255 / (count - 1));
+  }
+  Units().Call<op::SetPaletteSize>(count, false);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t rgb = uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
+    Units().Call<op::SetPaletteEntry>(i, rgb);
+  }
+}
+
 UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
 int LoadImageView::WindowCount() const { return 0; }
 int LoadImageView::UntitledCounter() const { return 1; }
@@ -238,6 +256,7 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
     View().ShowCurrent();
     View().SetSwatches(extra.firstColour, extra.secondColour);
     if (!quiet) View().FitCurrent();
+    ShowLoadedPalette(*target);
   }
   target->fileName = fullName;
   if (current) View().RefreshCaption();

@@ -61,6 +61,10 @@ RecentFileTarget ParseRecentFileEntry(const QString& entry);
 // and image 0.
 RecentFileTarget ExistingRecentFileTarget(const QString& entry);
 
+// With AutoLoadPalette, the palette a 3- to 8-bit image brought (doc.palette) becomes the
+// palette bar's; a grey image's becomes the grey ramp of its depth, black to white.
+void ShowLoadedPalette(UDBuffer& doc);
+
 // The open dialog's preload (PreloadImage, PreloadValid set) stands in for the file when
 // it holds the same image of the same file (canonical path) and the file's size and
 // modification time are still those it was read with; otherwise it is discarded.

@@ -1,5 +1,6 @@
 #include "files/loadview.h"
 
+#include "colours/swatches.h"
 #include "comps/tbuffer.h"
 #include "files/loadimage.h"
 #include "files/saveimage.h"
@@ -40,11 +41,8 @@ class WindowLoadView : public LoadImageView {
   }
   void AddRecent(const QString& entry) override { Units().Call<op::AddRecentOpenFolder>(entry); }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
-    Prefs().DrawCol = SwapColorBytes(drawing);
-    Prefs().BgndCol = SwapColorBytes(background);
-    if (!MainForm) return;
-    ShowSwatchColor(MainForm->DrawColSwatch, Prefs().DrawCol);
-    ShowSwatchColor(MainForm->BackColSwatch, Prefs().BgndCol);
+    SetCurrentColor(false, drawing);
+    SetCurrentColor(true, background);
   }
   void AddRecent(const QString& entry) override { Units().Call<op::AddRecentFile>(entry); }
 };

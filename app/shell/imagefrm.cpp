@@ -41,7 +41,6 @@ constexpr int kCaptionHeight = 20;
 constexpr int kStatusHeight = 18;
 constexpr int kEmptyDockWidth = 9;
 constexpr int kMinimizedWidth = 160;
-constexpr int kDockedBarRoom = 60;  // a fit leaves this for a tool bar still to dock
 constexpr int kProgressLeft = 228;
 
 QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, int height) {
@@ -480,24 +479,38 @@ void TImageForm::Minimize() {
   LayoutFrame();
 }
 
+namespace {
+
+// The width the main window's bars still to come into form's docks will take (when
+// AlwaysDock docks them): floating bars and those another image window holds. A bar
+// that stays where it is takes nothing from the image.
+int RoomForBarsToDock(const TImageForm& form) {
+  if (!Prefs().AlwaysDock || !WindowHost()) return 0;
+  int room = 0;
+  for (const bool palette : {false, true}) {
+    const QToolBar* const bar = WindowHost()->MainToolbar(palette);
+    if (!bar || bar->isHidden()) continue;
+    const QWidget* holder = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
+    const bool inOtherWindow = qobject_cast<const TImageForm*>(holder) && holder != &form;
+    if (bar->isFloating() || inOtherWindow) room += std::max(bar->sizeHint().width() - kEmptyDockWidth, 0);
+  }
+  return room;
+}
+
+}  // namespace
+
 void FitWindowToImage(TImageForm& form) {
   UDBuffer& doc = form.Document();
   const QSize image(std::max(doc.Width(), 1), std::max(doc.Height(), 1));
   const QSize frame = form.FrameExtent();
+  const int extra = RoomForBarsToDock(form);
   const QRect work = form.parentWidget() ? form.parentWidget()->rect() : WorkArea;
-  const QSize available = form.IsMaximized() ? form.MaxSize->maximumViewportSize()
-                                             : FitAvailableSize(image, CurrentZoomFactor(), frame, form.pos(), work);
-  const double requested =
-      Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
+  // The bars' room counts as frame, so that a window fitted to the work area stays in it.
+  const QSize available = form.IsMaximized()
+                              ? form.MaxSize->maximumViewportSize()
+                              : FitAvailableSize(image, CurrentZoomFactor(), frame + QSize(extra, 0), form.pos(), work);
+  const double requested = Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
   const double zoom = SetZoomFactor(requested);
-  int extra = 0;
-  if (Prefs().AlwaysDock && WindowHost()) {
-    const auto holdsBar = [](const QWidget* dock) { return !dock->findChildren<QToolBar*>().isEmpty(); };
-    for (const bool palette : {false, true}) {
-      const QToolBar* const bar = WindowHost()->MainToolbar(palette);
-      if (!holdsBar(palette ? form.RightDock : form.LeftDock) && bar && bar->isVisible()) extra += kDockedBarRoom;
-    }
-  }
   ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
   if (&form == Workspace().ImageForm) ApplyZoom();

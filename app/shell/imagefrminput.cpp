@@ -69,5 +69,6 @@ bool KeyInput(TImageForm&, QEvent* event) {
     Units().Call<op::ToolKeyUp>();
     return false;
   }
-  return Units().Call<op::ToolKeyDown>(key->key(), static_cast<int>(key->modifiers()));
+  const int modifiers = static_cast<int>(key->modifiers());
+  return Units().Call<op::ToolKeyDown>(key->key(), modifiers) || Units().Call<op::ColourKeyDown>(key->key(), modifiers);
 }

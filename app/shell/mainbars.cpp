@@ -136,15 +136,19 @@ void TMainForm::BuildFuncbar() {
 void TMainForm::BuildBars() {
   BuildFuncbar();
 
+  // The palette bar floats above the workspace or docks into an image window, never into
+  // the main window's own edges.
   Palettebar = new QToolBar(QStringLiteral("Palette"), this);
   Palettebar->setObjectName(QStringLiteral("Palettebar"));
-  Palettebar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
-  Palettebar->setFloatable(true);
-  addToolBar(Qt::RightToolBarArea, Palettebar);
+  Palettebar->setMovable(false);
+  Palettebar->setOrientation(Qt::Vertical);
+  FloatPaletteBar();
   Palettebar->hide();
+  Palettebar->installEventFilter(this);
   connect(Palettebar, &QToolBar::visibilityChanged, this, [this](bool visible) {
-    // The bar closed by itself: the menu item loses its tick.
-    if (!visible && !isMinimized()) Command(QStringLiteral("PaletteVisib"))->setChecked(false);
+    // The bar closed by itself: the menu item loses its tick (and docking, which hides
+    // and shows it again, keeps it).
+    if (!isMinimized()) Command(QStringLiteral("PaletteVisib"))->setChecked(visible);
   });
 
   Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -152,6 +156,18 @@ void TMainForm::BuildBars() {
   Toolbar->setAllowedAreas(Qt::LeftToolBarArea);
   addToolBar(Qt::LeftToolBarArea, Toolbar);
   Toolbar->hide();
+}
+
+void TMainForm::FloatPaletteBar() {
+  const bool visible = !Palettebar->isHidden();
+  removeToolBar(Palettebar);  // a stored layout of an older run may have docked it here
+  Palettebar->setParent(this, Qt::Tool);
+  Palettebar->setOrientation(Qt::Vertical);
+  Palettebar->adjustSize();
+  // Where it floated last, or at the workspace's top right corner.
+  const QPoint corner = workspace_->mapToGlobal(QPoint(workspace_->width() - Palettebar->width(), 0));
+  Palettebar->move(paletteFloatsAt_.value_or(corner));
+  Palettebar->setVisible(visible);
 }
 
 void TMainForm::AddOptionBar(QToolBar* bar) {

@@ -141,6 +141,8 @@ void TMainForm::DiscardBlankImages() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == workspace_ && event->type() == QEvent::Resize) WorkArea = workspace_->rect();
+  if (watched == Palettebar && event->type() == QEvent::Move && Palettebar->isWindow() && Palettebar->isVisible())
+    paletteFloatsAt_ = Palettebar->pos();
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -163,6 +165,10 @@ void TMainForm::ImageWindowChosen(int index) {
 
 void TMainForm::TakeBackToolbar(QToolBar* bar, Qt::ToolBarArea area) {
   if (bar->parentWidget() == this) return;
+  if (bar == Palettebar) {
+    FloatPaletteBar();
+    return;
+  }
   const bool visible = !bar->isHidden();
   bar->setParent(this);
   addToolBar(area, bar);
@@ -274,10 +280,7 @@ void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::PaletteVisibClick() {
   const bool show = !Palettebar->isVisible();
-  if (Palettebar->parentWidget() != this) {
-    Palettebar->setParent(this);
-    addToolBar(Qt::RightToolBarArea, Palettebar);
-  }
+  if (!Palettebar->isWindow()) FloatPaletteBar();
   Palettebar->setVisible(show);
   Command(QStringLiteral("PaletteVisib"))->setChecked(show);
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "shell/imagewindow.h"
 
@@ -89,6 +91,8 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void BuildMainMenu();
   void BuildFuncbar();
   void BuildBars();
+  // The palette bar becomes a floating tool window again.
+  void FloatPaletteBar();
   void LoadSettings();
   void SaveSettings();
   int MenuWidth() const;
@@ -98,5 +102,6 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void ApplyEffectMenuLanguage();
 
   QWidget* workspace_ = nullptr;
+  std::optional<QPoint> paletteFloatsAt_;  // screen position the palette bar last floated at
   QList<QAction*> windowItems_;
 };

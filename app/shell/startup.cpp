@@ -109,6 +109,7 @@ void TMainForm::StartUp(const QStringList& files) {
     show();
   }
   WorkArea = WorkspaceWidget()->rect();
+  FloatPaletteBar();  // at the workspace's corner now that it has its place on screen
   if (files.isEmpty()) {  // 21
     CreateBlankImage();
   } else {

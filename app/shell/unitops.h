@@ -75,6 +75,8 @@ struct ToolMouseUp { using Signature = void(); };
 struct ToolMouseLeave { using Signature = void(); };
 struct ToolKeyDown { using Signature = bool(int key, int modifiers); };
 struct ToolKeyUp { using Signature = void(); };
+// The colour keys of an image window, for keys the tools did not use; true when used.
+struct ColourKeyDown { using Signature = bool(int key, int modifiers); };
 
 // Editing: whether doc has an undo step (redo false) or a redo step to take; recording
 // the rectangle (inclusive) of doc as its newest undo step named by the language key

@@ -126,6 +126,28 @@ TEST_F(ToolSwitchTest, FunctionToolIsRefusedWhileAClickSequenceIsUnderWay) {
   EXPECT_EQ(tools.ToolPhase, 1);
 }
 
+TEST_F(ToolSwitchTest, ColourChangeRefreshesTheFeedbackUnlessTheToolShowsItItself) {
+  host.doc.Alloc(rasterkit::Pair<int>(8, 8));
+  tools.MouseImageX = tools.MouseImageY = 3;
+  Start(a);
+  tools.ApplyColorToTool();
+  EXPECT_EQ(trace, (Trace{"A.Erase", "A.Draw"}));
+
+  // A tool with a preview of its own (the effect tool) draws it again instead.
+  struct PreviewTool : RecordingTool {
+    using RecordingTool::RecordingTool;
+    bool ShowColorChange() override {
+      ++shown;
+      return true;
+    }
+    int shown = 0;
+  } preview("P", trace, &tools);
+  Start(preview);
+  tools.ApplyColorToTool();
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(preview.shown, 1);
+}
+
 TEST_F(ToolSwitchTest, SuspendTwiceThenResumeOnceBringsTheToolBack) {
   Start(a);
   tools.ToolPhase = 2;

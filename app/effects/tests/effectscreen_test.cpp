@@ -120,9 +120,19 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   qob_.setProcessEnvironment(env_);
   qob_.start(bin + "/qob", {photo});
   ASSERT_TRUE(qob_.waitForStarted());
+  // The main window: the widest of the program's windows (the palette bar floats in one
+  // of its own).
   QString window;
   const bool shown = WaitFor([&] {
-    window = RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n').value(0);
+    int widest = 0;
+    for (const QString& id : RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n')) {
+      const QString shell = RunTool("xdotool", {"getwindowgeometry", "--shell", id}, env_);
+      const int width = shell.section("WIDTH=", 1).section('\n', 0, 0).toInt();
+      if (!id.isEmpty() && width > widest) {
+        widest = width;
+        window = id;
+      }
+    }
     return !window.isEmpty();
   });
   ASSERT_TRUE(shown) << qob_.readAllStandardError().toStdString();

@@ -1,0 +1,121 @@
+#include "colours/palettebar.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QToolBar>
+
+#include "colours/colourops.h"
+#include "colours/colourreadout.h"
+#include "colours/swatches.h"
+#include "comps/tbuffer.h"
+#include "shell/imagefrm.h"
+#include "shell/settings.h"
+#include "shell/units.h"
+
+using rasterkit::Pair;
+using rasterkit::Rect;
+
+namespace {
+constexpr int kHolderZoom = 2;
+}  // namespace
+
+PaletteBar::PaletteBar(QToolBar& bar) : PaletteHolder(new TBuffer(&bar)), holderObject_(PaletteHolder) {
+  PaletteHolder->setObjectName(QStringLiteral("PaletteHolder"));
+  PaletteHolder->SetZoom(kHolderZoom);
+  PaletteHolder->setMouseTracking(true);
+  PaletteHolder->installEventFilter(this);
+  geometry_ = PaletteGeometryFor(Prefs().PaletteCount);
+  PaletteBuffer.Alloc(Pair<int>(geometry_.Width(), PaletteGeometry::Height()));
+  PaletteBuffer.Box(PaletteBuffer.Bounds(), 0);
+  PaletteHolder->SetBuffer(&PaletteBuffer);
+  PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(), kHolderZoom * PaletteGeometry::Height());
+  bar.addWidget(PaletteHolder);
+}
+
+PaletteBar::~PaletteBar() {
+  // The view may outlive the cells it showed.
+  if (PaletteHolder) PaletteHolder->SetBuffer(nullptr);
+}
+
+void PaletteBar::SetPaletteSize(int64_t n, bool regenerate) {
+  if (regenerate) PaletteColors = DefaultPalette();
+  Prefs().PaletteCount = PaletteSizeFor(n);
+  geometry_ = PaletteGeometryFor(Prefs().PaletteCount);
+  // The view must never paint from memory that is gone.
+  PaletteHolder->SetBuffer(nullptr);
+  PaletteBuffer.Alloc(Pair<int>(geometry_.Width(), PaletteGeometry::Height()));
+  PaletteBuffer.Box(PaletteBuffer.Bounds(), 0);
+  PaletteHolder->SetBuffer(&PaletteBuffer);
+  PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(), kHolderZoom * PaletteGeometry::Height());
+  for (int i = 0; i < Prefs().PaletteCount; ++i) DrawCell(i);
+  PaletteHolder->update();
+}
+
+void PaletteBar::DrawCell(int index) {
+  const PaletteCell cell = PaletteCellRect(geometry_, index);
+  PaletteBuffer.Box(Rect(cell.left, cell.top, cell.right, cell.bottom),
+                    static_cast<uint32_t>(PaletteColors[static_cast<size_t>(index)]) & 0xFFFFFF);
+}
+
+void PaletteBar::SetPaletteEntry(int index, uint32_t rgb) {
+  if (index < 0 || index >= static_cast<int>(PaletteColors.size())) return;
+  PaletteColors[static_cast<size_t>(index)] = static_cast<int32_t>(rgb & 0xFFFFFF);
+  if (index >= Prefs().PaletteCount) return;  // kept in the table for a larger palette
+  DrawCell(index);
+  const PaletteCell cell = PaletteCellRect(geometry_, index);
+  PaletteHolder->update(kHolderZoom * cell.left, kHolderZoom * cell.top, kHolderZoom * (cell.right - cell.left + 1),
+                        kHolderZoom * (cell.bottom - cell.top + 1));
+}
+
+QPoint PaletteBar::PaletteCellEnd(int index) const {
+  const PaletteCell cell = PaletteCellRect(geometry_, index);
+  return {cell.right, cell.bottom};
+}
+
+std::vector<int32_t> PaletteBar::Colors() const {
+  return {PaletteColors.begin(), PaletteColors.begin() + Prefs().PaletteCount};
+}
+
+bool PaletteBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != holderObject_) return false;
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      PaletteHolderMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+      return true;
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      PaletteHolderMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+      return true;
+    }
+    case QEvent::Leave:
+      PaletteHolderMouseLeave();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void PaletteBar::PaletteHolderMouseMove(QPoint at) {
+  // No image window at all (none yet, or the program is closing): nowhere to show it.
+  TImageForm* window = CurrentImageForm();
+  const int x = at.x() / kHolderZoom, y = at.y() / kHolderZoom;
+  if (!window || x < 0 || y < 0 || x >= PaletteBuffer.Width() || y >= PaletteBuffer.Height()) return;
+  window->SetPanelText(2, ColorReadout(PaletteBuffer.At(x, y) & 0xFFFFFF, Prefs().ColorInHex));
+}
+
+void PaletteBar::PaletteHolderMouseLeave() {
+  if (TImageForm* window = CurrentImageForm()) window->SetPanelText(2, QString());
+}
+
+void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at) {
+  if (button != Qt::LeftButton && button != Qt::RightButton) return;
+  const bool background = button == Qt::RightButton;
+  const int index = PaletteIndexAt(at.x() / kHolderZoom, at.y() / kHolderZoom);
+  if (index < 0 || index >= Prefs().PaletteCount) return;
+  if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+    SetPaletteEntry(index, CurrentColor(background));
+    return;
+  }
+  SetCurrentColor(background, static_cast<uint32_t>(PaletteColors[static_cast<size_t>(index)]));
+  Units().Call<op::ApplyColorToTool>();
+}

@@ -1,0 +1,44 @@
+#include "colours/swatches.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include "colours/hsv.h"
+#include "shell/appglobals.h"
+#include "shell/mainfrm.h"
+#include "shell/settings.h"
+
+namespace {
+
+QWidget* Swatch(bool background) {
+  if (!MainForm) return nullptr;
+  return background ? MainForm->BackColSwatch : MainForm->DrawColSwatch;
+}
+
+uint32_t& Stored(bool background) { return background ? Prefs().BgndCol : Prefs().DrawCol; }
+
+}  // namespace
+
+uint32_t CurrentColor(bool background) { return SwapColorBytes(Stored(background)) & 0xFFFFFF; }
+
+uint32_t CurrentColorTag(bool background) {
+  const uint32_t rgb = CurrentColor(background);
+  const QWidget* swatch = Swatch(background);
+  // The tag belongs to the colour it was stored with; whoever set the colour alone (the
+  // settings at start) left a tag that no longer describes it.
+  if (swatch && swatch->property("TagColor").isValid() && swatch->property("TagColor").toUInt() == rgb)
+    return swatch->property("Tag").toUInt();
+  return HsvTag(RgbToHsv(rgb));
+}
+
+void SetCurrentColor(bool background, uint32_t rgb) { SetCurrentColor(background, rgb, HsvTag(RgbToHsv(rgb))); }
+
+void SetCurrentColor(bool background, uint32_t rgb, uint32_t tag) {
+  rgb &= 0xFFFFFF;
+  Stored(background) = SwapColorBytes(rgb);
+  if (QWidget* swatch = Swatch(background)) {
+    ShowSwatchColor(swatch, Stored(background));
+    swatch->setProperty("Tag", tag);
+    swatch->setProperty("TagColor", rgb);
+  }
+}
