@@ -24,6 +24,7 @@
 #include "shell/startwindows.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "text/textinstall.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
     InstallEffects(Units(), mainForm, tools);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
+    InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();
