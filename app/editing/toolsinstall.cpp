@@ -63,7 +63,7 @@ class ShellToolHost : public ToolHost {
     }
   }
   void InvalidateImageRect(UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    for (ImageWindow* window : ImgForms) {
+    for (ImageWindow* window : Workspace().ImgForms) {
       auto* form = qobject_cast<TImageForm*>(window);
       if (form == nullptr || &form->Document() != &doc) continue;
       const double z = form->ZoomFactor;

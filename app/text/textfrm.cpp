@@ -84,7 +84,7 @@ QGroupBox* Group(const char* name, const char* title) {
 
 // The workspace in screen coordinates; the primary screen's free area without one.
 QRect WorkAreaOnScreen() {
-  if (MainForm != nullptr) return {MainForm->Workspace()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
+  if (MainForm != nullptr) return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect();
 }
@@ -287,7 +287,7 @@ void TTextForm::FormShow() {
   }
   if (QAbstractButton* button = alignButtons_->button(tool_.alignment)) button->setChecked(true);
   HandleImg->SetHandle(tool_.handle);
-  const bool expert = Level != 0;
+  const bool expert = Prefs().Level != 0;
   for (QWidget* control : {static_cast<QWidget*>(OutlineBtn), static_cast<QWidget*>(ShadowBtn),
                            static_cast<QWidget*>(ShadowGroup), static_cast<QWidget*>(SizeGroup),
                            static_cast<QWidget*>(ParagraphGroup), static_cast<QWidget*>(HandleGroup)})
@@ -298,7 +298,7 @@ TextStyle TTextForm::Style() const {
   TextStyle style;
   style.sizeX = SizeX->value();
   style.sizeY = SizeY->value();
-  style.antiAlias = AntiAlias;
+  style.antiAlias = Prefs().AntiAlias;
   style.outline = OutlineBtn->isChecked();
   style.shadow = ShadowBtn->isChecked();
   style.shadowDepth = ShDepth->value();
@@ -313,7 +313,7 @@ void TTextForm::FontChanged(const QObject* sender) {
   troubleShown_ = false;
   rasterkit::FontDesc font;
   if (!FontType->currentText().isEmpty()) font.family = FontType->currentText().toStdString();
-  const int32_t points = static_cast<int32_t>(std::trunc(FontSize->value() * (AntiAlias ? 2.0 : 1.0)));
+  const int32_t points = static_cast<int32_t>(std::trunc(FontSize->value() * (Prefs().AntiAlias ? 2.0 : 1.0)));
   font.height = std::clamp(PointsToPixels(points), 1, rasterkit::kMaxFontHeight);
   font.weight = BoldBtn->isChecked() ? 700 : 400;
   font.italic = ItalicBtn->isChecked();
@@ -401,7 +401,7 @@ void TTextForm::HideTextPreview() {
 void TTextForm::ShowTextPreview() {
   HideTextPreview();
   UDBuffer* doc = tool_.Tools().Host().Document();
-  ImageWindow* window = ImageForm;
+  ImageWindow* window = Workspace().ImageForm;
   if (doc == nullptr || window == nullptr || &window->Document() != doc) return;
   TextTrouble trouble;
   try {

@@ -50,7 +50,7 @@ void P_text::DrawFeedback() {
     const UDBuffer* doc = tools_.Host().Document();
     const int32_t x = tools_.LastDrawnX, y = tools_.LastDrawnY;
     if (doc != nullptr && x >= 0 && y >= 0 && x < doc->Width() && y < doc->Height())
-      tools_.Host().SetStatusText(2, ColorReadout(doc->At(x, y) & 0xFFFFFF, ColorInHex));
+      tools_.Host().SetStatusText(2, ColorReadout(doc->At(x, y) & 0xFFFFFF, Prefs().ColorInHex));
     return;
   }
   if (form_ == nullptr || (tools_.ToolPhase != 3 && tools_.ToolPhase != 1)) return;

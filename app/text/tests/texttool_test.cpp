@@ -62,18 +62,18 @@ class TextToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    FixZoom = false;
-    Level = 1;
-    AntiAlias = false;
-    Clipping = false;
-    UndoDir = undo_.path() + "/";
-    UndoMem = int64_t{1} << 30;
-    DrawCol = 0x0000FF;  // red, stored byte-swapped
-    BgndCol = 0xFFFFFF;
+    Prefs().FixZoom = false;
+    Prefs().Level = 1;
+    Prefs().AntiAlias = false;
+    Prefs().Clipping = false;
+    Prefs().UndoDir = undo_.path() + "/";
+    Prefs().UndoMem = int64_t{1} << 30;
+    Prefs().DrawCol = 0x0000FF;  // red, stored byte-swapped
+    Prefs().BgndCol = 0xFFFFFF;
     form_ = std::make_unique<TMainForm>();
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->Workspace()->rect();
+    WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows();
     InstallUndoHistory();
     InstallUndoCommands(*form_);
@@ -85,10 +85,10 @@ class TextToolTest : public ::testing::Test {
     UpdateVisibleArea();
     Units().Call<op::SelectDefaultTool>();
     form_->ImageChangeTimer.stop();
-    AppInactive = false;
+    Workspace().AppInactive = false;
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(ImgForms));
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Units().Clear();
@@ -135,7 +135,7 @@ TEST_F(TextToolTest, FirstOpeningCentresTheAnchorWithTheDefaults) {
   EXPECT_TRUE(face == "Times New Roman" || face == MatchFontFamily("Times New Roman")) << face.toStdString();
   EXPECT_EQ(tools_->PreviousTool()->iconName, "GetColIcon");
   // Placed inside the work area.
-  const QRect work(form_->Workspace()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
+  const QRect work(form_->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
   EXPECT_TRUE(work.contains(text.geometry())) << text.x() << "," << text.y();
   // Changing a control other than the spacing resets it to the line height.
   text.Spacing->setValue(40);
@@ -207,8 +207,8 @@ TEST_F(TextToolTest, AFailedUndoStepLeavesTheOlderStepWhole) {
   const UndoEntry* older = HistoryOf(doc).undoList;
   TTextForm& text = OpenText();
   text.TextBox->setPlainText("No room");
-  UndoMem = 0;
-  UndoDir = undo_.path() + "/missing/";
+  Prefs().UndoMem = 0;
+  Prefs().UndoDir = undo_.path() + "/missing/";
   MessageBoxResponder responder;
   text.OkBtn->click();
   ASSERT_EQ(responder.shown().size(), 1u);
@@ -283,8 +283,8 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   auto* second = qobject_cast<TImageForm*>(NewImageWindow(160, 100, QString()));
   ASSERT_NE(second, nullptr);
   Paint(second->Document(), 77);
-  ImageForm = second;
-  ActiveBuffer = &second->Document();
+  Workspace().ImageForm = second;
+  Workspace().ActiveBuffer = &second->Document();
   UpdateVisibleArea();
   const std::vector<uint32_t> secondBefore = Pixels(second->Document());
   text.HideTextPreview();
@@ -294,8 +294,8 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   text.ShowTextPreview();
   ASSERT_NE(Pixels(second->Document()), secondBefore);
   const std::vector<uint32_t> withPreview = Pixels(second->Document());
-  ImageForm = window_;
-  ActiveBuffer = &window_->Document();
+  Workspace().ImageForm = window_;
+  Workspace().ActiveBuffer = &window_->Document();
   delete second;
   text.HideTextPreview();
   EXPECT_TRUE(StampSave.Empty());
@@ -360,7 +360,7 @@ TEST_F(TextToolTest, ReopeningRestoresTheValues) {
 }
 
 TEST_F(TextToolTest, NovicesSeeNoAdvancedControls) {
-  Level = 0;
+  Prefs().Level = 0;
   TTextForm& text = OpenText();
   for (QWidget* hidden : {static_cast<QWidget*>(text.OutlineBtn), static_cast<QWidget*>(text.ShadowBtn),
                           static_cast<QWidget*>(text.ShadowGroup), static_cast<QWidget*>(text.SizeGroup),
