@@ -359,6 +359,36 @@ TEST_F(TextToolTest, ReopeningRestoresTheValues) {
   EXPECT_EQ(TextTool().lineSpacing, 33);
 }
 
+TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
+  UDBuffer& doc = window_->Document();
+  const std::vector<uint32_t> before = Pixels(doc);
+  OpenText().TextBox->setPlainText("Again");
+  form_->findChild<QToolButton*>("DeleteBtn")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(dynamic_cast<P_text*>(tools_->CurrentTool()), nullptr);
+  TTextForm* again = TextTool().Form();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->closing);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(again->TextBox->toPlainText(), "Again");
+  // The cleared image shows the preview drawn anew, and nothing of the one before.
+  const rasterkit::Rect block = Block(*again);
+  int ink = 0;
+  for (int y = 0; y < doc.Height(); ++y)
+    for (int x = 0; x < doc.Width(); ++x) {
+      const bool in = x >= block.left && x <= block.right && y >= block.top && y <= block.bottom;
+      if (!in) {
+        ASSERT_EQ(doc.At(x, y), 0xFFFFFFu) << x << "," << y;
+      }
+      ink += doc.At(x, y) == 0xFF0000u;
+    }
+  EXPECT_GT(ink, 10);
+  // The clear's undo step holds the image without any preview.
+  Undo1Click();
+  TextTool().Form()->HideTextPreview();
+  EXPECT_EQ(Pixels(doc), before);
+}
+
 TEST_F(TextToolTest, NovicesSeeNoAdvancedControls) {
   Prefs().Level = 0;
   TTextForm& text = OpenText();
