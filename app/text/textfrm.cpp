@@ -8,7 +8,6 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,7 +15,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -33,8 +31,8 @@
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/screencenter.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -80,21 +78,6 @@ QDoubleSpinBox* Percent(const char* name) {
 
 QGroupBox* Group(const char* name, const char* title) {
   return Named(new QGroupBox(QString::fromLatin1(title)), name);
-}
-
-// The workspace in screen coordinates; the primary screen's free area without one.
-QRect WorkAreaOnScreen() {
-  if (MainForm != nullptr) return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect();
-}
-
-// Centred in work, kept inside it; a larger dialog keeps its top-left corner visible.
-QPoint CentredIn(const QRect& work, QSize size) {
-  const int left = work.left() + (work.width() - size.width()) / 2;
-  const int top = work.top() + (work.height() - size.height()) / 2;
-  return {std::max(std::min(left, work.right() + 1 - size.width()), work.left()),
-          std::max(std::min(top, work.bottom() + 1 - size.height()), work.top())};
 }
 
 void ShowSwatch(QToolButton& swatch, uint32_t rgb) {
@@ -255,7 +238,7 @@ void TTextForm::FormShow() {
   Cap->SetApplicationName(windowTitle());
   if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
   if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
-  move(tool_.formLeft == -1 ? CentredIn(WorkAreaOnScreen(), size()) : QPoint(tool_.formLeft, tool_.formTop));
+  move(tool_.formLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size()) : QPoint(tool_.formLeft, tool_.formTop));
 
   tool_.updating = true;
   TextBox->setPlainText(tool_.text);

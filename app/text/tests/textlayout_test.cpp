@@ -5,9 +5,19 @@
 #include <vector>
 
 #include "boxface.h"
+#include "text/textface.h"
 #include "text/textlayout.h"
 
 namespace {
+
+TEST(TextLayout, PointsArePixelsAt96Dpi) {
+  struct Case {
+    int32_t points, pixels;
+  };
+  // 96 / 72 pixels per point, rounded to nearest
+  for (const Case c : {Case{4, 5}, Case{12, 16}, Case{16, 21}, Case{32, 43}, Case{999, 1332}})
+    EXPECT_EQ(PointsToPixels(c.points), c.pixels) << c.points;
+}
 
 TEST(TextLayout, LinesSplitAtEveryKindOfLineEnd) {
   EXPECT_TRUE(SplitTextLines("").isEmpty());

@@ -36,6 +36,7 @@
 #include "support/program_setup.h"
 #include "support/qt_app.h"
 #include "text/fontlist.h"
+#include "text/textface.h"
 #include "text/textfrm.h"
 #include "text/textinstall.h"
 #include "text/textlayout.h"
@@ -141,6 +142,19 @@ TEST_F(TextToolTest, FirstOpeningCentresTheAnchorWithTheDefaults) {
   text.Spacing->setValue(40);
   text.FontSize->setValue(30);
   EXPECT_EQ(text.Spacing->value(), TextLineHeight(text.Face(), text.Style()));
+}
+
+TEST_F(TextToolTest, AntiAliasingDrawsTheFaceAtTwiceTheSize) {
+  for (const bool antiAlias : {false, true}) {
+    Prefs().AntiAlias = antiAlias;
+    TTextForm& text = OpenText();
+    text.FontSize->setValue(24);
+    const auto* face = dynamic_cast<SystemTextFace*>(&text.Face());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->Font().height, antiAlias ? 64 : 32);
+    text.CancelBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(TextToolTest, OkWritesOneUndoStepThatUndoTakesBackByteForByte) {
