@@ -29,6 +29,7 @@
 #include "shell/startwindows.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "text/textinstall.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -58,8 +59,9 @@ int main(int argc, char* argv[]) {
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
     InstallMailCommand(mainForm);
-
     InstallColours(Units(), mainForm);
+
+    InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

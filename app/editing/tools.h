@@ -76,6 +76,10 @@ class ToolHost {
   virtual void SetColor(bool /*background*/, uint32_t /*rgb*/) {}
   // The current document's pixels or name changed: repaint the view, renew the caption.
   virtual void ImageChanged() {}
+  // The view showing doc repaints the image rectangle from (x1, y1) to (x2, y2), corners
+  // in any order, with a margin of one view pixel.
+  virtual void InvalidateImageRect(UDBuffer& /*doc*/, int32_t /*x1*/, int32_t /*y1*/, int32_t /*x2*/,
+                                   int32_t /*y2*/) {}
 };
 
 // The pixels a stroke or command changed, inclusive; empty until extended.

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <Qt>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "colours/colourops.h"
 #include "colours/swatches.h"
@@ -55,6 +57,17 @@ class ShellToolHost : public ToolHost {
     if (TImageForm* window = CurrentImageForm()) {
       window->ShowBuf->update();
       window->UpdateCaption();
+    }
+  }
+  void InvalidateImageRect(UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    for (ImageWindow* window : Workspace().ImgForms) {
+      auto* form = qobject_cast<TImageForm*>(window);
+      if (form == nullptr || &form->Document() != &doc) continue;
+      const double z = form->ZoomFactor;
+      const auto view = [z](int32_t v, int margin) { return static_cast<int>(std::trunc(v * z + margin)); };
+      const QPoint from(view(std::min(x1, x2), -1), view(std::min(y1, y2), -1));
+      const QPoint to(view(std::max(x1, x2), 1), view(std::max(y1, y2), 1));
+      form->ShowBuf->update(QRect(from, to));
     }
   }
   bool StartSequence(P_icon& tool) override {
