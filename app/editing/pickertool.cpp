@@ -3,15 +3,8 @@
 
 #include <utility>
 
+#include "shell/colorreadout.h"
 #include "shell/p_udbuf.h"
-
-QString ColorReadout(uint32_t rgb, bool hex) {
-  const auto part = [hex](uint32_t value) {
-    return hex ? QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper() : QString::number(value);
-  };
-  return QStringLiteral("r:") + part((rgb >> 16) & 0xFF) + QStringLiteral(" g:") + part((rgb >> 8) & 0xFF) +
-         QStringLiteral(" b:") + part(rgb & 0xFF);
-}
 
 P_get_col::P_get_col(ToolSwitch& tools, std::function<bool()> hex) : tools_(tools), hex_(std::move(hex)) {
   kindFlags = 1;

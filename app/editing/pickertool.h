@@ -8,10 +8,6 @@
 
 #include "editing/tools.h"
 
-// "r:R g:G b:B" of a 0x00RRGGBB colour, each number in decimal or as two upper-case
-// hexadecimal digits.
-QString ColorReadout(uint32_t rgb, bool hex);
-
 class P_get_col : public P_icon {
  public:
   // hex: whether the readout is in hexadecimal, asked at every readout.

@@ -37,6 +37,9 @@ class P_icon {
   virtual void Activate() {}
   // next: the tool that becomes current, or null when the tool is only suspended.
   virtual void Deactivate(P_icon* /*next*/) {}
+  // The tool takes typed text while it is current (the effect and text tools): the image
+  // window then leaves the clipboard keys to that input.
+  virtual bool TakesText() const { return false; }
 };
 
 // A tool run once by SelectTool: its Activate does the whole work.
@@ -73,6 +76,9 @@ class ToolHost {
   virtual void SetColor(bool /*background*/, uint32_t /*rgb*/) {}
   // The current document's pixels or name changed: repaint the view, renew the caption.
   virtual void ImageChanged() {}
+  // Repaints the pixels from (x1, y1) to (x2, y2) of the current view, in image pixels
+  // with a view pixel's margin; the corners in either order.
+  virtual void InvalidateImageRect(int32_t /*x1*/, int32_t /*y1*/, int32_t /*x2*/, int32_t /*y2*/) {}
 };
 
 // The pixels a stroke or command changed, inclusive; empty until extended.

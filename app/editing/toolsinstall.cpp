@@ -15,6 +15,7 @@
 #include "editing/undolist.h"
 #include "shell/cursors.h"
 #include "shell/imagefrm.h"
+#include "shell/imagefrminput.h"
 #include "shell/mainfrm.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -59,6 +60,9 @@ class ShellToolHost : public ToolHost {
       window->ShowBuf->update();
       window->UpdateCaption();
     }
+  }
+  void InvalidateImageRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    ::InvalidateImageRect(x1, y1, x2, y2);
   }
   bool StartSequence(P_icon& tool) override {
     UDBuffer* doc = Document();
@@ -127,6 +131,8 @@ ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
   ProvideWhileAlive<op::ToolMouseUp>(units, *unit, [&input] { input.MouseUp(); });
   ProvideWhileAlive<op::ToolMouseLeave>(units, *unit, [&input] { input.MouseLeave(); });
   ProvideWhileAlive<op::ToolKeyUp>(units, *unit, [&input] { input.KeyUp(); });
+  ProvideWhileAlive<op::PaintToolOverlay>(units, *unit, [&tools] { tools.CurrentTool()->PaintOverlay(); });
+  ProvideWhileAlive<op::ToolTakesText>(units, *unit, [&tools] { return tools.CurrentTool()->TakesText(); });
   ProvideWhileAlive<op::ToolKeyDown>(units, *unit, [&input, &units](int key, int modifiers) {
     return input.KeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
                          modifiers & Qt::AltModifier, [&units](int context) { units.Call<op::ShowHelp>(context); });

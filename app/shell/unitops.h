@@ -53,6 +53,18 @@ struct ToolMouseUp { using Signature = void(); };
 struct ToolMouseLeave { using Signature = void(); };
 struct ToolKeyDown { using Signature = bool(int key, int modifiers); };
 struct ToolKeyUp { using Signature = void(); };
+// The current view paints: the current tool draws its overlay.
+struct PaintToolOverlay { using Signature = void(); };
+// The current tool takes typed text (the clipboard keys are left to it).
+struct ToolTakesText { using Signature = bool(); };
+
+// Colours: hue 0..359, saturation and value 0..255 of r, g, b (0..255) and back; a
+// current colour changed (the current tool shows it); the colour dialog edits the colour
+// of a swatch of the function bar.
+struct RgbToHsv { using Signature = void(int r, int g, int b, int& h, int& s, int& v); };
+struct HsvToRgb { using Signature = void(int h, int s, int v, int& r, int& g, int& b); };
+struct ApplyColorToTool { using Signature = void(); };
+struct EditShapeColor { using Signature = void(QWidget* swatch); };
 
 // Editing: whether doc has an undo step (redo false) or a redo step to take; recording
 // the rectangle (inclusive) of doc as its newest undo step named by the language key
