@@ -5,12 +5,18 @@
 #include <utility>
 
 #include "colours/colourops.h"
-#include "colours/colourreadout.h"
+#include "shell/colorreadout.h"
 #include "colours/hsv.h"
 #include "colours/swatches.h"
 #include "shell/imagefrm.h"
 #include "shell/settings.h"
 #include "shell/units.h"
+
+namespace {
+
+QString HsvText(const Hsv& hsv, bool hex) { return HsvReadout(hsv.h, hsv.s, hsv.v, hex); }
+
+}  // namespace
 
 ColourKeys::ColourKeys(std::function<void(bool)> editColour) : editColour_(std::move(editColour)) {}
 
@@ -73,5 +79,5 @@ void ColourKeys::ShowDrawColor() {
   if (!window) return;
   const bool hex = Prefs().ColorInHex;
   window->SetPanelText(2, ColourKeysRGB ? ColorReadout(CurrentColor(false), hex)
-                                        : HsvReadout(HsvOfTag(CurrentColorTag(false)), hex));
+                                        : HsvText(HsvOfTag(CurrentColorTag(false)), hex));
 }

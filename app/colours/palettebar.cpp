@@ -5,7 +5,7 @@
 #include <QToolBar>
 
 #include "colours/colourops.h"
-#include "colours/colourreadout.h"
+#include "shell/colorreadout.h"
 #include "colours/swatches.h"
 #include "comps/tbuffer.h"
 #include "shell/imagefrm.h"

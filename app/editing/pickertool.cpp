@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "shell/colorreadout.h"
 #include "shell/p_udbuf.h"
 
 P_get_col::P_get_col(ToolSwitch& tools, std::function<bool()> hex) : tools_(tools), hex_(std::move(hex)) {

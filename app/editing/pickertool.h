@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "colours/colourreadout.h"
+#include "shell/colorreadout.h"
 #include "editing/tools.h"
 
 class P_get_col : public P_icon {

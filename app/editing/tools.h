@@ -40,6 +40,9 @@ class P_icon {
   // A current colour changed: true when the tool has shown it itself (a preview drawn
   // again); otherwise its feedback is refreshed.
   virtual bool ShowColorChange() { return false; }
+  // The tool takes typed text while it is current (the effect and text tools): the image
+  // window then leaves the clipboard keys to that input.
+  virtual bool TakesText() const { return false; }
 };
 
 // A tool run once by SelectTool: its Activate does the whole work.

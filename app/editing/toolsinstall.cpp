@@ -19,6 +19,7 @@
 #include "editing/undolist.h"
 #include "shell/cursors.h"
 #include "shell/imagefrm.h"
+#include "shell/imagefrminput.h"
 #include "shell/mainfrm.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -60,15 +61,7 @@ class ShellToolHost : public ToolHost {
     }
   }
   void InvalidateImageRect(UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    for (ImageWindow* window : Workspace().ImgForms) {
-      auto* form = qobject_cast<TImageForm*>(window);
-      if (form == nullptr || &form->Document() != &doc) continue;
-      const double z = form->ZoomFactor;
-      const auto view = [z](int32_t v, int margin) { return static_cast<int>(std::trunc(v * z + margin)); };
-      const QPoint from(view(std::min(x1, x2), -1), view(std::min(y1, y2), -1));
-      const QPoint to(view(std::max(x1, x2), 1), view(std::max(y1, y2), 1));
-      form->ShowBuf->update(QRect(from, to));
-    }
+    ::InvalidateImageRect(doc, x1, y1, x2, y2);
   }
   bool StartSequence(P_icon& tool) override {
     UDBuffer* doc = Document();
@@ -138,6 +131,8 @@ ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
   ProvideWhileAlive<op::ToolMouseUp>(units, *unit, [&input] { input.MouseUp(); });
   ProvideWhileAlive<op::ToolMouseLeave>(units, *unit, [&input] { input.MouseLeave(); });
   ProvideWhileAlive<op::ToolKeyUp>(units, *unit, [&input] { input.KeyUp(); });
+  ProvideWhileAlive<op::PaintToolOverlay>(units, *unit, [&tools] { tools.CurrentTool()->PaintOverlay(); });
+  ProvideWhileAlive<op::ToolTakesText>(units, *unit, [&tools] { return tools.CurrentTool()->TakesText(); });
   ProvideWhileAlive<op::ToolKeyDown>(units, *unit, [&input, &units](int key, int modifiers) {
     return input.KeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
                          modifiers & Qt::AltModifier, [&units](int context) { units.Call<op::ShowHelp>(context); });

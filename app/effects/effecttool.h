@@ -66,6 +66,8 @@ class P_wq_component : public P_func {
 
   void SetDialog(EffectDialog* dialog) { dialog_ = dialog; }
 
+  // Its dialog's edits take typed text.
+  bool TakesText() const override { return true; }
   void Activate() override;
   void Deactivate(P_icon* next) override;
   void Click(const ToolClick& at) override;

@@ -18,8 +18,10 @@
 #include "shell/appglobals.h"
 #include "shell/imagefrmcaption.h"
 #include "shell/imagefrminput.h"
+#include "shell/imagefrmkeys.h"
 #include "shell/imagefrmscroll.h"
 #include "shell/lang.h"
+#include "shell/mainfrm.h"
 #include "shell/messages.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -102,13 +104,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   AntiAliasBtn->setCheckable(true);
   AntiAliasBtn->setChecked(Prefs().AntiAlias);
   AntiAliasBtn->setText(QStringLiteral("A"));
-  connect(AntiAliasBtn, &QToolButton::clicked, this, [] {
-    Prefs().AntiAlias = !Prefs().AntiAlias;
-    for (ImageWindow* window : Workspace().ImgForms)
-      if (auto* form = qobject_cast<TImageForm*>(window))
-        form->AntiAliasBtn->setChecked(Prefs().AntiAlias);
-    Units().Call<op::AntiAliasChanged>();
-  });
+  connect(AntiAliasBtn, &QToolButton::clicked, this, AntiAliasBtnClick);
   InstBrushBtn = StatusButton(StatusBar, "InstBrushBtn", 29, 14, 14);
   InstBrushBtn->setCheckable(true);
   InstBrushBtn->setChecked(Prefs().InstBrush);
@@ -129,6 +125,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   MaxSize->SetContent(ShowBuf);
   MaxSize->OnResize = [this] { MaxSizeResize(); };
   MaxSize->OnScroll = [this] { MaxSizeScroll(); };
+  ShowBuf->OnPaint = [this](TBuffer&, QPainter&) { ShowBufPaint(*this); };
   ShowBuf->setMouseTracking(true);
   ShowBuf->installEventFilter(this);
   MaxSize->viewport()->installEventFilter(this);
@@ -139,6 +136,13 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
 }
 
 TImageForm::~TImageForm() { FormDestroy(); }
+
+void AntiAliasBtnClick() {
+  Prefs().AntiAlias = !Prefs().AntiAlias;
+  for (ImageWindow* window : Workspace().ImgForms)
+    if (auto* form = qobject_cast<TImageForm*>(window)) form->AntiAliasBtn->setChecked(Prefs().AntiAlias);
+  Units().Call<op::AntiAliasChanged>();
+}
 
 void TImageForm::FormDestroy() {
   const bool wasCurrent = Workspace().ImageForm == this;
@@ -286,15 +290,6 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
 
 void TImageForm::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
 
-void TImageForm::keyPressEvent(QKeyEvent* event) {
-  if (!KeyInput(*this, event)) ImageWindow::keyPressEvent(event);
-}
-
-void TImageForm::keyReleaseEvent(QKeyEvent* event) {
-  KeyInput(*this, event);
-  ImageWindow::keyReleaseEvent(event);
-}
-
 bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget()) {
     if (event->type() == QEvent::Resize && IsMaximized()) setGeometry(parentWidget()->rect());
@@ -303,7 +298,8 @@ bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
       FormActivate();
       raise();
     }
-    if (watched == ShowBuf && ViewInput(*this, event)) return true;
+    if ((watched == ShowBuf || watched == MaxSize->viewport()) && ViewInput(*this, event, watched == ShowBuf))
+      return true;
   }
   return ImageWindow::eventFilter(watched, event);
 }
@@ -567,6 +563,7 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
 }  // namespace
 
 void InstallImageWindows() {
+  if (MainForm) InstallImageKeys(*MainForm);
   Units().Provide<op::CreateImageWindow>(CreateImageForm);
   Units().Provide<op::ApplyZoom>(ApplyZoom);
   Units().Provide<op::UpdateVisibleArea>([] { UpdateVisibleArea(); });

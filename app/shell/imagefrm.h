@@ -84,8 +84,6 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -114,6 +112,8 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
 // The number the next untitled image gets.
 extern int UntitledCounter;
 
+// Toggles the AntiAlias setting and every window's switch for it.
+void AntiAliasBtnClick();
 // Gives every window the caption colours of the current or of another window.
 void UpdateCaptionColors();
 // Rebuilds VisibleArea on the current window's document.

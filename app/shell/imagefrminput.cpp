@@ -1,10 +1,12 @@
-// Routing of the image window's mouse, wheel and keys.
+// Routing of the image window's mouse and wheel; the tools' repaints.
 #include "shell/imagefrminput.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
+#include "comps/tbuffer.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
@@ -22,7 +24,14 @@ void WheelScroll(TImageForm& form, int delta, bool ctrl) {
   form.MaxSizeScroll();
 }
 
-bool ViewInput(TImageForm& form, QEvent* event) {
+bool ViewInput(TImageForm& form, QEvent* event, bool onImage) {
+  if (event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    WheelScroll(form, wheel->angleDelta().y(), wheel->modifiers() & Qt::ControlModifier);
+    wheel->accept();
+    return true;
+  }
+  if (!onImage) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       // The click that activates the program, and one right after another window became
@@ -33,8 +42,9 @@ bool ViewInput(TImageForm& form, QEvent* event) {
       const QPoint at = mouse->position().toPoint();
       ZoomAnchorX = at.x();
       ZoomAnchorY = at.y();
-      Units().Call<op::ToolMouseDown>(static_cast<int>(mouse->button()), static_cast<int>(mouse->modifiers()),
-                                      at.x(), at.y(), form.ZoomFactor);
+      Units().Call<op::ToolMouseDown>(static_cast<int>(mouse->button()),
+                                      static_cast<int>(mouse->modifiers()), at.x(), at.y(),
+                                      form.ZoomFactor);
       return true;
     }
     case QEvent::MouseMove: {
@@ -43,7 +53,8 @@ bool ViewInput(TImageForm& form, QEvent* event) {
       const QPoint at = mouse->position().toPoint();
       ZoomAnchorX = at.x();
       ZoomAnchorY = at.y();
-      Units().Call<op::ToolMouseMove>(static_cast<int>(mouse->modifiers()), at.x(), at.y(), form.ZoomFactor);
+      Units().Call<op::ToolMouseMove>(static_cast<int>(mouse->modifiers()), at.x(), at.y(),
+                                      form.ZoomFactor);
       return true;
     }
     case QEvent::MouseButtonRelease:
@@ -53,22 +64,28 @@ bool ViewInput(TImageForm& form, QEvent* event) {
       ZoomAnchorX = ZoomAnchorY = -1;
       Units().Call<op::ToolMouseLeave>();
       return false;
-    case QEvent::Wheel: {
-      const auto* wheel = static_cast<QWheelEvent*>(event);
-      WheelScroll(form, wheel->angleDelta().y(), wheel->modifiers() & Qt::ControlModifier);
-      return true;
-    }
     default:
       return false;
   }
 }
 
-bool KeyInput(TImageForm&, QEvent* event) {
-  const auto* key = static_cast<QKeyEvent*>(event);
-  if (event->type() == QEvent::KeyRelease) {
-    Units().Call<op::ToolKeyUp>();
-    return false;
+QRect ImageRectInView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double z) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const auto view = [z](int32_t v, int margin) {
+    return static_cast<int>(std::clamp(std::trunc(v * z + margin), -1e9, 1e9));
+  };
+  return QRect(QPoint(view(x1, -1), view(y1, -1)), QPoint(view(x2, 1) - 1, view(y2, 1) - 1));
+}
+
+void InvalidateImageRect(const UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  for (ImageWindow* window : Workspace().ImgForms) {
+    auto* form = qobject_cast<TImageForm*>(window);
+    if (form != nullptr && &form->Document() == &doc)
+      form->ShowBuf->update(ImageRectInView(x1, y1, x2, y2, form->ZoomFactor));
   }
-  const int modifiers = static_cast<int>(key->modifiers());
-  return Units().Call<op::ToolKeyDown>(key->key(), modifiers) || Units().Call<op::ColourKeyDown>(key->key(), modifiers);
+}
+
+void ShowBufPaint(TImageForm& form) {
+  if (&form == Workspace().ImageForm) Units().Call<op::PaintToolOverlay>();
 }

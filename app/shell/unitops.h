@@ -77,6 +77,10 @@ struct ToolKeyDown { using Signature = bool(int key, int modifiers); };
 struct ToolKeyUp { using Signature = void(); };
 // The colour keys of an image window, for keys the tools did not use; true when used.
 struct ColourKeyDown { using Signature = bool(int key, int modifiers); };
+// The current view paints: the current tool draws its overlay.
+struct PaintToolOverlay { using Signature = void(); };
+// The current tool takes typed text (the clipboard keys are left to it).
+struct ToolTakesText { using Signature = bool(); };
 
 // Editing: whether doc has an undo step (redo false) or a redo step to take; recording
 // the rectangle (inclusive) of doc as its newest undo step named by the language key

@@ -47,6 +47,9 @@ class UnitHub {
   using Operation = std::function<typename Key::Signature>;
 
   void Command(const QString& name, Handler handler);
+  // Runs the handler a unit gave the command `name` (the newest one); false when no unit
+  // gave it one. Keys reach the commands this way whether or not a menu item shows them.
+  bool RunCommand(const QString& name) const;
 
   template <class Key>
   void Provide(Operation<Key> operation) {

@@ -17,6 +17,7 @@
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "shell/appglobals.h"
+#include "shell/colorreadout.h"
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
@@ -177,6 +178,27 @@ TEST_F(PickerWindowTest, ClearAfterAnUndoOrAnotherEditRecordsANewStep) {
   int steps = 0;
   for (const UndoEntry* entry = HistoryOf(doc).undoList; entry; entry = entry->next) ++steps;
   EXPECT_EQ(steps, 2);
+}
+
+TEST_F(PickerWindowTest, ClearWhoseUndoStepCannotBeRecordedLeavesTheImageAsItWas) {
+  UDBuffer& doc = window_->Document();
+  const std::vector<uint32_t> before(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
+  const int changes = doc.changeCount;
+  // No memory for undo steps and a folder that cannot take their files.
+  Prefs().UndoMem = 0;
+  Prefs().UndoDir = config_.path() + "/missing/folder/";
+  Prefs().BgndCol = SwapColorBytes(0x123456);
+  MessageBoxResponder responder;
+  form_->findChild<QToolButton*>("DeleteBtn")->click();
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_EQ(responder.shown()[0].text, Translate("NoMem"));
+  const std::vector<uint32_t> after(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
+  EXPECT_EQ(doc.changeCount, changes);
+  EXPECT_EQ(doc.fileName, "/pics/known.png");
+  EXPECT_FALSE(doc.neverSaved);
+  EXPECT_EQ(tools_->CurrentTool()->iconName, "GetColIcon");
 }
 
 }  // namespace

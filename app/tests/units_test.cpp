@@ -85,6 +85,20 @@ TEST(UnitHub, CommandsReachEveryBinderInTheOrderGiven) {
   EXPECT_EQ(bound, (QStringList{QStringLiteral("Early1"), QStringLiteral("Late1"), QStringLiteral("Detached1")}));
 }
 
+TEST(UnitHub, RunCommandReachesTheNewestHandlerOfThatName) {
+  UnitHub hub;
+  QStringList ran;
+  EXPECT_FALSE(hub.RunCommand(QStringLiteral("Copy1")));
+  hub.Command(QStringLiteral("Copy1"), [&] { ran << QStringLiteral("first"); });
+  hub.Command(QStringLiteral("Paste1"), [&] { ran << QStringLiteral("paste"); });
+  hub.Command(QStringLiteral("Copy1"), [&] { ran << QStringLiteral("second"); });
+  EXPECT_TRUE(hub.RunCommand(QStringLiteral("Copy1")));
+  EXPECT_TRUE(hub.RunCommand(QStringLiteral("Paste1")));
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("second"), QStringLiteral("paste")}));
+  hub.Clear();
+  EXPECT_FALSE(hub.RunCommand(QStringLiteral("Copy1")));
+}
+
 TEST(UnitHub, ClearLeavesAShellWithoutUnits) {
   UnitHub hub;
   QStringList bound;

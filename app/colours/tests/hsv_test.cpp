@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "colours/colourreadout.h"
+#include "shell/colorreadout.h"
 #include "colours/hsv.h"
 
 namespace {
@@ -86,9 +86,9 @@ TEST(HsvTest, TagPacksHueSaturationAndValue) {
 }
 
 TEST(HsvTest, Readouts) {
-  EXPECT_EQ(HsvReadout({359, 255, 8}, false), "h:359 s:255 v:8");
-  EXPECT_EQ(HsvReadout({359, 255, 8}, true), "h:167 s:FF v:08");
-  EXPECT_EQ(HsvReadout({0, 0, 0}, true), "h:000 s:00 v:00");
+  EXPECT_EQ(HsvReadout(359, 255, 8, false), "h:359 s:255 v:8");
+  EXPECT_EQ(HsvReadout(359, 255, 8, true), "h:167 s:FF v:08");
+  EXPECT_EQ(HsvReadout(0, 0, 0, true), "h:000 s:00 v:00");
   EXPECT_EQ(ColorReadout(0x0A0BFC, true), "r:0A g:0B b:FC");
 }
 

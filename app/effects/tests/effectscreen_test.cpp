@@ -7,38 +7,17 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
-#include <functional>
 
 #include "comps/treescan.h"
 #include "support/qt_app.h"
+#include "support/x_display.h"
 
 namespace {
 
 constexpr int kPhotoWidth = 320, kPhotoHeight = 240;
 const QString kDisplay = QStringLiteral(":46");
-
-bool Have(const char* program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
-
-QString RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(program, arguments);
-  process.waitForFinished(30000);
-  return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// Waits (a bounded number of polls) until probe succeeds.
-bool WaitFor(const std::function<bool()>& probe) {
-  for (int i = 0; i < 300; ++i) {
-    if (probe()) return true;
-    QThread::msleep(100);
-  }
-  return false;
-}
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -46,49 +25,16 @@ class ScreenTest : public ::testing::Test {
     if (!Have("Xvfb") || !Have("xdotool") || !Have("import") || !Have("convert"))
       GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     ASSERT_TRUE(dir_.isValid());
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("DISPLAY", kDisplay);
-    env_.insert("HOME", dir_.path());
-    env_.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
-    env_.insert("XDG_CACHE_HOME", dir_.path() + "/cache");
-    env_.remove("QT_QPA_PLATFORM");
-    // The X11 keyboard library reads past its strings under strict string checks, and
-    // the platform plug-in keeps its allocations to the end: neither is the program's.
-    env_.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     // A stored level and placement: no first-run question; the photo shown at 1:1.
-    QDir().mkpath(dir_.path() + "/config/Vintoma");
-    QFile ini(dir_.path() + "/config/Vintoma/QOB.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\nUseZDL=1\nFixZoom=1\nFixZoomVal=1\n");
-    ini.close();
-    xvfb_.start("Xvfb", {kDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb_.waitForStarted());
-    ASSERT_TRUE(WaitFor([this] { return !RunTool("xdotool", {"getdisplaygeometry"}, env_).isEmpty(); }));
+    env_ = DisplayEnvironment(kDisplay, dir_.path(),
+                              "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\nUseZDL=1\nFixZoom=1\nFixZoomVal=1\n");
+    ASSERT_TRUE(StartXvfb(xvfb_, env_, "1280x1024x24"));
   }
-  void TearDown() override {
-    for (QProcess* process : {&qob_, &xvfb_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished(5000);
-    }
-  }
+  void TearDown() override { StopProcesses({&qob_, &xvfb_}); }
 
-  QImage Screenshot(const QString& name) {
-    const QString path = dir_.path() + "/" + name + ".png";
-    RunTool("import", {"-window", "root", path}, env_);
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
-  }
   // A screenshot taken once the screen has stopped changing.
   QImage SettledScreenshot(const QString& name) {
-    QImage last = Screenshot(name);
-    for (int i = 0; i < 50; ++i) {
-      QThread::msleep(200);
-      QImage next = Screenshot(name);
-      if (next == last) return next;
-      last = next;
-    }
-    return last;
+    return ::SettledScreenshot(env_, dir_.path() + "/" + name + ".png");
   }
   void Keys(const QStringList& keys) {
     for (const QString& key : keys) RunTool("xdotool", {"key", "--delay", "60", key}, env_);
