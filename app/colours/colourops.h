@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "shell/unitops.h"  // the palette bar's keys: SetPaletteEntry, PaletteColors
+
 // A colour the colour dialog edits: its caption, the colour and swatch tag it starts
 // from, and where every change goes (the colour 0x00RRGGBB and its tag); the dialog ends
 // by sending the colour it closed with.
@@ -20,9 +22,6 @@ struct ShapeColor {
 namespace op {
 // A current colour changed: the current tool shows it (provided by the tools).
 struct ApplyColorToTool { using Signature = void(); };
-// The palette bar: one cell takes a colour (0x00RRGGBB); the colours it shows.
-struct SetPaletteEntry { using Signature = void(int index, uint32_t rgb); };
-struct PaletteColors { using Signature = std::vector<int32_t>(); };
 // Edits a colour in the colour dialog, modally.
 struct EditShapeColor { using Signature = void(const ShapeColor& shape); };
 }  // namespace op

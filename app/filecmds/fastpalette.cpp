@@ -139,7 +139,8 @@ void SavePaletteClick(FastPaletteFiles& files) {
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
-  const std::vector<uint32_t> colours = Units().Call<op::PaletteColors>();
+  const std::vector<int32_t> shown = Units().Call<op::PaletteColors>();
+  const std::vector<uint32_t> colours(shown.begin(), shown.end());
   const size_t count = std::min(colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
   if (!WriteFastPaletteFile(files.lastFile, std::span(colours).first(count)))
     ShowMessageByKey(QStringLiteral("ErrSavePal"), QStringLiteral("Err"), MessageKind::Warning);

@@ -26,7 +26,7 @@ struct LoadFastPalette { using Signature = bool(const QString& fileName); };
 // The palette bar's cells, 0x00RRGGBB: cell index takes a colour; the colours of its
 // PaletteCount cells.
 struct SetPaletteEntry { using Signature = void(int index, uint32_t rgb); };
-struct PaletteColors { using Signature = std::vector<uint32_t>(); };
+struct PaletteColors { using Signature = std::vector<int32_t>(); };
 struct ScanEffectPlugins { using Signature = void(); };
 struct ScanPhotoshopPlugins { using Signature = void(); };
 // Opens a file named on the command line in a new image window; 0 on success, otherwise

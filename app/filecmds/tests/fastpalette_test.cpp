@@ -32,7 +32,7 @@ class PaletteBarFixture : public ::testing::Test {
       cells_[static_cast<size_t>(index)] = rgb;
     });
     Units().Provide<op::PaletteColors>([this] {
-      return std::vector<uint32_t>(cells_.begin(), cells_.begin() + Prefs().PaletteCount);
+      return std::vector<int32_t>(cells_.begin(), cells_.begin() + Prefs().PaletteCount);
     });
   }
   void Reset() {
@@ -97,7 +97,8 @@ TEST_F(PaletteBarFixture, SavingWritesTheCountAndSixDigitLinesEndingInCrLf) {
   const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xABCDEF, 0x000001, 0x100000, 0xFFFFFF, 0x000000};
   std::copy(std::begin(colours), std::end(colours), cells_.begin());
   const QString path = files_.filePath("saved.pal");
-  ASSERT_TRUE(WriteFastPaletteFile(path, Units().Call<op::PaletteColors>()));
+  const std::vector<int32_t> shown = Units().Call<op::PaletteColors>();
+  ASSERT_TRUE(WriteFastPaletteFile(path, std::vector<uint32_t>(shown.begin(), shown.end())));
   const QByteArray bytes = Read(path);
   EXPECT_EQ(bytes,
             "8\r\nFF0000\r\n00FF00\r\n0000FF\r\nABCDEF\r\n000001\r\n100000\r\nFFFFFF\r\n000000\r\n");
