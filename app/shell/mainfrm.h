@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
@@ -96,7 +97,14 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void DiscardBlankImages();
   void ApplicationStateChanged(Qt::ApplicationState state);
   void ApplyEffectMenuLanguage();
+  // The frame, title bar included, covers the work area of the screen under its caption.
+  void FitFrameToWorkArea();
+  QMargins FrameBorder() const;  // the window manager's frame around the client
 
   QWidget* workspace_ = nullptr;
   QList<QAction*> windowItems_;
+  // From the start until the window manager has framed the window, the frame is fitted
+  // again whenever its border changes.
+  bool fitFrameToWorkArea_ = false;
+  QMargins frameMargins_;
 };
