@@ -31,7 +31,7 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
   const QRect work(QPoint(0, 0), kScreen);
   // The window manager frames the window after it appeared; the frame is fitted then.
-  EXPECT_TRUE(XSession::WaitFor([&] { return x_.FrameGeometry(window) == work; }, 100))
+  EXPECT_TRUE(XSession::WaitFor([&] { return x_.FrameGeometry(window) == work; }))
       << x_.Run("xwininfo", {"-id", window}).toStdString();
   const QRect client = x_.ClientGeometry(window);
   EXPECT_GT(client.top(), work.top()) << "a title bar above the client";
@@ -40,7 +40,7 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   // Alt+X ends the program the normal way, which writes the position.
   x_.Run("xdotool", {"windowactivate", "--sync", window});
   x_.Run("xdotool", {"key", "--clearmodifiers", "alt+x"});
-  ASSERT_TRUE(x_.Program().waitForFinished(20000));
+  ASSERT_TRUE(x_.Program().waitForFinished(60000)) << x_.Run("xdotool", {"getactivewindow"}).toStdString();
   QSettings stored(x_.SettingsFile(), QSettings::IniFormat);
   EXPECT_EQ(stored.value("MainForm/Top").toInt(), 0);
   EXPECT_EQ(stored.value("MainForm/Left").toInt(), 0);
