@@ -149,15 +149,13 @@ void TMainForm::FitFrameToWorkArea() {
   if (!screen) return;
   frameMargins_ = FrameBorder();
   const QRect area = screen->availableGeometry();
-  if (frameMargins_.isNull()) {
-    // Not framed yet: placed by its frame's corner, as a client over the whole screen
-    // would be taken for a full-screen window and left without a frame.
-    move(area.topLeft());
-    resize(area.size());
-  } else {
-    move(area.topLeft());
-    resize(area.size().shrunkBy(frameMargins_));
-  }
+  // Placed by its frame's corner. Before the window is framed its client leaves room for
+  // a title bar: a client as large as the screen would be taken for a full-screen window
+  // and left without a frame.
+  const QMargins border =
+      frameMargins_.isNull() ? QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0) : frameMargins_;
+  move(area.topLeft());
+  resize(area.size().shrunkBy(border));
 }
 
 bool TMainForm::ShutDownRequest() {

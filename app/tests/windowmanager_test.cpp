@@ -3,6 +3,7 @@
 // put the title bar off the screen, and the position written at the end keeps it on.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSettings>
 
 #include "support/qt_app.h"
@@ -27,7 +28,10 @@ class WindowManagerTest : public ::testing::Test {
 
 TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   x_.WriteSettings("[MainForm]\nLeft=-30\nTop=-20\nMaximized=0\n[Preferences]\nLevel=1\n");
-  const QString window = x_.StartProgram(Qob(), {});
+  // With a file there is no splash to mistake for the main window.
+  const QString picture = x_.Home() + "/small.png";
+  QImage(16, 16, QImage::Format_RGB32).save(picture);
+  const QString window = x_.StartProgram(Qob(), {picture});
   ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
   const QRect work(QPoint(0, 0), kScreen);
   // The window manager frames the window after it appeared; the frame is fitted then.

@@ -54,7 +54,8 @@ class XSession {
                              "-nolisten", "tcp"});
       if (!server_.waitForStarted()) return false;
       env_.insert("DISPLAY", QString(":%1").arg(n));
-      if (WaitFor([this] { return server_.state() != QProcess::Running || !Run("xdotool", {"getdisplaygeometry"}).isEmpty(); }) &&
+      const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
+      if (WaitFor([&] { return server_.state() != QProcess::Running || QFile::exists(socket); }) &&
           server_.state() == QProcess::Running)
         display_ = QString(":%1").arg(n);
     }
@@ -62,7 +63,7 @@ class XSession {
     windowManager_.setProcessEnvironment(env_);
     windowManager_.start("openbox", {});
     return windowManager_.waitForStarted() &&
-           WaitFor([this] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); });
+           WaitFor([this] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 600);
   }
 
   // The settings file the program reads (INI text), written before StartProgram.
@@ -73,15 +74,23 @@ class XSession {
   }
   QString SettingsFile() const { return home_.path() + "/config/Vintoma/QOB.ini"; }
 
-  // Starts the program and returns its main window's id once it is on the screen.
+  // Starts the program and returns its main window's id (its largest window: not a
+  // splash or a menu) once it is on the screen.
   QString StartProgram(const QString& executable, const QStringList& arguments) {
     program_.setProcessEnvironment(env_);
     program_.start(executable, arguments);
     if (!program_.waitForStarted()) return {};
     QString window;
     WaitFor([&] {
-      window = Run("xdotool", {"search", "--onlyvisible", "--classname", "qob"}).split('\n').value(0);
-      return !window.isEmpty();
+      int largest = 0;
+      for (const QString& id : Run("xdotool", {"search", "--onlyvisible", "--classname", "qob"}).split('\n', Qt::SkipEmptyParts)) {
+        const QRect area = ClientGeometry(id);
+        if (area.width() * area.height() > largest) {
+          largest = area.width() * area.height();
+          window = id;
+        }
+      }
+      return largest > 400 * 300;
     });
     return window;
   }
