@@ -12,6 +12,7 @@
 #include "editing/undofile.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -230,6 +231,8 @@ void Step(UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
     }
     ShowNoMemory();
   }
+  // The selected bits came back with the pixels; the outline follows them.
+  RebuildSelectionOutline(doc);
   if (&doc == Workspace().ActiveBuffer) Units().Call<op::ApplyZoom>();
   from.Remove(entry);
 }

@@ -51,8 +51,13 @@ void OpenNeighbour(bool next) {
     DiscardPreload();
     return;
   }
+  UDBuffer& doc = *Workspace().ActiveBuffer;
+  const QString kept = doc.fileName;
+  const int keptPosition = ZoomPosition();
   SetZoomPosition(kMaxZoomPos);
-  LoadImageFile(Workspace().ActiveBuffer, neighbour.file, 0, false);
+  LoadImageFile(&doc, neighbour.file, 0, false);
+  // A load that failed or was refused leaves the image, and its zoom with it.
+  if (doc.fileName == kept) SetZoomPosition(keptPosition);
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include "shell/imagefrm.h"
 
+namespace {
+constexpr int kMessagePanel = 3;
+}  // namespace
+
 void ShowStatusText(const QString& text, int seconds) {
   TImageForm* form = CurrentImageForm();
   if (!form) return;
-  form->SetPanelText(0, text);
+  form->SetPanelText(kMessagePanel, text);
   if (seconds <= 0) return;
   QTimer::singleShot(seconds * 1000, form, [form, text] {
-    if (form->PanelText(0) == text) form->SetPanelText(0, QString());
+    if (form->PanelText(kMessagePanel) == text) form->SetPanelText(kMessagePanel, QString());
   });
 }

@@ -22,6 +22,8 @@
 #include "shell/imagefrmscroll.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+
+#include "shell/marchingants.h"
 #include "shell/messages.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -44,6 +46,7 @@ constexpr int kStatusHeight = 18;
 constexpr int kEmptyDockWidth = 9;
 constexpr int kMinimizedWidth = 160;
 constexpr int kProgressLeft = 228;
+constexpr int kCornerGrip = 16;  // how far along the border a corner sizes both ways
 
 QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, int height) {
   auto* button = new QToolButton(bar);
@@ -125,12 +128,17 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   MaxSize->SetContent(ShowBuf);
   MaxSize->OnResize = [this] { MaxSizeResize(); };
   MaxSize->OnScroll = [this] { MaxSizeScroll(); };
-  ShowBuf->OnPaint = [this](TBuffer&, QPainter&) { ShowBufPaint(*this); };
+  ShowBuf->OnPaint = [this](TBuffer& view, QPainter& canvas) {
+    DrawMarchingAnts(document_, canvas, view.visibleRegion().boundingRect());
+    ShowBufPaint(*this);
+  };
   ShowBuf->setMouseTracking(true);
   ShowBuf->installEventFilter(this);
   MaxSize->viewport()->installEventFilter(this);
   if (workspace) workspace->installEventFilter(this);
 
+  // The frame shows sizing cursors over its border; what lies inside keeps the arrow.
+  for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)}) part->setCursor(Qt::ArrowCursor);
   Cap = new ImageFrameCaption(this, *this);
   resize(kFitMinWidth, kFitMinHeight);
 }
@@ -169,6 +177,12 @@ void TImageForm::FormDestroy() {
     Workspace().ActiveBuffer = nullptr;
     VisibleArea.Free();
   }
+}
+
+void TImageForm::MarchOutline() {
+  if (!document_.zoomOutline) return;
+  AdvanceAntsPhase();
+  ShowBuf->update(MarchingAntsArea(document_, ZoomFactor));
 }
 
 QRect TImageForm::CaptionRect() const { return {kBorder, kBorder, width() - 2 * kBorder, kCaptionHeight}; }
@@ -235,8 +249,9 @@ void TImageForm::UpdateCaptionColors() { ::UpdateCaptionColors(); }
 
 void UpdateCaptionColors() {
   for (ImageWindow* window : Workspace().ImgForms)
+    // While another program has the focus the current window looks inactive too.
     if (auto* form = qobject_cast<TImageForm*>(window))
-      form->SetCaptionActive(window == Workspace().ImageForm);
+      form->SetCaptionActive(window == Workspace().ImageForm && !Workspace().AppInactive);
 }
 
 void TImageForm::SetCaptionActive(bool active) {
@@ -259,30 +274,68 @@ void TImageForm::resizeEvent(QResizeEvent*) {
 
 void TImageForm::moveEvent(QMoveEvent*) { Workspace().LayoutChanged = true; }
 
+int TImageForm::SizingEdgesAt(QPoint at) const {
+  if (IsMinimized() || IsMaximized()) return 0;
+  const bool left = at.x() < kBorder, right = at.x() >= width() - kBorder;
+  const bool top = at.y() < kBorder, bottom = at.y() >= height() - kBorder;
+  if (!left && !right && !top && !bottom) return 0;
+  // Near a corner the border sizes both ways.
+  const bool nearLeft = at.x() < kCornerGrip, nearRight = at.x() >= width() - kCornerGrip;
+  const bool nearTop = at.y() < kCornerGrip, nearBottom = at.y() >= height() - kCornerGrip;
+  int edges = 0;
+  if (left || ((top || bottom) && nearLeft)) edges |= kSizeLeft;
+  if (right || ((top || bottom) && nearRight)) edges |= kSizeRight;
+  if (top || ((left || right) && nearTop)) edges |= kSizeTop;
+  if (bottom || ((left || right) && nearBottom)) edges |= kSizeBottom;
+  return edges;
+}
+
+void TImageForm::ShowSizingCursor(int edges) {
+  const bool diagonal = edges == (kSizeLeft | kSizeTop) || edges == (kSizeRight | kSizeBottom);
+  const bool antiDiagonal = edges == (kSizeRight | kSizeTop) || edges == (kSizeLeft | kSizeBottom);
+  if (diagonal)
+    setCursor(Qt::SizeFDiagCursor);
+  else if (antiDiagonal)
+    setCursor(Qt::SizeBDiagCursor);
+  else if (edges & (kSizeLeft | kSizeRight))
+    setCursor(Qt::SizeHorCursor);
+  else if (edges & (kSizeTop | kSizeBottom))
+    setCursor(Qt::SizeVerCursor);
+  else
+    unsetCursor();
+}
+
 void TImageForm::mousePressEvent(QMouseEvent* event) {
   FormActivate();
   raise();
   if (event->button() != Qt::LeftButton || IsMaximized()) return;
   const QPoint at = event->position().toPoint();
-  if (CaptionRect().contains(at)) {
-    drag_ = Drag::Move;
-    dragOffset_ = at;
-  } else if (!IsMinimized() && (at.x() >= width() - kBorder || at.y() >= height() - kBorder)) {
+  dragFrom_ = geometry();
+  dragPress_ = mapToParent(at);
+  sizingEdges_ = SizingEdgesAt(at);
+  if (sizingEdges_ != 0)
     drag_ = Drag::Resize;
-    dragOffset_ = QPoint(width(), height()) - at;
-  }
+  else if (CaptionRect().contains(at))
+    drag_ = Drag::Move;
 }
 
 void TImageForm::mouseMoveEvent(QMouseEvent* event) {
-  if (drag_ == Drag::None) return;
-  const QPoint at = mapToParent(event->position().toPoint());
-  QRect proposed = geometry();
+  if (drag_ == Drag::None) {
+    ShowSizingCursor(SizingEdgesAt(event->position().toPoint()));
+    return;
+  }
+  const QPoint shift = mapToParent(event->position().toPoint()) - dragPress_;
+  QRect proposed = dragFrom_;
   if (drag_ == Drag::Move) {
-    proposed.moveTopLeft(at - dragOffset_);
+    proposed.translate(shift);
     Units().Call<op::FrameMoving>(*this, proposed);
   } else {
-    const QPoint corner = at - pos() + dragOffset_;
-    proposed.setSize(QSize(std::max(corner.x(), kFitMinWidth / 2), std::max(corner.y(), kCaptionHeight + kStatusHeight)));
+    const int leastWidth = kFitMinWidth / 2, leastHeight = kCaptionHeight + kStatusHeight;
+    if (sizingEdges_ & kSizeLeft) proposed.setLeft(std::min(dragFrom_.left() + shift.x(), dragFrom_.right() + 1 - leastWidth));
+    if (sizingEdges_ & kSizeRight) proposed.setRight(std::max(dragFrom_.right() + shift.x(), dragFrom_.left() + leastWidth - 1));
+    if (sizingEdges_ & kSizeTop) proposed.setTop(std::min(dragFrom_.top() + shift.y(), dragFrom_.bottom() + 1 - leastHeight));
+    if (sizingEdges_ & kSizeBottom)
+      proposed.setBottom(std::max(dragFrom_.bottom() + shift.y(), dragFrom_.top() + leastHeight - 1));
     Units().Call<op::FrameSizing>(*this, proposed);
   }
   setGeometry(proposed);

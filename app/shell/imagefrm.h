@@ -42,6 +42,7 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   void Minimize() override;
   void BringFrameToFront() override;
   void CloseFrame() override { close(); }
+  void MarchOutline() override;
 
   // 0 when the window may close; 1 when the user cancelled.
   int ConfirmSaveChanges();
@@ -91,6 +92,9 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   enum class Drag { None, Move, Resize };
 
   void LayoutFrame();
+  // The edges (SizingEdges) a press at `at` drags: the border, both ways near a corner.
+  int SizingEdgesAt(QPoint at) const;
+  void ShowSizingCursor(int edges);
   void FormDestroy();
   void FloatDockedToolbars();
   void DockInto(QWidget* dock, QToolBar* bar);
@@ -106,7 +110,9 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   QLabel* panels_[4] = {};
   int panelWidths_[3] = {44, 72, 110};  // the fourth panel takes the rest
   Drag drag_ = Drag::None;
-  QPoint dragOffset_;
+  QRect dragFrom_;    // the frame when the press came
+  QPoint dragPress_;  // where, in the workspace
+  int sizingEdges_ = 0;
 };
 
 // The number the next untitled image gets.
@@ -125,7 +131,7 @@ TImageForm* CurrentImageForm();
 // Applies the zoom control's position to the current image window.
 void ApplyZoom();
 // The zoom control has moved from oldPosition by the user's hand: Shift takes a second
-// step, then the selection outline is rescaled and the zoom applied.
+// step, then the undo list closes, the selection outline is rescaled and the zoom applied.
 void ZoomClick(int oldPosition, bool shift);
 // The image windows in creation order, as the snapping geometry sees them.
 std::vector<SnapWindow*> SnapWindows();

@@ -5,6 +5,9 @@
 
 TEventScrollBox::TEventScrollBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
+  // The margin around a view smaller than the box is plain panel, so that a white image
+  // keeps its edges.
+  viewport()->setBackgroundRole(QPalette::Window);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

@@ -49,6 +49,7 @@ void ApplyZoom() {
 void ZoomClick(int oldPosition, bool shift) {
   int position = ZoomPosition();
   if (shift && position != oldPosition) SetZoomPosition(ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
+  Units().Call<op::CloseUndoList>();
   RescaleSelectionOutline();
   ApplyZoom();
 }

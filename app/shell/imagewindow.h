@@ -39,6 +39,8 @@ class ImageWindow : public QWidget {
   virtual bool IsMinimized() const = 0;
   virtual void Maximize() = 0;
   virtual void Restore() = 0;
+  // Moves the dotted line of the document's selection outline one step on.
+  virtual void MarchOutline() {}
 
   // Closes the window as the user's close would and says what was decided; a closed
   // window is deleted once control returns to the event loop.

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -22,6 +25,29 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
   ShowSwatchColor(swatch, bgr);
   swatch->setGeometry(x, 4, 11, 14);
   return swatch;
+}
+
+// A button's glyph with a disabled form that is plainly faded: the style's own greying
+// leaves dark single-colour glyphs looking as if they could be pressed.
+QIcon ButtonGlyph(const QStyle& style, QStyle::StandardPixmap glyph) {
+  const QIcon standard = style.standardIcon(glyph);
+  QList<QSize> sizes = standard.availableSizes();
+  if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+  QIcon icon;
+  for (const QSize& size : sizes) {
+    const QPixmap normal = standard.pixmap(size);
+    QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(faded.scanLine(y));
+      for (int x = 0; x < faded.width(); ++x) {
+        const int grey = qGray(row[x]);
+        row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) * 3 / 10);
+      }
+    }
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+  }
+  return icon;
 }
 
 }  // namespace
@@ -105,7 +131,7 @@ void TMainForm::BuildFuncbar() {
     auto* button = new QToolButton(Funcbar);
     button->setObjectName(QLatin1String(spec.name));
     button->setFixedSize(23, 22);
-    button->setIcon(style()->standardIcon(spec.glyph));
+    button->setIcon(ButtonGlyph(*style(), spec.glyph));
     QAction* shared = *spec.command ? Command(QLatin1String(spec.command)) : nullptr;
     if (shared) {
       button->setToolTip(shared->toolTip());

@@ -67,6 +67,20 @@ TMainForm::TMainForm() {
   ImageChangeTimer.setInterval(100);
   ImageChangeTimer.setSingleShot(true);
 
+  // A selection trace switches the timer off until the rescaling that follows it.
+  Units().Provide<op::ActivityTimer>([this](bool on) {
+    if (on)
+      ActivityTimer.start();
+    else
+      ActivityTimer.stop();
+  });
+  Units().Provide<op::BusyCursor>([](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  });
+
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
   Units().AttachCommandBinder([this](const QString& name, const UnitHub::Handler& handler) {
     InstallCommand(name, handler);
@@ -77,6 +91,7 @@ TMainForm::~TMainForm() {
   // Image windows destroyed with the workspace must not post to a dying window.
   if (MainForm == this) MainForm = nullptr;
   Units().AttachCommandBinder(nullptr);
+  Units().Withdraw<op::ActivityTimer>();
 }
 
 QAction* TMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
@@ -99,7 +114,16 @@ bool TMainForm::event(QEvent* event) {
     Dispatch(message.msg, message.wParam, message.lParam);
     return true;
   }
-  return QMainWindow::event(event);
+  const bool handled = QMainWindow::event(event);
+  // The border may become known with any event the window manager's framing brings.
+  if (fitFrameToWorkArea_) {
+    const QMargins border = FrameBorder();
+    if (border != frameMargins_) {
+      FitFrameToWorkArea();
+      if (!border.isNull()) fitFrameToWorkArea_ = false;
+    }
+  }
+  return handled;
 }
 
 intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -220,6 +244,7 @@ void TMainForm::ActivateIconFunc() {
   const bool canRedo = usable && Units().Call<op::HasUndoStep>(*current, true);
   if (UndoBtn->isEnabled() != canUndo) UndoBtn->setEnabled(canUndo);
   if (RedoBtn->isEnabled() != canRedo) RedoBtn->setEnabled(canRedo);
+  if (Workspace().ImageForm) Workspace().ImageForm->MarchOutline();
   if (Workspace().LayoutChanged) {
     Workspace().LayoutChanged = false;
     Units().Call<op::LinkAdjacentWindows>();

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 #include <QPoint>
+
+#include <QMargins>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
@@ -100,8 +102,15 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void DiscardBlankImages();
   void ApplicationStateChanged(Qt::ApplicationState state);
   void ApplyEffectMenuLanguage();
+  // The frame, title bar included, covers the work area of the screen under its caption.
+  void FitFrameToWorkArea();
+  QMargins FrameBorder() const;  // the window manager's frame around the client
 
   QWidget* workspace_ = nullptr;
   std::optional<QPoint> paletteFloatsAt_;  // screen position the palette bar last floated at
   QList<QAction*> windowItems_;
+  // From the start until the window manager has framed the window, the frame is fitted
+  // again whenever its border changes.
+  bool fitFrameToWorkArea_ = false;
+  QMargins frameMargins_;
 };

@@ -142,8 +142,8 @@ int LoadThumbnail(Buffer& target, const QString& fileName, int width, int height
                   bool crop, int imageIndex) {
   try {
     UDBuffer image;
-    if (!GFXFile::Load(image, QFile::encodeName(fileName).toStdString(), nullptr, imageIndex, nullptr))
-      return 1;
+    // A load that stopped early still leaves the part it read, and that part is shown.
+    GFXFile::Load(image, QFile::encodeName(fileName).toStdString(), nullptr, imageIndex, nullptr);
     return ScaleToThumbnail(target, image, width, height, smooth, crop);
   } catch (const std::exception&) {
     return 1;

@@ -113,7 +113,8 @@ bool AdoptPreloadedImage(UDBuffer& target, rasterkit::GFXtra32* extra);
 // 0 on success; 1 for an empty source or box, or when scaling raised an exception.
 int ScaleToThumbnail(rasterkit::Buffer& target, rasterkit::Buffer& source, int width, int height, bool smooth, bool crop);
 
-// Loads image imageIndex of a file and scales it as ScaleToThumbnail does. 0 on success;
-// 1 when the file cannot be read, is damaged, its load was stopped, or scaling failed.
+// Loads image imageIndex of a file and scales it as ScaleToThumbnail does, a load that
+// stopped early with the part it read. 0 on success; 1 when no pixels were read (the
+// file is missing, foreign or damaged) or scaling failed.
 int LoadThumbnail(rasterkit::Buffer& target, const QString& fileName, int width, int height, bool smooth,
                   bool crop, int imageIndex);

@@ -220,10 +220,18 @@ void ComputeSelectionBounds(UDBuffer& doc) {
   doc.selBottom = bounds.bottom;
 }
 
+void RebuildSelectionOutline(UDBuffer& doc) {
+  ComputeSelectionBounds(doc);
+  TraceSelectionOutline(doc, true);
+  ZoomSelectionOutline(doc);
+}
+
+void AdvanceAntsPhase() { AntsPhase = (AntsPhase + 1) % 12; }
+
 std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool advance) {
   std::vector<AntDot> dots;
   if (!doc.zoomOutline) return dots;
-  if (advance) AntsPhase = (AntsPhase + 1) % 12;
+  if (advance) AdvanceAntsPhase();
   auto modulo = [](int64_t value, int64_t m) { return (value % m + m) % m; };
   auto colourAt = [&](int64_t index) { return modulo(index, 12) < 6 ? kAntBlack : kAntWhite; };
   ChainReader in(*doc.zoomOutline);

@@ -25,6 +25,9 @@ void ZoomSelectionOutline(UDBuffer& doc);
 void Deselect(UDBuffer& doc, bool recordUndo);
 // Sets doc's selection rectangle to the bounds of its selected pixels (or to empty).
 void ComputeSelectionBounds(UDBuffer& doc);
+// Makes the rectangle and both outlines follow doc's selected pixels after they were
+// replaced wholesale (undo and redo): bounds, trace with the busy cursor, rescaling.
+void RebuildSelectionOutline(UDBuffer& doc);
 
 // One dot of the dotted outline, in view coordinates.
 struct AntDot {
@@ -35,6 +38,7 @@ struct AntDot {
 inline constexpr uint32_t kAntBlack = 0x000000, kAntWhite = 0xFFFFFF;
 // Phase of the pattern, 0..11; moving it makes the dots march.
 extern int32_t AntsPhase;
+void AdvanceAntsPhase();
 // The dots of doc.zoomOutline that fall inside visible (the view's visible part); with
 // advance the pattern first moves one step on.
 std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, rasterkit::Rect visible, bool advance);

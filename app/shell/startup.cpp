@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "shell/appglobals.h"
+#include "shell/displaysettings.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
@@ -31,6 +32,7 @@ const QString kToolbarState = QStringLiteral("State");
 void TMainForm::LoadSettings() {
   const auto store = OpenUserSettings();
   const SettingsLoadResult result = ::LoadSettings(*store);
+  ApplyDisplaySettings();
   ShowSwatchColor(DrawColSwatch, Prefs().DrawCol);
   ShowSwatchColor(BackColSwatch, Prefs().BgndCol);
   if (result.placementStored) {
@@ -105,7 +107,8 @@ void TMainForm::StartUp(const QStringList& files) {
   if (Prefs().MaxWQ || isMaximized()) {  // 20
     showMaximized();
   } else {
-    resize(QGuiApplication::primaryScreen()->availableGeometry().size());
+    fitFrameToWorkArea_ = true;
+    FitFrameToWorkArea();
     show();
   }
   WorkArea = WorkspaceWidget()->rect();
@@ -131,6 +134,29 @@ void TMainForm::StartUp(const QStringList& files) {
   for (const QFileInfo& file : QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(file.filePath());
   if (splash) splash->close();  // 29
+}
+
+QMargins TMainForm::FrameBorder() const {
+  // None until the window manager has framed the window.
+  const QRect frame = frameGeometry(), client = geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+void TMainForm::FitFrameToWorkArea() {
+  const QRect frame = frameGeometry();
+  const QScreen* screen = QGuiApplication::screenAt(QPoint(frame.center().x(), frame.top()));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  frameMargins_ = FrameBorder();
+  const QRect area = screen->availableGeometry();
+  // Placed by its frame's corner. Before the window is framed its client leaves room for
+  // a title bar: a client as large as the screen would be taken for a full-screen window
+  // and left without a frame.
+  const QMargins border =
+      frameMargins_.isNull() ? QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0) : frameMargins_;
+  move(area.topLeft());
+  resize(area.size().shrunkBy(border));
 }
 
 bool TMainForm::ShutDownRequest() {

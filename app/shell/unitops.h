@@ -86,6 +86,7 @@ struct ToolTakesText { using Signature = bool(); };
 // the rectangle (inclusive) of doc as its newest undo step named by the language key
 // actionKey, false after telling the user when it could not be stored.
 struct HasUndoStep { using Signature = bool(const UDBuffer& doc, bool redo); };
+struct CloseUndoList { using Signature = void(); };  // the drop-down list of steps, when open
 struct RecordUndo {
   using Signature = bool(UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top, int32_t right,
                          int32_t bottom);

@@ -3,13 +3,20 @@
 // window and the state left when the last one closes, the fit and the zoom around an anchor.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "comps/tbuffer.h"
 #include "comps/zoomband.h"
+#include "editing/undocmds.h"
+#include "editing/undofrm.h"
+#include "editing/undolist.h"
+#include "files/opencmds.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
@@ -17,6 +24,7 @@
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
 #include "shell/programdir.h"
+#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -282,6 +290,165 @@ TEST_F(ImageFormTest, MaximiseMinimiseAndRestoreWithinTheWorkspace) {
   window->Restore();
   EXPECT_TRUE(Workspace().LayoutChanged);
   EXPECT_EQ(window->geometry(), normal);
+}
+
+// The selection's outline on the view: every dot of the zoomed chain code in its colour
+// and nothing else over the grey image; each tick of the activity timer moves the pattern
+// on. The trace switches the timer off until the rescaling switches it on again.
+TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
+  constexpr QRgb kGrey = 0xFF808080;
+  TImageForm* window = New(40, 30);
+  UDBuffer& doc = window->Document();
+  doc.Box(doc.Bounds(), 0x808080);
+  window->resize(300, 250);
+  SetZoomPosition(2);
+  ApplyZoom();
+  for (int y = 5; y <= 14; ++y)
+    for (int x = 8; x <= 27; ++x) doc.At(x, y) |= kSelectedFlag;
+  ComputeSelectionBounds(doc);
+  TraceSelectionOutline(doc, true);
+  EXPECT_FALSE(form_->ActivityTimer.isActive());
+  ZoomSelectionOutline(doc);
+  EXPECT_TRUE(form_->ActivityTimer.isActive());
+  ASSERT_EQ(window->ShowBuf->size(), QSize(80, 60));
+
+  for (int tick = 0; tick < 3; ++tick) {
+    SCOPED_TRACE(tick);
+    Settle();
+    const QImage shot = window->ShowBuf->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<std::pair<int, int>, QRgb> dots;
+    for (const AntDot& dot : MarchingAntsDots(doc, rasterkit::Rect(0, 0, 79, 59), false))
+      dots[{dot.x, dot.y}] = dot.colour == kAntBlack ? 0xFF000000 : 0xFFFFFFFF;
+    ASSERT_GT(dots.size(), 20u);
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const auto dot = dots.find({x, y});
+        const QRgb expected = dot == dots.end() ? kGrey : dot->second;
+        drawn += dot != dots.end();
+        ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
+      }
+    EXPECT_EQ(drawn, static_cast<int>(dots.size()));
+    const int phase = AntsPhase;
+    form_->ActivateIconFunc();
+    EXPECT_EQ(AntsPhase, (phase + 1) % 12);
+  }
+}
+
+// The margin around a view smaller than its box is the panel colour, not the white of an
+// edit field, so that a white image keeps its edges.
+TEST_F(ImageFormTest, MarginAroundTheViewIsPanelColoured) {
+  TImageForm* window = New(20, 20);
+  window->Document().Box(window->Document().Bounds(), 0xFFFFFF);
+  window->resize(300, 250);
+  SetZoomPosition(1);
+  ApplyZoom();
+  Settle();
+  const QImage shot = window->MaxSize->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint view = window->ShowBuf->geometry().center();
+  EXPECT_EQ(shot.pixel(view), 0xFFFFFFFFu);
+  EXPECT_EQ(shot.pixel(2, 2), window->palette().color(QPalette::Window).rgb());
+  EXPECT_NE(shot.pixel(2, 2), 0xFFFFFFFFu);
+}
+
+// While another program has the focus, the current image window's caption takes the
+// inactive gradient like every other window; it is active again when the program is.
+TEST_F(ImageFormTest, CurrentCaptionLooksInactiveWhileTheProgramIs) {
+  TImageForm* other = New(20, 20);
+  TImageForm* current = New(20, 20);
+  const struct {
+    Qt::ApplicationState state;
+    bool currentActive;
+  } steps[] = {{Qt::ApplicationInactive, false}, {Qt::ApplicationActive, true}};
+  for (const auto& step : steps) {
+    Q_EMIT qApp->applicationStateChanged(step.state);
+    EXPECT_EQ(current->CaptionActive(), step.currentActive) << step.state;
+    EXPECT_FALSE(other->CaptionActive()) << step.state;
+  }
+}
+
+// A click on the zoom control closes the drop-down list of undo steps.
+TEST_F(ImageFormTest, ZoomClickClosesTheUndoList) {
+  InstallUndoHistory();
+  InstallUndoCommands(*form_);
+  Prefs().UndoMem = int64_t{1} << 20;  // KB: the step stays in memory
+  TImageForm* window = New(40, 30);
+  ASSERT_TRUE(PushUndo(window->Document(), "Eff", nullptr, -1, 0, 0, 0));
+  DummyPopupPopup(false);
+  ASSERT_EQ(UndoListOpen, 1);
+  form_->Zoom->setValue(window->ZoomPos + 1);  // the user's click
+  Settle();
+  EXPECT_EQ(UndoListOpen, 0);
+  EXPECT_EQ(OpenUndoForm(), nullptr);
+}
+
+// "No next image" and "no previous image" are told in the message panel (the status
+// bar's fourth), where there is room to read them, not in the narrow first panel.
+TEST_F(ImageFormTest, NoNeighbourImageIsToldInTheMessagePanel) {
+  QTemporaryDir folder;
+  const QString only = folder.filePath("only.png");
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(only));
+  TImageForm* window = New(8, 8);
+  window->Document().fileName = only;
+  const struct {
+    void (*command)();
+    const char* key;
+  } cases[] = {{OpenNextBtnClick, "NoNextImg"}, {OpenPrevBtnClick, "NoPrevImg"}};
+  for (const auto& c : cases) {
+    c.command();
+    EXPECT_EQ(window->PanelText(3), Translate(QLatin1String(c.key))) << c.key;
+    EXPECT_EQ(window->PanelText(0), QString()) << c.key;
+    EXPECT_FALSE(Translate(QLatin1String(c.key)).isEmpty());
+  }
+}
+
+// Every edge and corner of the frame sizes it, the opposite edges staying put; the
+// border near a corner sizes both ways; the caption moves the frame. The border shows the
+// matching sizing cursor.
+TEST_F(ImageFormTest, FramesSizeFromEveryEdgeAndCorner) {
+  TImageForm* window = New(100, 80);
+  const QRect start(100, 100, 300, 200);
+  const struct {
+    const char* where;
+    QPoint press;  // in the frame
+    QPoint drag;
+    QRect result;
+    Qt::CursorShape cursor;
+  } cases[] = {
+      {"left", {1, 100}, {-20, 5}, {80, 100, 320, 200}, Qt::SizeHorCursor},
+      {"right", {298, 100}, {20, 5}, {100, 100, 320, 200}, Qt::SizeHorCursor},
+      {"top", {150, 1}, {5, -20}, {100, 80, 300, 220}, Qt::SizeVerCursor},
+      {"bottom", {150, 198}, {5, 20}, {100, 100, 300, 220}, Qt::SizeVerCursor},
+      {"top left", {1, 1}, {-20, -10}, {80, 90, 320, 210}, Qt::SizeFDiagCursor},
+      {"top right", {298, 1}, {20, -10}, {100, 90, 320, 210}, Qt::SizeBDiagCursor},
+      {"bottom left", {1, 198}, {-20, 10}, {80, 100, 320, 210}, Qt::SizeBDiagCursor},
+      {"bottom right", {298, 198}, {20, 10}, {100, 100, 320, 210}, Qt::SizeFDiagCursor},
+      {"top border near the left corner", {12, 0}, {-20, -10}, {80, 90, 320, 210}, Qt::SizeFDiagCursor},
+      {"right border near the bottom corner", {299, 190}, {20, 10}, {100, 100, 320, 210}, Qt::SizeFDiagCursor},
+      {"left edge past the least width", {1, 100}, {250, 0}, {304, 100, 96, 200}, Qt::SizeHorCursor},
+      {"caption", {150, 10}, {5, 7}, {105, 107, 300, 200}, Qt::ArrowCursor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    window->setGeometry(start);
+    auto send = [window](QEvent::Type type, QPoint inWorkspace, Qt::MouseButtons buttons) {
+      const QPointF local = inWorkspace - window->pos();
+      QMouseEvent event(type, local, window->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                        buttons, Qt::NoModifier);
+      QApplication::sendEvent(window, &event);
+    };
+    const QPoint pressed = start.topLeft() + c.press;
+    send(QEvent::MouseMove, pressed, Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), c.cursor);
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+    send(QEvent::MouseMove, pressed + c.drag, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pressed + c.drag, Qt::NoButton);
+    EXPECT_EQ(window->geometry(), c.result);
+  }
+  // Inside the frame the parts keep the arrow whatever the border showed last.
+  EXPECT_EQ(window->StatusBar->cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace

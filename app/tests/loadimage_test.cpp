@@ -23,6 +23,8 @@
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/counting_format.h"
+
+#include "shell/zoom.h"
 #include "support/qt_app.h"
 
 using rasterkit::GFXFile;
@@ -482,6 +484,30 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
     EXPECT_TRUE(PreloadImage.Empty());
   }
   EXPECT_TRUE(responder.shown().empty()) << responder.shown()[0].text.toStdString();
+}
+
+// Previous/next sets the zoom control to 32 for the coming image; when the user refuses
+// a partly readable neighbour the window keeps its image, and the control its zoom.
+TEST_F(LoadImageTest, RefusedNeighbourLeavesTheZoomControlAsItWas) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("refuse"));
+  const QString first = MakePng("refuse/1.png");
+  const QString damaged = Path("refuse/2.png");
+  ASSERT_TRUE(QFile::rename(MakeTruncatedPng("cut.png"), damaged));
+  const struct {
+    QMessageBox::StandardButton answer;
+    QString file;  // the document's file afterwards
+    int position;
+  } cases[] = {{QMessageBox::No, first, 3}, {QMessageBox::Yes, damaged, kMaxZoomPos}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
+    SetZoomPosition(3);
+    MessageBoxResponder responder(c.answer);
+    OpenNextBtnClick();
+    ASSERT_EQ(responder.shown().size(), 1u);  // keep the partly read image?
+    EXPECT_EQ(Workspace().ActiveBuffer->fileName, c.file);
+    EXPECT_EQ(ZoomPosition(), c.position);
+  }
 }
 
 TEST_F(NeighbourTest, LoadableMeansAFormatAndReadableContents) {

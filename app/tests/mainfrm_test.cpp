@@ -13,14 +13,17 @@
 #include <QInputDevice>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <memory>
 
+#include "comps/tbuffer.h"
 #include "editing/undofrm.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
@@ -452,6 +455,58 @@ TEST_F(StoredStartTest, ASwatchTooltipKeepsTheTooltipColours) {
   }
 }
 
+// The display settings reach the views at start: the stretch patch follows FixRefresh
+// (on unless stored off), and with colour management and the program's own gamma a view
+// shows each channel v as 255 * (v / 255)^(gamma / 2.2).
+TEST_F(MainFormTest, StartAppliesTheDisplaySettingsToTheViews) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int>> stored;
+    bool stretch, gamma;
+    double red, green, blue;  // the gammas a view applies
+  };
+  const Case cases[] = {
+      {"defaults", {}, true, false, 2.2, 2.2, 2.2},
+      {"own gamma",
+       {{"FixRefresh", 0}, {"UseGamma", 1}, {"UseDefGamma", 1}, {"GreyGamma", 100}, {"RedGamma", 20}, {"BlueGamma", -10}},
+       false, true, 1.2, 1.0, 0.9},
+      {"system gamma", {{"UseGamma", 1}, {"UseDefGamma", 0}, {"GreyGamma", 100}}, true, false, 2.2, 2.2, 2.2},
+  };
+  rasterkit::Buffer pixels;
+  pixels.Alloc(Pair<int>(4, 4));
+  pixels.Box(pixels.Bounds(), 0x406080);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(SettingsFile());
+    {
+      QSettings stored(SettingsFile(), QSettings::IniFormat);
+      for (const auto& [key, value] : c.stored) stored.setValue(QStringLiteral("Preferences/") + key, value);
+    }
+    form_.reset();
+    form_ = std::make_unique<TMainForm>();
+    form_->StartUp({});
+    Settle();
+    EXPECT_EQ(TBuffer::StretchPatch, c.stretch);
+    TBuffer view;
+    view.SetBuffer(&pixels);
+    view.resize(4, 4);
+    const QRgb shown = view.grab().toImage().pixel(1, 1);
+    // The settings keep gammas as 16.16 fixed-point numbers.
+    auto through = [](int v, double gamma) {
+      const auto fixed = [](double g) { return std::trunc(g * 65536 + 0.5) / 65536; };
+      return static_cast<int>(std::lround(255 * std::pow(v / 255.0, fixed(gamma) / fixed(2.2))));
+    };
+    EXPECT_EQ(qRed(shown), through(0x40, c.red));
+    EXPECT_EQ(qGreen(shown), through(0x60, c.green));
+    EXPECT_EQ(qBlue(shown), through(0x80, c.blue));
+    EXPECT_EQ(c.gamma, qRed(shown) != 0x40);
+    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    form_.reset();
+    Settle();
+  }
+  TBuffer::ApplySettings({false, false, false, 0x23333, 0x23333, 0x23333});
+}
+
 TEST_F(MainFormTest, TheZoomControlLeavesTheKeyboardToTheImageWindow) {
   form_->StartUp({});
   Settle();
@@ -492,6 +547,35 @@ TEST_F(MainFormTest, ToolBarButtonsFollowTheirCommands) {
     form_->Funcbar->hide();
     form_->Funcbar->show();
     EXPECT_EQ(button->isEnabled(), was);
+  }
+}
+
+// A button that cannot be pressed must look so: its disabled glyph keeps well under
+// half the contrast to the bar that its enabled glyph has, for every function bar button
+// (single-colour dark glyphs like those of Close All and Preferences too).
+TEST_F(MainFormTest, DisabledToolBarButtonsLookFaded) {
+  form_->StartUp({});
+  Settle();
+  const auto contrast = [](QToolButton* button) {
+    const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int background = qGray(shot.pixel(1, shot.height() / 2));
+    int64_t sum = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) sum += std::abs(qGray(shot.pixel(x, y)) - background);
+    return sum;
+  };
+  const QList<QToolButton*> buttons = form_->Funcbar->findChildren<QToolButton*>(QRegularExpression("Btn$"));
+  ASSERT_GE(buttons.size(), 20);
+  for (QToolButton* button : buttons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    const bool was = button->isEnabled();
+    button->setEnabled(true);
+    const int64_t enabled = contrast(button);
+    button->setEnabled(false);
+    const int64_t disabled = contrast(button);
+    button->setEnabled(was);
+    EXPECT_GT(enabled, 0);
+    EXPECT_LT(disabled * 10, enabled * 4);
   }
 }
 

@@ -383,9 +383,13 @@ TEST_F(DocumentTest, LoadThumbnailOfGoodDamagedStoppedAndMissingFiles) {
   junk.close();
   EXPECT_EQ(LoadThumbnail(out, File("junk.bmp"), 20, 20, true, false, 0), 1);
 
+  // A stopped load gives the thumbnail of the part it read, at the whole image's size.
   GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
-  EXPECT_EQ(LoadThumbnail(out, QString::fromStdString(good), 20, 20, true, false, 0), 1);
+  Buffer stopped;
+  EXPECT_EQ(LoadThumbnail(stopped, QString::fromStdString(good), 20, 20, true, false, 0), 0);
   GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
+  EXPECT_EQ(stopped.Width(), thumb.Width());
+  EXPECT_EQ(stopped.Height(), thumb.Height());
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "editing/undolist.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/selection.h"
 #include "shell/settings.h"
+#include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
 
@@ -31,7 +33,11 @@ using rasterkit::Rect;
 
 namespace {
 
-uint32_t PixelAt(int x, int y, uint32_t seed) { return (seed * 2654435761u + x * 977u + y * 131071u) & 0x07FFFFFF; }
+// Selected bits come and go with the pixels; the tracer's scratch mark is never set
+// outside a trace.
+uint32_t PixelAt(int x, int y, uint32_t seed) {
+  return (seed * 2654435761u + x * 977u + y * 131071u) & 0x07FFFFFF & ~kScratchFlag;
+}
 
 void Paint(UDBuffer& doc, int w, int h, uint32_t seed) {
   if (doc.Width() != w || doc.Height() != h) doc.Alloc(Pair<int>(w, h));
@@ -162,6 +168,71 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
     }
   }
   EXPECT_TRUE(UndoFiles().isEmpty());
+}
+
+// After every undo and redo the outline is the one the selected pixels give: undoing
+// Deselect brings the 3 x 3 selection and its outline back (and a second Deselect removes
+// them again); undoing the step that made a selection leaves neither pixels nor outline.
+TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
+  InstallUndoHistory();
+  auto le32 = [](int32_t v) {
+    ChainCode bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
+    return bytes;
+  };
+  // The 3 x 3 square at (4, 4): its corner, runs of 3 right, down, left, up, the end.
+  ChainCode square = le32(4);
+  for (const ChainCode& part : {le32(4), ChainCode{0x22, 0x42, 0x62, 0x02, 0x10}, le32(-1)})
+    square.insert(square.end(), part.begin(), part.end());
+  UDBuffer doc;
+  doc.Alloc(Pair<int>(20, 20));
+  doc.Box(doc.Bounds(), 0x336699);
+  auto selected = [&doc] {
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) n += (doc.At(x, y) & kSelectedFlag) != 0;
+    return n;
+  };
+  auto selectSquare = [&doc] {
+    for (int y = 4; y <= 6; ++y)
+      for (int x = 4; x <= 6; ++x) doc.At(x, y) |= kSelectedFlag;
+    ComputeSelectionBounds(doc);
+    TraceSelectionOutline(doc, false);
+    ZoomSelectionOutline(doc);
+  };
+  auto expectSelection = [&](bool present, const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(selected(), present ? 9 : 0);
+    ASSERT_EQ(doc.outline != nullptr, present);
+    EXPECT_EQ(doc.zoomOutline != nullptr, present);
+    if (present) {
+      EXPECT_EQ(*doc.outline, square);
+      EXPECT_EQ(*doc.zoomOutline, square);  // no zoom host: 1:1
+      EXPECT_EQ(Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom), Rect(4, 4, 6, 6));
+    } else {
+      EXPECT_EQ(Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom),
+                Rect(kNoSelectionLow, kNoSelectionLow, kNoSelectionHigh, kNoSelectionHigh));
+    }
+  };
+
+  selectSquare();
+  Deselect(doc, true);
+  expectSelection(false, "deselected");
+  UndoStep(doc, true);
+  expectSelection(true, "deselect undone");
+  Deselect(doc, true);
+  expectSelection(false, "deselected again");
+  UndoStep(doc, true);
+  RedoStep(doc);
+  expectSelection(false, "deselect redone");
+
+  ASSERT_TRUE(PushUndo(doc, "Paste", nullptr, -1, 0, 0, 0));
+  selectSquare();
+  UndoStep(doc, true);
+  expectSelection(false, "selection undone");
+  RedoStep(doc);
+  expectSelection(true, "selection redone");
+  Units().Clear();
 }
 
 TEST_F(UndoTest, UndoWithoutRedoLeavesNoRedoStep) {

@@ -82,8 +82,9 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
     return !window.isEmpty();
   });
   ASSERT_TRUE(shown) << qob_.readAllStandardError().toStdString();
-  const QImage before = SettledScreenshot("before");
+  // Focused first: the captions show whether the program is active.
   RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
+  const QImage before = SettledScreenshot("before");
   // Alt+I opens the Image menu on Info; the effects follow the separator in scan order.
   Keys({"alt+i"});
   for (int i = 0; i <= position; ++i) Keys({"Down"});
@@ -96,6 +97,8 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   RunTool("xdotool", {"windowfocus", "--sync", box.split('\n').value(0)}, env_);
   Keys({"alt+o"});
   ASSERT_TRUE(WaitFor([&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_).isEmpty(); }));
+  // Without a window manager nobody hands the focus back when the box closes.
+  RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
   const QImage after = SettledScreenshot("after");
   ASSERT_EQ(before.size(), after.size());
 

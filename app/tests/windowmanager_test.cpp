@@ -1,0 +1,53 @@
+// The program on an X server with a window manager (openbox): the main window's frame,
+// title bar included, covers the work area at start, also when the stored position had
+// put the title bar off the screen, and the position written at the end keeps it on.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSettings>
+
+#include "support/qt_app.h"
+#include "support/x_session.h"
+
+namespace {
+
+constexpr QSize kScreen(1280, 1024);
+constexpr int kFirstDisplay = 211;
+
+class WindowManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+      if (!XSession::Have(tool)) GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(x_.Start(kScreen, kFirstDisplay));
+  }
+  QString Qob() const { return QString::fromStdString(BinDir()) + "/qob"; }
+
+  XSession x_;
+};
+
+TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
+  x_.WriteSettings("[MainForm]\nLeft=-30\nTop=-20\nMaximized=0\n[Preferences]\nLevel=1\n");
+  // With a file there is no splash to mistake for the main window.
+  const QString picture = x_.Home() + "/small.png";
+  QImage(16, 16, QImage::Format_RGB32).save(picture);
+  const QString window = x_.StartProgram(Qob(), {picture});
+  ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
+  const QRect work(QPoint(0, 0), kScreen);
+  // The window manager frames the window after it appeared; the frame is fitted then.
+  EXPECT_TRUE(XSession::WaitFor([&] { return x_.FrameGeometry(window) == work; }))
+      << x_.Run("xwininfo", {"-id", window}).toStdString();
+  const QRect client = x_.ClientGeometry(window);
+  EXPECT_GT(client.top(), work.top()) << "a title bar above the client";
+  EXPECT_LE(client.bottom(), work.bottom()) << "the workspace's last row on the screen";
+
+  // Alt+X ends the program the normal way, which writes the position.
+  x_.Run("xdotool", {"windowactivate", "--sync", window});
+  x_.Run("xdotool", {"key", "--clearmodifiers", "alt+x"});
+  ASSERT_TRUE(x_.Program().waitForFinished(60000)) << x_.Run("xdotool", {"getactivewindow"}).toStdString();
+  QSettings stored(x_.SettingsFile(), QSettings::IniFormat);
+  EXPECT_EQ(stored.value("MainForm/Top").toInt(), 0);
+  EXPECT_EQ(stored.value("MainForm/Left").toInt(), 0);
+}
+
+}  // namespace
