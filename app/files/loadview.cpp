@@ -39,12 +39,14 @@ class WindowLoadView : public LoadImageView {
   void RefreshCaption() override {
     if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   }
-  void AddRecent(const QString& entry) override { Units().Call<op::AddRecentOpenFolder>(entry); }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
     SetCurrentColor(false, drawing);
     SetCurrentColor(true, background);
   }
-  void AddRecent(const QString& entry) override { Units().Call<op::AddRecentFile>(entry); }
+  void AddRecent(const QString& entry) override {
+    Units().Call<op::AddRecentFile>(entry);
+    Units().Call<op::AddRecentOpenFolder>(entry);
+  }
 };
 
 class WindowSaveView : public SaveImageView {
