@@ -1,6 +1,6 @@
 #include "mail/smtpsender.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <cstring>
 #include <mutex>
@@ -42,8 +42,13 @@ bool IsLoopbackHost(const QString& host) {
   QString bare = host;
   if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
     bare = bare.mid(1, bare.size() - 2);
-  const QHostAddress address(bare);
-  return !address.isNull() && address.isLoopback();
+  const QByteArray text = bare.toLatin1();
+  in_addr v4{};
+  if (inet_pton(AF_INET, text.constData(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, text.constData(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 SmtpResult SendSmtpMessage(const SmtpAccount& account, const QString& from, const QString& to,

@@ -187,13 +187,16 @@ void TMainForm::BuildBars() {
 void TMainForm::FloatPaletteBar() {
   const bool visible = !Palettebar->isHidden();
   removeToolBar(Palettebar);  // a stored layout of an older run may have docked it here
-  Palettebar->setParent(this, Qt::Tool);
+  // A floating palette never takes the keyboard: the main window's keys and menu
+  // shortcuts stay with the main window while it floats.
+  Palettebar->setParent(this, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+  Palettebar->setAttribute(Qt::WA_ShowWithoutActivating);
   Palettebar->setOrientation(Qt::Vertical);
   Palettebar->adjustSize();
   // Where it floated last, or at the workspace's top right corner.
   const QPoint corner = workspace_->mapToGlobal(QPoint(workspace_->width() - Palettebar->width(), 0));
   Palettebar->move(paletteFloatsAt_.value_or(corner));
-  Palettebar->setVisible(visible);
+  Palettebar->setVisible(visible && !closing_);
 }
 
 void TMainForm::AddOptionBar(QToolBar* bar) {

@@ -171,10 +171,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (ShutDownRequest())
-    event->accept();
-  else
+  if (!ShutDownRequest()) {
     event->ignore();
+    return;
+  }
+  // A floating palette is a window of its own and would keep the program running; the
+  // image windows closing after this give it back, so it stays hidden from now on.
+  closing_ = true;
+  if (Palettebar && Palettebar->isWindow()) Palettebar->hide();
+  event->accept();
 }
 
 void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {

@@ -187,7 +187,8 @@ class ImageKeysTest : public ::testing::Test {
     Units().Provide<op::ShowHelp>([this](int context) { help_.push_back(context); });
     Units().Provide<op::ColourKeyDown>([this](int key, int modifiers) {
       colourKeys_.push_back({key, modifiers});
-      return key == Qt::Key_Right;  // the colours unit uses Shift+Right
+      // The colours unit uses Shift+Right.
+      return key == Qt::Key_Right && (modifiers & Qt::ShiftModifier) != 0;
     });
     keys_ = form_->findChild<ImageKeys*>();
     ASSERT_NE(keys_, nullptr);
