@@ -45,7 +45,11 @@ void TEventScrollBox::UpdateBars() {
   updating_ = true;
   for (int pass = 0; pass < 3; ++pass) {
     pending_ = false;
-    const QSize client = viewport()->size();
+    // Content that fits the box without bars needs none, also where bars shown for an
+    // earlier, smaller box still take their room from the viewport.
+    const QSize whole = maximumViewportSize();
+    const bool fits = rangeH_ <= whole.width() && rangeV_ <= whole.height();
+    const QSize client = fits ? whole : viewport()->size();
     horizontalScrollBar()->setPageStep(std::max(client.width(), 1));
     verticalScrollBar()->setPageStep(std::max(client.height(), 1));
     horizontalScrollBar()->setRange(0, std::max(rangeH_ - client.width(), 0));

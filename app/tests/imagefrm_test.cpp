@@ -452,3 +452,22 @@ TEST_F(ImageFormTest, FramesSizeFromEveryEdgeAndCorner) {
 }
 
 }  // namespace
+
+// Bars shown while the box was small go again once the content fits the box without them.
+TEST(EventScrollBoxTest, ContentThatFitsTheBoxShowsNoBars) {
+  TestApp();
+  TEventScrollBox box(nullptr);
+  QWidget content;
+  box.SetContent(&content);
+  box.resize(30, 20);
+  box.show();
+  box.SetRanges(180, 120);
+  QCoreApplication::processEvents();
+  ASSERT_LT(box.ClientSize().width(), 30);  // both bars while it is small
+  box.resize(180, 120);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box.ClientSize(), QSize(180, 120));
+  box.resize(179, 120);
+  QCoreApplication::processEvents();
+  EXPECT_LT(box.ClientSize().height(), 120);  // one pixel short: bars again
+}

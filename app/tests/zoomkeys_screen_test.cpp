@@ -60,9 +60,7 @@ class ZoomKeysScreenTest : public ::testing::Test {
   QProcess xvfb_, wm_, qob_;
 };
 
-// Off until a fitted image window leaves its view room without scroll bars again: the
-// window now comes out a scroll bar too small, so the picture is clipped at the start.
-TEST_F(ZoomKeysScreenTest, DISABLED_KeypadZoomKeysReachTheImageWindowRightAfterTheStart) {
+TEST_F(ZoomKeysScreenTest, KeypadZoomKeysReachTheImageWindowRightAfterTheStart) {
   const QString picture = dir_.path() + "/magenta.png";
   RunTool("convert", {"-size", QString("%1x%2").arg(kWidth).arg(kHeight), "xc:#c83cb4", picture},
           env_);
