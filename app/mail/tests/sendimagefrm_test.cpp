@@ -15,6 +15,7 @@
 
 #include "files/saveimage.h"
 #include "mail/sendimagefrm.h"
+#include "mail/tests/local_smtp_server.h"
 #include "shell/p_udbuf.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
@@ -22,28 +23,6 @@
 namespace {
 
 ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
-class LocalSmtpServer {
- public:
-  LocalSmtpServer(const QString& outDir, const QStringList& options) {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{QString::fromStdString(SourceDir()) +
-                                   QStringLiteral("/app/mail/tests/smtp_test_server.py"),
-                               QStringLiteral("--out"), outDir} +
-                       options);
-    if (process_.waitForReadyRead(20000)) port_ = process_.readLine().trimmed().toInt();
-  }
-  ~LocalSmtpServer() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) process_.kill();
-  }
-  int Port() const { return port_; }
-
- private:
-  QProcess process_;
-  int port_ = 0;
-};
 
 void Fill(UDBuffer& doc) {
   doc.Alloc({7, 5});

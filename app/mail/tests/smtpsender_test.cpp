@@ -13,32 +13,9 @@
 
 #include "mail/mailmessage.h"
 #include "mail/smtpsender.h"
+#include "mail/tests/local_smtp_server.h"
 
 namespace {
-
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("TESSALINE_SOURCE_DIR")); }
-
-// One server process; its input closing ends it.
-class LocalSmtpServer {
- public:
-  LocalSmtpServer(const QString& outDir, const QStringList& options) {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{SourceDir() + QStringLiteral("/app/mail/tests/smtp_test_server.py"),
-                               QStringLiteral("--out"), outDir} +
-                       options);
-    if (process_.waitForReadyRead(20000)) port_ = process_.readLine().trimmed().toInt();
-  }
-  ~LocalSmtpServer() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) process_.kill();
-  }
-  int Port() const { return port_; }
-
- private:
-  QProcess process_;
-  int port_ = 0;
-};
 
 class SmtpSender : public ::testing::Test {
  protected:
