@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "clipboard/clipboardinstall.h"
 #include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
+    InstallClipboard(mainForm);
     InstallFileCommands(Units(), mainForm);
     InstallScanning(Units(), mainForm);
     InstallFileDialogs(Units());
