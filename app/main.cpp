@@ -19,6 +19,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
 #include "scan/scaninstall.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
     InstallInfoCommand();
     InstallClipboard(mainForm);
     InstallFileCommands(Units(), mainForm);
+    InstallLimitColors(Units(), mainForm);
     InstallScanning(Units(), mainForm);
     InstallFileDialogs(Units());
     InstallEffects(Units(), mainForm, tools);
