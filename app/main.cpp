@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "clipboard/clipboardinstall.h"
 #include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
@@ -18,6 +19,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
 #include "scan/scaninstall.h"
@@ -52,7 +54,9 @@ int main(int argc, char* argv[]) {
     InstallOpenCommands();
     InstallSaveCommands();
     InstallInfoCommand();
+    InstallClipboard(mainForm);
     InstallFileCommands(Units(), mainForm);
+    InstallLimitColors(Units(), mainForm);
     InstallScanning(Units(), mainForm);
     InstallFileDialogs(Units());
     InstallEffects(Units(), mainForm, tools);

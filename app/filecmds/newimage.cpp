@@ -1,10 +1,8 @@
 #include "filecmds/newimage.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QSpinBox>
 
+#include "filecmds/newfrm.h"
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
@@ -28,30 +26,14 @@ ImageWindow* CreateNewImage(int width, int height) {
 
 namespace {
 
-// The size question: two fields of 1..16384 pixels, OK and Cancel.
 bool AskNewImageSize(int32_t& width, int32_t& height) {
-  QDialog dialog(MainForm);
-  dialog.setObjectName(QStringLiteral("NewForm"));
-  dialog.setWindowTitle(QStringLiteral("New Picture"));
-  auto* layout = new QFormLayout(&dialog);
-  auto* sizeX = new QSpinBox(&dialog);
-  auto* sizeY = new QSpinBox(&dialog);
-  for (QSpinBox* field : {sizeX, sizeY}) field->setRange(1, 16384);
-  sizeX->setObjectName(QStringLiteral("SizeX"));
-  sizeY->setObjectName(QStringLiteral("SizeY"));
-  sizeX->setValue(width);
-  sizeY->setValue(height);
-  layout->addRow(QStringLiteral("Size &X"), sizeX);
-  layout->addRow(QStringLiteral("Size &Y"), sizeY);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addRow(buttons);
-  sizeX->setFocus();
-  sizeX->selectAll();
-  if (dialog.exec() != QDialog::Accepted) return false;
-  width = sizeX->value();
-  height = sizeY->value();
+  TNewForm form(MainForm);
+  form.SizeX->setValue(width);
+  form.SizeY->setValue(height);
+  form.SizeX->selectAll();
+  if (form.exec() != QDialog::Accepted) return false;
+  width = form.SizeX->value();
+  height = form.SizeY->value();
   return true;
 }
 

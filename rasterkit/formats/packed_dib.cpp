@@ -15,30 +15,6 @@ namespace {
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kBitFields = 3;
-
-// The bits read where they lie: a large packed DIB is not copied once more to be decoded.
-class SpanStream : public TStream {
- public:
-  explicit SpanStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  int64_t Read(void* dest, int64_t n) override {
-    n = std::clamp<int64_t>(n, 0, std::max<int64_t>(0, Size() - position_));
-    if (n > 0) std::memcpy(dest, bytes_.data() + position_, static_cast<size_t>(n));
-    position_ += n;
-    return n;
-  }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t offset, SeekOrigin origin) override {
-    const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : Size();
-    if (offset < -base) throw EReadError("Seek before the start of the stream");
-    position_ = base + offset;
-    return position_;
-  }
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-
- private:
-  std::span<const uint8_t> bytes_;
-  int64_t position_ = 0;
-};
 }  // namespace
 
 size_t PackedDibHeaderSize(std::span<const uint8_t> packed) {
@@ -107,7 +83,7 @@ DibLayout ValidateDib(std::span<const uint8_t> block) {
 }
 
 Buffer DecodeDib(std::span<const uint8_t> header, std::span<const uint8_t> bits) {
-  SpanStream stream(bits);
+  TFixedMemoryStream stream(bits.data(), bits.size());
   Buffer image;
   BitmapFromStream(image, header, &stream, nullptr);
   for (int32_t y = image.top; y <= image.bottom; ++y) {

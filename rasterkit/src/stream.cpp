@@ -1,4 +1,4 @@
-// The stream base operations and the in-memory stream.
+// The stream base operations, the in-memory stream and the read-only stream over memory.
 #include "rasterkit/stream.h"
 
 #include <algorithm>
@@ -57,6 +57,23 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : Size();
   if (offset < -base) throw EReadError("Seek before the start of the stream");
   position_ = base + offset;
+  return position_;
+}
+
+int64_t TFixedMemoryStream::Read(void* dest, int64_t n) {
+  n = std::clamp<int64_t>(n, 0, std::max<int64_t>(0, size_ - position_));
+  if (n > 0) std::memcpy(dest, data_ + position_, static_cast<size_t>(n));
+  position_ += n;
+  return n;
+}
+
+int64_t TFixedMemoryStream::Write(const void*, int64_t) { return 0; }
+
+int64_t TFixedMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+  const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : size_;
+  if (offset < -base) throw EReadError("Seek before the start of the stream");
+  // Far past the end reads nothing, as any position past the end does.
+  position_ = offset > INT64_MAX - base ? INT64_MAX : base + offset;
   return position_;
 }
 

@@ -471,6 +471,31 @@ TEST(StreamBuf, ReadsSkipsAndReportsTheEnd) {
   EXPECT_THROW(buf.GetByte(), EReadError);
 }
 
+TEST(TFixedMemoryStream, ReadsTheCallersMemoryAndRefusesWrites) {
+  uint8_t data[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  {
+    TFixedMemoryStream stream(data, sizeof data);
+    EXPECT_EQ(stream.Size(), 10);
+    uint8_t got[4] = {};
+    stream.SetPosition(7);
+    EXPECT_EQ(stream.Read(got, 4), 3);
+    EXPECT_EQ(got[0], 7);
+    EXPECT_EQ(got[2], 9);
+    EXPECT_EQ(stream.Read(got, 4), 0);
+    EXPECT_THROW(stream.ReadBuffer(got, 1), EReadError);
+    EXPECT_THROW(stream.Seek(-11, SeekOrigin::End), EReadError);
+    // A position far beyond the end reads nothing and does not wrap around.
+    stream.Seek(INT64_MAX, SeekOrigin::Current);
+    EXPECT_EQ(stream.Read(got, 1), 0);
+    stream.SetPosition(2);
+    EXPECT_EQ(stream.Write("x", 1), 0);
+    EXPECT_THROW(stream.WriteBuffer("x", 1), EWriteError);
+    EXPECT_EQ(stream.Position(), 2);
+  }
+  // The memory stays the caller's, untouched.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(data[i], i);
+}
+
 }  // namespace
 
 }  // namespace rasterkit

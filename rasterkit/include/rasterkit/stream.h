@@ -86,6 +86,25 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
+// Read-only stream over memory that the caller owns and keeps alive while the stream
+// lives (a clipboard block, a scanner's image); the stream never frees it. Writes store
+// nothing and say so: WriteBuffer raises EWriteError.
+class TFixedMemoryStream : public TStream {
+ public:
+  TFixedMemoryStream(const void* data, size_t size)
+      : data_(static_cast<const uint8_t*>(data)), size_(static_cast<int64_t>(size)) {}
+
+  int64_t Read(void* dest, int64_t n) override;
+  int64_t Write(const void* src, int64_t n) override;  // always 0
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return size_; }
+
+ private:
+  const uint8_t* data_;
+  int64_t size_;
+  int64_t position_ = 0;
+};
+
 // Little-endian fields in file headers.
 inline uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t GetLE32(const uint8_t* p) {

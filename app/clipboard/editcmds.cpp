@@ -1,0 +1,164 @@
+// The clipboard commands of the Edit menu.
+#include "clipboard/editcmds.h"
+
+#include <QAction>
+#include <exception>
+#include <new>
+
+#include "clipboard/clipboardio.h"
+#include "clipboard/copydib.h"
+#include "comps/tbuffer.h"
+#include "editing/undofrm.h"
+#include "rasterkit/buffer.h"
+#include "shell/imagefrm.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/selection.h"
+#include "shell/settings.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+namespace {
+
+UDBuffer* CurrentDocument() {
+  return Workspace().ImgForms.isEmpty() ? nullptr : Workspace().ActiveBuffer;
+}
+
+void ShowImageChange() {
+  if (TImageForm* window = CurrentImageForm()) {
+    window->ShowBuf->update();
+    window->UpdateCaption();
+  }
+}
+
+// The clipboard's picture in image; false (after telling the user when it could not be
+// read) when there is none.
+bool TakeClipboardImage(rasterkit::Buffer& image) {
+  try {
+    return ReadClipboardImage(image);
+  } catch (const std::exception&) {
+    // Damaged or hostile data from another program, or too large for memory.
+    ShowMessageByKey(QStringLiteral("ErrClp"), QStringLiteral("Err"), MessageKind::Warning);
+    return false;
+  }
+}
+
+// Records the undo step, takes doc's selection away, then lays image over doc at corner;
+// with `keyed`, words equal to the transparent key leave doc's pixel alone.
+bool PasteImage(UDBuffer& doc, rasterkit::Buffer& image, rasterkit::Pair<int> corner,
+                const QString& actionKey, bool keyed) {
+  if (!PushUndo(doc, actionKey, nullptr, -1, 0, 0, 0)) return false;
+  Deselect(doc, false);
+  doc.Copy(image, corner, keyed ? kClipTransparent : 0xFFFFFFFFu);
+  ++doc.changeCount;
+  return true;
+}
+
+}  // namespace
+
+bool Copy1Click(bool byUser) {
+  UDBuffer* doc = CurrentDocument();
+  if (doc == nullptr) return false;
+  Units().Call<op::SuspendTool>();
+  bool copied = false;
+  try {
+    PutDibOnClipboard(MakeCopyDib(*doc));
+    copied = true;
+  } catch (const std::bad_alloc&) {
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
+  }
+  if (byUser) Units().Call<op::ResumeTool>();
+  return copied;
+}
+
+void Paste1Click() {
+  UDBuffer* doc = CurrentDocument();
+  if (doc == nullptr || !ClipboardOffersImage()) return;
+  Units().Call<op::SuspendTool>();
+  rasterkit::Buffer image;
+  // Decoded before the undo step: a paste that fails leaves the undo and redo lists alone.
+  if (TakeClipboardImage(image)) {
+    const bool atSelection = doc->outline != nullptr;
+    const rasterkit::Pair<int> corner(atSelection ? doc->selLeft : 0,
+                                      atSelection ? doc->selTop : 0);
+    if (PasteImage(*doc, image, corner, QStringLiteral("PasteImg"), true)) ShowImageChange();
+  }
+  Units().Call<op::ResumeTool>();
+}
+
+void PasteAsNew1Click() {
+  if (!ClipboardOffersImage()) return;
+  const bool maximised = Workspace().ImageForm != nullptr && Workspace().ImageForm->IsMaximized();
+  Units().Call<op::SuspendTool>();
+  rasterkit::Buffer image;
+  if (TakeClipboardImage(image)) {
+    // Without a new window (the window limit, no memory: the user was told) the current
+    // image stays untouched.
+    if (ImageWindow* window = NewImageWindow(image.Width(), image.Height(), QString())) {
+      // The picture as it is, transparent pixels included: the new image is exactly it.
+      PasteImage(window->Document(), image, rasterkit::Pair<int>(0, 0),
+                 QStringLiteral("PasteImgNew"), false);
+      if (maximised) {
+        window->Maximize();
+        Units().Call<op::DockToolbars>(*window);
+      }
+      window->UpdateCaption();
+      window->show();
+      window->FitWindowToImage();
+    }
+  }
+  Units().Call<op::ResumeTool>();
+}
+
+void Delete1Click(bool byUser) {
+  UDBuffer* doc = CurrentDocument();
+  if (byUser) Units().Call<op::SuspendTool>();
+  const uint32_t colour = SwapColorBytes(Prefs().BgndCol) & 0xFFFFFF;
+  if (doc != nullptr &&
+      PushUndo(*doc, byUser ? QStringLiteral("DeleteImg") : QStringLiteral("CutImg"), nullptr, -1,
+               0, 0, 0)) {
+    if (doc->outline) {
+      const rasterkit::Rect r = CopyRect(*doc);
+      for (int32_t y = r.top; y <= r.bottom; ++y) {
+        uint32_t* row = doc->Row(y) + (r.left - doc->left);
+        for (int32_t x = 0; x <= r.right - r.left; ++x)
+          if ((row[x] & kSelectedFlag) != 0) row[x] = colour | kSelectedFlag;
+      }
+      CropTopUndo(*doc, r.left, r.top, r.right, r.bottom);
+    } else {
+      doc->Box(doc->Bounds(), colour);
+    }
+    ++doc->changeCount;
+    Units().Call<op::ApplyZoom>();
+    ShowImageChange();
+  }
+  // Also after Cut's copy, whose suspension this ends.
+  Units().Call<op::ResumeTool>();
+}
+
+void Cut1Click() {
+  if (CurrentDocument() == nullptr) return;
+  // A copy that failed has told the user; its suspension ends here and nothing is deleted.
+  if (!Copy1Click(false)) {
+    Units().Call<op::ResumeTool>();
+    return;
+  }
+  Delete1Click(false);
+}
+
+void Edit1Click(TMainForm& form) {
+  const bool offered = ClipboardOffersImage();
+  for (const char* name : {"Paste1", "PasteAsNew1"})
+    if (QAction* item = form.Command(QLatin1String(name))) item->setEnabled(offered);
+  const UDBuffer* doc = CurrentDocument();
+  const bool idle = Units().Call<op::ToolPhase>() == 0;
+  for (const bool redo : {false, true}) {
+    QAction* item = form.Command(redo ? QStringLiteral("Redo1") : QStringLiteral("Undo1"));
+    if (item == nullptr) continue;
+    const UndoEntry* step = doc != nullptr ? HistoryOf(*doc).Newest(redo) : nullptr;
+    QString caption = Translate(redo ? QStringLiteral("RedoMenu") : QStringLiteral("UndoMenu"));
+    if (step != nullptr) caption += QLatin1Char(' ') + Translate(step->actionKey);
+    item->setText(caption);
+    item->setEnabled(step != nullptr && idle);
+  }
+}

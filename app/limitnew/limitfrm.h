@@ -1,0 +1,34 @@
+// The Limit Colors dialog: the colour limit, keeping the background colour, dithering and
+// the operation; OK runs the choice on the current image.
+#pragma once
+
+#include <QDialog>
+
+#include "limitnew/limitcolours.h"
+
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class TLimitColorsForm : public QDialog {
+ public:
+  // Starts from choice; OK stores the new choice there.
+  TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice);
+
+  QSpinBox* ColorLimit = nullptr;
+  QCheckBox* SaveBgndCB = nullptr;
+  QCheckBox* DitherCB = nullptr;
+  QRadioButton* OperationItems[3] = {};
+  QPushButton* OkBtn = nullptr;
+  QPushButton* HelpBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+
+  void OkBtnClick();
+
+ private:
+  LimitColorsChoice& choice_;
+};
+
+// Color > Limit Colors on the current image.
+void LimitColors1Click(LimitColorsChoice& choice);

@@ -1,0 +1,26 @@
+#include "limitnew/limitnewinstall.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "limitnew/limitfrm.h"
+#include "shell/mainfrm.h"
+#include "shell/units.h"
+
+namespace {
+
+// The dialog's last choice, kept for as long as the main window lives.
+class LimitColorsUnit : public QObject {
+ public:
+  explicit LimitColorsUnit(QObject* owner) : QObject(owner) {}
+  LimitColorsChoice choice;
+};
+
+}  // namespace
+
+void InstallLimitColors(UnitHub& units, TMainForm& form) {
+  const QPointer<LimitColorsUnit> unit(new LimitColorsUnit(&form));
+  units.Command(QStringLiteral("LimitColors1"), [unit] {
+    if (unit) LimitColors1Click(unit->choice);
+  });
+}
