@@ -18,6 +18,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "help/helpinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
 #include "scan/scaninstall.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     InstallPrinting(mainForm);
     InstallMailCommand(mainForm);
     InstallColours(Units(), mainForm);
+    InstallHelp(Units());
 
     InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();
