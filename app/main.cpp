@@ -19,6 +19,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "help/helpinstall.h"
 #include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     InstallPrinting(mainForm);
     InstallMailCommand(mainForm);
     InstallColours(Units(), mainForm);
+    InstallHelp(Units());
 
     InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();

@@ -246,6 +246,7 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
     return host.tool.HandleEffectMessage(msg, wParam, lParam);
   });
   ProvideWhileAlive<op::UseProgramHelp>(units, *unit, [unit] { unit->ui.UseProgramHelp(); });
+  ProvideWhileAlive<op::CurrentHelpFile>(units, *unit, [unit] { return unit->ui.helpFile; });
   ProvideWhileAlive<op::OperationRunning>(units, *unit, [&host] { return host.Busy(); });
   ProvideWhileAlive<op::CancelOperation>(units, *unit, [&host] { host.progress.RequestStop(); });
   ProvideWhileAlive<op::PreviewStale>(units, *unit, [&host] {

@@ -99,8 +99,10 @@ struct EffectBrowse { using Signature = void(intptr_t categoryItem); };
 struct TranslatedEffectNames { using Signature = QStringList(); };
 struct TranslatedCategoryNames { using Signature = QStringList(); };
 
-// Help: opens the application's help at a help context.
+// Help: opens the application's help at a help context; the application's help file now
+// (the program's, or the effect's while an effect dialog is active).
 struct ShowHelp { using Signature = void(int context); };
+struct CurrentHelpFile { using Signature = QString(); };
 
 // The image windows and the zoom, as the main window asks for them when the current
 // window changes.

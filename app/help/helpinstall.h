@@ -1,0 +1,20 @@
+// Help: shows the page of a help context in the desktop's browser, taken from the
+// application's current help file (the program's, or an effect's while its dialog is active).
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class UnitHub;
+
+// Opens a URL outside the program.
+using UrlOpener = std::function<void(const QUrl&)>;
+
+// The page of helpFile at context: a help file that is no HTML page (an effect names its
+// help file as the effect libraries always did, "ZDL2.HLP") stands for
+// help/<its base name in lower case>.html in the same folder.
+QUrl HelpPageUrl(const QString& helpFile, int context);
+
+// Provides ShowHelp, opening pages through open (the desktop's browser by default).
+void InstallHelp(UnitHub& units, UrlOpener open = {});
