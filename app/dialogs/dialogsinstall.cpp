@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dialogs/openplus.h"
+#include "dialogs/saveplus.h"
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
 #include "shell/unitops.h"
@@ -21,5 +22,16 @@ void InstallFileDialogs(UnitHub& units) {
   });
   units.Provide<op::AddRecentOpenFolder>([openPlus](const QString& path) {
     if (*openPlus) (*openPlus)->AddRecentFolder(path);
+  });
+  auto savePlus = std::make_shared<QPointer<TSavePlus>>();
+  units.Provide<op::CreateSavePlus>([savePlus]() -> QWidget* {
+    *savePlus = new TSavePlus(MainForm);
+    return savePlus->data();
+  });
+  units.Provide<op::RunSaveDialog>([savePlus](op::SaveDialogChoice& choice) {
+    return *savePlus && (*savePlus)->Execute(choice);
+  });
+  units.Provide<op::AddRecentSaveFolder>([savePlus](const QString& path) {
+    if (*savePlus) (*savePlus)->AddRecentFolder(path);
   });
 }

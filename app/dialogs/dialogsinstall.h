@@ -1,5 +1,6 @@
 // Connects the file dialogs to the shell and the file commands: the open dialog with its
-// preview (created once for the whole run) and its recent folders.
+// preview and the save dialog with its format options (each created once for the whole
+// run), and their recent folders.
 #pragma once
 
 class UnitHub;

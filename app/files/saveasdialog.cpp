@@ -1,6 +1,5 @@
 #include "files/saveasdialog.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "files/formatfilter.h"
@@ -55,41 +54,4 @@ bool TypeMismatch(const QString& fileName, int filterIndex) {
   if (FileExtension(QFileInfo(fileName).fileName()).isEmpty()) return false;
   const FormatMatch match = FindFormatForFile(fileName);
   return !match.format || match.filterIndex != filterIndex;
-}
-
-bool RunSaveAsDialog(QWidget* parent, SaveAsChoice& choice) {
-  QString filterText;
-  BuildFormatFilter(filterText, true);
-  const QStringList filters = DialogFilters(filterText);
-  if (filters.isEmpty()) return false;
-
-  QFileDialog dialog(parent, Translate(QStringLiteral("Save Image")));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(filters);
-  // A typed name without extension gets the chosen type's; a type change renames.
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString& filter) {
-    const int index = static_cast<int>(filters.indexOf(filter)) + 1;
-    dialog.setDefaultSuffix(TypeExtension(index));
-    const QStringList typed = dialog.selectedFiles();
-    if (typed.size() == 1 && !QFileInfo(typed.first()).isDir())
-      dialog.selectFile(WithTypeExtension(QFileInfo(typed.first()).fileName(), index));
-  });
-  dialog.setDirectory(choice.folder);
-  QString typed = choice.fileName;
-  for (;;) {
-    choice.filterIndex = std::clamp(choice.filterIndex, 1, static_cast<int>(filters.size()));
-    dialog.selectNameFilter(filters[choice.filterIndex - 1]);
-    dialog.setDefaultSuffix(TypeExtension(choice.filterIndex));
-    dialog.selectFile(typed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    choice.fileName = dialog.selectedFiles().first();
-    choice.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (!TypeMismatch(choice.fileName, choice.filterIndex)) return true;
-    const FormatMatch match = FindFormatForFile(choice.fileName);
-    if (match.format) choice.filterIndex = match.filterIndex;
-    typed = QFileInfo(choice.fileName).fileName();
-    dialog.setDirectory(QFileInfo(choice.fileName).absolutePath());
-  }
 }

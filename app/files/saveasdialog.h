@@ -1,11 +1,8 @@
-// Save As's file dialog: where it starts (folder, proposed name, file type) and the plain
-// file dialog with the writable formats as file types, shown again while the typed
-// extension and the chosen type disagree.
+// Save As's file names: where the dialog starts (folder, proposed name, file type), the
+// name a type change gives, and whether a typed extension disagrees with the chosen type.
 #pragma once
 
 #include <QString>
-
-class QWidget;
 
 struct SaveAsChoice {
   QString folder;    // where the dialog opens
@@ -27,8 +24,3 @@ QString WithTypeExtension(const QString& fileName, int filterIndex);
 // True when the name's extension disagrees with the chosen type: it belongs to another
 // writable format, or to none. A name without extension agrees with every type.
 bool TypeMismatch(const QString& fileName, int filterIndex);
-
-// Runs the dialog until it is cancelled or confirmed with a name whose extension agrees
-// with the chosen type; after a disagreement it opens again with the type of the typed
-// extension when there is one. False when cancelled.
-bool RunSaveAsDialog(QWidget* parent, SaveAsChoice& choice);

@@ -85,14 +85,16 @@ bool SavePictureAs() {
   UDBuffer* doc = Workspace().ActiveBuffer;
   if (!doc) return true;
   ToolSuspension suspended;
-  SaveAsChoice choice = StartSaveAs(doc->fileName);
-  if (!RunSaveAsDialog(MainForm, choice)) return false;
+  const SaveAsChoice start = StartSaveAs(doc->fileName);
+  GFXSaveParams params;
+  op::SaveDialogChoice choice{start.folder, start.fileName, start.filterIndex, doc, &params};
+  if (!Units().Call<op::RunSaveDialog>(choice)) return false;
   Prefs().ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
   const GFXFile* format = WritableFormat(choice.filterIndex);
-  GFXSaveParams params = format ? PreselectedSaveParams(*format, doc->saveParams) : GFXSaveParams{};
   if (Workspace().ImageForm) Workspace().ImageForm->update();
   doc->neverSaved = true;
-  SaveWithAutoReload(*doc, choice.fileName, format, params);
+  if (SaveWithAutoReload(*doc, choice.fileName, format, params) == kImageSaved)
+    Units().Call<op::AddRecentSaveFolder>(choice.fileName);
   if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   return true;
 }

@@ -11,35 +11,28 @@ using rasterkit::GFXSaveParams;
 
 namespace {
 
-// Whether the save dialog offers a depth for the format (its colour-depth mask).
-bool Offers(const GFXFile& format, int depth) { return (format.colourMask >> (depth - 1)) & 1; }
+bool PaletteDepth(int depth) { return depth == -1 || (depth >= 1 && depth <= 8); }
 
-// The depth button the save dialog checks: walk up from the document's depth to the
-// first depth offered, then down from 24; 1 bit when nothing else is left, 0 (none) for
-// depths above 24.
+}  // namespace
+
 int PreselectedDepth(const GFXFile& format, int depth) {
+  const auto offers = [&format](int bits) { return ((format.colourMask >> (bits - 1)) & 1) != 0; };
   if (depth == 1) {
-    if (Offers(format, 1)) return 1;
+    if (offers(1)) return 1;
     depth = 4;
   }
   const int upwards[] = {4, 8, 15, 16};
   for (size_t i = 0; i < std::size(upwards); ++i) {
     if (depth > upwards[i]) continue;
-    if (Offers(format, upwards[i])) return upwards[i];
+    if (offers(upwards[i])) return upwards[i];
     depth = i + 1 < std::size(upwards) ? upwards[i + 1] : 24;
   }
-  const int downwards[] = {24, 16, 15, 8, 4};
-  for (size_t i = 0; i < std::size(downwards); ++i) {
-    if (depth != downwards[i]) continue;
-    if (Offers(format, downwards[i])) return downwards[i];
-    depth = i + 1 < std::size(downwards) ? downwards[i + 1] : 1;
-  }
-  return depth == 1 ? 1 : 0;
+  // Depths above 16 have no button of their own but True Color; the walk down from it
+  // ends on the highest depth the format offers, never on one it lacks.
+  for (const int bits : {24, 16, 15, 8, 4, 1})
+    if (offers(bits)) return bits;
+  return 0;
 }
-
-bool PaletteDepth(int depth) { return depth == -1 || (depth >= 1 && depth <= 8); }
-
-}  // namespace
 
 GFXSaveParams PreselectedSaveParams(const GFXFile& format, const GFXSaveParams& document) {
   GFXSaveParams params;
@@ -51,7 +44,9 @@ GFXSaveParams PreselectedSaveParams(const GFXFile& format, const GFXSaveParams& 
     // by the colours, stays what it is rather than becoming 16 colours.
     params.bitsPerPixel = document.bitsPerPixel;
   } else {
-    params.bitsPerPixel = static_cast<int8_t>(PreselectedDepth(format, document.grey ? 8 : document.bitsPerPixel));
+    // Above 24 bits the format's highest depth serves best without a dialog to ask.
+    const int depth = document.grey ? 8 : document.bitsPerPixel;
+    params.bitsPerPixel = static_cast<int8_t>(depth > 24 ? 0 : PreselectedDepth(format, depth));
   }
   if (format.quality > 0) params.quality = format.params.quality;
   params.dither = format.params.dither;

@@ -7,6 +7,12 @@ class GFXFile;
 struct GFXSaveParams;
 }  // namespace rasterkit
 
+// The depth button the save dialog checks for a document of depth (-1 adaptive and 0
+// count as 4): the first depth the format offers walking up from it, else walking down
+// from 24; depths above 16 start at 24. 0 when the format offers none of 1, 4, 8, 15,
+// 16 and 24.
+int PreselectedDepth(const rasterkit::GFXFile& format, int depth);
+
 // Parameters for saving a document as `format`: the depth the save dialog preselects
 // (the document's depth, else the nearest one the format offers, upwards first; grey
 // when the document is grey and the format has grey depths; 0 = the format's highest

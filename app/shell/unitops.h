@@ -11,6 +11,7 @@ class QRect;
 class QWidget;
 class TImageForm;
 class UDBuffer;
+namespace rasterkit { struct GFXSaveParams; }
 
 namespace op {
 
@@ -54,6 +55,20 @@ struct OpenDialogChoice {
   int imageNumber = 0;
 };
 struct RunOpenDialog { using Signature = bool(OpenDialogChoice& choice); };
+// Save As's dialog with the format options: it starts in folder with fileName and the
+// 1-based filterIndex among the writable formats, its options preselected from
+// document's save parameters; true when a name was chosen whose extension agrees with
+// the type, then named in full with the type and the chosen parameters in params.
+struct SaveDialogChoice {
+  QString folder;
+  QString fileName;
+  int filterIndex = 1;
+  const UDBuffer* document = nullptr;
+  rasterkit::GFXSaveParams* params = nullptr;
+};
+struct RunSaveDialog { using Signature = bool(SaveDialogChoice& choice); };
+// A file was saved: its folder joins the save dialog's recent folders.
+struct AddRecentSaveFolder { using Signature = void(const QString& path); };
 // A file was opened: its folder joins the open dialog's recent folders.
 struct AddRecentOpenFolder { using Signature = void(const QString& path); };
 

@@ -1,4 +1,4 @@
-// File > Save and Save As, offscreen with Qt's own file dialog: the type chosen by the
+// File > Save and Save As, offscreen with the save dialog and its format options: the type chosen by the
 // typed extension, a name without extension, cancelling, AutoReload of a GIF and its
 // Undo, one image of a multi-image file, and the ways Save hands over to Save As.
 #include <gtest/gtest.h>
@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
+#include "dialogs/dialogsinstall.h"
 #include "editing/undofrm.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
@@ -80,12 +83,16 @@ class FileDialogUser {
       emit box->textActivated(box->currentText());
     }
     dialog->selectFile(step.typed);
+    // selectFile leaves the name box alone while it has the focus: type as the user does.
+    if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->setText(step.typed);
     QMetaObject::invokeMethod(dialog, "accept");
   }
   std::vector<Step> steps_;
   std::vector<Seen> seen_;
   QTimer timer_;
 };
+
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 QByteArray Bytes(const QString& path) {
   QFile file(path);
@@ -106,6 +113,11 @@ class SaveCommandsTest : public ::testing::Test {
     Prefs().AutoReload = false;
     Prefs().BackupFiles = false;
     InstallSaveCommands();
+    ASSERT_TRUE(config_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+    InstallFileDialogs(Units());
+    savePlus_.reset(Units().Call<op::CreateSavePlus>());
+    ASSERT_NE(savePlus_, nullptr);
     window_ = std::make_unique<DocWindow>();
     Workspace().ImageForm = window_.get();
     Workspace().ActiveBuffer = &doc();
@@ -121,6 +133,7 @@ class SaveCommandsTest : public ::testing::Test {
     Workspace().ImageForm = nullptr;
     Workspace().ActiveBuffer = nullptr;
     window_.reset();
+    savePlus_.reset();
     Units().Clear();
     DestroyLanguage();
   }
@@ -132,7 +145,8 @@ class SaveCommandsTest : public ::testing::Test {
     return GFXFile::Test(QFile::encodeName(path).toStdString(), &desc) ? desc.format : nullptr;
   }
 
-  QTemporaryDir dir_, undo_;
+  QTemporaryDir dir_, undo_, config_;
+  std::unique_ptr<QWidget> savePlus_;
   std::unique_ptr<DocWindow> window_;
 };
 
