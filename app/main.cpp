@@ -76,7 +76,8 @@ int main(int argc, char* argv[]) {
     mainForm.StartUp(files);
     QApplication::exec();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle), QString::fromLocal8Bit(error.what()));
+    QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle),
+                          QString::fromLocal8Bit(error.what()));
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

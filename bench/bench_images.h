@@ -19,7 +19,8 @@ inline std::vector<uint8_t> Photo() {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       for (int c = 0; c < 3; ++c) {
-        const int base = (x * (c + 2) / 47 + y * (3 - c) / 31 + ((x / 200 + y / 150) % 5) * 20) % 256;
+        const int base =
+            (x * (c + 2) / 47 + y * (3 - c) / 31 + ((x / 200 + y / 150) % 5) * 20) % 256;
         rgb[i++] = static_cast<uint8_t>(std::clamp(base + static_cast<int>(rng() % 9) - 4, 0, 255));
       }
   return rgb;
@@ -33,7 +34,8 @@ inline std::vector<uint8_t> Screenshot() {
     for (int x = 0; x < kWidth; ++x) {
       uint32_t c = colours[((x / 640) + (y / 480)) % 3 == 0 ? 4 : 2];
       if (y % 480 < 28) c = colours[1];
-      if ((x % 640) > 40 && (x % 640) < 600 && (y % 24) < 12 && ((x * 7 + y * 3) / 5) % 4 == 0) c = colours[3];
+      if ((x % 640) > 40 && (x % 640) < 600 && (y % 24) < 12 && ((x * 7 + y * 3) / 5) % 4 == 0)
+        c = colours[3];
       rgb[i++] = static_cast<uint8_t>(c >> 16);
       rgb[i++] = static_cast<uint8_t>(c >> 8);
       rgb[i++] = static_cast<uint8_t>(c);

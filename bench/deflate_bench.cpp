@@ -8,8 +8,8 @@
 #include "../rasterkit/formats/png_filter.h"
 #include "bench_images.h"
 
-using rasterkit::DeflateSink;
 using rasterkit::Deflater;
+using rasterkit::DeflateSink;
 using rasterkit::FilterRowAdaptive;
 
 namespace {
@@ -30,8 +30,8 @@ std::vector<uint8_t> FilteredRows(const std::vector<uint8_t>& rgb) {
   std::vector<uint8_t> rows((stride + 1) * benchimages::kHeight);
   const std::vector<uint8_t> zeros(stride);
   for (int y = 0; y < benchimages::kHeight; ++y)
-    FilterRowAdaptive(rgb.data() + y * stride, y > 0 ? rgb.data() + (y - 1) * stride : zeros.data(), stride, 3,
-                      rows.data() + y * (stride + 1));
+    FilterRowAdaptive(rgb.data() + y * stride, y > 0 ? rgb.data() + (y - 1) * stride : zeros.data(),
+                      stride, 3, rows.data() + y * (stride + 1));
   return rows;
 }
 
@@ -54,7 +54,8 @@ void BM_OurDeflate(benchmark::State& state) {
   size_t size = 0;
   for (auto _ : state) {
     CountingSink sink;
-    Deflater deflater(sink, state.range(0) == 2 ? Deflater::Content::kFilteredRows : Deflater::Content::kGeneral);
+    Deflater deflater(
+        sink, state.range(0) == 2 ? Deflater::Content::kFilteredRows : Deflater::Content::kGeneral);
     deflater.Put(data.data(), data.size());
     deflater.Finish();
     size = sink.bytes;

@@ -15,7 +15,8 @@ namespace {
 std::vector<uint8_t> Indices(const std::vector<uint8_t>& rgb) {
   std::vector<uint8_t> indices(rgb.size() / 3);
   for (size_t i = 0; i < indices.size(); ++i)
-    indices[i] = static_cast<uint8_t>((rgb[3 * i] & 0xE0) | (rgb[3 * i + 1] >> 5) << 2 | rgb[3 * i + 2] >> 6);
+    indices[i] = static_cast<uint8_t>((rgb[3 * i] & 0xE0) | (rgb[3 * i + 1] >> 5) << 2 |
+                                      rgb[3 * i + 2] >> 6);
   return indices;
 }
 

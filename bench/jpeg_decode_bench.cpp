@@ -46,8 +46,9 @@ std::vector<uint8_t> MakePhoto() {
 
 const std::vector<uint8_t>& Photo(bool progressive) {
   static const std::vector<uint8_t> rgb = MakePhoto();
-  static const std::vector<uint8_t> files[2] = {EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90}),
-                                                   EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90, .progressive = true})};
+  static const std::vector<uint8_t> files[2] = {
+      EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90}),
+      EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90, .progressive = true})};
   return files[progressive];
 }
 
@@ -71,8 +72,8 @@ void BM_JpegDecode(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
   state.counters["libjpeg_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(ours).count() /
-                            std::chrono::duration<double>(theirs).count();
+  state.counters["ratio"] =
+      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
   state.SetLabel(state.range(0) ? "progressive" : "baseline");
 }
 

@@ -73,7 +73,9 @@ void BM_JpegEncode(benchmark::State& state) {
     TMemoryStream stream;
     if (!JpegSaveStream(image, &stream, params)) throw std::runtime_error("encode stopped");
     const auto t1 = Clock::now();
-    theirFile = EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = kQuality, .progressive = progressive, .fullChroma = true});
+    theirFile =
+        EncodeWithLibjpeg(rgb, kWidth, kHeight,
+                          {.quality = kQuality, .progressive = progressive, .fullChroma = true});
     theirs += Clock::now() - t1;
     ours += t1 - t0;
     ourFile = stream.Bytes();
@@ -86,7 +88,8 @@ void BM_JpegEncode(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
   state.counters["libjpeg_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
+  state.counters["ratio"] =
+      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
   state.counters["ours_MB"] = ourFile.size() / 1e6;
   state.counters["libjpeg_MB"] = theirFile.size() / 1e6;
   state.SetLabel(progressive ? "progressive" : "baseline");

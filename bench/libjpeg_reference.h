@@ -15,8 +15,8 @@ struct LibjpegOptions {
 };
 
 // Encodes width x height RGB bytes in memory and returns the file.
-inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, int width, int height,
-                                              LibjpegOptions options) {
+inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, int width,
+                                              int height, LibjpegOptions options) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -34,7 +34,8 @@ inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, i
   if (options.progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(c.next_scanline) * width * 3;
+    JSAMPROW row =
+        const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(c.next_scanline) * width * 3;
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -45,7 +46,8 @@ inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, i
 }
 
 // Decodes a file in memory with the integer transform into pixels of the given layout.
-inline void DecodeWithLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels, J_COLOR_SPACE layout) {
+inline void DecodeWithLibjpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels,
+                              J_COLOR_SPACE layout) {
   jpeg_decompress_struct d;
   jpeg_error_mgr err;
   d.err = jpeg_std_error(&err);

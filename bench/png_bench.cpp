@@ -70,8 +70,8 @@ std::vector<uint8_t> LibpngEncode(const std::vector<uint8_t>& rgb) {
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendToVector, nullptr);
   png_set_compression_level(png, 6);
-  png_set_IHDR(png, info, benchimages::kWidth, benchimages::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, benchimages::kWidth, benchimages::kHeight, 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < benchimages::kHeight; ++y)
     png_write_row(png, rgb.data() + size_t(y) * benchimages::kWidth * 3);

@@ -25,7 +25,8 @@ Buffer& Photo() {
         noise ^= noise << 13;
         noise ^= noise >> 17;
         noise ^= noise << 5;
-        const uint32_t r = (x * 255 / kWidth) ^ (noise & 7), g = (y * 255 / kHeight) ^ ((noise >> 8) & 7);
+        const uint32_t r = (x * 255 / kWidth) ^ (noise & 7),
+                       g = (y * 255 / kHeight) ^ ((noise >> 8) & 7);
         row[x] = r << 16 | g << 8 | ((x + y) & 0xFF);
       }
     }
@@ -45,8 +46,10 @@ void Run(benchmark::State& state, int w, int h) {
     benchmark::ClobberMemory();
   }
   const double mega = 1e6;
-  state.counters["src_MP/s"] = benchmark::Counter(double(kWidth) * kHeight / mega, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["dst_MP/s"] = benchmark::Counter(double(w) * h / mega, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["src_MP/s"] = benchmark::Counter(double(kWidth) * kHeight / mega,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["dst_MP/s"] =
+      benchmark::Counter(double(w) * h / mega, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ScaleToThumbnail(benchmark::State& state) { Run(state, 160, 107); }

@@ -27,7 +27,8 @@ Buffer& Photo() {
     const uint8_t* p = rgb.data();
     for (int y = 0; y < kHeight; ++y) {
       uint32_t* row = b.Row(y);
-      for (int x = 0; x < kWidth; ++x, p += 3) row[x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+      for (int x = 0; x < kWidth; ++x, p += 3)
+        row[x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
     }
     return b;
   }();
@@ -51,8 +52,8 @@ void BM_RenderView(benchmark::State& state) {
     benchmark::DoNotOptimize(view.data());
     benchmark::ClobberMemory();
   }
-  state.counters["screen_MP/s"] =
-      benchmark::Counter(double(kViewWidth) * kViewHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["screen_MP/s"] = benchmark::Counter(double(kViewWidth) * kViewHeight / 1e6,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_RenderView)

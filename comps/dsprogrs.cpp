@@ -61,14 +61,16 @@ void TDSProgress::paintEvent(QPaintEvent*) {
   QPoint at;
   auto moveTo = [&](int x, int y) { at = QPoint(x, y); };
   auto lineTo = [&](const QColor& color, int x, int y) {
-    const QPoint to(x, y), step((to.x() > at.x()) - (to.x() < at.x()), (to.y() > at.y()) - (to.y() < at.y()));
+    const QPoint to(x, y),
+        step((to.x() > at.x()) - (to.x() < at.x()), (to.y() > at.y()) - (to.y() < at.y()));
     if (to != at) {
       canvas.setPen(QPen(color, 0));
       canvas.drawLine(at, to - step);
     }
     at = to;
   };
-  const QColor shadow = palette().color(QPalette::Dark), highlight = palette().color(QPalette::Light),
+  const QColor shadow = palette().color(QPalette::Dark),
+               highlight = palette().color(QPalette::Light),
                face = palette().color(QPalette::Button);
   moveTo(0, h - 1);
   lineTo(shadow, 0, 0);

@@ -19,7 +19,8 @@ PathParts SplitPath(const QString& fileName, const QString& separator) {
 }
 
 QString ShortenedPath(const QString& fileName, const PathParts& path, const QString& separator,
-                      TDirection direction, int width, const std::function<int(const QString&)>& textWidth) {
+                      TDirection direction, int width,
+                      const std::function<int(const QString&)>& textWidth) {
   if (fileName.isEmpty() || textWidth(fileName) <= width) return fileName;
   const QString& last = path.parts.back();
   const QString ell = QStringLiteral("...") + separator;
@@ -88,6 +89,7 @@ void TFileLabel::FillParts() { path_ = SplitPath(fileName_, separator_); }
 
 void TFileLabel::AdjustCaption() {
   const QFontMetrics metrics(font());
-  setText(ShortenedPath(fileName_, path_, separator_, direction_, width(),
-                        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
+  setText(
+      ShortenedPath(fileName_, path_, separator_, direction_, width(),
+                    [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }

@@ -27,7 +27,8 @@ PathParts SplitPath(const QString& fileName, const QString& separator);
 // folders are dropped from the left (drFromLeft) or the right (drFromRight) end of the
 // folder list and replaced by "..." and the separator.
 QString ShortenedPath(const QString& fileName, const PathParts& path, const QString& separator,
-                      TDirection direction, int width, const std::function<int(const QString&)>& textWidth);
+                      TDirection direction, int width,
+                      const std::function<int(const QString&)>& textWidth);
 
 class TFileLabel : public QLabel {
   Q_OBJECT

@@ -22,7 +22,8 @@ constexpr TMarsCaptionSystemButtonKind kHitOrder[] = {sbClose, sbMaximize, sbMin
 
 }  // namespace
 
-TMarsCaptionSystemButton::TMarsCaptionSystemButton(TMarsCaption& owner, TMarsCaptionSystemButtonKind kind)
+TMarsCaptionSystemButton::TMarsCaptionSystemButton(TMarsCaption& owner,
+                                                   TMarsCaptionSystemButtonKind kind)
     : owner_(owner), kind_(kind) {}
 
 void TMarsCaptionSystemButton::SetKind(TMarsCaptionSystemButtonKind kind) {
@@ -37,20 +38,23 @@ void TMarsCaptionSystemButton::Draw(QPainter& painter) const {
   qDrawWinButton(&painter, face, palette, pressed_, &palette.brush(QPalette::Button));
   QStyle::StandardPixmap glyph = QStyle::SP_TitleBarCloseButton;
   switch (kind_) {
-    case sbClose: break;
+    case sbClose:
+      break;
     case sbMinimize:
       glyph = owner_.IsIconic() ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMinButton;
       break;
     case sbMaximize:
       glyph = owner_.IsZoomed() ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton;
       break;
-    case sbHelp: glyph = QStyle::SP_TitleBarContextHelpButton; break;
+    case sbHelp:
+      glyph = QStyle::SP_TitleBarContextHelpButton;
+      break;
   }
   const int side = std::max(1, std::min(face.width(), face.height()) - 4);
   QRect target(0, 0, side, side);
   target.moveCenter(face.center() + (pressed_ ? QPoint(1, 1) : QPoint()));
-  owner_.Form()->style()->standardIcon(glyph).paint(&painter, target, Qt::AlignCenter,
-                                                    place_.enabled ? QIcon::Normal : QIcon::Disabled);
+  owner_.Form()->style()->standardIcon(glyph).paint(
+      &painter, target, Qt::AlignCenter, place_.enabled ? QIcon::Normal : QIcon::Disabled);
 }
 
 void TMarsCaptionSystemButton::Paint() {
@@ -80,10 +84,18 @@ void TMarsCaptionSystemButton::MouseUp(Qt::MouseButton button, QPoint at) {
 
 void TMarsCaptionSystemButton::SystemButtonClick() {
   switch (kind_) {
-    case sbClose: owner_.SystemCommand(SysCommand::Close); break;
-    case sbMinimize: owner_.SystemCommand(owner_.IsIconic() ? SysCommand::Restore : SysCommand::Minimize); break;
-    case sbMaximize: owner_.SystemCommand(owner_.IsZoomed() ? SysCommand::Restore : SysCommand::Maximize); break;
-    case sbHelp: owner_.SystemCommand(SysCommand::ContextHelp); break;
+    case sbClose:
+      owner_.SystemCommand(SysCommand::Close);
+      break;
+    case sbMinimize:
+      owner_.SystemCommand(owner_.IsIconic() ? SysCommand::Restore : SysCommand::Minimize);
+      break;
+    case sbMaximize:
+      owner_.SystemCommand(owner_.IsZoomed() ? SysCommand::Restore : SysCommand::Maximize);
+      break;
+    case sbHelp:
+      owner_.SystemCommand(SysCommand::ContextHelp);
+      break;
   }
 }
 
@@ -133,11 +145,21 @@ bool TMarsCaption::IsZoomed() const { return form_->isMaximized(); }
 void TMarsCaption::SystemCommand(SysCommand command) {
   QWindow* window = form_->isWindow() ? form_->windowHandle() : nullptr;
   switch (command) {
-    case SysCommand::Close: form_->close(); break;
-    case SysCommand::Minimize: form_->showMinimized(); break;
-    case SysCommand::Maximize: form_->showMaximized(); break;
-    case SysCommand::Restore: form_->showNormal(); break;
-    case SysCommand::ContextHelp: QWhatsThis::enterWhatsThisMode(); break;
+    case SysCommand::Close:
+      form_->close();
+      break;
+    case SysCommand::Minimize:
+      form_->showMinimized();
+      break;
+    case SysCommand::Maximize:
+      form_->showMaximized();
+      break;
+    case SysCommand::Restore:
+      form_->showNormal();
+      break;
+    case SysCommand::ContextHelp:
+      QWhatsThis::enterWhatsThisMode();
+      break;
     case SysCommand::Move:
       if (window) window->startSystemMove();
       break;
@@ -163,8 +185,10 @@ void TMarsCaption::Paint(QPainter& painter, bool active) {
 void TMarsCaption::PaintBackGround(QPainter& painter, bool active) const {
   const QRect& bar = layout_.caption;
   for (const GradientBand& band :
-       GradientBands(bar.width(), numColors_, active ? activeBegin_ : inactiveBegin_, active ? activeEnd_ : inactiveEnd_))
-    painter.fillRect(bar.left() + band.x0, bar.top(), band.x1 - band.x0, bar.height(), QColor::fromRgb(band.color));
+       GradientBands(bar.width(), numColors_, active ? activeBegin_ : inactiveBegin_,
+                     active ? activeEnd_ : inactiveEnd_))
+    painter.fillRect(bar.left() + band.x0, bar.top(), band.x1 - band.x0, bar.height(),
+                     QColor::fromRgb(band.color));
 }
 
 void TMarsCaption::PaintMenuIcon(QPainter& painter) const {
@@ -183,7 +207,8 @@ void TMarsCaption::PaintTitle(QPainter& painter, bool active) const {
   painter.setFont(font);
   painter.setPen(active ? activeFont_ : inactiveFont_);
   painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   painter.fontMetrics().elidedText(applicationName_, Qt::ElideRight, std::max(0, title.width())));
+                   painter.fontMetrics().elidedText(applicationName_, Qt::ElideRight,
+                                                    std::max(0, title.width())));
 }
 
 std::unique_ptr<QMenu> TMarsCaption::MarsGetMenu() {
@@ -191,7 +216,8 @@ std::unique_ptr<QMenu> TMarsCaption::MarsGetMenu() {
   const auto usable = [this](TMarsCaptionSystemButtonKind kind) {
     return buttons_[kind]->Visible() && buttons_[kind]->Enabled();
   };
-  const SystemMenuState state = SystemMenuItems(IsZoomed(), IsIconic(), usable(sbMinimize), usable(sbMaximize));
+  const SystemMenuState state =
+      SystemMenuItems(IsZoomed(), IsIconic(), usable(sbMinimize), usable(sbMaximize));
   auto menu = std::make_unique<QMenu>(form_);
   const auto add = [&](const char* text, SysCommand command, bool enabled) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
@@ -221,7 +247,8 @@ void TMarsCaption::TrackSystemMenu(QPoint screenPos) {
 
 TMarsCaptionSystemButton* TMarsCaption::ButtonAt(QPoint at) const {
   for (TMarsCaptionSystemButtonKind kind : kHitOrder)
-    if (buttons_[kind]->Visible() && buttons_[kind]->HitRect().contains(at)) return buttons_[kind].get();
+    if (buttons_[kind]->Visible() && buttons_[kind]->HitRect().contains(at))
+      return buttons_[kind].get();
   return nullptr;
 }
 
@@ -238,15 +265,21 @@ bool TMarsCaption::eventFilter(QObject* watched, QEvent* event) {
       Repaint();
       return false;
     case QEvent::ActivationChange:
-    case QEvent::WindowStateChange: Repaint(); return false;
-    case QEvent::MouseButtonPress: return MousePress(static_cast<QMouseEvent&>(*event));
+    case QEvent::WindowStateChange:
+      Repaint();
+      return false;
+    case QEvent::MouseButtonPress:
+      return MousePress(static_cast<QMouseEvent&>(*event));
     case QEvent::MouseMove:
       if (!tracked_) return false;
       tracked_->MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
       return true;
-    case QEvent::MouseButtonRelease: return MouseRelease(static_cast<QMouseEvent&>(*event));
-    case QEvent::MouseButtonDblClick: return MouseDoubleClick(static_cast<QMouseEvent&>(*event));
-    default: return false;
+    case QEvent::MouseButtonRelease:
+      return MouseRelease(static_cast<QMouseEvent&>(*event));
+    case QEvent::MouseButtonDblClick:
+      return MouseDoubleClick(static_cast<QMouseEvent&>(*event));
+    default:
+      return false;
   }
 }
 
@@ -269,10 +302,11 @@ bool TMarsCaption::MousePress(QMouseEvent& event) {
     // The press that closed the menu must not open it again.
     if (menuOpen_) return true;
     menuTime_.start();
-    TrackSystemMenu(form_->mapToGlobal(QPoint(layout_.caption.left(), layout_.caption.bottom() + 1)));
+    TrackSystemMenu(
+        form_->mapToGlobal(QPoint(layout_.caption.left(), layout_.caption.bottom() + 1)));
     return true;
   }
-  if (IsZoomed()) return true;  // a maximised window stays where it is
+  if (IsZoomed()) return true;           // a maximised window stays where it is
   if (!form_->isWindow()) return false;  // a frame drags itself
   if (QWindow* window = form_->windowHandle()) window->startSystemMove();
   return true;

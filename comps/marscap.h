@@ -129,7 +129,8 @@ class TMarsCaption : public QObject {
 
   QWidget* form_;
   QColor activeBegin_{0, 0, 0x80}, activeEnd_{0, 0, 0xFF}, activeFont_{0xFF, 0xFF, 0xFF};
-  QColor inactiveBegin_{0x80, 0x80, 0x80}, inactiveEnd_{0xC0, 0xC0, 0xC0}, inactiveFont_{0xC0, 0xC0, 0xC0};
+  QColor inactiveBegin_{0x80, 0x80, 0x80}, inactiveEnd_{0xC0, 0xC0, 0xC0},
+      inactiveFont_{0xC0, 0xC0, 0xC0};
   QString applicationName_, captionText_;
   QFont applicationNameFont_;
   bool autoSize_ = false;

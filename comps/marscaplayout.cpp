@@ -4,9 +4,13 @@
 
 namespace {
 
-QRect FromEdges(int left, int top, int right, int bottom) { return {left, top, right - left, bottom - top}; }
+QRect FromEdges(int left, int top, int right, int bottom) {
+  return {left, top, right - left, bottom - top};
+}
 
-bool IsToolWindow(TFormBorderStyle style) { return style == bsToolWindow || style == bsSizeToolWin; }
+bool IsToolWindow(TFormBorderStyle style) {
+  return style == bsToolWindow || style == bsSizeToolWin;
+}
 
 uint8_t ShownButtons(TFormBorderStyle style, uint8_t icons) {
   if (style == bsNone || !(icons & biSystemMenu)) return 0;
@@ -21,8 +25,8 @@ uint8_t ShownButtons(TFormBorderStyle style, uint8_t icons) {
 
 }  // namespace
 
-CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t borderIcons, bool iconic,
-                               const CaptionMetrics& m) {
+CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t borderIcons,
+                               bool iconic, const CaptionMetrics& m) {
   CaptionLayout out;
   if (iconic) {
     out.frameX = m.dlgFrameX;
@@ -34,7 +38,8 @@ CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t bor
     out.frameX = m.dlgFrameX;
     out.frameY = m.dlgFrameY;
   }
-  if (style != bsNone) out.captionHeight = (IsToolWindow(style) ? m.smallCaptionHeight : m.captionHeight) - 1;
+  if (style != bsNone)
+    out.captionHeight = (IsToolWindow(style) ? m.smallCaptionHeight : m.captionHeight) - 1;
 
   // The vertical frame metric insets the left edge and the horizontal one the top.
   const int left = out.frameY, top = out.frameX;
@@ -52,7 +57,8 @@ CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t bor
     int width = m.smallButtonWidth;
     if (!IsToolWindow(style)) {
       int cells = 1;
-      for (uint8_t bit : {biMinimize, biMaximize, biHelp}) cells += (out.shownButtons & bit) ? 1 : 0;
+      for (uint8_t bit : {biMinimize, biMaximize, biHelp})
+        cells += (out.shownButtons & bit) ? 1 : 0;
       width = cells * (m.buttonWidth - 2);
     }
     buttonsLeft = right - width - 2;
@@ -62,7 +68,11 @@ CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t bor
 
   if (!close) return out;
   if (IsToolWindow(style)) {
-    out.button[sbClose] = {true, true, out.buttons.left() + 2, out.buttons.top(), out.buttons.width() - 4,
+    out.button[sbClose] = {true,
+                           true,
+                           out.buttons.left() + 2,
+                           out.buttons.top(),
+                           out.buttons.width() - 4,
                            out.buttons.height()};
     return out;
   }
@@ -80,13 +90,15 @@ CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t bor
 }
 
 QRect ButtonHitRect(TMarsCaptionSystemButtonKind kind, const CaptionButtonPlace& p) {
-  return FromEdges(p.DLeft, p.DTop - 2, p.DLeft + p.DWidth + (kind == sbClose ? 2 : 0), p.DTop + p.DHeight + 2);
+  return FromEdges(p.DLeft, p.DTop - 2, p.DLeft + p.DWidth + (kind == sbClose ? 2 : 0),
+                   p.DTop + p.DHeight + 2);
 }
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const int64_t product = int64_t{a} * b;
-  const int64_t magnitude = (std::llabs(product) + std::llabs(int64_t{c}) / 2) / std::llabs(int64_t{c});
+  const int64_t magnitude =
+      (std::llabs(product) + std::llabs(int64_t{c}) / 2) / std::llabs(int64_t{c});
   return static_cast<int>((product < 0) != (c < 0) ? -magnitude : magnitude);
 }
 
@@ -98,9 +110,10 @@ std::vector<GradientBand> GradientBands(int width, int numColors, QColor begin, 
     return numColors < 2 ? from : from + MulDiv(i, to - from, numColors - 1);
   };
   for (int i = 0; i < numColors; ++i) {
-    bands.push_back({MulDiv(i, width, numColors), MulDiv(i + 1, width, numColors),
-                     qRgb(channel(begin.red(), end.red(), i), channel(begin.green(), end.green(), i),
-                          channel(begin.blue(), end.blue(), i))});
+    bands.push_back(
+        {MulDiv(i, width, numColors), MulDiv(i + 1, width, numColors),
+         qRgb(channel(begin.red(), end.red(), i), channel(begin.green(), end.green(), i),
+              channel(begin.blue(), end.blue(), i))});
   }
   return bands;
 }

@@ -12,7 +12,14 @@
 
 enum TMarsCaptionSystemButtonKind { sbClose = 0, sbMinimize = 1, sbMaximize = 2, sbHelp = 3 };
 
-enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormBorderStyle : uint8_t {
+  bsNone,
+  bsSingle,
+  bsSizeable,
+  bsDialog,
+  bsToolWindow,
+  bsSizeToolWin
+};
 
 // Border icons and shown buttons share this bit layout; biSystemMenu stands for the close
 // button among the shown buttons.
@@ -43,8 +50,8 @@ struct CaptionLayout {
 };
 
 // The caption of a window of the given size (frame included).
-CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t borderIcons, bool iconic,
-                               const CaptionMetrics& metrics);
+CaptionLayout CalculateCaption(QSize window, TFormBorderStyle style, uint8_t borderIcons,
+                               bool iconic, const CaptionMetrics& metrics);
 
 // Where a press counts as on a button: two pixels above and below it, and for the close
 // button two more to the right.

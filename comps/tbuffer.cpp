@@ -106,7 +106,8 @@ void TBuffer::PaintImage(QPainter& canvas, const QRegion& region) {
       RenderZoomedBand(*buffer_, zoom, prescale, gamma, background,
                        BandTarget{band_.data(), area.width(), area.left(), y, area.width(), rows});
       const QImage image(reinterpret_cast<const uchar*>(band_.data()), area.width(), rows,
-                         area.width() * static_cast<qsizetype>(sizeof(uint32_t)), QImage::Format_RGB32);
+                         area.width() * static_cast<qsizetype>(sizeof(uint32_t)),
+                         QImage::Format_RGB32);
       canvas.drawImage(QPoint(area.left(), y), image);
     }
   }

@@ -25,7 +25,7 @@ class TBuffer : public QWidget {
   static inline uint32_t GlobalGammaRed = kDisplayGamma;  // 16.16
   static inline uint32_t GlobalGammaGreen = kDisplayGamma;
   static inline uint32_t GlobalGammaBlue = kDisplayGamma;
-  static inline bool StretchPatch = false;  // pre-scale zoomed views through Buffer::Scale
+  static inline bool StretchPatch = false;     // pre-scale zoomed views through Buffer::Scale
   static inline int32_t StretchPatchMin = 32;  // ... for ratios of at least 1/StretchPatchMin
   static inline int32_t StretchPatchMax = 32;  // ... and at most StretchPatchMax
 
@@ -64,7 +64,7 @@ class TBuffer : public QWidget {
   bool UseGlobalGammaCorr = true;
   uint32_t GammaRed = GlobalGammaRed, GammaGreen = GlobalGammaGreen, GammaBlue = GlobalGammaBlue;
 
-  std::function<void(TBuffer& sender)> OnMouseEnter, OnMouseLeave;
+  std::function<void(TBuffer&sender)> OnMouseEnter, OnMouseLeave;
   // Fires after the pixels are painted; image windows draw their overlays here.
   std::function<void(TBuffer& sender, QPainter& canvas)> OnPaint;
 

@@ -124,7 +124,8 @@ void TTreeScanner::ScanDirectory(const QString& dir) {
     const QString path = dir + folder + QLatin1Char('/');
     if (Recursive) {
       // Entered already: an ancestor, or reached earlier through a link.
-      if (::stat(QFile::encodeName(path).constData(), &info) == 0 && entered_.count({info.st_dev, info.st_ino}))
+      if (::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+          entered_.count({info.st_dev, info.st_ino}))
         continue;
       ScanDirectory(path);
     } else {

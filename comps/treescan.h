@@ -24,9 +24,9 @@ class TTreeScanner : public QObject {
 
   explicit TTreeScanner(QObject* owner = nullptr);
 
-  Event OnFileFound;        // each matching regular file
-  Event OnDirectoryFound;   // each folder reached (or, not recursive, each subfolder seen)
-  Event OnDirectoryDone;    // a folder and everything below it is finished
+  Event OnFileFound;         // each matching regular file
+  Event OnDirectoryFound;    // each folder reached (or, not recursive, each subfolder seen)
+  Event OnDirectoryDone;     // a folder and everything below it is finished
   QString InitialDirectory;  // empty: the current folder; normalised by ScanTree
   QString FileMask;
   bool Recursive = true;

@@ -21,8 +21,8 @@ struct Plain {
 struct Corrected {
   const GammaTable& table;
   uint32_t operator()(uint32_t p) const {
-    return kOpaque | uint32_t{table.red[(p >> 16) & 0xFF]} << 16 | uint32_t{table.green[(p >> 8) & 0xFF]} << 8 |
-           table.blue[p & 0xFF];
+    return kOpaque | uint32_t{table.red[(p >> 16) & 0xFF]} << 16 |
+           uint32_t{table.green[(p >> 8) & 0xFF]} << 8 | table.blue[p & 0xFF];
   }
 };
 
@@ -43,14 +43,15 @@ void FillRest(const BandTarget& t, int32_t cols, int32_t rows, uint32_t backgrou
 }
 
 template <typename Transform>
-void RenderNearest(const Buffer& src, ZoomRatio zoom, Transform transform, const BandTarget& t, int32_t cols,
-                   int32_t rows) {
+void RenderNearest(const Buffer& src, ZoomRatio zoom, Transform transform, const BandTarget& t,
+                   int32_t cols, int32_t rows) {
   if (cols == 0) return;
   std::vector<int32_t> column;
   const bool unit = zoom.n == zoom.d;
   if (!unit) {
     column.resize(static_cast<size_t>(cols));
-    for (int32_t i = 0; i < cols; ++i) column[i] = static_cast<int32_t>(ScreenToImage(int64_t{t.left} + i, zoom));
+    for (int32_t i = 0; i < cols; ++i)
+      column[i] = static_cast<int32_t>(ScreenToImage(int64_t{t.left} + i, zoom));
   }
   int64_t previous = -1;
   for (int32_t y = 0; y < rows; ++y) {
@@ -81,8 +82,8 @@ void FinishRows(Transform transform, const BandTarget& t, int32_t cols, int32_t 
 }
 
 template <typename Transform>
-void Render(const Buffer& src, ZoomRatio zoom, bool prescale, Transform transform, uint32_t background,
-            const BandTarget& t) {
+void Render(const Buffer& src, ZoomRatio zoom, bool prescale, Transform transform,
+            uint32_t background, const BandTarget& t) {
   const int64_t w = src.Width(), h = src.Height();
   if (!prescale) {
     const int32_t cols = Covered(CeilDiv(w * zoom.n, zoom.d), t.left, t.width);

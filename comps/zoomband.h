@@ -34,5 +34,5 @@ struct BandTarget {
 // to (W * n / d) x (H * n / d). Screen pixels outside the zoomed image get background.
 // Image words leave with their top byte 0xFF (the pixel flags must not reach the screen
 // as alpha), through gamma when it is given.
-void RenderZoomedBand(const rasterkit::Buffer& src, ZoomRatio zoom, bool prescale, const GammaTable* gamma,
-                      uint32_t background, const BandTarget& target);
+void RenderZoomedBand(const rasterkit::Buffer& src, ZoomRatio zoom, bool prescale,
+                      const GammaTable* gamma, uint32_t background, const BandTarget& target);

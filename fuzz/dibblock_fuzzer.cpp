@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> block(data, data + size);
   try {
     const rasterkit::DibLayout layout = rasterkit::ValidateDib(block);
-    if (layout.header.data() < block.data() || layout.bits.data() + layout.bits.size() > block.data() + block.size())
+    if (layout.header.data() < block.data() ||
+        layout.bits.data() + layout.bits.size() > block.data() + block.size())
       __builtin_trap();
     rasterkit::TMemoryStream bits(layout.bits.data(), layout.bits.size());
     rasterkit::Buffer image;

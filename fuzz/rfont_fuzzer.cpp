@@ -33,10 +33,12 @@ void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
 
 std::string Describe(const RFontRegistry& r) {
   std::string out;
-  for (const auto& f : r.files) out += f->name + "/" + std::to_string(f->size) + "/" + std::to_string(f->time) + ";";
+  for (const auto& f : r.files)
+    out += f->name + "/" + std::to_string(f->size) + "/" + std::to_string(f->time) + ";";
   for (const auto& e : r.entries)
     out += e->name + ":" + std::to_string(e->size) + "," + std::to_string(e->groupCount) + "," +
-           std::to_string(e->dataOffset) + "," + std::to_string(e->first) + "-" + std::to_string(e->last) + ";";
+           std::to_string(e->dataOffset) + "," + std::to_string(e->first) + "-" +
+           std::to_string(e->last) + ";";
   return out;
 }
 

@@ -24,81 +24,93 @@ typedef int32_t (*ZdlProcessFn)(void* data, int32_t command);
 
 /* Commands: the second argument of ZDLPROCESS. */
 enum {
-    ZDL_BEGIN = 4493,  /* data: EffectRecord*                          */
-    ZDL_PARAMS = 4494, /* data: 97-byte copy of the ParameterBlock      */
-    ZDL_BUTTON = 4495, /* data: int32_t* with the 1-based button number */
-    ZDL_RUN = 4496,    /* data: EffectRecord*                          */
-    ZDL_END = 4497,    /* data: null                                    */
-    ZDL_CLICK = 4498,  /* data: EffectClick*                            */
-    ZDL_RESET = 4499   /* data: null                                    */
+  ZDL_BEGIN = 4493,  /* data: EffectRecord*                          */
+  ZDL_PARAMS = 4494, /* data: 97-byte copy of the ParameterBlock      */
+  ZDL_BUTTON = 4495, /* data: int32_t* with the 1-based button number */
+  ZDL_RUN = 4496,    /* data: EffectRecord*                          */
+  ZDL_END = 4497,    /* data: null                                    */
+  ZDL_CLICK = 4498,  /* data: EffectClick*                            */
+  ZDL_RESET = 4499   /* data: null                                    */
 };
 
 /* Messages from a plug-in to the host's window. */
 enum {
-    ZDLM_PREVIEW = 5493,
-    ZDLM_OK = 5494,
-    ZDLM_CANCEL = 5495,
-    ZDLM_NEWCANVAS = 5496,   /* E = width, lParam = height; result: canvas pixels or 0 */
-    ZDLM_SETCONTROL = 5497,  /* E = parameter number, sub = ZDLS_ code, lParam = value */
-    ZDLM_PROGRESS = 5498,    /* E = rows finished; result 1 asks the plug-in to stop    */
-    ZDLM_PROGRESSMAX = 5499, /* E = maximum                                             */
-    ZDLM_LIVEON = 5500,
-    ZDLM_LIVEOFF = 5501
+  ZDLM_PREVIEW = 5493,
+  ZDLM_OK = 5494,
+  ZDLM_CANCEL = 5495,
+  ZDLM_NEWCANVAS = 5496,   /* E = width, lParam = height; result: canvas pixels or 0 */
+  ZDLM_SETCONTROL = 5497,  /* E = parameter number, sub = ZDLS_ code, lParam = value */
+  ZDLM_PROGRESS = 5498,    /* E = rows finished; result 1 asks the plug-in to stop    */
+  ZDLM_PROGRESSMAX = 5499, /* E = maximum                                             */
+  ZDLM_LIVEON = 5500,
+  ZDLM_LIVEOFF = 5501
 };
 
 /* Sub-commands of ZDLM_SETCONTROL (bits 16-31 of wParam). */
 enum {
-    ZDLS_VALUE = 0,
-    ZDLS_TEXT = 1,
-    ZDLS_MIN = 2,
-    ZDLS_MAX = 3,
-    ZDLS_STEP = 4,
-    ZDLS_DECIMALS = 5,
-    ZDLS_VISIBLE = 6,
-    ZDLS_ENABLED = 7
+  ZDLS_VALUE = 0,
+  ZDLS_TEXT = 1,
+  ZDLS_MIN = 2,
+  ZDLS_MAX = 3,
+  ZDLS_STEP = 4,
+  ZDLS_DECIMALS = 5,
+  ZDLS_VISIBLE = 6,
+  ZDLS_ENABLED = 7
 };
 
 /* Parameter types, by descriptor letter. */
 enum {
-    ParNone = 0,
-    ParInt = 1,    /* "I" */
-    ParFloat = 2,  /* "F" */
-    ParButton = 3, /* "B" */
-    ParText = 4,   /* "T" */
-    ParCheck = 5,  /* "C" */
-    ParSlider = 6, /* "S" */
-    ParList = 7,   /* "L" */
-    ParColor = 8,  /* "O" */
-    ParPoint = 9,  /* "P" */
-    ParImage = 10  /* "G" */
+  ParNone = 0,
+  ParInt = 1,    /* "I" */
+  ParFloat = 2,  /* "F" */
+  ParButton = 3, /* "B" */
+  ParText = 4,   /* "T" */
+  ParCheck = 5,  /* "C" */
+  ParSlider = 6, /* "S" */
+  ParList = 7,   /* "L" */
+  ParColor = 8,  /* "O" */
+  ParPoint = 9,  /* "P" */
+  ParImage = 10  /* "G" */
 };
 
 /* The parameter type a descriptor entry's first letter selects. */
 static inline int ZdlParamType(char letter) {
-    switch (letter) {
-        case 'I': return ParInt;
-        case 'F': return ParFloat;
-        case 'B': return ParButton;
-        case 'T': return ParText;
-        case 'C': return ParCheck;
-        case 'S': return ParSlider;
-        case 'L': return ParList;
-        case 'O': return ParColor;
-        case 'P': return ParPoint;
-        case 'G': return ParImage;
-        default: return ParNone;
-    }
+  switch (letter) {
+    case 'I':
+      return ParInt;
+    case 'F':
+      return ParFloat;
+    case 'B':
+      return ParButton;
+    case 'T':
+      return ParText;
+    case 'C':
+      return ParCheck;
+    case 'S':
+      return ParSlider;
+    case 'L':
+      return ParList;
+    case 'O':
+      return ParColor;
+    case 'P':
+      return ParPoint;
+    case 'G':
+      return ParImage;
+    default:
+      return ParNone;
+  }
 }
 
 /* wParam carries E in bits 0-15 and the sub-command in bits 16-31. */
-#define ZDL_WPARAM(e, sub) ((uintptr_t)(((uint32_t)(e) & 0xFFFFu) | (((uint32_t)(sub) & 0xFFFFu) << 16)))
+#define ZDL_WPARAM(e, sub) \
+  ((uintptr_t)(((uint32_t)(e)&0xFFFFu) | (((uint32_t)(sub)&0xFFFFu) << 16)))
 
 /* The host's message sink standing for its main window. send is handled at once on the
    calling thread (and may call the plug-in again); post is queued and handled later. */
 typedef struct ZdlWindow ZdlWindow;
 struct ZdlWindow {
-    intptr_t (*send)(ZdlWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    void (*post)(ZdlWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+  intptr_t (*send)(ZdlWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+  void (*post)(ZdlWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 };
 
 /* Host services, arguments row before column. */
@@ -108,64 +120,64 @@ typedef int32_t (*ZdlReportProgressFn)(int32_t rows);
 typedef void (*ZdlSetProgressMaxFn)(int32_t n);
 
 typedef struct EffectServices {
-    ZdlGetPixelFn GetSrcPixel;
-    ZdlGetPixelFn GetSrcMask;
-    ZdlPutPixelFn PutDstPixel;
-    ZdlPutPixelFn PutDstMask;
-    ZdlGetPixelFn GetSrcPixelClamped;
-    ZdlGetPixelFn GetSrcMaskClamped;
-    ZdlPutPixelFn PutDstPixelClamped;
-    ZdlPutPixelFn PutDstMaskClamped;
-    ZdlReportProgressFn ReportProgress;
-    ZdlSetProgressMaxFn SetProgressMax;
+  ZdlGetPixelFn GetSrcPixel;
+  ZdlGetPixelFn GetSrcMask;
+  ZdlPutPixelFn PutDstPixel;
+  ZdlPutPixelFn PutDstMask;
+  ZdlGetPixelFn GetSrcPixelClamped;
+  ZdlGetPixelFn GetSrcMaskClamped;
+  ZdlPutPixelFn PutDstPixelClamped;
+  ZdlPutPixelFn PutDstMaskClamped;
+  ZdlReportProgressFn ReportProgress;
+  ZdlSetProgressMaxFn SetProgressMax;
 } EffectServices;
 
 /* One open image window as the plug-ins see it. */
 typedef struct EffectImage {
-    uint32_t* pixels;
-    int32_t width;
-    int32_t height;
+  uint32_t* pixels;
+  int32_t width;
+  int32_t height;
 } EffectImage;
 
 /* The process record, owned by the host. Field order and integer widths are fixed;
    pointers are native. */
 typedef struct EffectRecord {
-    ZdlWindow* window;
-    uint32_t* src;
-    uint32_t* dst;
-    int32_t width;
-    int32_t height;
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-    int32_t masked;
-    int32_t progress;
-    int32_t fore_color;
-    int32_t back_color;
-    const int32_t* cos_table;
-    const int32_t* sin_table;
-    const int32_t* tan_table;
-    EffectImage* images;
-    int32_t image_number;
-    int32_t palette_count;
-    int32_t* palette;
-    int32_t thumbnail;
-    EffectServices services;
-    int32_t reserved;
-    uint32_t* canvas;
-    int32_t canvas_width;
-    int32_t canvas_height;
+  ZdlWindow* window;
+  uint32_t* src;
+  uint32_t* dst;
+  int32_t width;
+  int32_t height;
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+  int32_t masked;
+  int32_t progress;
+  int32_t fore_color;
+  int32_t back_color;
+  const int32_t* cos_table;
+  const int32_t* sin_table;
+  const int32_t* tan_table;
+  EffectImage* images;
+  int32_t image_number;
+  int32_t palette_count;
+  int32_t* palette;
+  int32_t thumbnail;
+  EffectServices services;
+  int32_t reserved;
+  uint32_t* canvas;
+  int32_t canvas_width;
+  int32_t canvas_height;
 } EffectRecord;
 
 /* Click position as fractions of (width - 1) and (height - 1) in 1/65535 steps. */
 typedef struct EffectClick {
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-    int32_t right_button;
-    int32_t on_thumbnail;
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+  int32_t right_button;
+  int32_t on_thumbnail;
 } EffectClick;
 
 /* Parameter values packed without gaps, little-endian: 4 bytes per integer-like
@@ -174,7 +186,7 @@ typedef struct EffectClick {
 #define ZDL_PARAMETER_BLOCK_SIZE 96
 #define ZDL_PARAMETER_COPY_SIZE 97
 typedef struct ParameterBlock {
-    unsigned char bytes[ZDL_PARAMETER_BLOCK_SIZE];
+  unsigned char bytes[ZDL_PARAMETER_BLOCK_SIZE];
 } ParameterBlock;
 
 ZDL_STATIC_ASSERT(sizeof(EffectClick) == 24, "EffectClick is six int32");

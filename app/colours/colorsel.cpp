@@ -47,12 +47,24 @@ void DrawSaturationValueSquare(Buffer& square, int32_t hue) {
       const uint32_t tv = static_cast<uint32_t>(t >> 16), vv = static_cast<uint32_t>(v);
       uint32_t r, g, b;
       switch (sextant) {
-        case 0: r = vv, g = tv, b = pv; break;
-        case 1: r = qv, g = vv, b = pv; break;
-        case 2: r = pv, g = vv, b = tv; break;
-        case 3: r = pv, g = qv, b = vv; break;
-        case 4: r = tv, g = pv, b = vv; break;
-        default: r = vv, g = pv, b = qv; break;
+        case 0:
+          r = vv, g = tv, b = pv;
+          break;
+        case 1:
+          r = qv, g = vv, b = pv;
+          break;
+        case 2:
+          r = pv, g = vv, b = tv;
+          break;
+        case 3:
+          r = pv, g = qv, b = vv;
+          break;
+        case 4:
+          r = tv, g = pv, b = vv;
+          break;
+        default:
+          r = vv, g = pv, b = qv;
+          break;
       }
       row[m] = r << 16 | g << 8 | b;
       p -= step;
@@ -113,7 +125,8 @@ TColorSel::TColorSel(QWidget* owner) : QDialog(owner) {
   HVal->setGeometry(left, top + kSquareSide + 6, kSquareSide, 16);
   connect(HVal, &QScrollBar::valueChanged, this, [this] { HValChange(); });
 
-  const char* const names[3][3] = {{"Red", "RedEdit", "RedLab"}, {"Green", "GreenEdit", "GreenLab"},
+  const char* const names[3][3] = {{"Red", "RedEdit", "RedLab"},
+                                   {"Green", "GreenEdit", "GreenLab"},
                                    {"Blue", "BlueEdit", "BlueLab"}};
   const char* const letters[3] = {"R", "G", "B"};
   QScrollBar** const bars[3] = {&Red, &Green, &Blue};
@@ -157,17 +170,21 @@ TColorSel::TColorSel(QWidget* owner) : QDialog(owner) {
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, [] { Units().Call<op::ShowHelp>(kHelpContext); });
 
-  setFixedSize(kClientWidth + 2 * kFrame, Cap->Layout().caption.bottom() + 1 + kClientHeight + kFrame);
+  setFixedSize(kClientWidth + 2 * kFrame,
+               Cap->Layout().caption.bottom() + 1 + kClientHeight + kFrame);
   DrawSquare();
 }
 
 TColorSel::~TColorSel() { HSVBuf->SetBuffer(nullptr); }
 
 QScrollBar* TColorSel::ColourBar(int bar) const { return bar == 0 ? Red : bar == 1 ? Green : Blue; }
-QLineEdit* TColorSel::ColourEdit(int bar) const { return bar == 0 ? RedEdit : bar == 1 ? GreenEdit : BlueEdit; }
+QLineEdit* TColorSel::ColourEdit(int bar) const {
+  return bar == 0 ? RedEdit : bar == 1 ? GreenEdit : BlueEdit;
+}
 
 uint32_t TColorSel::Colour() const {
-  return static_cast<uint32_t>(255 - Red->value()) << 16 | static_cast<uint32_t>(255 - Green->value()) << 8 |
+  return static_cast<uint32_t>(255 - Red->value()) << 16 |
+         static_cast<uint32_t>(255 - Green->value()) << 8 |
          static_cast<uint32_t>(255 - Blue->value());
 }
 
@@ -178,8 +195,9 @@ void TColorSel::Apply(uint32_t rgb, uint32_t tag) {
 
 void TColorSel::ShowComponent(int bar) {
   const int value = 255 - ColourBar(bar)->value();
-  ColourEdit(bar)->setText(Prefs().ColorInHex ? QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper()
-                                      : QString::number(value));
+  ColourEdit(bar)->setText(Prefs().ColorInHex
+                               ? QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper()
+                               : QString::number(value));
 }
 
 void TColorSel::BeginEdit(const ShapeColor& shape) {
@@ -193,7 +211,8 @@ void TColorSel::BeginEdit(const ShapeColor& shape) {
     label->move(kFrame + kLabelCentres[i] - label->width() / 2, label->y());
   }
   // Red and green quietly; blue's change brings the rest up to date.
-  const int32_t r = static_cast<int32_t>(shape.rgb >> 16 & 0xFF), g = static_cast<int32_t>(shape.rgb >> 8 & 0xFF);
+  const int32_t r = static_cast<int32_t>(shape.rgb >> 16 & 0xFF),
+                g = static_cast<int32_t>(shape.rgb >> 8 & 0xFF);
   for (QScrollBar* bar : {Red, Green}) bar->blockSignals(true);
   Red->setValue(255 - r);
   Green->setValue(255 - g);
@@ -286,7 +305,8 @@ void TColorSel::OkBtnClick() {
 void TColorSel::done(int result) {
   QDialog::done(result);
   // OK has made the edited colour the saved one; anything else goes back to the start.
-  const uint32_t rgb = static_cast<uint32_t>(255 - SavedRed) << 16 | static_cast<uint32_t>(255 - SavedGreen) << 8 |
+  const uint32_t rgb = static_cast<uint32_t>(255 - SavedRed) << 16 |
+                       static_cast<uint32_t>(255 - SavedGreen) << 8 |
                        static_cast<uint32_t>(255 - SavedBlue);
   Apply(rgb, savedTag_);
   EditedShape = ShapeColor();

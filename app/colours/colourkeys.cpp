@@ -40,13 +40,26 @@ bool ColourKeys::KeyDown(int key, int modifiers) {
       ColourKeysRGB = !ColourKeysRGB;
       ShowDrawColor();
       return true;
-    case Qt::Key_Home: Nudge(0, -1); return true;
-    case Qt::Key_PageUp: Nudge(0, 1); return true;
-    case Qt::Key_Left: Nudge(1, -1); return true;
-    case Qt::Key_Right: Nudge(1, 1); return true;
-    case Qt::Key_End: Nudge(2, -1); return true;
-    case Qt::Key_PageDown: Nudge(2, 1); return true;
-    default: return false;
+    case Qt::Key_Home:
+      Nudge(0, -1);
+      return true;
+    case Qt::Key_PageUp:
+      Nudge(0, 1);
+      return true;
+    case Qt::Key_Left:
+      Nudge(1, -1);
+      return true;
+    case Qt::Key_Right:
+      Nudge(1, 1);
+      return true;
+    case Qt::Key_End:
+      Nudge(2, -1);
+      return true;
+    case Qt::Key_PageDown:
+      Nudge(2, 1);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -55,7 +68,8 @@ void ColourKeys::Nudge(int component, int delta) {
   uint32_t newRgb, tag;
   if (ColourKeysRGB) {
     const int shift = 16 - 8 * component;
-    const auto value = static_cast<uint32_t>(std::clamp(static_cast<int>(rgb >> shift & 0xFF) + delta, 0, 255));
+    const auto value =
+        static_cast<uint32_t>(std::clamp(static_cast<int>(rgb >> shift & 0xFF) + delta, 0, 255));
     newRgb = (rgb & ~(0xFFu << shift)) | value << shift;
     tag = HsvTag(RgbToHsv(newRgb));
   } else {

@@ -21,7 +21,11 @@ struct ShapeColor {
 
 namespace op {
 // A current colour changed: the current tool shows it (provided by the tools).
-struct ApplyColorToTool { using Signature = void(); };
+struct ApplyColorToTool {
+  using Signature = void();
+};
 // Edits a colour in the colour dialog, modally.
-struct EditShapeColor { using Signature = void(const ShapeColor& shape); };
+struct EditShapeColor {
+  using Signature = void(const ShapeColor& shape);
+};
 }  // namespace op

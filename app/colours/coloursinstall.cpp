@@ -31,17 +31,21 @@ class ColoursUnit : public QObject {
         bar_(form.Palettebar),
         workspace_(form.WorkspaceWidget()),
         palette_(*form.Palettebar) {
-    for (QWidget* watched : {form.DrawColSwatch, form.BackColSwatch, static_cast<QWidget*>(form.Palettebar)})
+    for (QWidget* watched :
+         {form.DrawColSwatch, form.BackColSwatch, static_cast<QWidget*>(form.Palettebar)})
       watched->installEventFilter(this);
-    units.Provide<op::SetPaletteSize>([this](int count, bool regenerate) { palette_.SetPaletteSize(count, regenerate); });
-    units.Provide<op::SetPaletteEntry>([this](int index, uint32_t rgb) { palette_.SetPaletteEntry(index, rgb); });
+    units.Provide<op::SetPaletteSize>(
+        [this](int count, bool regenerate) { palette_.SetPaletteSize(count, regenerate); });
+    units.Provide<op::SetPaletteEntry>(
+        [this](int index, uint32_t rgb) { palette_.SetPaletteEntry(index, rgb); });
     units.Provide<op::PaletteColors>([this] { return palette_.Colors(); });
     units.Provide<op::CreateColorSel>([this]() -> QWidget* {
       if (!colorSel_) colorSel_ = new TColorSel(&form_);
       return colorSel_;
     });
     units.Provide<op::EditShapeColor>([this](const ShapeColor& shape) { EditShapeColor(shape); });
-    units.Provide<op::ColourKeyDown>([this](int key, int modifiers) { return keys_.KeyDown(key, modifiers); });
+    units.Provide<op::ColourKeyDown>(
+        [this](int key, int modifiers) { return keys_.KeyDown(key, modifiers); });
   }
   ~ColoursUnit() override {
     units_.Withdraw<op::SetPaletteSize>();
@@ -55,7 +59,8 @@ class ColoursUnit : public QObject {
  protected:
   // Only the watched widgets themselves: the main window may be half destroyed.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && (watched == drawSwatch_ || watched == backSwatch_)) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == drawSwatch_ || watched == backSwatch_)) {
       ActivateColorSel(watched == backSwatch_);
       return true;
     }
@@ -73,10 +78,13 @@ class ColoursUnit : public QObject {
   // A press on either swatch edits its colour.
   void ActivateColorSel(bool background) {
     ShapeColor shape;
-    shape.caption = Translate(background ? QStringLiteral("SelBackCol") : QStringLiteral("SelDrawCol"));
+    shape.caption =
+        Translate(background ? QStringLiteral("SelBackCol") : QStringLiteral("SelDrawCol"));
     shape.rgb = CurrentColor(background);
     shape.tag = CurrentColorTag(background);
-    shape.apply = [background](uint32_t rgb, uint32_t tag) { SetCurrentColor(background, rgb, tag); };
+    shape.apply = [background](uint32_t rgb, uint32_t tag) {
+      SetCurrentColor(background, rgb, tag);
+    };
     EditShapeColor(shape);
   }
 

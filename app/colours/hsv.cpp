@@ -42,11 +42,17 @@ Rgb HsvToRgb(int32_t h, int32_t s, int32_t v) {
   const auto q = static_cast<int32_t>(fv * (1.0f - sp * fr));
   const auto t = static_cast<int32_t>(fv * (1.0f - sp * (1.0f - fr)));
   switch (h / 60) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }

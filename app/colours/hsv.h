@@ -29,12 +29,14 @@ inline Hsv RgbToHsv(uint32_t rgb) {
 Rgb HsvToRgb(int32_t h, int32_t s, int32_t v);
 
 inline constexpr uint32_t PackRgb(const Rgb& c) {
-  return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b);
+  return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+         static_cast<uint32_t>(c.b);
 }
 
 // The swatches' tag: hue << 16 | saturation << 8 | value.
 inline constexpr uint32_t HsvTag(const Hsv& c) {
-  return static_cast<uint32_t>(c.h) << 16 | static_cast<uint32_t>(c.s) << 8 | static_cast<uint32_t>(c.v);
+  return static_cast<uint32_t>(c.h) << 16 | static_cast<uint32_t>(c.s) << 8 |
+         static_cast<uint32_t>(c.v);
 }
 inline constexpr Hsv HsvOfTag(uint32_t tag) {
   return {static_cast<int32_t>(tag >> 16 & 0xFFFF), static_cast<int32_t>(tag >> 8 & 0xFF),

@@ -19,7 +19,8 @@ namespace {
 constexpr int kHolderZoom = 2;
 }  // namespace
 
-PaletteBar::PaletteBar(QToolBar& bar) : PaletteHolder(new TBuffer(&bar)), holderObject_(PaletteHolder) {
+PaletteBar::PaletteBar(QToolBar& bar)
+    : PaletteHolder(new TBuffer(&bar)), holderObject_(PaletteHolder) {
   PaletteHolder->setObjectName(QStringLiteral("PaletteHolder"));
   PaletteHolder->SetZoom(kHolderZoom);
   PaletteHolder->setMouseTracking(true);
@@ -28,7 +29,8 @@ PaletteBar::PaletteBar(QToolBar& bar) : PaletteHolder(new TBuffer(&bar)), holder
   PaletteBuffer.Alloc(Pair<int>(geometry_.Width(), PaletteGeometry::Height()));
   PaletteBuffer.Box(PaletteBuffer.Bounds(), 0);
   PaletteHolder->SetBuffer(&PaletteBuffer);
-  PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(), kHolderZoom * PaletteGeometry::Height());
+  PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(),
+                              kHolderZoom * PaletteGeometry::Height());
   bar.addWidget(PaletteHolder);
 }
 
@@ -46,7 +48,8 @@ void PaletteBar::SetPaletteSize(int64_t n, bool regenerate) {
   PaletteBuffer.Alloc(Pair<int>(geometry_.Width(), PaletteGeometry::Height()));
   PaletteBuffer.Box(PaletteBuffer.Bounds(), 0);
   PaletteHolder->SetBuffer(&PaletteBuffer);
-  PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(), kHolderZoom * PaletteGeometry::Height());
+  PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(),
+                              kHolderZoom * PaletteGeometry::Height());
   for (int i = 0; i < Prefs().PaletteCount; ++i) DrawCell(i);
   PaletteHolder->update();
 }
@@ -63,7 +66,8 @@ void PaletteBar::SetPaletteEntry(int index, uint32_t rgb) {
   if (index >= Prefs().PaletteCount) return;  // kept in the table for a larger palette
   DrawCell(index);
   const PaletteCell cell = PaletteCellRect(geometry_, index);
-  PaletteHolder->update(kHolderZoom * cell.left, kHolderZoom * cell.top, kHolderZoom * (cell.right - cell.left + 1),
+  PaletteHolder->update(kHolderZoom * cell.left, kHolderZoom * cell.top,
+                        kHolderZoom * (cell.right - cell.left + 1),
                         kHolderZoom * (cell.bottom - cell.top + 1));
 }
 
@@ -99,7 +103,8 @@ void PaletteBar::PaletteHolderMouseMove(QPoint at) {
   // No image window at all (none yet, or the program is closing): nowhere to show it.
   TImageForm* window = CurrentImageForm();
   const int x = at.x() / kHolderZoom, y = at.y() / kHolderZoom;
-  if (!window || x < 0 || y < 0 || x >= PaletteBuffer.Width() || y >= PaletteBuffer.Height()) return;
+  if (!window || x < 0 || y < 0 || x >= PaletteBuffer.Width() || y >= PaletteBuffer.Height())
+    return;
   window->SetPanelText(2, ColorReadout(PaletteBuffer.At(x, y) & 0xFFFFFF, Prefs().ColorInHex));
 }
 
@@ -107,7 +112,8 @@ void PaletteBar::PaletteHolderMouseLeave() {
   if (TImageForm* window = CurrentImageForm()) window->SetPanelText(2, QString());
 }
 
-void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at) {
+void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                        QPoint at) {
   if (button != Qt::LeftButton && button != Qt::RightButton) return;
   const bool background = button == Qt::RightButton;
   const int index = PaletteIndexAt(at.x() / kHolderZoom, at.y() / kHolderZoom);

@@ -30,5 +30,6 @@ int32_t PaletteIndexAt(const PaletteGeometry& g, int32_t x, int32_t y) {
 
 PaletteCell PaletteCellRect(const PaletteGeometry& g, int32_t index) {
   const int32_t column = index / g.perColumn, row = index % g.perColumn;
-  return {column * g.columnWidth, row * g.cellHeight, (column + 1) * g.columnWidth - 1, (row + 1) * g.cellHeight - 1};
+  return {column * g.columnWidth, row * g.cellHeight, (column + 1) * g.columnWidth - 1,
+          (row + 1) * g.cellHeight - 1};
 }

@@ -11,10 +11,10 @@ inline constexpr int32_t kMinPaletteCount = 8, kMaxPaletteCount = 256;
 int32_t PaletteSizeFor(int64_t requested);
 
 struct PaletteGeometry {
-  int32_t perColumn = 4;      // p
-  int32_t cellHeight = 16;    // h = 64 / p
-  int32_t columns = 2;        // c
-  int32_t columnWidth = 14;   // w
+  int32_t perColumn = 4;     // p
+  int32_t cellHeight = 16;   // h = 64 / p
+  int32_t columns = 2;       // c
+  int32_t columnWidth = 14;  // w
   int32_t Width() const { return columns * columnWidth; }
   static constexpr int32_t Height() { return 64; }
 };

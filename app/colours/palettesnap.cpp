@@ -13,7 +13,8 @@ int SnapToWork(int start, int size, int workStart, int workEnd) {
 
 }  // namespace
 
-QPoint SnapPaletteBar(const QRect& bar, const QRect& work, int barBottom, const QList<QRect>& windows) {
+QPoint SnapPaletteBar(const QRect& bar, const QRect& work, int barBottom,
+                      const QList<QRect>& windows) {
   const int left = bar.left(), top = bar.top(), w = bar.width(), h = bar.height();
   QPoint to(SnapToWork(left, w, work.left(), work.left() + work.width()),
             SnapToWork(top, h, work.top(), work.top() + work.height()));

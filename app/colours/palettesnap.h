@@ -7,4 +7,5 @@
 
 // bar: the bar's proposed rectangle; work: the work area; barBottom: the last row of the
 // main window's bar; windows: the image windows. Everything in one coordinate system.
-QPoint SnapPaletteBar(const QRect& bar, const QRect& work, int barBottom, const QList<QRect>& windows);
+QPoint SnapPaletteBar(const QRect& bar, const QRect& work, int barBottom,
+                      const QList<QRect>& windows);

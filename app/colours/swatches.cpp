@@ -26,12 +26,15 @@ uint32_t CurrentColorTag(bool background) {
   const QWidget* swatch = Swatch(background);
   // The tag belongs to the colour it was stored with; whoever set the colour alone (the
   // settings at start) left a tag that no longer describes it.
-  if (swatch && swatch->property("TagColor").isValid() && swatch->property("TagColor").toUInt() == rgb)
+  if (swatch && swatch->property("TagColor").isValid() &&
+      swatch->property("TagColor").toUInt() == rgb)
     return swatch->property("Tag").toUInt();
   return HsvTag(RgbToHsv(rgb));
 }
 
-void SetCurrentColor(bool background, uint32_t rgb) { SetCurrentColor(background, rgb, HsvTag(RgbToHsv(rgb))); }
+void SetCurrentColor(bool background, uint32_t rgb) {
+  SetCurrentColor(background, rgb, HsvTag(RgbToHsv(rgb)));
+}
 
 void SetCurrentColor(bool background, uint32_t rgb, uint32_t tag) {
   rgb &= 0xFFFFFF;

@@ -107,7 +107,8 @@ TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   ShowPreview->setText(QStringLiteral("Show Preview"));
   ShowPreview->setToolTip(QStringLiteral("Show Small Preview"));
   ShowPreview->setChecked(true);
-  SetAsDefault = Add<QPushButton>(panel, "SetAsDefault", {kInfoLeft + kInfoWidth - 116, 30, 116, 22});
+  SetAsDefault =
+      Add<QPushButton>(panel, "SetAsDefault", {kInfoLeft + kInfoWidth - 116, 30, 116, 22});
   SetAsDefault->setText(QStringLiteral("Set as default"));
 
   PreviewBuf = Add<TBuffer>(panel, "PreviewBuf", {kPreviewOrigin, QSize(0, 0)});
@@ -119,9 +120,12 @@ TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   PreviewNote->hide();
 
   int y = 53;
-  for (auto [label, name, step] : {std::tuple{&PicColor, "PicColor", 20}, {&PicSize, "PicSize", 19},
-                                   {&PicBPP, "PicBPP", 20}, {&PicBPC, "PicBPC", 20},
-                                   {&PicBytes, "PicBytes", 19}, {&PicMod, "PicMod", 24}}) {
+  for (auto [label, name, step] : {std::tuple{&PicColor, "PicColor", 20},
+                                   {&PicSize, "PicSize", 19},
+                                   {&PicBPP, "PicBPP", 20},
+                                   {&PicBPC, "PicBPC", 20},
+                                   {&PicBytes, "PicBytes", 19},
+                                   {&PicMod, "PicMod", 24}}) {
     *label = AddLabel(panel, name, "", {kInfoLeft, y, kInfoWidth, 18});
     y += step;
   }
@@ -182,7 +186,8 @@ bool TOpenPlus::Execute(op::OpenDialogChoice& choice) {
   choice.fileName = dialog.selectedFiles().first();
   choice.filterIndex = dialog.GetSelFilterIndex();
   // The image number belongs to the file it was chosen for, not to a name typed later.
-  const bool previewed = QFileInfo(choice.fileName).canonicalFilePath() == QFileInfo(PreviewFileName).canonicalFilePath();
+  const bool previewed = QFileInfo(choice.fileName).canonicalFilePath() ==
+                         QFileInfo(PreviewFileName).canonicalFilePath();
   choice.imageNumber = previewed ? OpenImageNumber : 0;
   return true;
 }
@@ -247,7 +252,8 @@ void TOpenPlus::SetAsDefaultClick() {
 }
 
 void TOpenPlus::RefreshImageNumber() {
-  ImgNumLab->setText(Translate(QStringLiteral("Image")) + QLatin1Char(' ') + QString::number(OpenImageNumber + 1));
+  ImgNumLab->setText(Translate(QStringLiteral("Image")) + QLatin1Char(' ') +
+                     QString::number(OpenImageNumber + 1));
 }
 
 bool TOpenPlus::Postpone(bool newFile) {
@@ -266,10 +272,12 @@ void TOpenPlus::Preview() {
     for (QLabel* label : {PicSize, PicColor, PicBPP, PicBPC}) label->clear();
     return;
   }
-  const QString kind = Translate(QLatin1String(desc.colour ? "Color" : "Grayscale")) + QLatin1Char(' ') +
-                       Translate(QStringLiteral("Image"));
-  PicColor->setText(desc.indexed ? kind + QLatin1Char(' ') + Translate(QStringLiteral("WithPal")) : kind);
-  PicSize->setText(Field("Size", QStringLiteral("%1x%2 ").arg(desc.width).arg(desc.height) + Translate(QStringLiteral("Pixels"))));
+  const QString kind = Translate(QLatin1String(desc.colour ? "Color" : "Grayscale")) +
+                       QLatin1Char(' ') + Translate(QStringLiteral("Image"));
+  PicColor->setText(desc.indexed ? kind + QLatin1Char(' ') + Translate(QStringLiteral("WithPal"))
+                                 : kind);
+  PicSize->setText(Field("Size", QStringLiteral("%1x%2 ").arg(desc.width).arg(desc.height) +
+                                     Translate(QStringLiteral("Pixels"))));
   PicBPP->setText(Field("BPP", QString::number(desc.bitsPerPixel)));
   PicBPC->setText(Field("BPCC", QString::number(desc.bitsPerChannel)));
   if (!ShowPreview->isChecked()) return;
@@ -302,7 +310,8 @@ void TOpenPlus::DecodePreview() {
     result = LoadImageFile(&PreloadImage, PreviewFileName, OpenImageNumber, true);
     decoding_ = nullptr;
   }
-  const bool read = result == kImageLoaded || result == kImageLoadedPartly || result == kImageReadError;
+  const bool read =
+      result == kImageLoaded || result == kImageLoadedPartly || result == kImageReadError;
   const QSize size = PreviewSize(PreloadImage.Width(), PreloadImage.Height());
   if (cancel_ || !read || PreloadImage.Empty() || size.isEmpty()) {
     DiscardPreload();
@@ -310,7 +319,8 @@ void TOpenPlus::DecodePreview() {
     PreloadValid = true;
     PreloadResult = result;
     PreviewImage.Alloc(Pair<int>(size.width(), size.height()));
-    PreviewImage.Scale(PreloadImage, Pair<int>(0, 0), Pair<int>(size.width(), size.height()), 0xFFFFFFFF, -1);
+    PreviewImage.Scale(PreloadImage, Pair<int>(0, 0), Pair<int>(size.width(), size.height()),
+                       0xFFFFFFFF, -1);
     const QPoint centred = kPreviewOrigin + QPoint((kPreviewArea.width() - size.width()) / 2,
                                                    (kPreviewArea.height() - size.height()) / 2);
     PreviewBuf->setGeometry({centred, size});

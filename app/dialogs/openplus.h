@@ -60,8 +60,8 @@ class TOpenPlus : public QWidget {
   QScrollBar* ImgNum = nullptr;
   TBuffer* PreviewBuf = nullptr;
   QLabel* PreviewNote = nullptr;  // why there is no preview of an image
-  QLabel *PicColor = nullptr, *PicSize = nullptr, *PicBPP = nullptr, *PicBPC = nullptr, *PicBytes = nullptr,
-         *PicMod = nullptr;
+  QLabel *PicColor = nullptr, *PicSize = nullptr, *PicBPP = nullptr, *PicBPC = nullptr,
+         *PicBytes = nullptr, *PicMod = nullptr;
   QPushButton* SetAsDefault = nullptr;
   TCustomOpenDialog* CustomOpenDialog1 = nullptr;
 

@@ -35,5 +35,6 @@ QStringList ReadRecentFolders(const QString& group) {
 void WriteRecentFolders(const QString& group, const QStringList& folders) {
   const auto store = OpenUserSettings();
   store->beginGroup(group);
-  for (int i = 0; i < folders.size() && i < kRecentFolderCount; ++i) store->setValue(QStringLiteral("F%1").arg(i), folders[i]);
+  for (int i = 0; i < folders.size() && i < kRecentFolderCount; ++i)
+    store->setValue(QStringLiteral("F%1").arg(i), folders[i]);
 }

@@ -37,11 +37,14 @@ Control* Add(QWidget& parent, const char* name, const char* text, QRect place) {
   auto* control = new Control(&parent);
   control->setObjectName(QLatin1String(name));
   control->setGeometry(place);
-  if constexpr (requires { control->setText(QString()); }) control->setText(QString::fromLatin1(text));
+  if constexpr (requires { control->setText(QString()); })
+    control->setText(QString::fromLatin1(text));
   return control;
 }
 
-bool Offers(const GFXFile& format, int bits) { return ((format.colourMask >> (bits - 1)) & 1) != 0; }
+bool Offers(const GFXFile& format, int bits) {
+  return ((format.colourMask >> (bits - 1)) & 1) != 0;
+}
 
 }  // namespace
 
@@ -147,7 +150,9 @@ bool TSavePlus::Execute(op::SaveDialogChoice& choice) {
     index = dialog.GetSelFilterIndex();
     if (!TypeMismatch) {
       // A name without extension is saved with the type's.
-      choice.fileName = FileExtension(QFileInfo(name).fileName()).isEmpty() ? WithTypeExtension(name, index) : name;
+      choice.fileName = FileExtension(QFileInfo(name).fileName()).isEmpty()
+                            ? WithTypeExtension(name, index)
+                            : name;
       choice.filterIndex = index;
       *choice.params = ChosenParams(index);
       if (GFXFile* format = WritableFormat(index)) {
@@ -165,8 +170,9 @@ bool TSavePlus::Execute(op::SaveDialogChoice& choice) {
 
 GFXSaveParams TSavePlus::ChosenParams(int filterIndex) const {
   GFXSaveParams params;
-  const std::pair<QRadioButton*, int> depths[] = {{TC24RB, 24}, {HC16RB, 16}, {HC15RB, 15}, {B8RB, 8},
-                                                 {B4RB, 4},    {GSRB, 8},    {MCRB, 1},    {ADRB, -1}};
+  const std::pair<QRadioButton*, int> depths[] = {{TC24RB, 24}, {HC16RB, 16}, {HC15RB, 15},
+                                                  {B8RB, 8},    {B4RB, 4},    {GSRB, 8},
+                                                  {MCRB, 1},    {ADRB, -1}};
   for (auto [button, depth] : depths)
     if (button->isChecked()) params.bitsPerPixel = static_cast<int8_t>(depth);
   params.grey = GSRB->isChecked();
@@ -218,7 +224,8 @@ void TSavePlus::SavePicDlgTypeChange(bool fromDialog, int filterIndex) {
 
 void TSavePlus::SelectDepthButton() {
   const GFXFile* format = WritableFormat(SavePicDlg->GetSelFilterIndex());
-  const GFXSaveParams preset = format ? PreselectedSaveParams(*format, DocumentParams()) : GFXSaveParams{};
+  const GFXSaveParams preset =
+      format ? PreselectedSaveParams(*format, DocumentParams()) : GFXSaveParams{};
   if (preset.grey) {
     BPPClick(GSRB);
     return;
@@ -231,7 +238,7 @@ void TSavePlus::SelectDepthButton() {
   int depth = preset.bitsPerPixel;
   if (format && depth <= 0) depth = PreselectedDepth(*format, depth == 0 ? 24 : depth);
   const std::pair<int, QRadioButton*> buttons[] = {{24, TC24RB}, {16, HC16RB}, {15, HC15RB},
-                                                  {8, B8RB},    {4, B4RB},    {1, MCRB}};
+                                                   {8, B8RB},    {4, B4RB},    {1, MCRB}};
   for (auto [bits, button] : buttons) {
     if (bits == depth) {
       BPPClick(button);
@@ -258,8 +265,8 @@ void TSavePlus::BPPClick(QRadioButton* sender) {
 
 void TSavePlus::LimitColsCBClick() {
   LimitCols->setEnabled(LimitColsCB->isChecked() && LimitColsCB->isEnabled());
-  Dither->setEnabled(B8RB->isChecked() || B4RB->isChecked() || GSRB->isChecked() || MCRB->isChecked() ||
-                     LimitColsCB->isEnabled());
+  Dither->setEnabled(B8RB->isChecked() || B4RB->isChecked() || GSRB->isChecked() ||
+                     MCRB->isChecked() || LimitColsCB->isEnabled());
 }
 
 void TSavePlus::QualityChange(int position) {
@@ -269,7 +276,8 @@ void TSavePlus::QualityChange(int position) {
 }
 
 void TSavePlus::SavePicDlgFileOk(bool& accept) {
-  TypeMismatch = ::TypeMismatch(SavePicDlg->selectedFiles().value(0), SavePicDlg->GetSelFilterIndex());
+  TypeMismatch =
+      ::TypeMismatch(SavePicDlg->selectedFiles().value(0), SavePicDlg->GetSelFilterIndex());
   accept = true;
 }
 

@@ -17,7 +17,9 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class TSaveDialogEx;
-namespace rasterkit { struct GFXSaveParams; }
+namespace rasterkit {
+struct GFXSaveParams;
+}
 
 class TSavePlus : public QWidget {
   Q_OBJECT
@@ -48,8 +50,8 @@ class TSavePlus : public QWidget {
 
   QWidget* Panel1 = nullptr;
   QGroupBox* Colors = nullptr;
-  QRadioButton *TC24RB = nullptr, *HC16RB = nullptr, *HC15RB = nullptr, *B8RB = nullptr, *B4RB = nullptr,
-               *GSRB = nullptr, *MCRB = nullptr, *ADRB = nullptr;
+  QRadioButton *TC24RB = nullptr, *HC16RB = nullptr, *HC15RB = nullptr, *B8RB = nullptr,
+               *B4RB = nullptr, *GSRB = nullptr, *MCRB = nullptr, *ADRB = nullptr;
   QCheckBox* LimitColsCB = nullptr;
   QSpinBox* LimitCols = nullptr;
   QCheckBox *Dither = nullptr, *Transparent = nullptr, *MultiPass = nullptr;

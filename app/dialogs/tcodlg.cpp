@@ -70,7 +70,8 @@ QString TCustomDialog::GetSelFileName() const {
 void TCustomDialog::SetSelFileName(const QString& name) {
   selectFile(name);
   // Qt leaves the box as it is while it has the focus.
-  if (QLineEdit* box = FileNameBox()) box->setText(QFileInfo(name).isAbsolute() ? QFileInfo(name).fileName() : name);
+  if (QLineEdit* box = FileNameBox())
+    box->setText(QFileInfo(name).isAbsolute() ? QFileInfo(name).fileName() : name);
 }
 
 int TCustomDialog::GetSelFilterIndex() const {

@@ -13,8 +13,8 @@ bool SaveUnderBrush(UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y
   StampSave.Free();
   if (doc.Empty()) return false;
   // Only what lies in the image can be covered, so only that is kept.
-  const Rect area = Intersection(Rect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)),
-                                 doc.Bounds());
+  const Rect area = Intersection(
+      Rect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)), doc.Bounds());
   if (area.Empty()) return false;
   try {
     StampSave.Alloc(Pair<int>(area.right - area.left + 1, area.bottom - area.top + 1));

@@ -20,8 +20,8 @@ void P_clear::Activate() {
   UDBuffer* doc = tools_.Host().Document();
   if (doc == nullptr) return;
   const UndoEntry* newest = HistoryOf(*doc).undoList;
-  const bool alreadyCleared = newest != nullptr && newest == clearedStep_ && newest->actionKey == kClearKey &&
-                              doc->changeCount == clearedCount_;
+  const bool alreadyCleared = newest != nullptr && newest == clearedStep_ &&
+                              newest->actionKey == kClearKey && doc->changeCount == clearedCount_;
   // Without its undo step the image is left as it is (PushUndo has told the user why).
   if (!alreadyCleared && !PushUndo(*doc, kClearKey, nullptr, -1, 0, 0, 0)) return;
   clearedStep_ = HistoryOf(*doc).undoList;

@@ -6,7 +6,8 @@
 #include "shell/colorreadout.h"
 #include "shell/p_udbuf.h"
 
-P_get_col::P_get_col(ToolSwitch& tools, std::function<bool()> hex) : tools_(tools), hex_(std::move(hex)) {
+P_get_col::P_get_col(ToolSwitch& tools, std::function<bool()> hex)
+    : tools_(tools), hex_(std::move(hex)) {
   kindFlags = 1;
   deselectsFirst = 0;
   toolHelpContext = 200;

@@ -10,7 +10,8 @@
 
 int32_t ViewToImage(int32_t v, double z) { return static_cast<int32_t>(std::trunc(v / z)); }
 
-ToolInput::ToolInput(ToolSwitch& tools, std::function<int64_t()> clock) : tools_(tools), clock_(std::move(clock)) {}
+ToolInput::ToolInput(ToolSwitch& tools, std::function<int64_t()> clock)
+    : tools_(tools), clock_(std::move(clock)) {}
 
 void ToolInput::ApplyAxisLock(bool shift, int32_t& x, int32_t& y) {
   if (!shift) AxisLock = false;
@@ -68,7 +69,8 @@ void ToolInput::MouseMove(bool shift, int32_t x, int32_t y, double zoom) {
   Locate(shift, x, y, zoom);
   tools_.Host().SetStatusText(1, QString::number(tools_.MouseImageX) + QLatin1Char(',') +
                                      QString::number(tools_.MouseImageY));
-  if (tools_.MouseOutside || tools_.MouseImageX != tools_.LastDrawnX || tools_.MouseImageY != tools_.LastDrawnY)
+  if (tools_.MouseOutside || tools_.MouseImageX != tools_.LastDrawnX ||
+      tools_.MouseImageY != tools_.LastDrawnY)
     tools_.UpdateToolFeedback(true, true);
 }
 
@@ -104,7 +106,8 @@ void ToolInput::MouseLeave() {
   for (int panel = 1; panel <= 3; ++panel) tools_.Host().SetStatusText(panel, QString());
 }
 
-bool ToolInput::KeyDown(int key, bool shift, bool ctrl, bool alt, const std::function<void(int)>& help) {
+bool ToolInput::KeyDown(int key, bool shift, bool ctrl, bool alt,
+                        const std::function<void(int)>& help) {
   if (shift && !tools_.MouseOutside && LockAxis == -1) {
     AxisLock = true;
     LockAnchorX = ViewX;

@@ -20,7 +20,8 @@ class P_icon {
  public:
   virtual ~P_icon() = default;
 
-  int16_t kindFlags = 0;  // bit 0: returns to the previous tool; bits 0, 1: never the previous tool; bit 2: function tool
+  int16_t kindFlags = 0;  // bit 0: returns to the previous tool; bits 0, 1: never the previous
+                          // tool; bit 2: function tool
   uint8_t pushesUndo = 0;
   uint8_t deselectsFirst = 1;
   int16_t trackMode = 0;
@@ -81,8 +82,8 @@ class ToolHost {
   virtual void ImageChanged() {}
   // The view showing doc repaints the image rectangle from (x1, y1) to (x2, y2), corners
   // in any order, with a margin of one view pixel.
-  virtual void InvalidateImageRect(UDBuffer& /*doc*/, int32_t /*x1*/, int32_t /*y1*/, int32_t /*x2*/,
-                                   int32_t /*y2*/) {}
+  virtual void InvalidateImageRect(UDBuffer& /*doc*/, int32_t /*x1*/, int32_t /*y1*/,
+                                   int32_t /*x2*/, int32_t /*y2*/) {}
 };
 
 // The pixels a stroke or command changed, inclusive; empty until extended.

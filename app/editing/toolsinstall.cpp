@@ -77,7 +77,8 @@ class ShellToolHost : public ToolHost {
 };
 
 int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -117,25 +118,32 @@ ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
     unit->picker.pushesUndo = 0;
     unit->tools.SelectTool(unit->picker, true);
   });
-  ProvideWhileAlive<op::SelectPreviousTool>(units, *unit, [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
+  ProvideWhileAlive<op::SelectPreviousTool>(
+      units, *unit, [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
   ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
   ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
   ProvideWhileAlive<op::ApplyColorToTool>(units, *unit, [&tools] { tools.ApplyColorToTool(); });
-  ProvideWhileAlive<op::ToolPhase>(units, *unit, [&tools] { return static_cast<int>(tools.ToolPhase); });
-  ProvideWhileAlive<op::ToolMouseDown>(units, *unit, [&input](int button, int modifiers, int x, int y, double zoom) {
-    input.MouseDown(button == Qt::RightButton, modifiers & Qt::ShiftModifier, x, y, zoom);
-  });
-  ProvideWhileAlive<op::ToolMouseMove>(units, *unit, [&input](int modifiers, int x, int y, double zoom) {
-    input.MouseMove(modifiers & Qt::ShiftModifier, x, y, zoom);
-  });
+  ProvideWhileAlive<op::ToolPhase>(units, *unit,
+                                   [&tools] { return static_cast<int>(tools.ToolPhase); });
+  ProvideWhileAlive<op::ToolMouseDown>(
+      units, *unit, [&input](int button, int modifiers, int x, int y, double zoom) {
+        input.MouseDown(button == Qt::RightButton, modifiers & Qt::ShiftModifier, x, y, zoom);
+      });
+  ProvideWhileAlive<op::ToolMouseMove>(units, *unit,
+                                       [&input](int modifiers, int x, int y, double zoom) {
+                                         input.MouseMove(modifiers & Qt::ShiftModifier, x, y, zoom);
+                                       });
   ProvideWhileAlive<op::ToolMouseUp>(units, *unit, [&input] { input.MouseUp(); });
   ProvideWhileAlive<op::ToolMouseLeave>(units, *unit, [&input] { input.MouseLeave(); });
   ProvideWhileAlive<op::ToolKeyUp>(units, *unit, [&input] { input.KeyUp(); });
-  ProvideWhileAlive<op::PaintToolOverlay>(units, *unit, [&tools] { tools.CurrentTool()->PaintOverlay(); });
-  ProvideWhileAlive<op::ToolTakesText>(units, *unit, [&tools] { return tools.CurrentTool()->TakesText(); });
+  ProvideWhileAlive<op::PaintToolOverlay>(units, *unit,
+                                          [&tools] { tools.CurrentTool()->PaintOverlay(); });
+  ProvideWhileAlive<op::ToolTakesText>(units, *unit,
+                                       [&tools] { return tools.CurrentTool()->TakesText(); });
   ProvideWhileAlive<op::ToolKeyDown>(units, *unit, [&input, &units](int key, int modifiers) {
     return input.KeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
-                         modifiers & Qt::AltModifier, [&units](int context) { units.Call<op::ShowHelp>(context); });
+                         modifiers & Qt::AltModifier,
+                         [&units](int context) { units.Call<op::ShowHelp>(context); });
   });
   units.Command(QStringLiteral("DeleteBtn"), [alive = QPointer<ToolsUnit>(unit)] {
     if (alive) alive->tools.SelectTool(alive->clear, true);

@@ -83,7 +83,8 @@ void Redo1Click() {
 
 QString UndoButtonHint(bool redo) {
   QString hint = redo ? Translate(QStringLiteral("Redo")) : Translate(QStringLiteral("Undo"));
-  if (const UndoEntry* step = NewestStep(redo)) hint += QLatin1Char(' ') + Translate(step->actionKey);
+  if (const UndoEntry* step = NewestStep(redo))
+    hint += QLatin1Char(' ') + Translate(step->actionKey);
   return hint;
 }
 

@@ -23,10 +23,10 @@
 
 using rasterkit::Buffer;
 using rasterkit::Intersection;
-using rasterkit::Pair;
-using rasterkit::Rect;
 using rasterkit::kMaxImagePixels;
 using rasterkit::kMaxImageSide;
+using rasterkit::Pair;
+using rasterkit::Rect;
 
 namespace {
 
@@ -73,7 +73,8 @@ class Descriptor {
 };
 
 int OpenFile(const QString& name, int flags) {
-  return ::open(QFile::encodeName(name).constData(), flags | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  return ::open(QFile::encodeName(name).constData(), flags | O_NOFOLLOW | O_CLOEXEC,
+                S_IRUSR | S_IWUSR);
 }
 
 void Put32(Header& header, size_t at, uint32_t value) {
@@ -130,8 +131,8 @@ bool OpenStored(const Descriptor& fd, StoredFile& file) {
   file.fd = fd.get();
   file.width = Get32(file.header, 0);
   file.height = Get32(file.header, 4);
-  if (file.width < 0 || file.height < 0 || file.width > kMaxImageSide || file.height > kMaxImageSide ||
-      int64_t{file.width} * file.height > kMaxImagePixels)
+  if (file.width < 0 || file.height < 0 || file.width > kMaxImageSide ||
+      file.height > kMaxImageSide || int64_t{file.width} * file.height > kMaxImagePixels)
     return false;
   return info.st_size >= kUndoHeaderSize + int64_t{file.width} * file.height * 4;
 }
@@ -192,7 +193,8 @@ QString UndoFileFolder() {
 void RemoveStaleUndoFolders() {
   UndoFolders& folders = Folders();
   for (qsizetype i = folders.made.size() - 1; i >= 0; --i)
-    if (folders.made[i] != folders.current && ::rmdir(QFile::encodeName(folders.made[i]).constData()) == 0)
+    if (folders.made[i] != folders.current &&
+        ::rmdir(QFile::encodeName(folders.made[i]).constData()) == 0)
       folders.made.removeAt(i);
 }
 
@@ -222,7 +224,8 @@ QString MakeUndoFileName() {
   const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
-  return CreateUniqueFile(folder, QStringLiteral("WQ") + QString::number(static_cast<uint32_t>(ticks)));
+  return CreateUniqueFile(folder,
+                          QStringLiteral("WQ") + QString::number(static_cast<uint32_t>(ticks)));
 }
 
 int64_t UndoFolderFreeKB() {
@@ -266,11 +269,13 @@ UndoReadResult ReadUndoFile(const QString& fileName, Buffer& image, bool wholeIm
     }
     return UndoReadResult::Restored;
   }
-  const Rect target = Intersection(Rect(at.x, at.y, at.x + file.width - 1, at.y + file.height - 1), image.Bounds());
+  const Rect target =
+      Intersection(Rect(at.x, at.y, at.x + file.width - 1, at.y + file.height - 1), image.Bounds());
   if (image.Empty() || target.Empty()) return UndoReadResult::Restored;
   const auto width = static_cast<size_t>(target.right - target.left + 1);
   for (int32_t y = target.top; y <= target.bottom; ++y)
-    if (!ReadFully(file.fd, &image.At(target.left, y), width * 4, RowOffset(file, y - at.y, target.left - at.x)))
+    if (!ReadFully(file.fd, &image.At(target.left, y), width * 4,
+                   RowOffset(file, y - at.y, target.left - at.x)))
       break;
   return UndoReadResult::Restored;
 }
@@ -278,8 +283,9 @@ UndoReadResult ReadUndoFile(const QString& fileName, Buffer& image, bool wholeIm
 bool CropUndoFile(const QString& oldName, const QString& newName, Rect keep) {
   Descriptor fd(OpenFile(oldName, O_RDONLY));
   StoredFile file;
-  if (!OpenStored(fd, file) || (!keep.Empty() && (keep.left < 0 || keep.top < 0 || keep.right >= file.width ||
-                                                   keep.bottom >= file.height))) {
+  if (!OpenStored(fd, file) ||
+      (!keep.Empty() &&
+       (keep.left < 0 || keep.top < 0 || keep.right >= file.width || keep.bottom >= file.height))) {
     QFile::remove(newName);
     return false;
   }

@@ -7,7 +7,9 @@
 
 #include "rasterkit/geometry.h"
 
-namespace rasterkit { class Buffer; }
+namespace rasterkit {
+class Buffer;
+}
 class UDBuffer;
 
 inline constexpr int64_t kUndoHeaderSize = 296;
@@ -38,7 +40,8 @@ enum class UndoReadResult { Restored, NotRead, NoMemory };
 // Puts a file's pixels back into image: wholeImage reallocates image at the stored size
 // (NoMemory leaves image without pixels); otherwise the stored rows go to image at `at`,
 // clipped to image. NotRead (file missing, damaged or short) leaves image unchanged.
-UndoReadResult ReadUndoFile(const QString& fileName, rasterkit::Buffer& image, bool wholeImage, rasterkit::Pair<int> at);
+UndoReadResult ReadUndoFile(const QString& fileName, rasterkit::Buffer& image, bool wholeImage,
+                            rasterkit::Pair<int> at);
 
 // Writes into newName, which MakeUndoFileName created, the part keep of oldName's rows
 // (keep in the stored rectangle's own coordinates, inside it). On failure newName is

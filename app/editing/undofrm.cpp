@@ -35,7 +35,9 @@ int64_t RectKB(Rect r) {
   return (pixels * 4 + 1023) >> 10;
 }
 
-Rect EntryRect(const UndoEntry& entry) { return Rect(entry.left, entry.top, entry.right, entry.bottom); }
+Rect EntryRect(const UndoEntry& entry) {
+  return Rect(entry.left, entry.top, entry.right, entry.bottom);
+}
 
 void SetEntryRect(UndoEntry& entry, Rect r) {
   entry.left = r.left;
@@ -110,7 +112,8 @@ int64_t SpillOldestToDisk(ListRef list, bool keepNewest) {
   if (UndoDiskTotal + kb > Prefs().UndoDisk) return 0;
   const QString name = MakeUndoFileName();
   if (name.isEmpty()) return 0;
-  if (!WriteUndoFile(entry->saved, name, Rect(0, 0, entry->right - entry->left, entry->bottom - entry->top)))
+  if (!WriteUndoFile(entry->saved, name,
+                     Rect(0, 0, entry->right - entry->left, entry->bottom - entry->top)))
     return 0;
   list.Count(*entry, -1);
   entry->saved.Free();
@@ -194,8 +197,8 @@ bool RestoreUndoEntry(UDBuffer& image, UndoEntry& entry) {
     else
       image.Copy(entry.saved, Pair<int>(entry.left, entry.top), 0xFFFFFFFFu);
   } else {
-    const UndoReadResult read =
-        ReadUndoFile(entry.tempName, image, entry.wholeImage != 0, Pair<int>(entry.left, entry.top));
+    const UndoReadResult read = ReadUndoFile(entry.tempName, image, entry.wholeImage != 0,
+                                             Pair<int>(entry.left, entry.top));
     if (read == UndoReadResult::NotRead) return true;
     if (read == UndoReadResult::NoMemory) {
       CopyImageAttributes(image, entry.saved);
@@ -206,7 +209,9 @@ bool RestoreUndoEntry(UDBuffer& image, UndoEntry& entry) {
   return true;
 }
 
-void ShowNoMemory() { ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning); }
+void ShowNoMemory() {
+  ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
+}
 
 // Records the present state of the newest entry of `from` as the newest entry of `to`,
 // puts that entry back and removes it.
@@ -264,7 +269,8 @@ UndoHistory::~UndoHistory() {
 }
 
 UndoHistory& HistoryOf(UDBuffer& doc) {
-  if (!doc.history) doc.history = {new UndoHistory, UndoHistoryDeleter{[](UndoHistory* h) { delete h; }}};
+  if (!doc.history)
+    doc.history = {new UndoHistory, UndoHistoryDeleter{[](UndoHistory* h) { delete h; }}};
   return *doc.history;
 }
 
@@ -278,10 +284,9 @@ bool ToolBusy() { return Units().Call<op::ToolPhase>() != 0; }
 void InstallUndoHistory() {
   Units().Provide<op::HasUndoStep>(
       [](const UDBuffer& doc, bool redo) { return HistoryOf(doc).Newest(redo) != nullptr; });
-  Units().Provide<op::RecordUndo>([](UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top,
-                                     int32_t right, int32_t bottom) {
-    return PushUndo(doc, actionKey, nullptr, left, top, right, bottom);
-  });
+  Units().Provide<op::RecordUndo>(
+      [](UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top, int32_t right,
+         int32_t bottom) { return PushUndo(doc, actionKey, nullptr, left, top, right, bottom); });
 }
 
 void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t& memTotal,
@@ -290,8 +295,8 @@ void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t&
   while (head != nullptr) list.Remove(head);
 }
 
-bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left, int32_t top,
-              int32_t right, int32_t bottom) {
+bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left,
+              int32_t top, int32_t right, int32_t bottom) {
   UDBuffer& doc = listOwner != nullptr ? *listOwner : image;
   while (HistoryOf(doc).redoList != nullptr) PopRedoHead(doc);
   const bool wholeImage = left == -1;

@@ -26,7 +26,7 @@ class UndoEntry {
   uint8_t onDisk = 0;         // 1: the pixels are in tempName, not in saved
   UDBuffer saved;             // stored pixels (in memory) and the document attributes
   QString tempName;
-  QString actionKey;          // language key naming the action
+  QString actionKey;                                   // language key naming the action
   int32_t top = 0, left = 0, right = -1, bottom = -1;  // stored rectangle, inclusive
   uint8_t wholeImage = 0;
 };
@@ -74,8 +74,8 @@ void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t&
 // listOwner (null: of image itself), named by actionKey; left = -1 records the whole
 // image. Every redo step of that document goes first. False, after telling the user,
 // when the step could not be stored.
-bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left, int32_t top,
-              int32_t right, int32_t bottom);
+bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left,
+              int32_t top, int32_t right, int32_t bottom);
 // Shrinks doc's newest undo step to the rectangle (image coordinates) a command really
 // changed; the step no longer restores the image size.
 void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_t bottom);

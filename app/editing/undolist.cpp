@@ -39,7 +39,8 @@ TUndoForm::TUndoForm(const UDBuffer& doc, bool redo, StepRunner runSteps)
   UndoList->setUniformItemSizes(true);
   UndoList->setBackgroundRole(QPalette::Button);
   int rows = 0;
-  for (const UndoEntry* entry = HistoryOf(doc).Newest(redo); entry != nullptr; entry = entry->next, ++rows) {
+  for (const UndoEntry* entry = HistoryOf(doc).Newest(redo); entry != nullptr;
+       entry = entry->next, ++rows) {
     auto* item = new QListWidgetItem(Translate(entry->actionKey), UndoList);
     item->setSizeHint(QSize(167, kItemHeight));
   }

@@ -30,7 +30,8 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-BusyFilter::BusyFilter(std::function<QList<QWidget*>()> stopWidgets) : stopWidgets_(std::move(stopWidgets)) {}
+BusyFilter::BusyFilter(std::function<QList<QWidget*>()> stopWidgets)
+    : stopWidgets_(std::move(stopWidgets)) {}
 
 BusyFilter::~BusyFilter() { SetBusy(false); }
 

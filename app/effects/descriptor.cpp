@@ -29,7 +29,8 @@ std::vector<std::string_view> SplitFields(std::string_view text) {
 std::optional<int32_t> Int32Field(const std::vector<std::string_view>& fields, size_t index) {
   if (index >= fields.size()) return std::nullopt;
   const auto value = ParseLeadingInt(fields[index]);
-  if (!value || *value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max())
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max())
     return std::nullopt;
   return static_cast<int32_t>(*value);
 }
@@ -44,17 +45,19 @@ bool DecodeFields(ParamEntry& entry, const std::vector<std::string_view>& fields
   switch (entry.type) {
     case ParInt:
     case ParSlider: {
-      const auto min = Int32Field(fields, 1), max = Int32Field(fields, 2), def = Int32Field(fields, 3);
+      const auto min = Int32Field(fields, 1), max = Int32Field(fields, 2),
+                 def = Int32Field(fields, 3);
       if (!min || !max || !def) return false;
       entry.intMin = *min, entry.intMax = *max, entry.intDefault = *def;
       return true;
     }
     case ParFloat: {
       const auto decimals = Int32Field(fields, 1);
-      const auto increment = RealField(fields, 2), min = RealField(fields, 3), max = RealField(fields, 4),
-                 def = RealField(fields, 5);
+      const auto increment = RealField(fields, 2), min = RealField(fields, 3),
+                 max = RealField(fields, 4), def = RealField(fields, 5);
       if (!decimals || !increment || !min || !max || !def) return false;
-      entry.decimals = *decimals, entry.increment = *increment, entry.realMin = *min, entry.realMax = *max;
+      entry.decimals = *decimals, entry.increment = *increment, entry.realMin = *min,
+      entry.realMax = *max;
       entry.realDefault = *def;
       return true;
     }
@@ -83,7 +86,8 @@ bool DecodeFields(ParamEntry& entry, const std::vector<std::string_view>& fields
       if (!count || *count < 1 || static_cast<size_t>(*count) + 2 >= fields.size()) return false;
       const auto def = Int32Field(fields, static_cast<size_t>(*count) + 2);
       if (!def) return false;
-      for (int32_t i = 0; i < *count; ++i) entry.items.emplace_back(fields[static_cast<size_t>(i) + 2]);
+      for (int32_t i = 0; i < *count; ++i)
+        entry.items.emplace_back(fields[static_cast<size_t>(i) + 2]);
       entry.intDefault = *def;
       return true;
     }
@@ -119,7 +123,8 @@ std::optional<int64_t> ParseLeadingInt(std::string_view text) {
 
 std::optional<int64_t> ParseLeadingHex(std::string_view text) {
   text = SkipBlanks(text);
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text.remove_prefix(2);
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   if (error != std::errc() || value > uint64_t{1} << 62) return std::nullopt;
@@ -130,8 +135,8 @@ std::optional<double> ParseLeadingReal(std::string_view text) {
   text = SkipBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -185,7 +190,8 @@ std::array<std::string, kMaxEffectParams> ParameterTexts(std::string_view text) 
   return parText;
 }
 
-ParameterDefinitions ParseParameterDefinitions(const std::array<std::string, kMaxEffectParams>& parText) {
+ParameterDefinitions ParseParameterDefinitions(
+    const std::array<std::string, kMaxEffectParams>& parText) {
   ParameterDefinitions result;
   size_t offset = 0;
   for (size_t i = 0; i < parText.size() && parText[i].size() >= 3; ++i) {
@@ -196,15 +202,17 @@ ParameterDefinitions ParseParameterDefinitions(const std::array<std::string, kMa
       std::memcpy(result.defaults.bytes + offset, &entry.realDefault, 8);
     } else if (entry.ValueBytes() == 4) {
       const auto value = static_cast<uint32_t>(entry.intDefault);
-      for (int b = 0; b < 4; ++b) result.defaults.bytes[offset + static_cast<size_t>(b)] = static_cast<unsigned char>(value >> (8 * b));
+      for (int b = 0; b < 4; ++b)
+        result.defaults.bytes[offset + static_cast<size_t>(b)] =
+            static_cast<unsigned char>(value >> (8 * b));
     }
     offset += static_cast<size_t>(entry.ValueBytes());
   }
   return result;
 }
 
-HelpReference ParseHelpReference(const std::string& value,
-                                 const std::function<std::string(const std::string&)>& translateName) {
+HelpReference ParseHelpReference(
+    const std::string& value, const std::function<std::string(const std::string&)>& translateName) {
   HelpReference help;
   const size_t comma = value.find(',');
   if (comma != std::string::npos) {
@@ -240,8 +248,8 @@ std::optional<EffectDescriptor> ParseEffectDescriptor(
   return effect;
 }
 
-void ClampParameterValues(unsigned char* block, const std::array<std::string, kMaxEffectParams>& parText,
-                          int windows) {
+void ClampParameterValues(unsigned char* block,
+                          const std::array<std::string, kMaxEffectParams>& parText, int windows) {
   size_t offset = 0;
   for (const std::string& text : parText) {
     if (text.size() < 3) break;

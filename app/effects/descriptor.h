@@ -32,14 +32,14 @@ int ValueBytesOf(int type);
 // control and no bytes in the block.
 struct ParamEntry {
   int type = ParNone;
-  int level = -1;                  // the level digit, -1 when there is none
-  std::string label;               // for ParText and ParButton: the shown text
-  std::vector<std::string> items;  // ParList
-  int32_t intMin = 0, intMax = 0;  // ParInt, ParSlider
-  int32_t decimals = 0;            // ParFloat
+  int level = -1;                                  // the level digit, -1 when there is none
+  std::string label;                               // for ParText and ParButton: the shown text
+  std::vector<std::string> items;                  // ParList
+  int32_t intMin = 0, intMax = 0;                  // ParInt, ParSlider
+  int32_t decimals = 0;                            // ParFloat
   double realMin = 0, realMax = 0, increment = 0;  // ParFloat
-  int32_t intDefault = 0;          // every 4-byte type; ParPoint: x | y << 16
-  double realDefault = 0;          // ParFloat
+  int32_t intDefault = 0;                          // every 4-byte type; ParPoint: x | y << 16
+  double realDefault = 0;                          // ParFloat
 
   int ValueBytes() const { return ValueBytesOf(type); }
   bool Shown(int userLevel) const { return level < 0 || level <= userLevel + 1; }
@@ -56,7 +56,8 @@ struct ParameterDefinitions {
   std::array<int8_t, kMaxEffectParams> types{};
   ParameterBlock defaults{};
 };
-ParameterDefinitions ParseParameterDefinitions(const std::array<std::string, kMaxEffectParams>& parText);
+ParameterDefinitions ParseParameterDefinitions(
+    const std::array<std::string, kMaxEffectParams>& parText);
 
 // The help reference of a "Help" value. Without a comma the file is the upper-cased value
 // passed through translateName, and the context 100.
@@ -64,8 +65,8 @@ struct HelpReference {
   std::string file;
   int32_t context = 100;
 };
-HelpReference ParseHelpReference(const std::string& value,
-                                 const std::function<std::string(const std::string&)>& translateName);
+HelpReference ParseHelpReference(
+    const std::string& value, const std::function<std::string(const std::string&)>& translateName);
 
 // What the host keeps of one descriptor.
 struct EffectDescriptor {
@@ -85,5 +86,5 @@ std::optional<EffectDescriptor> ParseEffectDescriptor(
 
 // Keeps the values of a block within what they may select: a list item within 1..its item
 // count, an image number within 1..windows.
-void ClampParameterValues(unsigned char* block, const std::array<std::string, kMaxEffectParams>& parText,
-                          int windows);
+void ClampParameterValues(unsigned char* block,
+                          const std::array<std::string, kMaxEffectParams>& parText, int windows);

@@ -15,7 +15,8 @@ std::string CategoryKey(std::string folder) {
   return name;
 }
 
-std::string Translated(const std::function<std::string(const std::string&)>& lookup, const std::string& text) {
+std::string Translated(const std::function<std::string(const std::string&)>& lookup,
+                       const std::string& text) {
   return lookup ? lookup(text) : text;
 }
 
@@ -50,8 +51,10 @@ void EffectCatalog::BeginScan(const std::string& root, MenuLayout layout, Effect
   CurrentEffect = 0;
 }
 
-EffectMenuItem& EffectCatalog::AddMenuItem(EffectMenuItem::Kind kind, std::string caption, int tag) {
-  std::vector<EffectMenuItem>& target = category_ < 0 ? menu_ : menu_[static_cast<size_t>(category_)].items;
+EffectMenuItem& EffectCatalog::AddMenuItem(EffectMenuItem::Kind kind, std::string caption,
+                                           int tag) {
+  std::vector<EffectMenuItem>& target =
+      category_ < 0 ? menu_ : menu_[static_cast<size_t>(category_)].items;
   const int fixed = category_ < 0 ? layout_.fixedItems : 0;
   if (fixed + static_cast<int>(target.size()) == 1) target.push_back({});
   EffectMenuItem item;
@@ -75,7 +78,8 @@ void EffectCatalog::FolderFound(const std::string& folder) {
   const std::string key = CategoryKey(path);
   categoryNames_.push_back(key);
   const int number = static_cast<int>(categoryNames_.size());
-  AddMenuItem(EffectMenuItem::Kind::Category, "&" + EscapeMenuCaption(Translated(texts_.translateName, key)), number);
+  AddMenuItem(EffectMenuItem::Kind::Category,
+              "&" + EscapeMenuCaption(Translated(texts_.translateName, key)), number);
   category_ = static_cast<int>(menu_.size()) - 1;
   EffectMenuItem& submenu = menu_.back();
   EffectMenuItem browse;
@@ -90,7 +94,8 @@ void EffectCatalog::FileFound(const std::string& path) {
   if (EffectCount() >= kMaxEffects || probe_ == nullptr) return;
   const std::optional<std::string> text = probe_->ReadDescriptor(path);
   if (!text) return;
-  const std::optional<EffectDescriptor> descriptor = ParseEffectDescriptor(*text, texts_.translateName);
+  const std::optional<EffectDescriptor> descriptor =
+      ParseEffectDescriptor(*text, texts_.translateName);
   if (!descriptor) return;
   ZDLDSTR entry;
   entry.version = descriptor->version;

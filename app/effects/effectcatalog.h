@@ -15,8 +15,8 @@
 
 // One registered effect.
 struct ZDLDSTR {
-  void* module = nullptr;             // the loaded library while the effect is active
-  ZdlProcessFn process = nullptr;     // its entry while active, else null
+  void* module = nullptr;          // the loaded library while the effect is active
+  ZdlProcessFn process = nullptr;  // its entry while active, else null
   float version = 0;
   std::string name, copyright, contact, path, options;
   std::string helpFile;
@@ -35,8 +35,8 @@ struct ZDLDSTR {
 struct EffectMenuItem {
   enum class Kind { Effect, Category, Browse, Separator };
   Kind kind = Kind::Separator;
-  std::string caption;  // as shown, with its "&" accelerator
-  int tag = 0;          // effect: table index; category: 1-based number; Browse: first index
+  std::string caption;    // as shown, with its "&" accelerator
+  int tag = 0;            // effect: table index; category: 1-based number; Browse: first index
   bool barBreak = false;  // starts a new menu column
   std::vector<EffectMenuItem> items;  // a category's items
 };
@@ -51,7 +51,7 @@ class EffectLibraryProbe {
 
 // The language lookups the menu captions need.
 struct EffectTexts {
-  std::function<std::string(const std::string& key)> translate;      // message texts
+  std::function<std::string(const std::string& key)> translate;       // message texts
   std::function<std::string(const std::string& text)> translateName;  // descriptor texts
 };
 
@@ -72,7 +72,8 @@ class EffectCatalog {
 
   // Starts a scan of root (a folder path ending in '/') from scratch: the table, the
   // categories and the menu model are emptied.
-  void BeginScan(const std::string& root, MenuLayout layout, EffectTexts texts, EffectLibraryProbe& probe);
+  void BeginScan(const std::string& root, MenuLayout layout, EffectTexts texts,
+                 EffectLibraryProbe& probe);
   // The scanner's reports: each folder (ending in '/'; the root itself is skipped), then
   // each file, in the scanner's order.
   void FolderFound(const std::string& folder);

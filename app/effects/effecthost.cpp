@@ -5,7 +5,8 @@ EffectHost::EffectHost(QObject& context, ToolSwitch& toolSwitch, EffectUi& ui, P
                        MonotonicClock clock, ZdlMessageSink::Handler send)
     : tools(toolSwitch),
       progress(view, std::move(clock)),
-      sink(context, std::move(send), [this](uint32_t msg, uintptr_t wParam) { return PayloadOf(msg, wParam); }),
+      sink(context, std::move(send),
+           [this](uint32_t msg, uintptr_t wParam) { return PayloadOf(msg, wParam); }),
       record(sink.Window(), progress),
       tool(catalog, progress, record, sink, toolSwitch, ui) {}
 

@@ -15,8 +15,8 @@ class EffectHost {
  public:
   // context carries the posted plug-in messages and must outlive the host's queue;
   // send delivers a message to the program's dispatch (it reaches HandleEffectMessage).
-  EffectHost(QObject& context, ToolSwitch& tools, EffectUi& ui, ProgressView& view, MonotonicClock clock,
-             ZdlMessageSink::Handler send);
+  EffectHost(QObject& context, ToolSwitch& tools, EffectUi& ui, ProgressView& view,
+             MonotonicClock clock, ZdlMessageSink::Handler send);
   EffectHost(const EffectHost&) = delete;
   EffectHost& operator=(const EffectHost&) = delete;
 

@@ -59,8 +59,12 @@ void ScanEffectFolder(EffectCatalog& catalog, const QString& root, EffectCatalog
   scanner.InitialDirectory = root;
   scanner.FileMask = QStringLiteral("*.zdl");
   scanner.Recursive = true;
-  scanner.OnDirectoryFound = [&catalog](TTreeScanner& sender) { catalog.FolderFound(sender.FileFound().toStdString()); };
-  scanner.OnFileFound = [&catalog](TTreeScanner& sender) { catalog.FileFound(sender.FileFound().toStdString()); };
+  scanner.OnDirectoryFound = [&catalog](TTreeScanner& sender) {
+    catalog.FolderFound(sender.FileFound().toStdString());
+  };
+  scanner.OnFileFound = [&catalog](TTreeScanner& sender) {
+    catalog.FileFound(sender.FileFound().toStdString());
+  };
   scanner.ScanTree();
 }
 
@@ -82,7 +86,8 @@ int FixedMenuItems(const QMenu& menu) {
   return fixed;
 }
 
-void BuildEffectMenus(QMenu& menu, const EffectCatalog& catalog, const std::function<void(int)>& onEffect,
+void BuildEffectMenus(QMenu& menu, const EffectCatalog& catalog,
+                      const std::function<void(int)>& onEffect,
                       const std::function<void(int)>& onBrowse) {
   RemoveEffectMenus(menu);
   for (const EffectMenuItem& item : catalog.MenuItems()) AddItem(menu, item, onEffect, onBrowse);
@@ -90,12 +95,14 @@ void BuildEffectMenus(QMenu& menu, const EffectCatalog& catalog, const std::func
 
 QStringList TranslatedEffectNames(const EffectCatalog& catalog) {
   QStringList names;
-  for (int i = 0; i < catalog.EffectCount(); ++i) names << TranslateName(DescriptorText(catalog.Effect(i).name));
+  for (int i = 0; i < catalog.EffectCount(); ++i)
+    names << TranslateName(DescriptorText(catalog.Effect(i).name));
   return names;
 }
 
 QStringList TranslatedCategoryNames(const EffectCatalog& catalog) {
   QStringList names;
-  for (const std::string& name : catalog.CategoryNames()) names << TranslateName(DescriptorText(name));
+  for (const std::string& name : catalog.CategoryNames())
+    names << TranslateName(DescriptorText(name));
   return names;
 }

@@ -17,7 +17,8 @@ void ScanEffectFolder(EffectCatalog& catalog, const QString& root, EffectCatalog
 // Replaces the effect items an earlier build added to menu with the catalog's model.
 // Items carry the property "Tag" (effect index, category number, or -1 for separators)
 // and "BarBreak" where a new column starts. onBrowse empty leaves the Browse items disabled.
-void BuildEffectMenus(QMenu& menu, const EffectCatalog& catalog, const std::function<void(int tag)>& onEffect,
+void BuildEffectMenus(QMenu& menu, const EffectCatalog& catalog,
+                      const std::function<void(int tag)>& onEffect,
                       const std::function<void(int tag)>& onBrowse);
 // Removes every item BuildEffectMenus added.
 void RemoveEffectMenus(QMenu& menu);

@@ -15,4 +15,6 @@ std::string TranslateNameUtf8(const std::string& latin1) {
   return TranslateName(DescriptorText(latin1)).toStdString();
 }
 
-std::string TranslateUtf8(const std::string& key) { return Translate(QString::fromStdString(key)).toStdString(); }
+std::string TranslateUtf8(const std::string& key) {
+  return Translate(QString::fromStdString(key)).toStdString();
+}

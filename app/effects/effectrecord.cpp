@@ -32,10 +32,18 @@ struct EffectServiceCalls {
   static uint32_t GetSrcMask(int32_t y, int32_t x) { return R().src[Src(y, x)] & 0xFF000000u; }
   static void PutDstPixel(uint32_t rgb, int32_t y, int32_t x) { PutColour(rgb, Dst(y, x)); }
   static void PutDstMask(uint32_t mask, int32_t y, int32_t x) { PutFlags(mask, Dst(y, x)); }
-  static uint32_t GetSrcPixelClamped(int32_t y, int32_t x) { return GetSrcPixel(ClampY(y), ClampX(x)); }
-  static uint32_t GetSrcMaskClamped(int32_t y, int32_t x) { return GetSrcMask(ClampY(y), ClampX(x)); }
-  static void PutDstPixelClamped(uint32_t rgb, int32_t y, int32_t x) { PutColour(rgb, Dst(CanvasY(y), CanvasX(x))); }
-  static void PutDstMaskClamped(uint32_t mask, int32_t y, int32_t x) { PutFlags(mask, Dst(CanvasY(y), CanvasX(x))); }
+  static uint32_t GetSrcPixelClamped(int32_t y, int32_t x) {
+    return GetSrcPixel(ClampY(y), ClampX(x));
+  }
+  static uint32_t GetSrcMaskClamped(int32_t y, int32_t x) {
+    return GetSrcMask(ClampY(y), ClampX(x));
+  }
+  static void PutDstPixelClamped(uint32_t rgb, int32_t y, int32_t x) {
+    PutColour(rgb, Dst(CanvasY(y), CanvasX(x)));
+  }
+  static void PutDstMaskClamped(uint32_t mask, int32_t y, int32_t x) {
+    PutFlags(mask, Dst(CanvasY(y), CanvasX(x)));
+  }
   static int32_t ReportProgress(int32_t rows) { return LiveHost->progress_.ReportProgress(rows); }
   static void SetProgressMax(int32_t n) { LiveHost->progress_.SetProgressMax(n); }
 };
@@ -56,10 +64,11 @@ void EffectRecordHost::PrepareEffectRecord() {
   record.sin_table = zdl::SineTable();
   record.cos_table = zdl::CosineTable();
   record.tan_table = zdl::TangentTable();
-  record.services = {&EffectServiceCalls::GetSrcPixel,        &EffectServiceCalls::GetSrcMask,
-                     &EffectServiceCalls::PutDstPixel,        &EffectServiceCalls::PutDstMask,
-                     &EffectServiceCalls::GetSrcPixelClamped, &EffectServiceCalls::GetSrcMaskClamped,
-                     &EffectServiceCalls::PutDstPixelClamped, &EffectServiceCalls::PutDstMaskClamped,
-                     &EffectServiceCalls::ReportProgress,     &EffectServiceCalls::SetProgressMax};
+  record.services = {
+      &EffectServiceCalls::GetSrcPixel,        &EffectServiceCalls::GetSrcMask,
+      &EffectServiceCalls::PutDstPixel,        &EffectServiceCalls::PutDstMask,
+      &EffectServiceCalls::GetSrcPixelClamped, &EffectServiceCalls::GetSrcMaskClamped,
+      &EffectServiceCalls::PutDstPixelClamped, &EffectServiceCalls::PutDstMaskClamped,
+      &EffectServiceCalls::ReportProgress,     &EffectServiceCalls::SetProgressMax};
   record.images = images.data();
 }

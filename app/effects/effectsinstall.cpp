@@ -47,7 +47,8 @@ class ShellEffectUi : public EffectUi {
   explicit ShellEffectUi(TMainForm& form) : form_(form) {}
 
   void ShowError(const QString& text) override {
-    QMessageBox box(QMessageBox::Warning, Translate(QStringLiteral("Err")), text, QMessageBox::Ok, &form_);
+    QMessageBox box(QMessageBox::Warning, Translate(QStringLiteral("Err")), text, QMessageBox::Ok,
+                    &form_);
     box.exec();
   }
   void ShowImage(UDBuffer& doc) override {
@@ -112,7 +113,8 @@ class StatusBarProgress : public ProgressView {
     if (!window) return;
     int left = window->ProgressBar->property("Tag").toInt();
     if (window->CancelProgressBtn->isVisible()) left += window->CancelProgressBtn->width();
-    window->ProgressBar->setGeometry(left, window->ProgressBar->y(), std::max(window->StatusBar->width() - left, 1),
+    window->ProgressBar->setGeometry(left, window->ProgressBar->y(),
+                                     std::max(window->StatusBar->width() - left, 1),
                                      window->ProgressBar->height());
     window->ProgressBar->SetMax(max);
     window->ProgressBar->SetPosition(0);
@@ -161,7 +163,9 @@ class EffectsUnit : public QObject {
         busy([this] { return StopWidgets(); }),
         view(form, busy),
         host(*this, tools, ui, view, SteadyClock(),
-             [](uint32_t msg, uintptr_t wParam, intptr_t lParam) { return SendMainMessage(msg, wParam, lParam); }),
+             [](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+               return SendMainMessage(msg, wParam, lParam);
+             }),
         box(host, ui, DialogHooks(form)) {
     host.tool.SetDialog(&box);
   }
@@ -214,7 +218,8 @@ class EffectsUnit : public QObject {
       workHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
     ScanEffectFolder(host.catalog, ProgramDir + QStringLiteral("Comps/"),
                      {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
-    BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); }, {});
+    BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); },
+                     {});
   }
 
   ShellEffectUi ui;
@@ -237,14 +242,18 @@ void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> o
 EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   auto* unit = new EffectsUnit(form, tools);
   EffectHost& host = unit->host;
-  ProvideWhileAlive<op::ScanEffectPlugins>(units, *unit, [unit, &form] { unit->ScanEffectPlugins(form); });
-  ProvideWhileAlive<op::FreeEffectCategories>(units, *unit, [&form] { RemoveEffectMenus(*form.Image1); });
-  ProvideWhileAlive<op::TranslatedEffectNames>(units, *unit, [&host] { return TranslatedEffectNames(host.catalog); });
-  ProvideWhileAlive<op::TranslatedCategoryNames>(units, *unit,
-                                                 [&host] { return TranslatedCategoryNames(host.catalog); });
-  ProvideWhileAlive<op::EffectMessage>(units, *unit, [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return host.tool.HandleEffectMessage(msg, wParam, lParam);
-  });
+  ProvideWhileAlive<op::ScanEffectPlugins>(units, *unit,
+                                           [unit, &form] { unit->ScanEffectPlugins(form); });
+  ProvideWhileAlive<op::FreeEffectCategories>(units, *unit,
+                                              [&form] { RemoveEffectMenus(*form.Image1); });
+  ProvideWhileAlive<op::TranslatedEffectNames>(
+      units, *unit, [&host] { return TranslatedEffectNames(host.catalog); });
+  ProvideWhileAlive<op::TranslatedCategoryNames>(
+      units, *unit, [&host] { return TranslatedCategoryNames(host.catalog); });
+  ProvideWhileAlive<op::EffectMessage>(units, *unit,
+                                       [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+                                         return host.tool.HandleEffectMessage(msg, wParam, lParam);
+                                       });
   ProvideWhileAlive<op::UseProgramHelp>(units, *unit, [unit] { unit->ui.UseProgramHelp(); });
   ProvideWhileAlive<op::CurrentHelpFile>(units, *unit, [unit] { return unit->ui.helpFile; });
   ProvideWhileAlive<op::OperationRunning>(units, *unit, [&host] { return host.Busy(); });

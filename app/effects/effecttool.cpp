@@ -46,8 +46,9 @@ void SetPictures(EffectRecord& r, const UDBuffer& before, UDBuffer& doc) {
 
 }  // namespace
 
-P_wq_component::P_wq_component(EffectCatalog& catalog, ProgressProtocol& progress, EffectRecordHost& record,
-                               ZdlMessageSink& sink, ToolSwitch& tools, EffectUi& ui)
+P_wq_component::P_wq_component(EffectCatalog& catalog, ProgressProtocol& progress,
+                               EffectRecordHost& record, ZdlMessageSink& sink, ToolSwitch& tools,
+                               EffectUi& ui)
     : catalog_(catalog), progress_(progress), record_(record), sink_(sink), tools_(tools), ui_(ui) {
   kindFlags = 1;
   pushesUndo = 0;
@@ -82,8 +83,9 @@ void P_wq_component::Activate() {
   iconName = TranslateName(DescriptorText(effect.name));
   if (!module_.Load(effect.path)) {
     before.Free();
-    ui_.ShowError(Translate(QStringLiteral("ErrZDL")) + QLatin1Char(' ') + DescriptorText(effect.name) +
-                  QLatin1Char(' ') + Translate(QStringLiteral("ErrZDLLoad")));
+    ui_.ShowError(Translate(QStringLiteral("ErrZDL")) + QLatin1Char(' ') +
+                  DescriptorText(effect.name) + QLatin1Char(' ') +
+                  Translate(QStringLiteral("ErrZDLLoad")));
     tools_.SelectPreviousTool(true);
     return;
   }
@@ -261,7 +263,8 @@ void P_wq_component::RunEffect() {
   }
   if (effect.HasOption('S')) ui_.RebuildSelection(doc);
   ui_.RepaintImage(doc);
-  if (ok && !progress_.ProgressIdle) std::memcpy(LastRunValues, EditedValues, ZDL_PARAMETER_COPY_SIZE);
+  if (ok && !progress_.ProgressIdle)
+    std::memcpy(LastRunValues, EditedValues, ZDL_PARAMETER_COPY_SIZE);
   ui_.SetBusyCursor(false);
   if (hasDialog) dialog_->Enable(true);
   progress_.EndProgress();

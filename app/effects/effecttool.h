@@ -24,9 +24,9 @@ class ZdlMessageSink;
 class EffectUi {
  public:
   virtual ~EffectUi() = default;
-  virtual void ShowError(const QString& text) = 0;  // exclamation box captioned "Err"
-  virtual void ShowImage(UDBuffer& doc) = 0;        // doc was reallocated or restored
-  virtual void RepaintImage(UDBuffer& doc) = 0;     // zoom applied, view repainted
+  virtual void ShowError(const QString& text) = 0;   // exclamation box captioned "Err"
+  virtual void ShowImage(UDBuffer& doc) = 0;         // doc was reallocated or restored
+  virtual void RepaintImage(UDBuffer& doc) = 0;      // zoom applied, view repainted
   virtual void RebuildSelection(UDBuffer& doc) = 0;  // outline traced from the pixel flags
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void SetActivityTimer(bool on) = 0;
@@ -122,7 +122,7 @@ class P_wq_component : public P_func {
   ZdlModule module_;
   UDBuffer* doc_ = nullptr;  // the document of this activation, whatever window is current
   bool running_ = false;
-  int callDepth_ = 0;  // calls into the plug-in under way
+  int callDepth_ = 0;        // calls into the plug-in under way
   bool pushedUndo_ = false;  // the final run recorded the undo entry
   bool endPending_ = false;  // deactivated during a run: ends when the run returns
   P_icon* pendingNext_ = nullptr;

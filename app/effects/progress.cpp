@@ -6,13 +6,14 @@
 
 MonotonicClock SteadyClock() {
   return [] {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
   };
 }
 
-ProgressProtocol::ProgressProtocol(ProgressView& view, MonotonicClock clock) : view_(view), clock_(std::move(clock)) {}
+ProgressProtocol::ProgressProtocol(ProgressView& view, MonotonicClock clock)
+    : view_(view), clock_(std::move(clock)) {}
 
 void ProgressProtocol::BeginProgress(int32_t max) {
   startTick_.reset();
@@ -48,13 +49,17 @@ int32_t ProgressProtocol::ProgressMessage(int32_t rows) {
   return ProgressIdle ? 1 : 0;
 }
 
-int32_t ProgressProtocol::ReportProgress(int32_t rows) { return ProgressMessage(rows) != 0 ? 0 : 1; }
+int32_t ProgressProtocol::ReportProgress(int32_t rows) {
+  return ProgressMessage(rows) != 0 ? 0 : 1;
+}
 
-QString ProgressProtocol::ElapsedText(const QString& operation, uint64_t milliseconds, const QString& unit) {
+QString ProgressProtocol::ElapsedText(const QString& operation, uint64_t milliseconds,
+                                      const QString& unit) {
   // Formatted without the user's locale: the decimal point is always '.'.
   char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(milliseconds) / 1000.0,
-                                    std::chars_format::fixed, 2);
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, static_cast<double>(milliseconds) / 1000.0,
+                    std::chars_format::fixed, 2);
   QString number = QString::fromLatin1(digits, result.ptr - digits);
   number = number.rightJustified(6, QLatin1Char(' '));
   return operation + QLatin1Char(' ') + number + QLatin1Char(' ') + unit;
@@ -64,7 +69,9 @@ void ProgressProtocol::EndProgress() {
   view_.HideBar();
   const uint64_t now = clock_();
   const uint64_t from = startTick_.value_or(beginTick_);
-  SetStatusText(ElapsedText(view_.Translate(operationKey_), now - from, view_.Translate(QStringLiteral("Sec"))), 5);
+  SetStatusText(ElapsedText(view_.Translate(operationKey_), now - from,
+                            view_.Translate(QStringLiteral("Sec"))),
+                5);
   ProgressIdle = true;
   if (running_) view_.SetBusy(false);
   running_ = false;

@@ -13,7 +13,8 @@ ZdlMessageSink::ZdlMessageSink(QObject& context, Handler handler, PayloadOf payl
   plug_.sink = this;
 }
 
-intptr_t ZdlMessageSink::SendThunk(ZdlWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+intptr_t ZdlMessageSink::SendThunk(ZdlWindow* window, uint32_t msg, uintptr_t wParam,
+                                   intptr_t lParam) {
   return reinterpret_cast<Plug*>(window)->sink->Send(msg, wParam, lParam);
 }
 
@@ -30,15 +31,18 @@ void ZdlMessageSink::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   auto copy = std::make_shared<Copy>();
   const Payload payload = payloadOf_ ? payloadOf_(msg, wParam) : Payload::None;
   if (payload == Payload::Text && lParam != 0) copy->text = reinterpret_cast<const char*>(lParam);
-  if (payload == Payload::Real && lParam != 0) copy->real = *reinterpret_cast<const double*>(lParam);
+  if (payload == Payload::Real && lParam != 0)
+    copy->real = *reinterpret_cast<const double*>(lParam);
   const uint64_t generation = generation_;
   QMetaObject::invokeMethod(
       &context_,
       [this, msg, wParam, lParam, payload, copy, generation] {
         if (generation != generation_) return;
         intptr_t value = lParam;
-        if (payload == Payload::Text && lParam != 0) value = reinterpret_cast<intptr_t>(copy->text.c_str());
-        if (payload == Payload::Real && lParam != 0) value = reinterpret_cast<intptr_t>(&copy->real);
+        if (payload == Payload::Text && lParam != 0)
+          value = reinterpret_cast<intptr_t>(copy->text.c_str());
+        if (payload == Payload::Real && lParam != 0)
+          value = reinterpret_cast<intptr_t>(&copy->real);
         handler_(msg, wParam, value);
       },
       Qt::QueuedConnection);

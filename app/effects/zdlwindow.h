@@ -26,7 +26,9 @@ class ZdlMessageSink {
   // A new activation starts, or the library goes: messages posted before are dropped.
   void NextGeneration() { ++generation_; }
 
-  intptr_t Send(uint32_t msg, uintptr_t wParam, intptr_t lParam) { return handler_(msg, wParam, lParam); }
+  intptr_t Send(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return handler_(msg, wParam, lParam);
+  }
   void Post(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
  private:

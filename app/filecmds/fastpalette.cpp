@@ -28,7 +28,8 @@ class NumberScanner {
   std::optional<int64_t> Decimal() {
     SkipSpace();
     bool negative = false;
-    if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) negative = text_[pos_++] == '-';
+    if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+'))
+      negative = text_[pos_++] == '-';
     int64_t value = 0;
     const qsizetype start = pos_;
     for (; pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; ++pos_)
@@ -40,8 +41,8 @@ class NumberScanner {
   // The low 24 bits are all a colour keeps, so longer numbers keep their last six digits.
   std::optional<uint32_t> Hex() {
     SkipSpace();
-    if (pos_ + 2 < text_.size() && text_[pos_] == '0' && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X') &&
-        DigitValue(text_[pos_ + 2]) >= 0)
+    if (pos_ + 2 < text_.size() && text_[pos_] == '0' &&
+        (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X') && DigitValue(text_[pos_ + 2]) >= 0)
       pos_ += 2;
     uint32_t value = 0;
     const qsizetype start = pos_;
@@ -59,7 +60,9 @@ class NumberScanner {
     return -1;
   }
   void SkipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || (text_[pos_] >= '\t' && text_[pos_] <= '\r'))) ++pos_;
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || (text_[pos_] >= '\t' && text_[pos_] <= '\r')))
+      ++pos_;
   }
 
   const QByteArray& text_;
@@ -102,14 +105,18 @@ bool LoadFastPalette(const QString& fileName) {
     return false;
   }
   Units().Call<op::SetPaletteSize>(palette->count, false);
-  const size_t cells = std::min(palette->colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
-  for (size_t i = 0; i < cells; ++i) Units().Call<op::SetPaletteEntry>(static_cast<int>(i), palette->colours[i]);
+  const size_t cells =
+      std::min(palette->colours.size(),
+               static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
+  for (size_t i = 0; i < cells; ++i)
+    Units().Call<op::SetPaletteEntry>(static_cast<int>(i), palette->colours[i]);
   return true;
 }
 
 namespace {
 
-QString PaletteDialogFile(const QString& title, const QString& dir, const QString& proposed, bool save) {
+QString PaletteDialogFile(const QString& title, const QString& dir, const QString& proposed,
+                          bool save) {
   QFileDialog dialog(MainForm, title, dir);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilter(QStringLiteral("Fast Palettes (*.pal)"));
@@ -126,7 +133,8 @@ QString PaletteDialogFile(const QString& title, const QString& dir, const QStrin
 
 void LoadPaletteClick(FastPaletteFiles& files) {
   Units().Call<op::SelectPreviousTool>(1);
-  const QString chosen = PaletteDialogFile(QStringLiteral("Open Fast Palette"), files.dir, QString(), false);
+  const QString chosen =
+      PaletteDialogFile(QStringLiteral("Open Fast Palette"), files.dir, QString(), false);
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
@@ -135,13 +143,15 @@ void LoadPaletteClick(FastPaletteFiles& files) {
 
 void SavePaletteClick(FastPaletteFiles& files) {
   Units().Call<op::SelectPreviousTool>(1);
-  const QString chosen = PaletteDialogFile(QStringLiteral("Save Fast Palette"), files.dir, files.lastFile, true);
+  const QString chosen =
+      PaletteDialogFile(QStringLiteral("Save Fast Palette"), files.dir, files.lastFile, true);
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
   const std::vector<int32_t> shown = Units().Call<op::PaletteColors>();
   const std::vector<uint32_t> colours(shown.begin(), shown.end());
-  const size_t count = std::min(colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
+  const size_t count = std::min(
+      colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
   if (!WriteFastPaletteFile(files.lastFile, std::span(colours).first(count)))
     ShowMessageByKey(QStringLiteral("ErrSavePal"), QStringLiteral("Err"), MessageKind::Warning);
 }

@@ -48,7 +48,8 @@ void InstallFileCommands(UnitHub& units, TMainForm& form) {
   // its click.
   QObject::connect(
       &unit->recent, &RecentFiles::ItemClicked, unit,
-      [unit](const QString& entry) { MRUFileList1MRUItemClick(unit->recent, entry); }, Qt::QueuedConnection);
+      [unit](const QString& entry) { MRUFileList1MRUItemClick(unit->recent, entry); },
+      Qt::QueuedConnection);
 
   units.Command(QStringLiteral("New1"), New1Click);
   units.Command(QStringLiteral("Close1"), Close1Click);

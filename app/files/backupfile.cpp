@@ -21,7 +21,8 @@ bool CopyToNewFile(const QByteArray& from, const QByteArray& to) {
     ::close(in);
     return false;
   }
-  const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  const int out =
+      ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
   if (out < 0) {
     ::close(in);
     return false;
@@ -39,8 +40,10 @@ bool CopyToNewFile(const QByteArray& from, const QByteArray& to) {
     for (ssize_t done = 0; ok && done < got;) {
       const ssize_t put = ::write(out, block + done, static_cast<size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) ok = false;
-      else done += put;
+      if (put <= 0)
+        ok = false;
+      else
+        done += put;
     }
     if (!ok) break;
   }
@@ -67,7 +70,8 @@ bool MakeBackupFile(const QString& fileName) {
   // A link never replaces an existing name; the save then writes a new file under the
   // old name and the backup keeps the old contents. Through a symbolic link the backup
   // names the file it points to.
-  if (::linkat(AT_FDCWD, file.constData(), AT_FDCWD, backup.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (::linkat(AT_FDCWD, file.constData(), AT_FDCWD, backup.constData(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
   if (errno == EEXIST) return false;
   return CopyToNewFile(file, backup);
 }

@@ -14,7 +14,8 @@ constexpr int kSliceShift = 5;
 constexpr int kSlices = 1 << kSliceShift;
 
 // Marks the colours of count words that fall in slice; returns how many were new.
-int64_t MarkSliceColors(const uint32_t* pixels, uint8_t* bitSet, size_t count, uint8_t slice, int shift) {
+int64_t MarkSliceColors(const uint32_t* pixels, uint8_t* bitSet, size_t count, uint8_t slice,
+                        int shift) {
   const uint32_t sliceMask = (uint32_t{1} << shift) - 1;
   int64_t added = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -32,7 +33,8 @@ int64_t MarkSliceColors(const uint32_t* pixels, uint8_t* bitSet, size_t count, u
 
 }  // namespace
 
-int64_t CountColorsFastX(const uint32_t* pixels, uint8_t* bitSet, size_t count, uint8_t slice, int shift) {
+int64_t CountColorsFastX(const uint32_t* pixels, uint8_t* bitSet, size_t count, uint8_t slice,
+                         int shift) {
   std::memset(bitSet, 0, (size_t{1} << 21) >> shift);
   return MarkSliceColors(pixels, bitSet, count, slice, shift);
 }

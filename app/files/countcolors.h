@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace rasterkit { class Buffer; }
+namespace rasterkit {
+class Buffer;
+}
 
 // Bytes of the bit set CountImageColors uses: one bit per colour of one slice.
 inline constexpr size_t kColorSliceBytes = (size_t{1} << 24) / 32 / 8;
@@ -14,7 +16,8 @@ inline constexpr size_t kColorSliceBytes = (size_t{1} << 24) / 32 / 8;
 // colour c (the low 24 bits) has c mod 2^shift equal to slice, tests and sets bit
 // c >> shift. Returns how many bits were clear: the distinct colours of that slice.
 // shift is 0..8.
-int64_t CountColorsFastX(const uint32_t* pixels, uint8_t* bitSet, size_t count, uint8_t slice, int shift);
+int64_t CountColorsFastX(const uint32_t* pixels, uint8_t* bitSet, size_t count, uint8_t slice,
+                         int shift);
 
 // The number of distinct 24-bit colours of image (the flag byte does not count), for any
 // buffer including views with a row stride; 0 for an empty buffer or when the bit set

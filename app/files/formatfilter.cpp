@@ -8,7 +8,9 @@ using rasterkit::GFXFile;
 namespace {
 
 QStringList Patterns(const GFXFile& format) {
-  return QString::fromStdString(format.extensions).toLower().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  return QString::fromStdString(format.extensions)
+      .toLower()
+      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 QString Entry(const QString& name, const QStringList& patterns) {
@@ -40,8 +42,8 @@ QStringList DialogFilters(const QString& filterText) {
     QString name = fields[i];
     const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
     if (open >= 0) name.truncate(open);
-    filters << name + QStringLiteral(" (") + fields[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
+    filters << name + QStringLiteral(" (") +
+                   fields[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return filters;
 }
@@ -59,7 +61,9 @@ QString FileExtension(const QString& fileName) {
   return fileName.mid(dot);
 }
 
-FormatMatch FindFormatForFile(const QString& fileName) { return FindFormatForFile(fileName, GFXFile::Formats()); }
+FormatMatch FindFormatForFile(const QString& fileName) {
+  return FindFormatForFile(fileName, GFXFile::Formats());
+}
 
 FormatMatch FindFormatForFile(const QString& fileName, GFXFile* formats) {
   const QString extension = FileExtension(fileName).toLower();

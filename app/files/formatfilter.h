@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace rasterkit { class GFXFile; }
+namespace rasterkit {
+class GFXFile;
+}
 
 // Writes into target one entry per format, "Name (*.a,*.b)|*.a;*.b|", in list order:
 // for saving only the writable formats (non-zero colourMask); for opening every format

@@ -30,7 +30,7 @@ namespace {
 constexpr int kFrame = 3;  // the dialog frame the caption bar sits inside
 constexpr int kClientWidth = 262;
 constexpr int kHelpContext = 1300;
-constexpr int kIndent = 16;                     // the fields under their section header
+constexpr int kIndent = 16;  // the fields under their section header
 constexpr int kRowStep = 18;
 constexpr QSize kButtonSize{75, 25};
 constexpr QRect kCountButton{180, 0, 72, 23};  // beside the colour count's row
@@ -42,7 +42,8 @@ QLabel* AddLabel(QWidget& client, const char* name, const char* text, QPoint at,
   return label;
 }
 
-QPushButton* AddButton(QWidget& client, const char* name, const char* text, const char* hint, QRect place) {
+QPushButton* AddButton(QWidget& client, const char* name, const char* text, const char* hint,
+                       QRect place) {
   auto* button = new QPushButton(QString::fromLatin1(text), &client);
   button->setObjectName(QLatin1String(name));
   if (hint) button->setToolTip(QString::fromLatin1(hint));
@@ -86,15 +87,18 @@ TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), docum
   ImageName->setObjectName(QStringLiteral("ImageName"));
   ImageName->SetDirection(drFromRight);
   ImageDim = AddLabel(client, "ImageDim", "", {kIndent, Name->y() + kRowStep}, fieldWidth);
-  ImageCol = AddLabel(client, "ImageCol", "", {kIndent, ImageDim->y() + kRowStep}, kCountButton.left() - kIndent);
+  ImageCol = AddLabel(client, "ImageCol", "", {kIndent, ImageDim->y() + kRowStep},
+                      kCountButton.left() - kIndent);
   ImgColCnt = AddButton(client, "ImgColCnt", "Count", "Count Colors in the Image",
                         kCountButton.translated(0, ImageCol->y() - 4));
   ImageSize = AddLabel(client, "ImageSize", "", {kIndent, ImageCol->y() + kRowStep}, fieldWidth);
   ImageDate = AddLabel(client, "ImageDate", "", {kIndent, ImageSize->y() + kRowStep}, fieldWidth);
 
   BrshHeader = AddHeader(client, "BrshHeader", "BRUSH", ImageDate->y() + kRowStep + 6);
-  BrushDim = AddLabel(client, "BrushDim", "", {kIndent, BrshHeader->y() + kRowStep + 2}, fieldWidth);
-  BrushCol = AddLabel(client, "BrushCol", "", {kIndent, BrushDim->y() + kRowStep}, kCountButton.left() - kIndent);
+  BrushDim =
+      AddLabel(client, "BrushDim", "", {kIndent, BrshHeader->y() + kRowStep + 2}, fieldWidth);
+  BrushCol = AddLabel(client, "BrushCol", "", {kIndent, BrushDim->y() + kRowStep},
+                      kCountButton.left() - kIndent);
   BrshColCnt = AddButton(client, "BrshColCnt", "Count", nullptr,
                          kCountButton.translated(0, BrushCol->y() - 4));
 
@@ -115,9 +119,11 @@ TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), docum
 
   Name->adjustSize();
   const int nameLeft = Name->x() + Name->width() + 4;
-  ImageName->setGeometry(nameLeft, Name->y(), std::max(0, kClientWidth - 8 - nameLeft), Name->height());
+  ImageName->setGeometry(nameLeft, Name->y(), std::max(0, kClientWidth - 8 - nameLeft),
+                         Name->height());
   ImageName->SetFileName(DocumentTitle(document_));
-  ImageDim->setText(Field("Dims", QStringLiteral("%1 x %2").arg(document_.Width()).arg(document_.Height())));
+  ImageDim->setText(
+      Field("Dims", QStringLiteral("%1 x %2").arg(document_.Width()).arg(document_.Height())));
   ImageCol->setText(Field("ColNum", QStringLiteral("-")));
   FillFileFields();
 
@@ -130,7 +136,8 @@ TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), docum
   Client->setGeometry(kFrame, captionBottom, kClientWidth, buttonsTop + kButtonSize.height() + 4);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + Client->height() + kFrame);
 
-  move(InfoFormLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size()) : QPoint(InfoFormLeft, InfoFormTop));
+  move(InfoFormLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size())
+                          : QPoint(InfoFormLeft, InfoFormTop));
   OkBtn->setFocus();
 }
 
@@ -142,7 +149,8 @@ void TInfoForm::FillFileFields() {
     return;
   }
   ImageSize->setText(Field("SizeInB", QString::number(file.size())));
-  ImageDate->setText(Field("Date", file.lastModified().toString(QStringLiteral("MM/dd/yyyy HH:mm"))));
+  ImageDate->setText(
+      Field("Date", file.lastModified().toString(QStringLiteral("MM/dd/yyyy HH:mm"))));
 }
 
 void TInfoForm::ImgColCntClick() {

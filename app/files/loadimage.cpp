@@ -53,11 +53,13 @@ struct ReadOutcome {
 LoadImageResult RefusalOf(const QString& fileName) {
   GFXFileDesc desc;
   try {
-    if (!GFXFile::Test(QFile::encodeName(fileName).toStdString(), &desc)) return kImageFormatNotSupported;
+    if (!GFXFile::Test(QFile::encodeName(fileName).toStdString(), &desc))
+      return kImageFormatNotSupported;
   } catch (...) {
     return kImageNotOpened;
   }
-  const bool tooLarge = desc.width > rasterkit::kMaxImageSide || desc.height > rasterkit::kMaxImageSide ||
+  const bool tooLarge = desc.width > rasterkit::kMaxImageSide ||
+                        desc.height > rasterkit::kMaxImageSide ||
                         int64_t{desc.width} * desc.height > rasterkit::kMaxImagePixels;
   return tooLarge ? kImageOutOfMemory : kImageReadError;
 }
@@ -69,7 +71,8 @@ void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXt
     read.desc.palette = read.palette->data();
   }
   try {
-    if (GFXFile::Load(read.image, QFile::encodeName(fileName).toStdString(), &extra, imageNumber, &read.desc))
+    if (GFXFile::Load(read.image, QFile::encodeName(fileName).toStdString(), &extra, imageNumber,
+                      &read.desc))
       read.result = kImageLoaded;
   } catch (const EInvalidImage& error) {
     qWarning("%s: %s", qUtf8Printable(fileName), error.Reason().c_str());
@@ -90,7 +93,9 @@ bool ReportFailure(LoadImageResult result, bool pixelsRead) {
     case kImageLoadedPartly:
     case kImageReadError:
       // Data that ended before any pixel existed leaves nothing to show.
-      if (pixelsRead) return ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), MessageKind::WarningYesNo) == IDYES;
+      if (pixelsRead)
+        return ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"),
+                                MessageKind::WarningYesNo) == IDYES;
       ShowMessageByKey(QStringLiteral("ErrOpenImg"), QStringLiteral("Err"), MessageKind::Warning);
       return false;
     case kImageFormatNotSupported:
@@ -143,14 +148,16 @@ void TakeImage(UDBuffer& target, ReadOutcome& read, int imageNumber) {
 std::pair<int64_t, int64_t> FileStamp(const QString& fileName) {
   struct stat info;
   if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) return {-1, 0};
-  return {static_cast<int64_t>(info.st_size), int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+  return {static_cast<int64_t>(info.st_size),
+          int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 // The open dialog's preload holds image imageNumber of this very file as it is now.
 bool PreloadHolds(const QString& fileName, int imageNumber) {
   if (!PreloadValid || PreloadImage.imageIndex != imageNumber) return false;
   const QString canonical = QFileInfo(fileName).canonicalFilePath();
-  return !canonical.isEmpty() && canonical == QFileInfo(PreloadImage.fileName).canonicalFilePath() &&
+  return !canonical.isEmpty() &&
+         canonical == QFileInfo(PreloadImage.fileName).canonicalFilePath() &&
          FileStamp(fileName) == std::pair(Working.PreloadFileSize, Working.PreloadFileTime);
 }
 
@@ -163,11 +170,13 @@ void ShowLoadedPalette(UDBuffer& doc) {
   Palette768& palette = *doc.palette;
   if (doc.saveParams.grey) {
     for (int i = 0; i < count; ++i)
-      palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(i * 255 / (count - 1));
+      palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] =
+          static_cast<uint8_t>(i * 255 / (count - 1));
   }
   Units().Call<op::SetPaletteSize>(count, false);
   for (int i = 0; i < count; ++i) {
-    const uint32_t rgb = uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
+    const uint32_t rgb =
+        uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
     Units().Call<op::SetPaletteEntry>(i, rgb);
   }
 }
@@ -183,15 +192,17 @@ void DiscardPreload() {
 }
 
 QString RecentFileEntry(const QString& fullName, int imageNumber) {
-  return imageNumber == 0 ? fullName : fullName + QStringLiteral(": ") + QString::number(imageNumber);
+  return imageNumber == 0 ? fullName
+                          : fullName + QStringLiteral(": ") + QString::number(imageNumber);
 }
 
 RecentFileTarget ParseRecentFileEntry(const QString& entry) {
   const qsizetype colon = entry.lastIndexOf(QStringLiteral(": "));
   if (colon >= 0) {
     const QString digits = entry.mid(colon + 2);
-    const bool number = !digits.isEmpty() && digits.size() <= 9 &&
-                        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool number =
+        !digits.isEmpty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (number) return {entry.left(colon), digits.toInt()};
   }
   return {entry, 0};
@@ -199,11 +210,13 @@ RecentFileTarget ParseRecentFileEntry(const QString& entry) {
 
 RecentFileTarget ExistingRecentFileTarget(const QString& entry) {
   const RecentFileTarget parsed = ParseRecentFileEntry(entry);
-  if (parsed.fileName != entry && !QFileInfo::exists(entry) && QFileInfo::exists(parsed.fileName)) return parsed;
+  if (parsed.fileName != entry && !QFileInfo::exists(entry) && QFileInfo::exists(parsed.fileName))
+    return parsed;
   return {entry, 0};
 }
 
-LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet) {
+LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber,
+                              bool quiet) {
   WaitCursor wait;
   const QString fullName = QFileInfo(fileName).absoluteFilePath();
   const bool newWindow = target == nullptr;
@@ -222,7 +235,8 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
     // Another file, or this one changed since its preview: the preload cannot stand in.
     DiscardPreload();
   }
-  if (target == &PreloadImage) std::tie(Working.PreloadFileSize, Working.PreloadFileTime) = FileStamp(fileName);
+  if (target == &PreloadImage)
+    std::tie(Working.PreloadFileSize, Working.PreloadFileTime) = FileStamp(fileName);
   if (target != &PreloadImage && PreloadValid) {
     // The open dialog's preview has read this file already.
     const auto preloadResult = static_cast<LoadImageResult>(PreloadResult);
@@ -237,7 +251,8 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
     result = read.result;
     const bool pixelsRead = !read.image.Empty();
     if (result != kImageLoaded) {
-      const bool readPart = pixelsRead && (result == kImageLoadedPartly || result == kImageReadError);
+      const bool readPart =
+          pixelsRead && (result == kImageLoadedPartly || result == kImageReadError);
       partial = quiet ? readPart : ReportFailure(result, pixelsRead);
       if (!partial) {
         if (!quiet && newWindow) {

@@ -10,12 +10,12 @@ class UDBuffer;
 
 enum LoadImageResult : int {
   kImageLoaded = 0,
-  kImageLoadedPartly = 1,     // the file is damaged after part of the image was read
+  kImageLoadedPartly = 1,        // the file is damaged after part of the image was read
   kImageFormatNotSupported = 2,  // no format recognises the file
-  kImageReadError = 3,        // damaged or ended early, or another failure after pixels existed
-  kImageNotOpened = 4,        // among others, a file that cannot be opened
-  kImageOutOfMemory = 5,      // the image is larger than memory or the library's limits allow
-  kImageLoadStopped = 6,      // the progress display asked to stop
+  kImageReadError = 3,           // damaged or ended early, or another failure after pixels existed
+  kImageNotOpened = 4,           // among others, a file that cannot be opened
+  kImageOutOfMemory = 5,         // the image is larger than memory or the library's limits allow
+  kImageLoadStopped = 6,         // the progress display asked to stop
 };
 
 // The window-facing steps of a load. The image windows install their implementation;
@@ -43,7 +43,9 @@ class LoadImageView {
 };
 namespace op {
 // The image windows' view of the loading road; not provided: the base class.
-struct ImageLoadView { using Signature = LoadImageView*(); };
+struct ImageLoadView {
+  using Signature = LoadImageView*();
+};
 }  // namespace op
 
 // The recent-files entry of image imageNumber of a file: the full name as it is,
@@ -78,7 +80,8 @@ void ShowLoadedPalette(UDBuffer& doc);
 // marked changed, so that it never silently replaces the complete file.
 // Quiet: no messages, no recent-files entry, the undo history stays; a partly read image
 // is kept, any other failure leaves the target as it was.
-LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber, bool quiet);
+LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber,
+                              bool quiet);
 
 // Frees the open dialog's preload and preview; nothing is preloaded afterwards.
 void DiscardPreload();

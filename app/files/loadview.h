@@ -9,7 +9,9 @@ class SaveImageView;
 
 namespace op {
 // The recent-files list takes an entry at its top; not provided: no list.
-struct AddRecentFile { using Signature = void(const QString& entry); };
+struct AddRecentFile {
+  using Signature = void(const QString& entry);
+};
 }  // namespace op
 
 // The view the program installs into the loading road.

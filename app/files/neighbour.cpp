@@ -18,7 +18,8 @@ bool IsLoadableImage(const QString& fileName) {
   }
 }
 
-NeighbourFile FindNeighbourFile(const QString& current, bool next, const std::function<bool(const QString&)>& take) {
+NeighbourFile FindNeighbourFile(const QString& current, bool next,
+                                const std::function<bool(const QString&)>& take) {
   QStringList files;
   TTreeScanner scanner;
   scanner.InitialDirectory = QFileInfo(current).path();

@@ -5,8 +5,8 @@
 #include <QString>
 
 struct SaveAsChoice {
-  QString folder;    // where the dialog opens
-  QString fileName;  // proposed, then chosen; a full path once chosen
+  QString folder;       // where the dialog opens
+  QString fileName;     // proposed, then chosen; a full path once chosen
   int filterIndex = 1;  // 1-based among the writable formats
 };
 

@@ -33,7 +33,8 @@ bool OneOfSeveralImages(const UDBuffer& doc) {
   if (doc.imageIndex != 0) return true;
   GFXFileDesc desc;
   try {
-    return GFXFile::Test(QFile::encodeName(doc.fileName).toStdString(), &desc) && desc.imageCount > 1;
+    return GFXFile::Test(QFile::encodeName(doc.fileName).toStdString(), &desc) &&
+           desc.imageCount > 1;
   } catch (const std::exception&) {
     return false;  // a file that cannot be read holds nothing to lose
   }
@@ -43,7 +44,8 @@ bool OneOfSeveralImages(const UDBuffer& doc) {
 // hold less than the image, and then reading the file back so that the window shows what
 // it holds. The parameters stay the document's: the file's description would lose what
 // it does not record, such as the quality.
-int SaveWithAutoReload(UDBuffer& doc, const QString& fileName, const GFXFile* format, const GFXSaveParams params) {
+int SaveWithAutoReload(UDBuffer& doc, const QString& fileName, const GFXFile* format,
+                       const GFXSaveParams params) {
   const bool reload = AutoReloadWanted(format, params);
   const bool recorded = reload && PushUndo(doc, QStringLiteral("AutoReload"), nullptr, -1, 0, 0, 0);
   const int result = SaveImageFile(fileName, doc, &params, false);

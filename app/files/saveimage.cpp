@@ -88,7 +88,8 @@ SaveTarget ResolveSaveTarget(const QString& fileName, const GFXSaveParams* param
   return target;
 }
 
-SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSaveParams* params, bool backup) {
+SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSaveParams* params,
+                           bool backup) {
   WaitCursor wait;
   const SaveTarget target = ResolveSaveTarget(fileName, params);
   SaveOutcome outcome{kImageFormatError, QStringLiteral("ErrSaveImgForm"), target.fileName};
@@ -138,7 +139,8 @@ SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSave
   return outcome;
 }
 
-int SaveImageFile(const QString& fileName, UDBuffer& document, const GFXSaveParams* params, bool quiet) {
+int SaveImageFile(const QString& fileName, UDBuffer& document, const GFXSaveParams* params,
+                  bool quiet) {
   const SaveOutcome outcome = WriteImageFile(fileName, document, params, !quiet);
   if (quiet) return outcome.result;
   if (outcome.result == kImageSaved) {

@@ -29,7 +29,9 @@ class SaveImageView {
 };
 namespace op {
 // The image windows' view of the saving road; not provided: the base class.
-struct ImageSaveView { using Signature = SaveImageView*(); };
+struct ImageSaveView {
+  using Signature = SaveImageView*();
+};
 }  // namespace op
 
 // The format a save uses and the file it writes: the parameters' format or the one that
@@ -54,11 +56,12 @@ struct SaveOutcome {
 // before any file is touched. The image's pixels are written without the transparency
 // and scratch flags (bits 24 and 25) and are left as they are. The old file is replaced
 // only by a completely written new one.
-SaveOutcome WriteImageFile(const QString& fileName, rasterkit::Buffer& image, const rasterkit::GFXSaveParams* params,
-                           bool backup);
+SaveOutcome WriteImageFile(const QString& fileName, rasterkit::Buffer& image,
+                           const rasterkit::GFXSaveParams* params, bool backup);
 
 // Saves a document. Not quiet: a backup of the old file (setting BackupFiles), a message
 // for each failure, the status text "OpCanceled" for a stop, and on success the
 // document takes the written file's full name and is clean, saved, no blank start and
 // image 0 of its file. Quiet: only the file is written.
-int SaveImageFile(const QString& fileName, UDBuffer& document, const rasterkit::GFXSaveParams* params, bool quiet);
+int SaveImageFile(const QString& fileName, UDBuffer& document,
+                  const rasterkit::GFXSaveParams* params, bool quiet);

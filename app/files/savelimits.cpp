@@ -1,6 +1,5 @@
 #include "files/savelimits.h"
 
-
 #include "rasterkit/gfxfiles.h"
 
 using rasterkit::GFXFile;

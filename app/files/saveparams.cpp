@@ -39,7 +39,8 @@ GFXSaveParams PreselectedSaveParams(const GFXFile& format, const GFXSaveParams& 
   if (document.grey && format.greyMask != 0) {
     params.bitsPerPixel = 8;
     params.grey = true;
-  } else if (document.bitsPerPixel == 0 || (document.bitsPerPixel == -1 && (format.colourMask & 0xFF) != 0)) {
+  } else if (document.bitsPerPixel == 0 ||
+             (document.bitsPerPixel == -1 && (format.colourMask & 0xFF) != 0)) {
     // Without depth buttons to correct it, the format's highest depth, or a depth chosen
     // by the colours, stays what it is rather than becoming 16 colours.
     params.bitsPerPixel = document.bitsPerPixel;

@@ -11,7 +11,9 @@ struct ByteView {
   const uint8_t* data = nullptr;
   size_t size = 0;
 
-  bool Has(uint64_t offset, uint64_t count) const { return offset <= size && count <= size - offset; }
+  bool Has(uint64_t offset, uint64_t count) const {
+    return offset <= size && count <= size - offset;
+  }
 
   // The bytes [offset, offset + count), or an empty view when they are not all there.
   ByteView Sub(uint64_t offset, uint64_t count) const {
@@ -31,8 +33,8 @@ struct ByteView {
   }
   bool U32(uint64_t offset, uint32_t& value) const {
     if (!Has(offset, 4)) return false;
-    value = uint32_t(data[offset]) | uint32_t(data[offset + 1]) << 8 | uint32_t(data[offset + 2]) << 16 |
-            uint32_t(data[offset + 3]) << 24;
+    value = uint32_t(data[offset]) | uint32_t(data[offset + 1]) << 8 |
+            uint32_t(data[offset + 2]) << 16 | uint32_t(data[offset + 3]) << 24;
     return true;
   }
   bool U64(uint64_t offset, uint64_t& value) const {
@@ -50,7 +52,8 @@ struct ByteView {
     const size_t span = avail < limit ? avail : limit;
     const void* end = std::memchr(data + offset, 0, span);
     if (!end) return false;
-    text.assign(reinterpret_cast<const char*>(data + offset), static_cast<const uint8_t*>(end) - (data + offset));
+    text.assign(reinterpret_cast<const char*>(data + offset),
+                static_cast<const uint8_t*>(end) - (data + offset));
     return true;
   }
 };

@@ -7,7 +7,9 @@ namespace {
 
 uint8_t Channel(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
-uint32_t Rgb(int r, int g, int b) { return uint32_t(Channel(r)) << 16 | uint32_t(Channel(g)) << 8 | Channel(b); }
+uint32_t Rgb(int r, int g, int b) {
+  return uint32_t(Channel(r)) << 16 | uint32_t(Channel(g)) << 8 | Channel(b);
+}
 
 // The colour the selector asks about, as 0x00RRGGBB; false for spaces and points this host
 // does not serve.
@@ -18,7 +20,8 @@ bool SourceColor(const PIColorServicesInfo& info, const ColorContext& context, u
       color = Rgb(c[0], c[1], c[2]);
       if (context.pickColor) {
         const uint8_t* prompt = info.selectorParameter.pickerPrompt;
-        const std::string text = prompt ? std::string(reinterpret_cast<const char*>(prompt + 1), prompt[0]) : "";
+        const std::string text =
+            prompt ? std::string(reinterpret_cast<const char*>(prompt + 1), prompt[0]) : "";
         color = context.pickColor(color, text, prompt != nullptr) & 0xFFFFFF;
       }
       return true;
@@ -26,15 +29,24 @@ bool SourceColor(const PIColorServicesInfo& info, const ColorContext& context, u
     case plugIncolorServicesConvertColor:
       switch (info.sourceSpace) {
         case plugIncolorServicesChosenSpace:
-        case plugIncolorServicesRGBSpace: color = Rgb(c[0], c[1], c[2]); return true;
-        case plugIncolorServicesGraySpace: color = Rgb(c[0], c[0], c[0]); return true;
-        case plugIncolorServicesCMYKSpace: color = CmykToRgb(c); return true;
-        default: return false;
+        case plugIncolorServicesRGBSpace:
+          color = Rgb(c[0], c[1], c[2]);
+          return true;
+        case plugIncolorServicesGraySpace:
+          color = Rgb(c[0], c[0], c[0]);
+          return true;
+        case plugIncolorServicesCMYKSpace:
+          color = CmykToRgb(c);
+          return true;
+        default:
+          return false;
       }
     case plugIncolorServicesSamplePoint: {
       const PIPoint16* point = info.selectorParameter.globalSamplePoint;
       const HostImage& image = context.image;
-      if (!point || point->v < 0 || point->h < 0 || point->v >= image.height || point->h >= image.width) return false;
+      if (!point || point->v < 0 || point->h < 0 || point->v >= image.height ||
+          point->h >= image.width)
+        return false;
       color = image.At(point->h, point->v) & 0xFFFFFF;
       return true;
     }
@@ -48,7 +60,8 @@ bool SourceColor(const PIColorServicesInfo& info, const ColorContext& context, u
         return true;
       }
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -82,15 +95,21 @@ PIOSErr ServeColorServices(PIColorServicesInfo& info, const ColorContext& contex
       c[1] = int16_t(g);
       c[2] = int16_t(b);
       break;
-    case plugIncolorServicesGraySpace: c[0] = int16_t((4 * g + 3 * r + b) >> 3); break;
-    case plugIncolorServicesCMYKSpace: RgbToCmyk(color, c); break;
-    default: return -1;
+    case plugIncolorServicesGraySpace:
+      c[0] = int16_t((4 * g + 3 * r + b) >> 3);
+      break;
+    case plugIncolorServicesCMYKSpace:
+      RgbToCmyk(color, c);
+      break;
+    default:
+      return -1;
   }
   info.resultGamutInfoValid = 0;
   return 0;
 }
 
-PIOSErr ServeGetProperty(PIType signature, PIType key, int32_t index, intptr_t* simple, PIHandle* complex,
+PIOSErr ServeGetProperty(PIType signature, PIType key, int32_t index, intptr_t* simple,
+                         PIHandle* complex,
                          const std::function<PIHandle(int32_t size)>& newHandle) {
   if (signature != PIFourCC("8BIM")) return -1;
   auto answer = [simple](intptr_t value) -> PIOSErr {

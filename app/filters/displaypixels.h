@@ -10,5 +10,6 @@
 constexpr int32_t kDisplayChunkBytes = 32768;
 
 // Hands each chunk to draw; maps with fewer than 3 bytes per column draw nothing.
-PIOSErr DisplayPixels(const PSPixelMap* source, const PIVRect* srcRect, int32_t dstRow, int32_t dstCol,
-                      void* platformContext, const std::function<void(const DisplayChunk&)>& draw);
+PIOSErr DisplayPixels(const PSPixelMap* source, const PIVRect* srcRect, int32_t dstRow,
+                      int32_t dstCol, void* platformContext,
+                      const std::function<void(const DisplayChunk&)>& draw);

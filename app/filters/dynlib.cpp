@@ -9,14 +9,19 @@ DynamicLibrary::~DynamicLibrary() {
   if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
 }
 void* DynamicLibrary::Symbol(const std::string& name) const {
-  return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name.c_str())) : nullptr;
+  return handle_
+             ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name.c_str()))
+             : nullptr;
 }
 #else
 #include <dlfcn.h>
 
-DynamicLibrary::DynamicLibrary(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+DynamicLibrary::DynamicLibrary(const std::string& path)
+    : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
 DynamicLibrary::~DynamicLibrary() {
   if (handle_) dlclose(handle_);
 }
-void* DynamicLibrary::Symbol(const std::string& name) const { return handle_ ? dlsym(handle_, name.c_str()) : nullptr; }
+void* DynamicLibrary::Symbol(const std::string& name) const {
+  return handle_ ? dlsym(handle_, name.c_str()) : nullptr;
+}
 #endif

@@ -51,9 +51,11 @@ void ReadExports(ByteView symbols, ByteView names, bool is64, ElfModule& module)
     symbols.U8(at + (is64 ? 5 : 13), other);
     symbols.U16(at + (is64 ? 6 : 14), index);
     const uint8_t binding = info >> 4, type = info & 0xF;
-    const bool exported = index != 0 && (binding == 1 || binding == 2) && type == 2 && (other & 3) == 0;
+    const bool exported =
+        index != 0 && (binding == 1 || binding == 2) && type == 2 && (other & 3) == 0;
     std::string text;
-    if (exported && names.CString(name, 4096, text) && !text.empty()) module.exports.push_back(std::move(text));
+    if (exported && names.CString(name, 4096, text) && !text.empty())
+      module.exports.push_back(std::move(text));
   }
 }
 
@@ -84,7 +86,8 @@ std::optional<ElfModule> ReadElfModule(ByteView file) {
     sectionTable = table32;
   }
   if (count == 0) return module;
-  if (entrySize < (module.is64 ? 64 : 40) || count > kElfMaxSections || namesIndex >= count) return std::nullopt;
+  if (entrySize < (module.is64 ? 64 : 40) || count > kElfMaxSections || namesIndex >= count)
+    return std::nullopt;
   std::vector<SectionHeader> sections(count);
   for (uint16_t i = 0; i < count; ++i)
     if (!ReadSectionHeader(file, module.is64, sectionTable + uint64_t(i) * entrySize, sections[i]))

@@ -46,7 +46,8 @@ bool ModuleFileStamp(const std::string& path, int32_t& size, int32_t& time) {
   if (error) return false;
   // The modification time stands in for the creation time, which not every file system
   // keeps; any change to the module moves it.
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count();
   size = int32_t(uint32_t(bytes));
   time = int32_t(uint32_t(uint64_t(seconds)));
   return true;
@@ -70,10 +71,12 @@ std::list<FileDesc> ParseCacheFile(const uint8_t* bytes, size_t size) {
   return entries;
 }
 
-CacheFiles::CacheFiles(std::string fileName) : fileName_(std::move(fileName)), lastMatch_(entries_.end()) {
+CacheFiles::CacheFiles(std::string fileName)
+    : fileName_(std::move(fileName)), lastMatch_(entries_.end()) {
   std::ifstream in(fileName_, std::ios::binary);
   if (!in) return;
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
   for (const FileDesc& e : ParseCacheFile(bytes.data(), bytes.size())) Append(e);
 }
 
@@ -107,7 +110,8 @@ bool CacheFiles::FindEntry(std::string& path, std::string& category, std::string
     // Changed: forget everything known about the module; reading it again adds back
     // what it still holds.
     const std::string module = path;
-    entries_.remove_if([&module](const FileDesc& e) { return SplitFilterKey(e.key).module == module; });
+    entries_.remove_if(
+        [&module](const FileDesc& e) { return SplitFilterKey(e.key).module == module; });
     lastPath_.clear();
     lastMatch_ = entries_.end();
     return false;
@@ -115,7 +119,8 @@ bool CacheFiles::FindEntry(std::string& path, std::string& category, std::string
   return false;
 }
 
-void CacheFiles::AddEntry(const std::string& key, const std::string& category, const std::string& name) {
+void CacheFiles::AddEntry(const std::string& key, const std::string& category,
+                          const std::string& name) {
   for (FileDesc& e : entries_) {
     if (e.key != key) continue;
     e.category = category;

@@ -55,7 +55,8 @@ extern "C" {
 
 PIBoolean AbortTrampoline() {
   // A Cancel once seen stays seen, whatever the next poll says.
-  if (!ActiveRun->cancelled && ActiveRun->callbacks.abort) ActiveRun->cancelled = ActiveRun->callbacks.abort();
+  if (!ActiveRun->cancelled && ActiveRun->callbacks.abort)
+    ActiveRun->cancelled = ActiveRun->callbacks.abort();
   return ActiveRun->cancelled;
 }
 void ProgressTrampoline(int32_t done, int32_t total) {
@@ -65,10 +66,13 @@ PIOSErr AdvanceTrampoline() { return ActiveRun->tiles.Advance(ActiveRun->block.r
 PIOSErr ColorTrampoline(PIColorServicesInfo* info) {
   return info ? ServeColorServices(*info, ActiveRun->colors) : PIOSErr(piParamErr);
 }
-PIOSErr DisplayTrampoline(const PSPixelMap* source, const PIVRect* rect, int32_t row, int32_t col, void* context) {
+PIOSErr DisplayTrampoline(const PSPixelMap* source, const PIVRect* rect, int32_t row, int32_t col,
+                          void* context) {
   return DisplayPixels(source, rect, row, col, context, ActiveRun->callbacks.display);
 }
-PIOSErr BufferAllocate(int32_t size, PIBufferID* id) { return ActiveRun->buffers.Allocate(size, id); }
+PIOSErr BufferAllocate(int32_t size, PIBufferID* id) {
+  return ActiveRun->buffers.Allocate(size, id);
+}
 char* BufferLock(PIBufferID id, PIBoolean) { return ActiveRun->buffers.Lock(id); }
 void BufferUnlock(PIBufferID) {}
 void BufferFree(PIBufferID id) { ActiveRun->buffers.Free(id); }
@@ -80,7 +84,8 @@ PIOSErr HandleSetSize(PIHandle h, int32_t size) { return ActiveRun->handles.SetS
 char* HandleLock(PIHandle h, PIBoolean) { return ActiveRun->handles.Lock(h); }
 void HandleUnlock(PIHandle) {}
 void HandleRecover(int32_t) {}
-PIOSErr PropertyGet(PIType signature, PIType key, int32_t index, intptr_t* simple, PIHandle* complex) {
+PIOSErr PropertyGet(PIType signature, PIType key, int32_t index, intptr_t* simple,
+                    PIHandle* complex) {
   return ServeGetProperty(signature, key, index, simple, complex,
                           [](int32_t size) { return ActiveRun->handles.New(size); });
 }
@@ -89,7 +94,8 @@ PIOSErr PropertySet(PIType, PIType, int32_t, intptr_t, PIHandle) { return 0; }
 }  // extern "C"
 
 PIRGBColor Color16(uint32_t rgb) {
-  return {uint16_t((rgb >> 16 & 0xFF) * 257), uint16_t((rgb >> 8 & 0xFF) * 257), uint16_t((rgb & 0xFF) * 257)};
+  return {uint16_t((rgb >> 16 & 0xFF) * 257), uint16_t((rgb >> 8 & 0xFF) * 257),
+          uint16_t((rgb & 0xFF) * 257)};
 }
 
 void ColorBytes(uint32_t rgb, uint8_t out[4]) {
@@ -103,7 +109,15 @@ void FillRecord(Run& run, const FilterRunRequest& q, const PIRect16& filterRect)
   FilterRecord& r = run.block.record;
   run.platform.hwnd = q.window;
   run.bufferProcs = {2, 5, BufferAllocate, BufferLock, BufferUnlock, BufferFree, BufferSpace};
-  run.handleProcs = {1, 7, HandleNew, HandleDispose, HandleSize, HandleSetSize, HandleLock, HandleUnlock, HandleRecover};
+  run.handleProcs = {1,
+                     7,
+                     HandleNew,
+                     HandleDispose,
+                     HandleSize,
+                     HandleSetSize,
+                     HandleLock,
+                     HandleUnlock,
+                     HandleRecover};
   run.imageProcs = {1, 1, Interpolate1D, Interpolate2D};
   run.propertyProcs = {1, 2, PropertyGet, PropertySet};
   r.abortProc = AbortTrampoline;
@@ -132,9 +146,10 @@ void FillRecord(Run& run, const FilterRunRequest& q, const PIRect16& filterRect)
   r.colorServices = ColorTrampoline;
   r.getPropertyObsolete = PropertyGet;
   r.supportsDummyChannels = r.supportsAbsolute = r.supportsPadding = r.samplingSupport = 1;
-  const bool whole = filterRect.top == 0 && filterRect.left == 0 && filterRect.bottom == q.image.height &&
-                     filterRect.right == q.image.width;
-  r.filterCase = q.maskBit != 0 || !whole ? filterCaseFlatImageWithSelection : filterCaseFlatImageNoSelection;
+  const bool whole = filterRect.top == 0 && filterRect.left == 0 &&
+                     filterRect.bottom == q.image.height && filterRect.right == q.image.width;
+  r.filterCase =
+      q.maskBit != 0 || !whole ? filterCaseFlatImageWithSelection : filterCaseFlatImageNoSelection;
   r.absNonLayerPlanes = 3;
   r.inPlaneBytes = r.outPlaneBytes = 1;
 }
@@ -180,14 +195,16 @@ int32_t FilterMaxSpace(int32_t width, int32_t height) {
   return int32_t(std::min<int64_t>(space, INT32_MAX));
 }
 
-int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks, FilterUnrunnable* unrunnable) {
+int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks,
+                    FilterUnrunnable* unrunnable) {
   if (unrunnable) *unrunnable = FilterUnrunnable::None;
   auto refuse = [unrunnable](FilterUnrunnable why) {
     if (unrunnable) *unrunnable = why;
     return kFilterFailed;
   };
   if (q.image.width <= 0 || q.image.height <= 0 || q.image.width > kFilterMaxDimension ||
-      q.image.height > kFilterMaxDimension || q.copy.width != q.image.width || q.copy.height != q.image.height)
+      q.image.height > kFilterMaxDimension || q.copy.width != q.image.width ||
+      q.copy.height != q.image.height)
     return refuse(FilterUnrunnable::TooLarge);
   const FilterKey key = SplitFilterKey(q.key);
   DynamicLibrary module(key.module);
@@ -198,8 +215,9 @@ int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks, F
                             int16_t(std::clamp(q.rect.left, 0, q.image.width)),
                             int16_t(std::clamp(q.rect.bottom + 1, 0, q.image.height)),
                             int16_t(std::clamp(q.rect.right + 1, 0, q.image.width))};
-  auto run = std::make_unique<Run>(callbacks, ColorContext{q.foreground, q.background, q.image, callbacks.pickColor},
-                                   TileSupplier(q.image, q.copy, q.maskBit, filterRect));
+  auto run = std::make_unique<Run>(
+      callbacks, ColorContext{q.foreground, q.background, q.image, callbacks.pickColor},
+      TileSupplier(q.image, q.copy, q.maskBit, filterRect));
   FillRecord(*run, q, filterRect);
   const ActiveRunScope scope(*run);
   const uint16_t savedWord = GetFPUCW();

@@ -7,7 +7,9 @@
 
 #include "filters/filterkey.h"
 
-std::string ModuleBaseName(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+std::string ModuleBaseName(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
+}
 
 std::optional<ModuleInfo> ReadModuleFile(const std::string& path) {
   std::error_code error;
@@ -15,7 +17,8 @@ std::optional<ModuleInfo> ReadModuleFile(const std::string& path) {
   if (error || size > kMaxModuleFileBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
   return ReadModule({bytes.data(), bytes.size()});
 }
 
@@ -27,7 +30,8 @@ std::optional<ModuleInfo> ScanPlugInFile(const std::string& path, const FilterFo
     return info;
   }
   for (const ModuleFilter& f : info->filters)
-    found(MakeFilterKey(path, f.entryPoint), f.category, f.name.empty() ? ModuleBaseName(path) : f.name);
+    found(MakeFilterKey(path, f.entryPoint), f.category,
+          f.name.empty() ? ModuleBaseName(path) : f.name);
   return info;
 }
 

@@ -11,7 +11,8 @@
 #include "filters/modulereader.h"
 
 // (key, category, name) of one filter.
-using FilterFound = std::function<void(const std::string& key, const std::string& category, const std::string& name)>;
+using FilterFound = std::function<void(const std::string& key, const std::string& category,
+                                       const std::string& name)>;
 
 // Module files larger than this are not read.
 constexpr uint64_t kMaxModuleFileBytes = uint64_t(1) << 28;

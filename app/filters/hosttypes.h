@@ -31,7 +31,7 @@ struct DisplayChunk {
 };
 
 struct HostCallbacks {
-  std::function<bool()> abort;                               // true: the user asked to stop
+  std::function<bool()> abort;  // true: the user asked to stop
   std::function<void(int32_t done, int32_t total)> progress;
   // Lets the user choose a colour; returns the chosen (or the unchanged) colour.
   std::function<uint32_t(uint32_t color, const std::string& prompt, bool hasPrompt)> pickColor;

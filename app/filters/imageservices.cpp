@@ -15,7 +15,8 @@ int Blend(int a, int b, uint32_t fraction) {
 
 // The source sample position along one axis: whole part and fraction; false outside
 // [first, last]. A position at the last sample has no neighbour to blend with.
-bool Position(PIFixed coord, int32_t first, int32_t last, int16_t method, int32_t& whole, uint32_t& fraction) {
+bool Position(PIFixed coord, int32_t first, int32_t last, int16_t method, int32_t& whole,
+              uint32_t& fraction) {
   if (method == 0) {
     whole = int32_t((int64_t(coord) + 0x8000) >> 16);
     fraction = 0;
@@ -28,15 +29,16 @@ bool Position(PIFixed coord, int32_t first, int32_t last, int16_t method, int32_
   return true;
 }
 
-bool Valid(const PSImagePlane* source, const PSImagePlane* destination, const PIRect16* area, const PIFixed* coords) {
+bool Valid(const PSImagePlane* source, const PSImagePlane* destination, const PIRect16* area,
+           const PIFixed* coords) {
   return source && destination && area && coords && source->data && destination->data &&
          source->bounds.top < source->bounds.bottom && source->bounds.left < source->bounds.right &&
          area->top >= destination->bounds.top && area->left >= destination->bounds.left &&
          area->bottom <= destination->bounds.bottom && area->right <= destination->bounds.right;
 }
 
-PIOSErr Resample(PSImagePlane* source, PSImagePlane* destination, PIRect16* area, PIFixed* coords, int16_t method,
-                 bool twoD) {
+PIOSErr Resample(PSImagePlane* source, PSImagePlane* destination, PIRect16* area, PIFixed* coords,
+                 int16_t method, bool twoD) {
   if (!Valid(source, destination, area, coords)) return piParamErr;
   const PIRect16& b = source->bounds;
   const int32_t width = area->right - area->left;
@@ -45,13 +47,15 @@ PIOSErr Resample(PSImagePlane* source, PSImagePlane* destination, PIRect16* area
       const int64_t i = int64_t(v - area->top) * width + (h - area->left);
       int32_t x = 0, y = v;
       uint32_t fx = 0, fy = 0;
-      if (!Position(coords[twoD ? 2 * i + 1 : i], b.left, b.right - 1, method, x, fx)) return piParamErr;
+      if (!Position(coords[twoD ? 2 * i + 1 : i], b.left, b.right - 1, method, x, fx))
+        return piParamErr;
       if (twoD && !Position(coords[2 * i], b.top, b.bottom - 1, method, y, fy)) return piParamErr;
       if (!twoD && (y < b.top || y >= b.bottom)) return piParamErr;
       const int top = Blend(*Sample(*source, y, x), fx ? *Sample(*source, y, x + 1) : 0, fx);
       int value = top;
       if (fy) {
-        const int bottom = Blend(*Sample(*source, y + 1, x), fx ? *Sample(*source, y + 1, x + 1) : 0, fx);
+        const int bottom =
+            Blend(*Sample(*source, y + 1, x), fx ? *Sample(*source, y + 1, x + 1) : 0, fx);
         value = Blend(top, bottom, fy);
       }
       *Sample(*destination, v, h) = uint8_t(value);
@@ -62,12 +66,12 @@ PIOSErr Resample(PSImagePlane* source, PSImagePlane* destination, PIRect16* area
 
 }  // namespace
 
-PIOSErr Interpolate1D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area, PIFixed* coords,
-                      int16_t method) {
+PIOSErr Interpolate1D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area,
+                      PIFixed* coords, int16_t method) {
   return Resample(source, destination, area, coords, method, false);
 }
 
-PIOSErr Interpolate2D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area, PIFixed* coords,
-                      int16_t method) {
+PIOSErr Interpolate2D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area,
+                      PIFixed* coords, int16_t method) {
   return Resample(source, destination, area, coords, method, true);
 }

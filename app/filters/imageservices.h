@@ -5,8 +5,8 @@
 #include "filters/pifilter.h"
 
 extern "C" {
-PIOSErr Interpolate1D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area, PIFixed* coords,
-                      int16_t method);
-PIOSErr Interpolate2D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area, PIFixed* coords,
-                      int16_t method);
+PIOSErr Interpolate1D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area,
+                      PIFixed* coords, int16_t method);
+PIOSErr Interpolate2D(PSImagePlane* source, PSImagePlane* destination, PIRect16* area,
+                      PIFixed* coords, int16_t method);
 }

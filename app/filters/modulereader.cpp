@@ -20,7 +20,8 @@ bool Exports(const std::vector<std::string>& exports, const std::string& name) {
   return !name.empty() && std::find(exports.begin(), exports.end(), name) != exports.end();
 }
 
-void AddIfFilter(const PluginResourceDesc& desc, const std::vector<std::string>& exports, ModuleInfo& info) {
+void AddIfFilter(const PluginResourceDesc& desc, const std::vector<std::string>& exports,
+                 ModuleInfo& info) {
   if (desc.kind != PIFourCC("8BFM") || !Exports(exports, desc.entryPoint)) return;
   info.filters.push_back({desc.category, desc.name, desc.entryPoint});
 }
@@ -47,7 +48,8 @@ ModuleInfo FromElf(const ElfModule& elf) {
   info.format = elf.is64 ? ModuleFormat::ELF64 : ModuleFormat::ELF32;
   const uint32_t entryProperty = EntryPropertyFor(0, elf.machine);
   info.arch = ArchOf(entryProperty);
-  for (const ByteView& record : elf.piplRecords) AddIfFilter(ParsePipl(record, entryProperty), elf.exports, info);
+  for (const ByteView& record : elf.piplRecords)
+    AddIfFilter(ParsePipl(record, entryProperty), elf.exports, info);
   return info;
 }
 

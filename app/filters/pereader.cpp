@@ -11,7 +11,8 @@ struct Section {
 
 class Image {
  public:
-  Image(ByteView file, std::vector<Section> sections) : file_(file), sections_(std::move(sections)) {}
+  Image(ByteView file, std::vector<Section> sections)
+      : file_(file), sections_(std::move(sections)) {}
 
   // The file offset of count bytes at rva, when they all lie in one section's raw data.
   std::optional<uint64_t> Offset(uint32_t rva, uint64_t count) const {
@@ -82,7 +83,8 @@ std::vector<DirEntry> DirEntries(ByteView dir, uint32_t offset) {
   return entries;
 }
 
-void ReadResources(const Image& image, ByteView file, uint32_t rva, uint32_t size, PeModule& module) {
+void ReadResources(const Image& image, ByteView file, uint32_t rva, uint32_t size,
+                   PeModule& module) {
   const auto base = image.Offset(rva, size);
   if (!base) return;
   const ByteView dir = file.Sub(*base, size);
@@ -136,7 +138,8 @@ std::optional<PeModule> ReadPeModule(ByteView file) {
   PeModule module;
   uint16_t sectionCount = 0, optionalSize = 0, magic = 0;
   const uint64_t coff = uint64_t(peOffset) + 4;
-  if (!file.U16(coff, module.machine) || !file.U16(coff + 2, sectionCount) || !file.U16(coff + 16, optionalSize))
+  if (!file.U16(coff, module.machine) || !file.U16(coff + 2, sectionCount) ||
+      !file.U16(coff + 16, optionalSize))
     return std::nullopt;
   const uint64_t optional = coff + 20;
   if (!file.U16(optional, magic) || (magic != 0x10B && magic != 0x20B)) return std::nullopt;
@@ -156,8 +159,8 @@ std::optional<PeModule> ReadPeModule(ByteView file) {
   for (uint16_t i = 0; i < sectionCount; ++i) {
     const uint64_t at = optional + optionalSize + uint64_t(i) * 40;
     Section s{};
-    if (!file.U32(at + 8, s.virtualSize) || !file.U32(at + 12, s.virtualAddress) || !file.U32(at + 16, s.rawSize) ||
-        !file.U32(at + 20, s.rawOffset))
+    if (!file.U32(at + 8, s.virtualSize) || !file.U32(at + 12, s.virtualAddress) ||
+        !file.U32(at + 16, s.rawSize) || !file.U32(at + 20, s.rawOffset))
       return std::nullopt;
     sections.push_back(s);
   }

@@ -11,11 +11,11 @@
 #include "filters/byteview.h"
 
 struct PeResource {
-  std::string type;        // the type's name in upper case ("PIPL"); types given by number are left out
-  bool hasId = false;      // the resource is named by a number
+  std::string type;    // the type's name in upper case ("PIPL"); types given by number are left out
+  bool hasId = false;  // the resource is named by a number
   uint32_t id = 0;
-  std::string name;        // the resource's name when it is not a number
-  ByteView data;           // inside the file's bytes
+  std::string name;  // the resource's name when it is not a number
+  ByteView data;     // inside the file's bytes
 };
 
 struct PeModule {

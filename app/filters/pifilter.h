@@ -118,10 +118,10 @@ struct PIImageServicesProcs {
   PIResampleProc interpolate2DProc;
 };
 
-using GetPropertyProc = PIOSErr (*)(PIType signature, PIType key, int32_t index, intptr_t* simpleProperty,
-                                    PIHandle* complexProperty);
-using SetPropertyProc = PIOSErr (*)(PIType signature, PIType key, int32_t index, intptr_t simpleProperty,
-                                    PIHandle complexProperty);
+using GetPropertyProc = PIOSErr (*)(PIType signature, PIType key, int32_t index,
+                                    intptr_t* simpleProperty, PIHandle* complexProperty);
+using SetPropertyProc = PIOSErr (*)(PIType signature, PIType key, int32_t index,
+                                    intptr_t simpleProperty, PIHandle complexProperty);
 
 struct PIPropertyProcs {
   int16_t propertyProcsVersion;
@@ -176,8 +176,8 @@ struct PSPixelMap {
   void* baseAddr;
 };
 
-using DisplayPixelsProc = PIOSErr (*)(const PSPixelMap* source, const PIVRect* srcRect, int32_t dstRow,
-                                      int32_t dstCol, void* platformContext);
+using DisplayPixelsProc = PIOSErr (*)(const PSPixelMap* source, const PIVRect* srcRect,
+                                      int32_t dstRow, int32_t dstCol, void* platformContext);
 
 struct FilterRecord {
   int32_t serialNumber;
@@ -238,8 +238,10 @@ struct FilterRecord {
   PIFixed inputRate, maskRate;
   ColorServicesProc colorServices;
   int16_t inLayerPlanes, inTransparencyMask, inLayerMasks, inInvertedLayerMasks, inNonLayerPlanes;
-  int16_t outLayerPlanes, outTransparencyMask, outLayerMasks, outInvertedLayerMasks, outNonLayerPlanes;
-  int16_t absLayerPlanes, absTransparencyMask, absLayerMasks, absInvertedLayerMasks, absNonLayerPlanes;
+  int16_t outLayerPlanes, outTransparencyMask, outLayerMasks, outInvertedLayerMasks,
+      outNonLayerPlanes;
+  int16_t absLayerPlanes, absTransparencyMask, absLayerMasks, absInvertedLayerMasks,
+      absNonLayerPlanes;
   int16_t inPreDummyPlanes, inPostDummyPlanes, outPreDummyPlanes, outPostDummyPlanes;
   int32_t inColumnBytes, inPlaneBytes, outColumnBytes, outPlaneBytes;
   PIImageServicesProcs* imageServicesProcs;
@@ -266,7 +268,8 @@ struct FilterRecord {
 };
 
 // The entry point every filter exports.
-using PIFilterEntry = void (*)(int16_t selector, FilterRecord* record, intptr_t* data, int16_t* result);
+using PIFilterEntry = void (*)(int16_t selector, FilterRecord* record, intptr_t* data,
+                               int16_t* result);
 
 }  // extern "C"
 
@@ -280,7 +283,8 @@ static_assert(sizeof(PSImagePlane) == 24 && offsetof(PSImagePlane, rowBytes) == 
 static_assert(sizeof(PIImageServicesProcs) == 20);
 static_assert(sizeof(PIPropertyProcs) == 20);
 static_assert(offsetof(PIColorServicesInfo, colorComponents) == 28 &&
-              offsetof(PIColorServicesInfo, selectorParameter) == 44 && sizeof(PIColorServicesInfo) == 52);
+              offsetof(PIColorServicesInfo, selectorParameter) == 44 &&
+              sizeof(PIColorServicesInfo) == 52);
 static_assert(offsetof(PSPixelMap, baseAddr) == 36);
 static_assert(offsetof(FilterRecord, abortProc) == 4);
 static_assert(offsetof(FilterRecord, imageSize) == 28);

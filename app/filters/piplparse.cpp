@@ -59,7 +59,8 @@ PluginResourceDesc ParsePipl(ByteView resource, uint32_t entryProperty) {
   uint64_t at = 10;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t vendor = 0, key = 0, length = 0;
-    if (!resource.U32(at, vendor) || !resource.U32(at + 4, key) || !resource.U32(at + 12, length)) break;
+    if (!resource.U32(at, vendor) || !resource.U32(at + 4, key) || !resource.U32(at + 12, length))
+      break;
     const ByteView data = resource.Sub(at + 16, length);
     if (!resource.Has(at + 16, length)) break;
     if (vendor == kVendor) {

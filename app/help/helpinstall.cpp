@@ -14,7 +14,8 @@ QUrl HelpPageUrl(const QString& helpFile, int context) {
   const QFileInfo file(helpFile);
   QString page = file.absoluteFilePath();
   if (file.suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) != 0)
-    page = file.dir().filePath(QStringLiteral("help/") + file.completeBaseName().toLower() + QStringLiteral(".html"));
+    page = file.dir().filePath(QStringLiteral("help/") + file.completeBaseName().toLower() +
+                               QStringLiteral(".html"));
   QUrl url = QUrl::fromLocalFile(QDir::cleanPath(page));
   if (context != 0) url.setFragment(QString::number(context));
   return url;
@@ -24,8 +25,9 @@ void InstallHelp(UnitHub& units, UrlOpener open) {
   if (!open) open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   units.Provide<op::ShowHelp>([&units, open = std::move(open)](int context) {
     // Without the effect host nothing switches help files: the program's stays.
-    const QString file = units.Has<op::CurrentHelpFile>() ? units.Call<op::CurrentHelpFile>()
-                                                          : ProgramDir + Translate(QStringLiteral("HelpFile"));
+    const QString file = units.Has<op::CurrentHelpFile>()
+                             ? units.Call<op::CurrentHelpFile>()
+                             : ProgramDir + Translate(QStringLiteral("HelpFile"));
     open(HelpPageUrl(file, context));
   });
 }

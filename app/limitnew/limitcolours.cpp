@@ -43,7 +43,8 @@ int32_t PutAdaptivePalette(UDBuffer& doc, Palette& palette, const LimitColorsCho
   const int32_t cells = std::min(Prefs().PaletteCount, kMaxEntries);
   Palette shown = palette;
   SortPaletteByHsv(shown.data(), cells, key == rasterkit::kNoKey ? 0 : 1);
-  for (int32_t i = 0; i < cells; ++i) Units().Call<op::SetPaletteEntry>(i, EntryRgb(shown.data(), i));
+  for (int32_t i = 0; i < cells; ++i)
+    Units().Call<op::SetPaletteEntry>(i, EntryRgb(shown.data(), i));
   return made;
 }
 

@@ -14,7 +14,7 @@ enum class LimitOperation : int32_t {
 
 struct LimitColorsChoice {
   LimitOperation operation = LimitOperation::PutColorsToFastPalette;
-  int32_t limit = 234;          // 2..256
+  int32_t limit = 234;  // 2..256
   bool dither = true;
   bool keepBackground = false;  // the background colour stays and takes palette entry 0
 };

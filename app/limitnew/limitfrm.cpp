@@ -31,7 +31,8 @@ QPushButton* Button(QDialog* form, const char* name, const char* text) {
 
 }  // namespace
 
-TLimitColorsForm::TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice) : QDialog(parent), choice_(choice) {
+TLimitColorsForm::TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice)
+    : QDialog(parent), choice_(choice) {
   setObjectName(QStringLiteral("LimitColorsForm"));
   setWindowTitle(QStringLiteral("Limit Colors"));
   auto* limitLab = new QLabel(QStringLiteral("Limit Colors to"), this);
@@ -50,7 +51,8 @@ TLimitColorsForm::TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice) :
   auto* operation = new QGroupBox(QStringLiteral("Operation"), this);
   operation->setObjectName(QStringLiteral("Operation"));
   auto* operationLayout = new QVBoxLayout(operation);
-  const char* const items[3] = {"Put Colors to Fast Palette", "Use Fast Palette", "Create Fast Palette Only"};
+  const char* const items[3] = {"Put Colors to Fast Palette", "Use Fast Palette",
+                                "Create Fast Palette Only"};
   for (int i = 0; i < 3; ++i) {
     OperationItems[i] = new QRadioButton(QString::fromLatin1(items[i]), operation);
     operationLayout->addWidget(OperationItems[i]);

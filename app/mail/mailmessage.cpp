@@ -10,8 +10,8 @@ bool HasLineBreak(const QString& field) {
 }
 
 bool IsMailAddress(const QString& address) {
-  static const QRegularExpression pattern(QStringLiteral(
-      R"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)*$)"));
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)*$)"));
   return address.size() <= 254 && pattern.match(address).hasMatch() &&
          !address.startsWith(QLatin1Char('.')) && !address.contains(QStringLiteral("..")) &&
          !address.contains(QStringLiteral(".@"));

@@ -148,7 +148,8 @@ void TSendImageForm::RestoreFields() {
   const auto store = OpenUserSettings();
   store->beginGroup(kStore);
   const auto text = [&store](const char* key, QLineEdit* edit) {
-    if (store->contains(QLatin1String(key))) edit->setText(store->value(QLatin1String(key)).toString());
+    if (store->contains(QLatin1String(key)))
+      edit->setText(store->value(QLatin1String(key)).toString());
   };
   text("FromEdit.Text", FromEdit);
   text("SMTPServerEdit.Text", SMTPServerEdit);
@@ -197,9 +198,9 @@ bool TSendImageForm::CheckFields() {
   struct Check {
     QLineEdit* edit;
     bool address, optional;
-  } checks[] = {{FromEdit, true, false},      {ToEdit, true, false},
-                {ReplyToEdit, true, true},    {SubjectEdit, false, true},
-                {FromNameEdit, false, true},  {SMTPServerEdit, false, false},
+  } checks[] = {{FromEdit, true, false},     {ToEdit, true, false},
+                {ReplyToEdit, true, true},   {SubjectEdit, false, true},
+                {FromNameEdit, false, true}, {SMTPServerEdit, false, false},
                 {UserIDEdit, false, true}};
   for (const Check& c : checks) {
     const QString value = c.edit->text().trimmed();
@@ -245,10 +246,9 @@ QString TSendImageForm::PrepareAttachment() {
 bool TSendImageForm::AskPassword(const QString& user) {
   if (user.isEmpty() || (session_.user == user && !session_.password.isEmpty())) return true;
   bool ok = false;
-  const QString password =
-      QInputDialog::getText(this, windowTitle(), Translate(QStringLiteral("MailPassword")) +
-                                                     QLatin1Char(' ') + user,
-                            QLineEdit::Password, QString(), &ok);
+  const QString password = QInputDialog::getText(
+      this, windowTitle(), Translate(QStringLiteral("MailPassword")) + QLatin1Char(' ') + user,
+      QLineEdit::Password, QString(), &ok);
   if (!ok) return false;
   session_.user = user;
   session_.password = password;
@@ -260,8 +260,8 @@ SmtpResult TSendImageForm::Deliver(const SmtpAccount& account, const QByteArray&
   std::atomic<qint64> sent{0};
   SmtpResult result;
   const QString from = FromEdit->text().trimmed(), to = ToEdit->text().trimmed();
-  QProgressDialog progress(Translate(QStringLiteral("Sending")), Translate(QStringLiteral("Cancel")),
-                           0, 100, this);
+  QProgressDialog progress(Translate(QStringLiteral("Sending")),
+                           Translate(QStringLiteral("Cancel")), 0, 100, this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(300);
   QThread* worker = QThread::create([&] {
@@ -293,9 +293,9 @@ void TSendImageForm::SendBtnClick() {
   }
   while (FromEdit->text().trimmed().isEmpty()) {
     bool ok = false;
-    const QString from = QInputDialog::getText(this, Translate(QStringLiteral("Missing From Address")),
-                                               Translate(QStringLiteral("Enter From Address:")),
-                                               QLineEdit::Normal, QString(), &ok);
+    const QString from = QInputDialog::getText(
+        this, Translate(QStringLiteral("Missing From Address")),
+        Translate(QStringLiteral("Enter From Address:")), QLineEdit::Normal, QString(), &ok);
     if (!ok) return;
     FromEdit->setText(from);
   }
@@ -349,10 +349,10 @@ void TSendImageForm::SendBtnClick() {
         return;
       case SmtpOutcome::AuthenticationFailed: {
         bool ok = false;
-        const QString user = QInputDialog::getText(
-            this, Translate(QStringLiteral("Authentication Failed")),
-            Translate(QStringLiteral("Enter correct User ID:")), QLineEdit::Normal,
-            UserIDEdit->text(), &ok);
+        const QString user =
+            QInputDialog::getText(this, Translate(QStringLiteral("Authentication Failed")),
+                                  Translate(QStringLiteral("Enter correct User ID:")),
+                                  QLineEdit::Normal, UserIDEdit->text(), &ok);
         if (!ok) return;
         UserIDEdit->setText(user);
         session_.password.clear();  // asked again for the retry

@@ -42,14 +42,12 @@ class TSendImageForm : public QDialog {
   // sends the image's own file.
   QString TemporaryFile() const { return temporaryFile_; }
 
-  QLineEdit *FromEdit = nullptr, *ToEdit = nullptr, *SubjectEdit = nullptr,
-            *FromNameEdit = nullptr, *ReplyToEdit = nullptr, *SMTPServerEdit = nullptr,
-            *UserIDEdit = nullptr;
+  QLineEdit *FromEdit = nullptr, *ToEdit = nullptr, *SubjectEdit = nullptr, *FromNameEdit = nullptr,
+            *ReplyToEdit = nullptr, *SMTPServerEdit = nullptr, *UserIDEdit = nullptr;
   QSpinBox* PortEdit = nullptr;
   QComboBox* SecurityCombo = nullptr;
   QPlainTextEdit* Body = nullptr;
-  QPushButton *SendBtn = nullptr, *AdvancedBtn = nullptr, *HelpBtn = nullptr,
-              *CancelBtn = nullptr;
+  QPushButton *SendBtn = nullptr, *AdvancedBtn = nullptr, *HelpBtn = nullptr, *CancelBtn = nullptr;
 
  protected:
   void done(int result) override;

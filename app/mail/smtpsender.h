@@ -20,10 +20,10 @@ struct SmtpAccount {
 
 enum class SmtpOutcome {
   Sent,
-  Failed,               // anything else, with the server's or libcurl's words in detail
+  Failed,  // anything else, with the server's or libcurl's words in detail
   RecipientNotFound,
   AuthenticationFailed,
-  NotEncrypted,         // the server offers no STARTTLS, or plain text to another machine
+  NotEncrypted,  // the server offers no STARTTLS, or plain text to another machine
   Cancelled,
 };
 

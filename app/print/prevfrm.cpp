@@ -11,14 +11,15 @@
 PreviewPlacement ComputePreviewPlacement(QSize screen, QSize image) {
   PreviewPlacement placement;
   if (image.isEmpty()) return placement;
-  const double factor =
-      std::min({static_cast<double>(screen.height()) / image.height(),
-                static_cast<double>(screen.width()) / image.width(), 1.0});
+  const double factor = std::min({static_cast<double>(screen.height()) / image.height(),
+                                  static_cast<double>(screen.width()) / image.width(), 1.0});
   placement.zoom = std::max(1, static_cast<int>(std::trunc(factor * 10000)));
-  const int width = std::max<int>(1, static_cast<int>(int64_t{image.width()} * placement.zoom / 10000));
+  const int width =
+      std::max<int>(1, static_cast<int>(int64_t{image.width()} * placement.zoom / 10000));
   const int height =
       std::max<int>(1, static_cast<int>(int64_t{image.height()} * placement.zoom / 10000));
-  placement.shown = QRect((screen.width() - width) / 2, (screen.height() - height) / 2, width, height);
+  placement.shown =
+      QRect((screen.width() - width) / 2, (screen.height() - height) / 2, width, height);
   return placement;
 }
 

@@ -63,7 +63,8 @@ void PrintCommands::PrinterSetup1Click() {
 void PrintCommands::Preview1Click() {
   UDBuffer* document = Workspace().ActiveBuffer;
   if (document == nullptr || document->Empty()) return;
-  const QScreen* screen = mainForm_.screen() ? mainForm_.screen() : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      mainForm_.screen() ? mainForm_.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   ToolSuspension suspended;
   TPreviewForm form(*document, screen->geometry(), &mainForm_);

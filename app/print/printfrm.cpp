@@ -247,8 +247,9 @@ bool TPrintForm::ChooseOutputFile() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString stem = QFileInfo(setup_.fields.fileName).completeBaseName();
   const QString name = QFileDialog::getSaveFileName(
-      this, windowTitle(), folder + QLatin1Char('/') + (stem.isEmpty() ? QStringLiteral("image") : stem) +
-                               QStringLiteral(".pdf"),
+      this, windowTitle(),
+      folder + QLatin1Char('/') + (stem.isEmpty() ? QStringLiteral("image") : stem) +
+          QStringLiteral(".pdf"),
       QStringLiteral("PDF (*.pdf)"));
   if (name.isEmpty()) return false;
   printer_.setOutputFileName(name);

@@ -57,8 +57,8 @@ class TPrintForm : public QDialog {
   QLabel* ImgZoomLabel = nullptr;
   QCheckBox* Stretch2Fit = nullptr;
   QLineEdit *Header = nullptr, *Footer = nullptr;
-  QPushButton *HdrFontBtn = nullptr, *FtrFontBtn = nullptr, *PrintBtn = nullptr,
-              *HelpBtn = nullptr, *CancelBtn = nullptr;
+  QPushButton *HdrFontBtn = nullptr, *FtrFontBtn = nullptr, *PrintBtn = nullptr, *HelpBtn = nullptr,
+              *CancelBtn = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -28,10 +28,10 @@ int PrintedExtent(int extent, double scale) {
 PrintPlacement ComputePrintPlacement(const PrintRequest& r) {
   PrintPlacement placement;
   if (r.imageWidth <= 0 || r.imageHeight <= 0) return placement;
-  const double scale =
-      r.stretchToFit ? std::min(static_cast<double>(r.printableWidth) / r.imageWidth,
-                                static_cast<double>(r.printableHeight) / r.imageHeight)
-                     : r.zoomPercent * 3 * 0.01;
+  const double scale = r.stretchToFit
+                           ? std::min(static_cast<double>(r.printableWidth) / r.imageWidth,
+                                      static_cast<double>(r.printableHeight) / r.imageHeight)
+                           : r.zoomPercent * 3 * 0.01;
   placement.width = PrintedExtent(r.imageWidth, scale);
   placement.height = PrintedExtent(r.imageHeight, scale);
   placement.x = Place(r.printableWidth, placement.width, r.horizontal);

@@ -16,11 +16,13 @@ SaneLibrary::~SaneLibrary() {
 std::vector<SaneLibrary::Device> SaneLibrary::Devices() const {
   std::vector<Device> devices;
   const SANE_Device** list = nullptr;
-  if (!available_ || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr) return devices;
+  if (!available_ || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr)
+    return devices;
   for (; *list != nullptr; ++list) {
     const SANE_Device& d = **list;
     const QString description = QStringLiteral("%1 %2 (%3)")
-                                    .arg(QString::fromUtf8(d.vendor ? d.vendor : ""), QString::fromUtf8(d.model ? d.model : ""),
+                                    .arg(QString::fromUtf8(d.vendor ? d.vendor : ""),
+                                         QString::fromUtf8(d.model ? d.model : ""),
                                          QString::fromUtf8(d.type ? d.type : ""));
     devices.push_back({QString::fromUtf8(d.name ? d.name : ""), description.simplified()});
   }
@@ -53,7 +55,9 @@ bool IsNumber(const SANE_Option_Descriptor* d) {
          d->size == static_cast<SANE_Int>(sizeof(SANE_Word));
 }
 
-double FromWord(const SANE_Option_Descriptor* d, SANE_Word w) { return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : w; }
+double FromWord(const SANE_Option_Descriptor* d, SANE_Word w) {
+  return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : w;
+}
 
 // The smallest and largest value an option's constraint allows; none without a constraint.
 std::optional<std::pair<double, double>> NumberRange(const SANE_Option_Descriptor* d) {
@@ -75,7 +79,8 @@ std::optional<double> SaneDevice::NumberOption(int index) const {
   const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, index);
   if (!IsNumber(d)) return std::nullopt;
   SANE_Word w = 0;
-  if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD) return std::nullopt;
+  if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
+    return std::nullopt;
   return FromWord(d, w);
 }
 
@@ -83,7 +88,9 @@ void SaneDevice::SetNumberOption(int index, double value) {
   if (index < 0) return;
   const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, index);
   if (!IsNumber(d)) return;
-  SANE_Word w = d->type == SANE_TYPE_FIXED ? SANE_FIX(value) : static_cast<SANE_Word>(value + (value < 0 ? -0.5 : 0.5));
+  SANE_Word w = d->type == SANE_TYPE_FIXED
+                    ? SANE_FIX(value)
+                    : static_cast<SANE_Word>(value + (value < 0 ? -0.5 : 0.5));
   sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, &w, nullptr);
 }
 
@@ -92,11 +99,14 @@ ScanChoices SaneDevice::Choices() const {
   const int mode = FindOption(SANE_NAME_SCAN_MODE);
   if (mode >= 0) {
     const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, mode);
-    if (d->type == SANE_TYPE_STRING && d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->size > 0) {
-      for (const SANE_String_Const* s = d->constraint.string_list; s != nullptr && *s != nullptr; ++s)
+    if (d->type == SANE_TYPE_STRING && d->constraint_type == SANE_CONSTRAINT_STRING_LIST &&
+        d->size > 0) {
+      for (const SANE_String_Const* s = d->constraint.string_list; s != nullptr && *s != nullptr;
+           ++s)
         choices.modes << QString::fromUtf8(*s);
       std::vector<char> value(static_cast<size_t>(d->size) + 1, '\0');
-      if (sane_control_option(handle_, mode, SANE_ACTION_GET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD)
+      if (sane_control_option(handle_, mode, SANE_ACTION_GET_VALUE, value.data(), nullptr) ==
+          SANE_STATUS_GOOD)
         choices.mode = QString::fromUtf8(value.data());
     }
   }
@@ -108,13 +118,15 @@ ScanChoices SaneDevice::Choices() const {
       std::tie(choices.resolutionMin, choices.resolutionMax) = *range;
     }
   }
-  const char* const corners[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X, SANE_NAME_SCAN_BR_Y};
+  const char* const corners[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
+                                 SANE_NAME_SCAN_BR_Y};
   double values[4], low[4], high[4];
   choices.hasArea = true;
   for (int i = 0; i < 4 && choices.hasArea; ++i) {
     const int index = FindOption(corners[i]);
     const std::optional<double> value = NumberOption(index);
-    const SANE_Option_Descriptor* d = index >= 0 ? sane_get_option_descriptor(handle_, index) : nullptr;
+    const SANE_Option_Descriptor* d =
+        index >= 0 ? sane_get_option_descriptor(handle_, index) : nullptr;
     const auto range = d != nullptr ? NumberRange(d) : std::nullopt;
     choices.hasArea = value && range && d->unit == SANE_UNIT_MM;
     if (choices.hasArea) {
@@ -137,11 +149,13 @@ void SaneDevice::Apply(const ScanSettings& settings) {
     if (d->type == SANE_TYPE_STRING && d->size > 0) {
       std::vector<char> value(static_cast<size_t>(d->size), '\0');
       const QByteArray text = settings.mode->toUtf8();
-      std::memcpy(value.data(), text.constData(), std::min<size_t>(static_cast<size_t>(text.size()), value.size() - 1));
+      std::memcpy(value.data(), text.constData(),
+                  std::min<size_t>(static_cast<size_t>(text.size()), value.size() - 1));
       sane_control_option(handle_, mode, SANE_ACTION_SET_VALUE, value.data(), nullptr);
     }
   }
-  if (settings.resolution) SetNumberOption(FindOption(SANE_NAME_SCAN_RESOLUTION), *settings.resolution);
+  if (settings.resolution)
+    SetNumberOption(FindOption(SANE_NAME_SCAN_RESOLUTION), *settings.resolution);
   if (settings.area) {
     SetNumberOption(FindOption(SANE_NAME_SCAN_TL_X), settings.area->left);
     SetNumberOption(FindOption(SANE_NAME_SCAN_TL_Y), settings.area->top);
@@ -191,7 +205,9 @@ ScanOutcome SaneDevice::Read(const std::function<void(int)>& progress) {
       frames.Append(std::span(buffer.data(), static_cast<size_t>(length)));
       read += length;
       if (progress)
-        progress(allBytes > 0 ? static_cast<int>(std::clamp<int64_t>((frame * frameBytes + read) * 100 / allBytes, 0, 100)) : -1);
+        progress(allBytes > 0 ? static_cast<int>(std::clamp<int64_t>(
+                                    (frame * frameBytes + read) * 100 / allBytes, 0, 100))
+                              : -1);
     }
     if (parameters.last_frame) break;
   }

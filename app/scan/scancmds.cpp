@@ -25,7 +25,9 @@ namespace {
 
 const QString kScanSourceKey = QStringLiteral("Preferences/ScanSource");
 
-void ReportScanFailure() { ShowMessageByKey(QStringLiteral("ErrScan"), QStringLiteral("Err"), MessageKind::Warning); }
+void ReportScanFailure() {
+  ShowMessageByKey(QStringLiteral("ErrScan"), QStringLiteral("Err"), MessageKind::Warning);
+}
 
 // Switches the library's progress display off for as long as it lives.
 class QuietLibraryProgress {
@@ -91,10 +93,12 @@ void Acquire1Click(ScanState& state) {
 void PlaceScannedImage(std::span<const uint8_t> dib) {
   const QuietLibraryProgress quiet;
   try {
-    if (dib.size() >= 4 && rasterkit::GetLE32(dib.data()) == 12) throw rasterkit::EInvalidImage("core header");
+    if (dib.size() >= 4 && rasterkit::GetLE32(dib.data()) == 12)
+      throw rasterkit::EInvalidImage("core header");
     const rasterkit::DibLayout layout = rasterkit::ValidateDib(dib);
     const int32_t width = static_cast<int32_t>(rasterkit::GetLE32(layout.header.data() + 4));
-    const int32_t height = std::abs(static_cast<int32_t>(rasterkit::GetLE32(layout.header.data() + 8)));
+    const int32_t height =
+        std::abs(static_cast<int32_t>(rasterkit::GetLE32(layout.header.data() + 8)));
     if (MainForm) {
       MainForm->NewImageWidth = width;
       MainForm->NewImageHeight = height;

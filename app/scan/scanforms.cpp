@@ -35,7 +35,8 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   return buttons;
 }
 
-QDoubleSpinBox* Millimetres(QWidget* parent, const char* name, double low, double high, double value) {
+QDoubleSpinBox* Millimetres(QWidget* parent, const char* name, double low, double high,
+                            double value) {
   auto* field = new QDoubleSpinBox(parent);
   field->setObjectName(QLatin1String(name));
   field->setDecimals(1);
@@ -47,8 +48,8 @@ QDoubleSpinBox* Millimetres(QWidget* parent, const char* name, double low, doubl
 
 }  // namespace
 
-TSelectSourceForm::TSelectSourceForm(const std::vector<SaneLibrary::Device>& devices, const QString& current,
-                                     QWidget* parent)
+TSelectSourceForm::TSelectSourceForm(const std::vector<SaneLibrary::Device>& devices,
+                                     const QString& current, QWidget* parent)
     : QDialog(parent), devices_(devices) {
   setObjectName(QStringLiteral("SelectSourceForm"));
   setWindowTitle(QStringLiteral("Select Source"));
@@ -59,7 +60,9 @@ TSelectSourceForm::TSelectSourceForm(const std::vector<SaneLibrary::Device>& dev
   layout->addWidget(label);
   layout->addWidget(Sources);
   for (const SaneLibrary::Device& device : devices_) {
-    Sources->addItem(device.description.isEmpty() ? device.name : device.name + QStringLiteral("  -  ") + device.description);
+    Sources->addItem(device.description.isEmpty()
+                         ? device.name
+                         : device.name + QStringLiteral("  -  ") + device.description);
     if (device.name == current) Sources->setCurrentRow(Sources->count() - 1);
   }
   if (Sources->currentRow() < 0 && Sources->count() > 0) Sources->setCurrentRow(0);
@@ -75,10 +78,13 @@ TSelectSourceForm::TSelectSourceForm(const std::vector<SaneLibrary::Device>& dev
 
 QString TSelectSourceForm::Chosen() const {
   const int row = Sources->currentRow();
-  return row >= 0 && row < static_cast<int>(devices_.size()) ? devices_[static_cast<size_t>(row)].name : QString();
+  return row >= 0 && row < static_cast<int>(devices_.size())
+             ? devices_[static_cast<size_t>(row)].name
+             : QString();
 }
 
-TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSettings& previous, QWidget* parent)
+TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSettings& previous,
+                                   QWidget* parent)
     : QDialog(parent), choices_(choices) {
   setObjectName(QStringLiteral("ScanOptionsForm"));
   setWindowTitle(QStringLiteral("Scan"));
@@ -87,7 +93,8 @@ TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSetting
   Mode = new QComboBox(this);
   Mode->setObjectName(QStringLiteral("Mode"));
   Mode->addItems(choices.modes);
-  const QString mode = previous.mode && choices.modes.contains(*previous.mode) ? *previous.mode : choices.mode;
+  const QString mode =
+      previous.mode && choices.modes.contains(*previous.mode) ? *previous.mode : choices.mode;
   Mode->setCurrentIndex(std::max<int>(0, static_cast<int>(choices.modes.indexOf(mode))));
   Mode->setEnabled(!choices.modes.isEmpty());
   layout->addRow(NamedLabel(this, "ModeLab", "&Mode:", Mode), Mode);
@@ -95,8 +102,10 @@ TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSetting
   Resolution = new QSpinBox(this);
   Resolution->setObjectName(QStringLiteral("Resolution"));
   Resolution->setSuffix(QStringLiteral(" dpi"));
-  Resolution->setRange(static_cast<int>(std::ceil(choices.resolutionMin)), static_cast<int>(std::floor(choices.resolutionMax)));
-  Resolution->setValue(static_cast<int>(std::lround(previous.resolution.value_or(choices.resolution))));
+  Resolution->setRange(static_cast<int>(std::ceil(choices.resolutionMin)),
+                       static_cast<int>(std::floor(choices.resolutionMax)));
+  Resolution->setValue(
+      static_cast<int>(std::lround(previous.resolution.value_or(choices.resolution))));
   Resolution->setEnabled(choices.hasResolution);
   layout->addRow(NamedLabel(this, "ResolutionLab", "&Resolution:", Resolution), Resolution);
 
@@ -105,8 +114,10 @@ TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSetting
   AreaLeft = Millimetres(this, "AreaLeft", limits.left, limits.right, area.left);
   AreaTop = Millimetres(this, "AreaTop", limits.top, limits.bottom, area.top);
   AreaWidth = Millimetres(this, "AreaWidth", 0, limits.right - limits.left, area.right - area.left);
-  AreaHeight = Millimetres(this, "AreaHeight", 0, limits.bottom - limits.top, area.bottom - area.top);
-  for (QDoubleSpinBox* field : {AreaLeft, AreaTop, AreaWidth, AreaHeight}) field->setEnabled(choices.hasArea);
+  AreaHeight =
+      Millimetres(this, "AreaHeight", 0, limits.bottom - limits.top, area.bottom - area.top);
+  for (QDoubleSpinBox* field : {AreaLeft, AreaTop, AreaWidth, AreaHeight})
+    field->setEnabled(choices.hasArea);
   layout->addRow(NamedLabel(this, "AreaLeftLab", "&Left:", AreaLeft), AreaLeft);
   layout->addRow(NamedLabel(this, "AreaTopLab", "&Top:", AreaTop), AreaTop);
   layout->addRow(NamedLabel(this, "AreaWidthLab", "&Width:", AreaWidth), AreaWidth);
@@ -123,8 +134,9 @@ ScanSettings TScanOptionsForm::Settings() const {
   if (choices_.hasResolution) settings.resolution = Resolution->value();
   if (choices_.hasArea) {
     const double left = AreaLeft->value(), top = AreaTop->value();
-    settings.area = ScanArea{left, top, std::min(left + AreaWidth->value(), choices_.areaLimits.right),
-                             std::min(top + AreaHeight->value(), choices_.areaLimits.bottom)};
+    settings.area =
+        ScanArea{left, top, std::min(left + AreaWidth->value(), choices_.areaLimits.right),
+                 std::min(top + AreaHeight->value(), choices_.areaLimits.bottom)};
   }
   return settings;
 }

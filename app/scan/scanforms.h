@@ -17,7 +17,8 @@ class TSelectSourceForm : public QDialog {
 
  public:
   // Lists devices with the one named current selected.
-  TSelectSourceForm(const std::vector<SaneLibrary::Device>& devices, const QString& current, QWidget* parent);
+  TSelectSourceForm(const std::vector<SaneLibrary::Device>& devices, const QString& current,
+                    QWidget* parent);
   // The device chosen; empty when there is none.
   QString Chosen() const;
 
@@ -38,7 +39,8 @@ class TScanOptionsForm : public QDialog {
 
   QComboBox* Mode = nullptr;
   QSpinBox* Resolution = nullptr;
-  QDoubleSpinBox *AreaLeft = nullptr, *AreaTop = nullptr, *AreaWidth = nullptr, *AreaHeight = nullptr;
+  QDoubleSpinBox *AreaLeft = nullptr, *AreaTop = nullptr, *AreaWidth = nullptr,
+                 *AreaHeight = nullptr;
 
  private:
   ScanChoices choices_;

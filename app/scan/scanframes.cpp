@@ -42,14 +42,16 @@ uint8_t Sample(const uint8_t* row, int depth, int64_t x, int c, int channels, bo
 }  // namespace
 
 bool ScanFrames::Begin(const SANE_Parameters& p) {
-  const bool format = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB || p.format == SANE_FRAME_RED ||
-                      p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
+  const bool format = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB ||
+                      p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN ||
+                      p.format == SANE_FRAME_BLUE;
   if (!format || (p.depth != 1 && p.depth != 8 && p.depth != 16)) return false;
   if (p.pixels_per_line < 1 || p.bytes_per_line < RowBytesNeeded(p)) return false;
   if (p.lines < -1 || p.lines == 0) return false;
   const int64_t height = p.lines < 0 ? 1 : p.lines;
   if (!rasterkit::ImageSizeAllowed(p.pixels_per_line, height)) return false;
-  if (!frames_.empty() && frames_.front().parameters.pixels_per_line != p.pixels_per_line) return false;
+  if (!frames_.empty() && frames_.front().parameters.pixels_per_line != p.pixels_per_line)
+    return false;
   frames_.push_back({p, {}});
   return true;
 }
@@ -59,11 +61,13 @@ void ScanFrames::Append(std::span<const uint8_t> bytes) {
   Frame& frame = frames_.back();
   const SANE_Parameters& p = frame.parameters;
   // A hand scanner stops where the library's limits do; any other frame at its height.
-  const int64_t maxRows = p.lines >= 0 ? p.lines
-                                       : std::min<int64_t>(rasterkit::kMaxImageSide,
-                                                           rasterkit::kMaxImagePixels / p.pixels_per_line);
+  const int64_t maxRows = p.lines >= 0
+                              ? p.lines
+                              : std::min<int64_t>(rasterkit::kMaxImageSide,
+                                                  rasterkit::kMaxImagePixels / p.pixels_per_line);
   const int64_t room = maxRows * p.bytes_per_line - static_cast<int64_t>(frame.data.size());
-  const size_t taken = static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(bytes.size()), 0, room));
+  const size_t taken =
+      static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(bytes.size()), 0, room));
   frame.data.insert(frame.data.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(taken));
 }
 
@@ -90,12 +94,16 @@ std::vector<uint8_t> ScanFrames::Dib() const {
     if (p.lines >= 0 && have < p.lines) return {};
     rows = std::min<int64_t>(rows, p.lines >= 0 ? p.lines : have);
     if (!single) {
-      const int c = p.format == SANE_FRAME_RED ? 0 : p.format == SANE_FRAME_GREEN ? 1 : p.format == SANE_FRAME_BLUE ? 2 : -1;
+      const int c = p.format == SANE_FRAME_RED     ? 0
+                    : p.format == SANE_FRAME_GREEN ? 1
+                    : p.format == SANE_FRAME_BLUE  ? 2
+                                                   : -1;
       if (c < 0 || channel[c] != nullptr) return {};
       channel[c] = &frame;
     }
   }
-  if (!single && (channel[0] == nullptr || channel[1] == nullptr || channel[2] == nullptr)) return {};
+  if (!single && (channel[0] == nullptr || channel[1] == nullptr || channel[2] == nullptr))
+    return {};
   if (rows < 1) return {};
 
   const SANE_Parameters& first = frames_.front().parameters;
@@ -117,7 +125,8 @@ std::vector<uint8_t> ScanFrames::Dib() const {
   PutLE32(h + 32, static_cast<uint32_t>(colours));
   for (int i = 0; i < colours; ++i) {
     // 1 bit: entry 0 white, entry 1 black, so the scanner's bits go in as they are.
-    const uint8_t level = bits == 1 ? static_cast<uint8_t>(i == 0 ? 255 : 0) : static_cast<uint8_t>(i);
+    const uint8_t level =
+        bits == 1 ? static_cast<uint8_t>(i == 0 ? 255 : 0) : static_cast<uint8_t>(i);
     uint8_t* entry = h + kInfoHeaderSize + 4 * i;
     entry[0] = entry[1] = entry[2] = level;
   }
@@ -139,7 +148,8 @@ std::vector<uint8_t> ScanFrames::Dib() const {
       const int channels = Channels(p.format);
       const int at = single ? c : 0;
       // DIB pixels are blue, green, red.
-      for (int64_t x = 0; x < width; ++x) out[3 * x + (2 - c)] = Sample(row, p.depth, x, at, channels, false);
+      for (int64_t x = 0; x < width; ++x)
+        out[3 * x + (2 - c)] = Sample(row, p.depth, x, at, channels, false);
     }
   }
   return dib;

@@ -24,8 +24,9 @@ class ScanFrames {
 
   // The bitmap: 1 bit with a white and a black entry for 1-bit grey (a set bit is black),
   // 8 bits with a grey ramp for other grey scans, 24 bits for colour (a set bit of 1-bit
-  // colour is full light); 16-bit samples scaled to 8 bits with rounding. Bottom-up rows padded to 4 bytes. Empty when the frames do not make an image
-  // (a frame short of its height, a colour pass missing or repeated, no rows).
+  // colour is full light); 16-bit samples scaled to 8 bits with rounding. Bottom-up rows padded to
+  // 4 bytes. Empty when the frames do not make an image (a frame short of its height, a colour pass
+  // missing or repeated, no rows).
   std::vector<uint8_t> Dib() const;
 
  private:

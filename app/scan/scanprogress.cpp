@@ -28,14 +28,18 @@ ScanOutcome ReadScanWithProgress(SaneDevice& device, QWidget* parent) {
     outcome = device.Read([&](int percent) {
       if (percent == shown) return;
       shown = percent;
-      QMetaObject::invokeMethod(&dialog, [&dialog, percent] {
-        if (percent < 0)
-          dialog.setRange(0, 0);  // an open height: a busy bar
-        else
-          dialog.setValue(percent);
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &dialog,
+          [&dialog, percent] {
+            if (percent < 0)
+              dialog.setRange(0, 0);  // an open height: a busy bar
+            else
+              dialog.setValue(percent);
+          },
+          Qt::QueuedConnection);
     });
-    QMetaObject::invokeMethod(&dialog, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &dialog, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
   dialog.show();
   loop.exec();

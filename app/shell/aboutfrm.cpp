@@ -41,7 +41,8 @@ void DrawTiles(QPainter& painter, int top) {
           triangle.lineTo(x + kSide, y1);
         }
         triangle.closeSubpath();
-        const int hue = 170 + std::clamp(x + half * kSide / 2, 0, kPictureWidth) * 110 / kPictureWidth;
+        const int hue =
+            170 + std::clamp(x + half * kSide / 2, 0, kPictureWidth) * 110 / kPictureWidth;
         painter.setBrush(QColor::fromHsv(hue, 150 + half * 40, 110 + row * 28));
         painter.drawPath(triangle);
       }
@@ -61,19 +62,22 @@ QImage DrawAboutPicture() {
   title.setBold(true);
   painter.setFont(title);
   painter.setPen(Qt::white);
-  painter.drawText(QRect(0, 60, kPictureWidth, 60), Qt::AlignCenter, QString::fromLatin1(kProgramTitle));
+  painter.drawText(QRect(0, 60, kPictureWidth, 60), Qt::AlignCenter,
+                   QString::fromLatin1(kProgramTitle));
   QFont subtitle;
   subtitle.setPixelSize(15);
   painter.setFont(subtitle);
   painter.setPen(QColor(0xB8, 0xC4, 0xD0));
-  painter.drawText(QRect(0, 122, kPictureWidth, 24), Qt::AlignCenter, QStringLiteral("Image editor"));
+  painter.drawText(QRect(0, 122, kPictureWidth, 24), Qt::AlignCenter,
+                   QStringLiteral("Image editor"));
 
   QFont link;
   link.setPixelSize(11);
   link.setUnderline(true);
   painter.setFont(link);
   painter.setPen(QColor(0x8C, 0xC8, 0xFF));
-  painter.drawText(kLinkDrawing.intersected(picture.rect()).adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Home page"));
+  painter.drawText(kLinkDrawing.intersected(picture.rect()).adjusted(0, 0, -4, 0),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Home page"));
   return picture;
 }
 

@@ -103,8 +103,9 @@ ChainCode RescaleChainCode(const ChainCode& code, int32_t numerator, int32_t den
     int64_t h = 0, v = 0;
     Pair<int32_t> start;
     while (in.NextContour(start)) {
-      out.BeginContour(Pair<int32_t>(static_cast<int32_t>(int64_t{start.x} * numerator / denominator),
-                                     static_cast<int32_t>(int64_t{start.y} * numerator / denominator)));
+      out.BeginContour(
+          Pair<int32_t>(static_cast<int32_t>(int64_t{start.x} * numerator / denominator),
+                        static_cast<int32_t>(int64_t{start.y} * numerator / denominator)));
       ChainRun run;
       while (in.NextRun(run)) {
         const bool horizontal = run.direction == kChainRight || run.direction == kChainLeft;

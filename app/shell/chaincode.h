@@ -16,7 +16,7 @@
 using ChainCode = std::vector<uint8_t>;
 
 inline constexpr int kChainUp = 0, kChainRight = 2, kChainDown = 4, kChainLeft = 6;
-inline constexpr int kChainEnd = 1;         // direction value that ends a contour
+inline constexpr int kChainEnd = 1;           // direction value that ends a contour
 inline constexpr int64_t kLongestRun = 4111;  // one two-byte run
 
 // Appends contours to a chain code; consecutive steps in one direction become one run.

@@ -30,7 +30,8 @@ QCursor CrossHair(char mark) {
     painter.drawLine(18, 15, 28, 15);
     if (mark == '+' || mark == '-') painter.drawLine(20, 24, 26, 24);
     if (mark == '+') painter.drawLine(23, 21, 23, 27);
-    if (mark == 'v') painter.drawPolyline(QPolygon({QPoint(19, 24), QPoint(22, 27), QPoint(28, 20)}));
+    if (mark == 'v')
+      painter.drawPolyline(QPolygon({QPoint(19, 24), QPoint(22, 27), QPoint(28, 20)}));
   }
   return QCursor(shape, mask, 15, 15);
 }
@@ -40,20 +41,21 @@ QCursor CrossHair(char mark) {
 void InstallProgramCursors() {
   static const struct {
     int index;
-    char crossMark;          // 0: a shape of the platform's own
+    char crossMark;  // 0: a shape of the platform's own
     Qt::CursorShape shape;
   } kCursors[] = {
-      {crCross, ' ', Qt::CrossCursor},         {crCrossPlus, '+', Qt::CrossCursor},
-      {crCrossMinus, '-', Qt::CrossCursor},    {crCrossOk, 'v', Qt::CrossCursor},
-      {crFill, 0, Qt::PointingHandCursor},     {crHand, 0, Qt::PointingHandCursor},
-      {crMoveHand, 0, Qt::SizeAllCursor},      {crRotate, 0, Qt::SizeFDiagCursor},
-      {crSpray, 0, Qt::CrossCursor},           {crAirbrush, 0, Qt::CrossCursor},
-      {crWand, 0, Qt::CrossCursor},            {crWandPlus, '+', Qt::CrossCursor},
-      {crWandMinus, '-', Qt::CrossCursor},     {crPipette, 0, Qt::CrossCursor},
-      {crOpenHand, 0, Qt::OpenHandCursor},     {crClosedHand, 0, Qt::ClosedHandCursor},
+      {crCross, ' ', Qt::CrossCursor},      {crCrossPlus, '+', Qt::CrossCursor},
+      {crCrossMinus, '-', Qt::CrossCursor}, {crCrossOk, 'v', Qt::CrossCursor},
+      {crFill, 0, Qt::PointingHandCursor},  {crHand, 0, Qt::PointingHandCursor},
+      {crMoveHand, 0, Qt::SizeAllCursor},   {crRotate, 0, Qt::SizeFDiagCursor},
+      {crSpray, 0, Qt::CrossCursor},        {crAirbrush, 0, Qt::CrossCursor},
+      {crWand, 0, Qt::CrossCursor},         {crWandPlus, '+', Qt::CrossCursor},
+      {crWandMinus, '-', Qt::CrossCursor},  {crPipette, 0, Qt::CrossCursor},
+      {crOpenHand, 0, Qt::OpenHandCursor},  {crClosedHand, 0, Qt::ClosedHandCursor},
   };
   for (const auto& cursor : kCursors)
-    Table()[cursor.index - kFirstIndex] = cursor.crossMark ? CrossHair(cursor.crossMark) : QCursor(cursor.shape);
+    Table()[cursor.index - kFirstIndex] =
+        cursor.crossMark ? CrossHair(cursor.crossMark) : QCursor(cursor.shape);
 }
 
 QCursor ProgramCursor(int index) {

@@ -56,7 +56,6 @@ QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, i
   return button;
 }
 
-
 // Where the main window's tool bars rest when no image window holds them.
 void ReturnToMainWindow(QToolBar* bar, Qt::ToolBarArea area) {
   if (ImageWindowHost* host = WindowHost()) host->TakeBackToolbar(bar, area);
@@ -100,9 +99,8 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   CancelProgressBtn->setText(QStringLiteral("Cancel"));
   CancelProgressBtn->setCursor(Qt::ArrowCursor);
   CancelProgressBtn->hide();
-  connect(CancelProgressBtn, &QToolButton::clicked, this, [] {
-    Units().Call<op::CancelOperation>();
-  });
+  connect(CancelProgressBtn, &QToolButton::clicked, this,
+          [] { Units().Call<op::CancelOperation>(); });
   AntiAliasBtn = StatusButton(StatusBar, "AntiAliasBtn", 15, 14, 14);
   AntiAliasBtn->setCheckable(true);
   AntiAliasBtn->setChecked(Prefs().AntiAlias);
@@ -138,7 +136,8 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   if (workspace) workspace->installEventFilter(this);
 
   // The frame shows sizing cursors over its border; what lies inside keeps the arrow.
-  for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)}) part->setCursor(Qt::ArrowCursor);
+  for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)})
+    part->setCursor(Qt::ArrowCursor);
   Cap = new ImageFrameCaption(this, *this);
   resize(kFitMinWidth, kFitMinHeight);
 }
@@ -148,7 +147,8 @@ TImageForm::~TImageForm() { FormDestroy(); }
 void AntiAliasBtnClick() {
   Prefs().AntiAlias = !Prefs().AntiAlias;
   for (ImageWindow* window : Workspace().ImgForms)
-    if (auto* form = qobject_cast<TImageForm*>(window)) form->AntiAliasBtn->setChecked(Prefs().AntiAlias);
+    if (auto* form = qobject_cast<TImageForm*>(window))
+      form->AntiAliasBtn->setChecked(Prefs().AntiAlias);
   Units().Call<op::AntiAliasChanged>();
 }
 
@@ -185,7 +185,9 @@ void TImageForm::MarchOutline() {
   ShowBuf->update(MarchingAntsArea(document_, ZoomFactor));
 }
 
-QRect TImageForm::CaptionRect() const { return {kBorder, kBorder, width() - 2 * kBorder, kCaptionHeight}; }
+QRect TImageForm::CaptionRect() const {
+  return {kBorder, kBorder, width() - 2 * kBorder, kCaptionHeight};
+}
 
 int TImageForm::DockWidth(const QWidget* dock) const {
   int width = 0;
@@ -195,13 +197,15 @@ int TImageForm::DockWidth(const QWidget* dock) const {
 }
 
 QSize TImageForm::FrameExtent() const {
-  return {2 * kBorder + DockWidth(LeftDock) + DockWidth(RightDock), 2 * kBorder + kCaptionHeight + kStatusHeight};
+  return {2 * kBorder + DockWidth(LeftDock) + DockWidth(RightDock),
+          2 * kBorder + kCaptionHeight + kStatusHeight};
 }
 
 void TImageForm::LayoutFrame() {
   const QRect caption = CaptionRect();
   const bool open = !IsMinimized();
-  for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)}) part->setVisible(open);
+  for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)})
+    part->setVisible(open);
   if (!open) return;
   const int top = caption.bottom() + 1, bottom = height() - kBorder;
   const int inner = width() - 2 * kBorder;
@@ -210,7 +214,8 @@ void TImageForm::LayoutFrame() {
   const int viewHeight = std::max(bottom - kStatusHeight - top, 0);
   LeftDock->setGeometry(kBorder, top, leftWidth, viewHeight);
   RightDock->setGeometry(width() - kBorder - rightWidth, top, rightWidth, viewHeight);
-  MaxSize->setGeometry(kBorder + leftWidth, top, std::max(inner - leftWidth - rightWidth, 0), viewHeight);
+  MaxSize->setGeometry(kBorder + leftWidth, top, std::max(inner - leftWidth - rightWidth, 0),
+                       viewHeight);
   int left = 0;
   for (int i = 0; i < 4; ++i) {
     const int panelWidth = i < 3 ? panelWidths_[i] : std::max(inner - left, 0);
@@ -238,10 +243,13 @@ void TImageForm::SetPanelText(int panel, const QString& text) {
   if (panel >= 0 && panel < 4) panels_[panel]->setText(text);
 }
 
-QString TImageForm::PanelText(int panel) const { return panel >= 0 && panel < 4 ? panels_[panel]->text() : QString(); }
+QString TImageForm::PanelText(int panel) const {
+  return panel >= 0 && panel < 4 ? panels_[panel]->text() : QString();
+}
 
 void TImageForm::UpdateCaption(int mode) {
-  caption_ = ImageCaption(mode, IsMinimized(), DocumentTitle(document_), document_.fileName, ZoomFactor);
+  caption_ =
+      ImageCaption(mode, IsMinimized(), DocumentTitle(document_), document_.fileName, ZoomFactor);
   Cap->SetApplicationName(caption_);
 }
 
@@ -331,11 +339,15 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
     Units().Call<op::FrameMoving>(*this, proposed);
   } else {
     const int leastWidth = kFitMinWidth / 2, leastHeight = kCaptionHeight + kStatusHeight;
-    if (sizingEdges_ & kSizeLeft) proposed.setLeft(std::min(dragFrom_.left() + shift.x(), dragFrom_.right() + 1 - leastWidth));
-    if (sizingEdges_ & kSizeRight) proposed.setRight(std::max(dragFrom_.right() + shift.x(), dragFrom_.left() + leastWidth - 1));
-    if (sizingEdges_ & kSizeTop) proposed.setTop(std::min(dragFrom_.top() + shift.y(), dragFrom_.bottom() + 1 - leastHeight));
+    if (sizingEdges_ & kSizeLeft)
+      proposed.setLeft(std::min(dragFrom_.left() + shift.x(), dragFrom_.right() + 1 - leastWidth));
+    if (sizingEdges_ & kSizeRight)
+      proposed.setRight(std::max(dragFrom_.right() + shift.x(), dragFrom_.left() + leastWidth - 1));
+    if (sizingEdges_ & kSizeTop)
+      proposed.setTop(std::min(dragFrom_.top() + shift.y(), dragFrom_.bottom() + 1 - leastHeight));
     if (sizingEdges_ & kSizeBottom)
-      proposed.setBottom(std::max(dragFrom_.bottom() + shift.y(), dragFrom_.top() + leastHeight - 1));
+      proposed.setBottom(
+          std::max(dragFrom_.bottom() + shift.y(), dragFrom_.top() + leastHeight - 1));
     Units().Call<op::FrameSizing>(*this, proposed);
   }
   setGeometry(proposed);
@@ -351,7 +363,8 @@ bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
       FormActivate();
       raise();
     }
-    if ((watched == ShowBuf || watched == MaxSize->viewport()) && ViewInput(*this, event, watched == ShowBuf))
+    if ((watched == ShowBuf || watched == MaxSize->viewport()) &&
+        ViewInput(*this, event, watched == ShowBuf))
       return true;
   }
   return ImageWindow::eventFilter(watched, event);
@@ -383,8 +396,10 @@ void TImageForm::closeEvent(QCloseEvent* event) {
 int TImageForm::ConfirmSaveChanges() {
   if (document_.changeCount == 0) return 0;
   bool cancelled = false;
-  const QString text =
-      QStringLiteral("%1 [%2] %3").arg(DocumentTitle(document_)).arg(WindowIndex + 1).arg(Translate(QStringLiteral("Changed")));
+  const QString text = QStringLiteral("%1 [%2] %3")
+                           .arg(DocumentTitle(document_))
+                           .arg(WindowIndex + 1)
+                           .arg(Translate(QStringLiteral("Changed")));
   QMessageBox box(QMessageBox::Question, Translate(QStringLiteral("Warn")), text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                   WindowHost() ? WindowHost()->WorkspaceWidget()->window() : nullptr);
@@ -468,15 +483,18 @@ void TImageForm::DockToolbars(bool dockMain) {
   for (ImageWindow* window : Workspace().ImgForms) {
     auto* other = qobject_cast<TImageForm*>(window);
     if (!other || other == this) continue;
-    for (QToolBar* bar : other->LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) DockInto(LeftDock, bar);
-    for (QToolBar* bar : other->RightDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) DockInto(RightDock, bar);
+    for (QToolBar* bar : other->LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+      DockInto(LeftDock, bar);
+    for (QToolBar* bar : other->RightDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+      DockInto(RightDock, bar);
     other->LayoutFrame();
   }
   if (dockMain && WindowHost()) {
     // Tool bars that float sit outside the main window's own areas.
     for (const bool palette : {false, true}) {
       QToolBar* const bar = WindowHost()->MainToolbar(palette);
-      if (bar && bar->isVisible() && bar->isFloating()) DockInto(palette ? RightDock : LeftDock, bar);
+      if (bar && bar->isVisible() && bar->isFloating())
+        DockInto(palette ? RightDock : LeftDock, bar);
     }
   }
   LayoutFrame();
@@ -522,7 +540,8 @@ void TImageForm::Minimize() {
     if (window != this && window->IsMinimized()) ++slot;
   const QRect work = parentWidget() ? parentWidget()->rect() : WorkArea;
   const int height = 2 * kBorder + kCaptionHeight;
-  setGeometry(work.left() + slot * kMinimizedWidth, work.bottom() + 1 - height, kMinimizedWidth, height);
+  setGeometry(work.left() + slot * kMinimizedWidth, work.bottom() + 1 - height, kMinimizedWidth,
+              height);
   UpdateCaption(1);
   FloatDockedToolbars();
   LayoutFrame();
@@ -541,7 +560,8 @@ int RoomForBarsToDock(const TImageForm& form) {
     if (!bar || bar->isHidden()) continue;
     const QWidget* holder = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
     const bool inOtherWindow = qobject_cast<const TImageForm*>(holder) && holder != &form;
-    if (bar->isFloating() || inOtherWindow) room += std::max(bar->sizeHint().width() - kEmptyDockWidth, 0);
+    if (bar->isFloating() || inOtherWindow)
+      room += std::max(bar->sizeHint().width() - kEmptyDockWidth, 0);
   }
   return room;
 }
@@ -555,10 +575,12 @@ void FitWindowToImage(TImageForm& form) {
   const int extra = RoomForBarsToDock(form);
   const QRect work = form.parentWidget() ? form.parentWidget()->rect() : WorkArea;
   // The bars' room counts as frame, so that a window fitted to the work area stays in it.
-  const QSize available = form.IsMaximized()
-                              ? form.MaxSize->maximumViewportSize()
-                              : FitAvailableSize(image, CurrentZoomFactor(), frame + QSize(extra, 0), form.pos(), work);
-  const double requested = Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
+  const QSize available =
+      form.IsMaximized()
+          ? form.MaxSize->maximumViewportSize()
+          : FitAvailableSize(image, CurrentZoomFactor(), frame + QSize(extra, 0), form.pos(), work);
+  const double requested =
+      Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
   const double zoom = SetZoomFactor(requested);
   ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));

@@ -65,8 +65,8 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   // Room the frame takes around the scroll box's client.
   QSize FrameExtent() const;
 
-  int WindowIndex = 0;          // position in ImgForms
-  double ZoomFactor = 1.0;      // zoom factor last applied
+  int WindowIndex = 0;      // position in ImgForms
+  double ZoomFactor = 1.0;  // zoom factor last applied
   QRect Bounds() const override { return geometry(); }
   void SetBounds(const QRect& bounds) override { setGeometry(bounds); }
   bool Iconic() const override { return IsMinimized(); }

@@ -29,9 +29,7 @@ void ImageFrameCaption::UpdateColors() {
   SetInactiveEndColor(InactiveCaptionColor);
 }
 
-void ImageFrameCaption::BringToFront() {
-  form_.BringFrameToFront();
-}
+void ImageFrameCaption::BringToFront() { form_.BringFrameToFront(); }
 
 bool ImageFrameCaption::WindowIsActive() const { return form_.CaptionActive(); }
 bool ImageFrameCaption::IsIconic() const { return form_.IsMinimized(); }
@@ -39,10 +37,20 @@ bool ImageFrameCaption::IsZoomed() const { return form_.IsMaximized(); }
 
 void ImageFrameCaption::SystemCommand(SysCommand command) {
   switch (command) {
-    case SysCommand::Close: form_.CloseFrame(); break;
-    case SysCommand::Minimize: form_.Minimize(); break;
-    case SysCommand::Maximize: form_.Maximize(); break;
-    case SysCommand::Restore: form_.Restore(); break;
-    default: TMarsCaption::SystemCommand(command); break;
+    case SysCommand::Close:
+      form_.CloseFrame();
+      break;
+    case SysCommand::Minimize:
+      form_.Minimize();
+      break;
+    case SysCommand::Maximize:
+      form_.Maximize();
+      break;
+    case SysCommand::Restore:
+      form_.Restore();
+      break;
+    default:
+      TMarsCaption::SystemCommand(command);
+      break;
   }
 }

@@ -23,7 +23,7 @@ enum class KeyAction {
   ToggleFit,
   Scroll,    // a: 0 horizontal, 1 vertical; b: pixels, signed
   ScrollTo,  // a: as Scroll; b: 0 the start, 1 the end
-  Command,     // command: the command's name; b: 1 when typed text takes the key
+  Command,   // command: the command's name; b: 1 when typed text takes the key
   ToggleClipping,
   ToggleAntiAlias,
   NoEffect,

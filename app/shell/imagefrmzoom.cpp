@@ -25,7 +25,8 @@ void ApplyZoom() {
   const double factor = ZoomFactorAt(position);
 
   QPoint anchor(view.x() + ZoomAnchorX, view.y() + ZoomAnchorY);
-  if (ZoomAnchorX == -1) anchor = QPoint(box.ClientSize().width() / 2, box.ClientSize().height() / 2);
+  if (ZoomAnchorX == -1)
+    anchor = QPoint(box.ClientSize().width() / 2, box.ClientSize().height() / 2);
   const QPoint offset = anchor - view.pos();
 
   const uint32_t ratio = ZoomRatioAt(position);
@@ -48,7 +49,8 @@ void ApplyZoom() {
 
 void ZoomClick(int oldPosition, bool shift) {
   int position = ZoomPosition();
-  if (shift && position != oldPosition) SetZoomPosition(ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
+  if (shift && position != oldPosition)
+    SetZoomPosition(ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
   Units().Call<op::CloseUndoList>();
   RescaleSelectionOutline();
   ApplyZoom();

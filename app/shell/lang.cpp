@@ -58,7 +58,9 @@ QStringList SplitLines(const QByteArray& text) {
 
 void ParseMessages(const QStringList& lines, QStringList& keys, QStringList& texts) {
   qsizetype i = 0;
-  while (i < lines.size() && Trimmed(lines[i]).compare(QLatin1String("[MESSAGES]"), Qt::CaseInsensitive) != 0) ++i;
+  while (i < lines.size() &&
+         Trimmed(lines[i]).compare(QLatin1String("[MESSAGES]"), Qt::CaseInsensitive) != 0)
+    ++i;
   for (++i; i < lines.size(); ++i) {
     const QString line = Trimmed(lines[i]);
     if (line.isEmpty()) continue;
@@ -74,8 +76,8 @@ std::optional<QByteArray> ReadLanguageText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageFile) return std::nullopt;
   const QByteArray bytes = file.read(file.size());
-  const auto text = DecodeLanguageFile(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+  const auto text = DecodeLanguageFile(std::span(
+      reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
   if (!text) return std::nullopt;
   return QByteArray(text->data(), static_cast<qsizetype>(text->size()));
 }
@@ -119,7 +121,8 @@ QMetaProperty FindProperty(const QObject* object, const QString& name) {
     return {};
   }
   for (int i = 0; i < meta->propertyCount(); ++i)
-    if (name.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0) return meta->property(i);
+    if (name.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0)
+      return meta->property(i);
   return {};
 }
 
@@ -201,8 +204,8 @@ void DestroyLanguage() {
 }
 
 bool IsLanguageName(const QString& name) {
-  return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && name != QLatin1String("..") &&
-         name != QLatin1String(".");
+  return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+         name != QLatin1String("..") && name != QLatin1String(".");
 }
 
 QString LanguageFilePath(const QString& name) {
@@ -218,7 +221,8 @@ QString LanguageFilePath(const QString& name) {
 bool LoadLanguageFile(TLang& lang, const QString& name) {
   const auto text = !IsLanguageName(name) ? std::nullopt : ReadLanguageText(LanguageFilePath(name));
   if (!text) {
-    ShowMessageByKey(QStringLiteral("Can't Load Language File"), QStringLiteral("Error"), MessageKind::Warning);
+    ShowMessageByKey(QStringLiteral("Can't Load Language File"), QStringLiteral("Error"),
+                     MessageKind::Warning);
     return false;
   }
   lang.lines = SplitLines(*text);
@@ -263,19 +267,26 @@ int ShowMessageText(const QString& text, const QString& caption, MessageKind kin
   static const struct {
     QMessageBox::StandardButton button;
     int result;
-  } kResults[] = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL},
-                  {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+  } kResults[] = {{QMessageBox::Ok, IDOK},
+                  {QMessageBox::Cancel, IDCANCEL},
+                  {QMessageBox::Yes, IDYES},
+                  {QMessageBox::No, IDNO}};
 
   QMessageBox::Icon icon = QMessageBox::Warning;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   switch (kind) {
-    case MessageKind::Error: icon = QMessageBox::Critical; break;
+    case MessageKind::Error:
+      icon = QMessageBox::Critical;
+      break;
     case MessageKind::QuestionYesNo:
       icon = QMessageBox::Question;
       buttons = QMessageBox::Yes | QMessageBox::No;
       break;
-    case MessageKind::Warning: break;
-    case MessageKind::WarningYesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case MessageKind::Warning:
+      break;
+    case MessageKind::WarningYesNo:
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      break;
   }
   // The main window owns the box once it exists.
   auto* owner = qobject_cast<QWidget*>(FindApplicationComponent(QStringLiteral("MainForm")));

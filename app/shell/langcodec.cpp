@@ -78,7 +78,8 @@ void BitReaderRead(BitReader& reader, int count) {
     }
     --reader.bitsLeft;
     ++reader.bitsRead;
-    reader.window = static_cast<uint8_t>((reader.window << 1) | ((reader.current >> reader.bitsLeft) & 1));
+    reader.window =
+        static_cast<uint8_t>((reader.window << 1) | ((reader.current >> reader.bitsLeft) & 1));
   }
 }
 

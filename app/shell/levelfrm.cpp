@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kFrame = 3;         // the dialog frame the caption bar sits inside
+constexpr int kFrame = 3;  // the dialog frame the caption bar sits inside
 constexpr int kInfoWidth = 300;
 
 QPushButton* AddButton(QDialog& form, QHBoxLayout& row, const char* name, const char* text) {

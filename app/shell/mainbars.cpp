@@ -136,7 +136,8 @@ void TMainForm::BuildFuncbar() {
     if (shared) {
       button->setToolTip(shared->toolTip());
       button->setEnabled(shared->isEnabled());
-      connect(shared, &QAction::changed, button, [button, shared] { button->setEnabled(shared->isEnabled()); });
+      connect(shared, &QAction::changed, button,
+              [button, shared] { button->setEnabled(shared->isEnabled()); });
       connect(button, &QToolButton::clicked, shared, &QAction::trigger);
     } else {
       button->setEnabled(false);
@@ -151,7 +152,8 @@ void TMainForm::BuildFuncbar() {
   DummyPopup->setObjectName(QStringLiteral("DummyPopup"));
   for (QToolButton* button : {UndoBtn, RedoBtn}) {
     // Their enabling follows the current document's lists (ActivateIconFunc).
-    disconnect(Command(button == UndoBtn ? QStringLiteral("Undo1") : QStringLiteral("Redo1")), &QAction::changed, button, nullptr);
+    disconnect(Command(button == UndoBtn ? QStringLiteral("Undo1") : QStringLiteral("Redo1")),
+               &QAction::changed, button, nullptr);
     button->setFixedSize(30, 22);
     button->setAutoRepeat(true);
     button->setMenu(DummyPopup);
@@ -194,7 +196,8 @@ void TMainForm::FloatPaletteBar() {
   Palettebar->setOrientation(Qt::Vertical);
   Palettebar->adjustSize();
   // Where it floated last, or at the workspace's top right corner.
-  const QPoint corner = workspace_->mapToGlobal(QPoint(workspace_->width() - Palettebar->width(), 0));
+  const QPoint corner =
+      workspace_->mapToGlobal(QPoint(workspace_->width() - Palettebar->width(), 0));
   Palettebar->move(paletteFloatsAt_.value_or(corner));
   Palettebar->setVisible(visible && !closing_);
 }

@@ -81,7 +81,8 @@ TMainForm::TMainForm() {
       QApplication::restoreOverrideCursor();
   });
 
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          &TMainForm::ApplicationStateChanged);
   Units().AttachCommandBinder([this](const QString& name, const UnitHub::Handler& handler) {
     InstallCommand(name, handler);
   });
@@ -165,7 +166,8 @@ void TMainForm::DiscardBlankImages() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == workspace_ && event->type() == QEvent::Resize) WorkArea = workspace_->rect();
-  if (watched == Palettebar && event->type() == QEvent::Move && Palettebar->isWindow() && Palettebar->isVisible())
+  if (watched == Palettebar && event->type() == QEvent::Move && Palettebar->isWindow() &&
+      Palettebar->isVisible())
     paletteFloatsAt_ = Palettebar->pos();
   return QMainWindow::eventFilter(watched, event);
 }
@@ -261,7 +263,8 @@ int TMainForm::MenuWidth() const {
   bar->adjustSize();
   int sum = 0;
   const QList<QAction*> items = bar->actions();
-  for (auto it = items.crbegin(); it != items.crend(); ++it) sum += bar->actionGeometry(*it).width() + 1;
+  for (auto it = items.crbegin(); it != items.crend(); ++it)
+    sum += bar->actionGeometry(*it).width() + 1;
   return sum + (frameGeometry().width() - width()) + 32;
 }
 
@@ -299,7 +302,8 @@ void TMainForm::ApplyEffectMenuLanguage() {
       const QList<QAction*> subItems = category->actions();
       if (!subItems.isEmpty()) subItems[0]->setText(Translate(QStringLiteral("Browse")));
       item->setText(translated(categories, nextCategory));
-      for (qsizetype i = 2; i < subItems.size(); ++i) subItems[i]->setText(translated(effects, nextEffect));
+      for (qsizetype i = 2; i < subItems.size(); ++i)
+        subItems[i]->setText(translated(effects, nextEffect));
     } else {
       item->setText(translated(effects, nextEffect));
     }
@@ -324,5 +328,6 @@ void TMainForm::StdFuncVisibClick() {
 
 void TMainForm::HomepageClick() {
   if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage))))
-    ShowMessageByKey(QStringLiteral("CantOpenBrowser"), QStringLiteral("Err"), MessageKind::Warning);
+    ShowMessageByKey(QStringLiteral("CantOpenBrowser"), QStringLiteral("Err"),
+                     MessageKind::Warning);
 }

@@ -107,7 +107,7 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   QMargins FrameBorder() const;  // the window manager's frame around the client
 
   QWidget* workspace_ = nullptr;
-  bool closing_ = false;  // the close was accepted: nothing shows again
+  bool closing_ = false;                   // the close was accepted: nothing shows again
   std::optional<QPoint> paletteFloatsAt_;  // screen position the palette bar last floated at
   QList<QAction*> windowItems_;
   // From the start until the window manager has framed the window, the frame is fitted

@@ -10,10 +10,10 @@
 namespace {
 
 struct Item {
-  const char* name;     // nullptr: separator
+  const char* name;  // nullptr: separator
   const char* caption;
   QKeyCombination shortcut = {};
-  bool sub = false;     // a submenu (its items follow, ended by an item named "")
+  bool sub = false;  // a submenu (its items follow, ended by an item named "")
 };
 
 constexpr QKeyCombination None{};
@@ -30,7 +30,10 @@ struct Menu {
 
 void TMainForm::BuildMainMenu() {
   const Menu kMenus[] = {
-      {&TMainForm::File1, "File1", "&File", 1100,
+      {&TMainForm::File1,
+       "File1",
+       "&File",
+       1100,
        {{"New1", "&New...", Qt::CTRL | Qt::Key_N},
         {"OpenImage1", "&Open...", Qt::CTRL | Qt::Key_O},
         {"Browse1", "&Browse..."},
@@ -50,7 +53,10 @@ void TMainForm::BuildMainMenu() {
         {"Exit1", "E&xit", Qt::ALT | Qt::Key_X},
         {"Reopen1", "Reopen", None, true},
         {"", ""}}},
-      {&TMainForm::Edit1, "Edit1", "&Edit", 1170,
+      {&TMainForm::Edit1,
+       "Edit1",
+       "&Edit",
+       1170,
        {{"Undo1", "&Undo", Qt::ALT | Qt::Key_Backspace},
         {"Redo1", "&Redo", Qt::SHIFT | Qt::ALT | Qt::Key_Backspace},
         {nullptr, nullptr},
@@ -58,24 +64,39 @@ void TMainForm::BuildMainMenu() {
         {"Paste1", "&Paste"},
         {"PasteAsNew1", "Paste as &new"},
         {"Delete1", "&Delete"}}},
-      {&TMainForm::Image1, "Image1", "&Image", 1300,
+      {&TMainForm::Image1,
+       "Image1",
+       "&Image",
+       1300,
        {{"Info1", "&Info...", Qt::CTRL | Qt::Key_I}, {nullptr, nullptr}}},
-      {&TMainForm::Color1, "Color1", "&Color", 1400,
+      {&TMainForm::Color1,
+       "Color1",
+       "&Color",
+       1400,
        {{"LoadPalette1", "&Load Palette"},
         {"SavePalette1", "&Save Palette"},
         {"LimitColors1", "&Limit Colors"}}},
       // Start-up, waiting and shutdown screen files have no counterpart on this platform.
-      {&TMainForm::Desktop1, "Desktop1", "&Desktop", 1450,
+      {&TMainForm::Desktop1,
+       "Desktop1",
+       "&Desktop",
+       1450,
        {{"Wallpaper1", "&Wallpaper", None, true},
         {"WallpaperImport1", "&Import"},
         {"WallpaperExport1", "&Export"},
         {"", ""}}},
-      {&TMainForm::Options1, "Options1", "&Options", 1500,
+      {&TMainForm::Options1,
+       "Options1",
+       "&Options",
+       1500,
        {{"PaletteVisib", "&Palette Visible"},
         {"StdFuncVisib", "&Standard Functions"},
         {nullptr, nullptr},
         {"PrefsMenu", "Preferences..."}}},
-      {&TMainForm::Window1, "Window1", "&Window", 1600,
+      {&TMainForm::Window1,
+       "Window1",
+       "&Window",
+       1600,
        {{nullptr, nullptr},
         {"PrevImage1", "Prev", Qt::SHIFT | Qt::CTRL | Qt::Key_Tab},
         {"NextImage1", "Next", Qt::CTRL | Qt::Key_Tab},
@@ -83,7 +104,10 @@ void TMainForm::BuildMainMenu() {
         {nullptr, nullptr},
         {"Preview1", "&Preview", QKeyCombination(Qt::Key_F9)},
         {"FitToImage1", "&Fit to image"}}},
-      {&TMainForm::Help1, "Help1", "&Help", 1700,
+      {&TMainForm::Help1,
+       "Help1",
+       "&Help",
+       1700,
        {{"Contents1", "&Contents"},
         {nullptr, nullptr},
         {"Homepage1", "Visit &HomePage"},
@@ -137,8 +161,10 @@ void TMainForm::BuildMainMenu() {
                       {"PaletteVisib", &TMainForm::PaletteVisibClick},
                       {"StdFuncVisib", &TMainForm::StdFuncVisibClick},
                       {"Homepage1", &TMainForm::HomepageClick}};
-  for (const auto& own : kOwnHandlers) InstallCommand(QLatin1String(own.name), [this, own] { (this->*own.handler)(); });
-  for (const char* name : {"PaletteVisib", "StdFuncVisib"}) Command(QLatin1String(name))->setCheckable(true);
+  for (const auto& own : kOwnHandlers)
+    InstallCommand(QLatin1String(own.name), [this, own] { (this->*own.handler)(); });
+  for (const char* name : {"PaletteVisib", "StdFuncVisib"})
+    Command(QLatin1String(name))->setCheckable(true);
   Command(QStringLiteral("PaletteVisib"))->setChecked(true);
   connect(Window1, &QMenu::aboutToShow, this, &TMainForm::WindowMenuClick);
 }

@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <cstdint>
 
-inline constexpr uint32_t WM_OPENEFFECTBROWSER = 6479;   // lParam: category menu item or 0
+inline constexpr uint32_t WM_OPENEFFECTBROWSER = 6479;  // lParam: category menu item or 0
 inline constexpr uint32_t WM_LASTIMAGECLOSED = 6480;
 inline constexpr uint32_t WM_DISCARDBLANKIMAGES = 6481;
 // The effect plug-ins' messages (ZDLM_PREVIEW .. ZDLM_LIVEOFF).

@@ -86,7 +86,8 @@ bool& PreloadValid = Working.PreloadValid;
 int32_t& PreloadResult = Working.PreloadResult;
 
 void WorkingDocuments::Reset() {
-  for (UDBuffer* doc : {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave})
+  for (UDBuffer* doc :
+       {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave})
     *doc = UDBuffer();
   PreloadExtra = GFXtra32();
   PreloadValid = false;
@@ -96,8 +97,9 @@ void WorkingDocuments::Reset() {
 }
 
 bool AdoptPreloadedImage(UDBuffer& target, GFXtra32* extra) {
-  const bool adopt = PreloadResult == 0 ||
-                     ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"), MessageKind::WarningYesNo) == IDYES;
+  const bool adopt =
+      PreloadResult == 0 || ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"),
+                                             MessageKind::WarningYesNo) == IDYES;
   if (adopt) {
     target = std::move(PreloadImage);
     *extra = PreloadExtra;
@@ -108,14 +110,17 @@ bool AdoptPreloadedImage(UDBuffer& target, GFXtra32* extra) {
   return adopt;
 }
 
-int ScaleToThumbnail(Buffer& target, Buffer& source, int width, int height, bool smooth, bool crop) {
+int ScaleToThumbnail(Buffer& target, Buffer& source, int width, int height, bool smooth,
+                     bool crop) {
   const int sw = source.Width(), sh = source.Height();
   if (source.Empty() || sw < 1 || sh < 1 || width < 1 || height < 1) return 1;
   const int mode = smooth ? 1 : 0;
   const float fx = static_cast<float>(width) / static_cast<float>(sw);
   const float fy = static_cast<float>(height) / static_cast<float>(sh);
   auto rounded = [](float v) { return static_cast<int64_t>(std::trunc(v + 0.5f)); };
-  auto clamped = [](int64_t v, int64_t high) { return static_cast<int>(v < 1 ? 1 : v > high ? high : v); };
+  auto clamped = [](int64_t v, int64_t high) {
+    return static_cast<int>(v < 1 ? 1 : v > high ? high : v);
+  };
   try {
     if (!crop) {
       const float s = fx < fy ? fx : fy;
@@ -128,7 +133,10 @@ int ScaleToThumbnail(Buffer& target, Buffer& source, int width, int height, bool
       const int cw = clamped(rounded(static_cast<float>(width) / s), sw);
       const int ch = clamped(rounded(static_cast<float>(height) / s), sh);
       const int ox = (sw - cw) / 2, oy = (sh - ch) / 2;
-      Buffer part(source, Rect(source.left + ox, source.top + oy, source.left + ox + cw - 1, source.top + oy + ch - 1), false);
+      Buffer part(source,
+                  Rect(source.left + ox, source.top + oy, source.left + ox + cw - 1,
+                       source.top + oy + ch - 1),
+                  false);
       target.Alloc(Pair<int>(width, height));
       target.Scale(part, Pair<int>(0, 0), Pair<int>(width, height), 0xFFFFFFFF, mode);
     }

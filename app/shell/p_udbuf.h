@@ -46,16 +46,16 @@ class UDBuffer : public rasterkit::Buffer {
   // src is left in the constructor state.
   UDBuffer& operator=(UDBuffer&& src);
 
-  bool neverSaved = false;   // no file reproduces the image: Save acts as Save As
-  int32_t changeCount = 0;   // edits since the last load or save; non-zero = changed
-  bool blankStart = false;   // the automatic blank image a real image replaces
-  QString fileName;          // full path; empty = untitled
-  int32_t imageIndex = 0;    // image number inside a multi-image file
-  int32_t untitledNo = 0;    // number in the title of an untitled image
-  rasterkit::GFXSaveParams saveParams;  // what reproduces the loaded file or the last Save As
-  std::unique_ptr<Palette768> palette;       // palette that came with the file
-  std::unique_ptr<ChainCode> outline;        // non-null exactly while a selection exists
-  std::unique_ptr<ChainCode> zoomOutline;    // outline at the current zoom
+  bool neverSaved = false;                 // no file reproduces the image: Save acts as Save As
+  int32_t changeCount = 0;                 // edits since the last load or save; non-zero = changed
+  bool blankStart = false;                 // the automatic blank image a real image replaces
+  QString fileName;                        // full path; empty = untitled
+  int32_t imageIndex = 0;                  // image number inside a multi-image file
+  int32_t untitledNo = 0;                  // number in the title of an untitled image
+  rasterkit::GFXSaveParams saveParams;     // what reproduces the loaded file or the last Save As
+  std::unique_ptr<Palette768> palette;     // palette that came with the file
+  std::unique_ptr<ChainCode> outline;      // non-null exactly while a selection exists
+  std::unique_ptr<ChainCode> zoomOutline;  // outline at the current zoom
   int32_t selLeft = kNoSelectionLow, selRight = kNoSelectionHigh;  // inclusive
   int32_t selTop = kNoSelectionLow, selBottom = kNoSelectionHigh;
   // The undo and redo steps; null until the editing unit records the first one.
@@ -75,15 +75,15 @@ QString DocumentTitle(const UDBuffer& doc);
 // The working documents of the whole program, constructed in this order and destroyed in
 // the reverse order.
 struct WorkingDocuments {
-  UDBuffer VisibleArea;   // the part of the current image that tools read and change
-  UDBuffer BrushImage;    // the brush, with its own undo lists
-  UDBuffer BrushWork;     // working copy of the brush
-  UDBuffer PreloadImage;  // image the open dialog's preview has already loaded
-  UDBuffer PreviewImage;  // the open dialog's scaled preview
-  UDBuffer StampSave;     // pixels under a temporary preview stamp
+  UDBuffer VisibleArea;              // the part of the current image that tools read and change
+  UDBuffer BrushImage;               // the brush, with its own undo lists
+  UDBuffer BrushWork;                // working copy of the brush
+  UDBuffer PreloadImage;             // image the open dialog's preview has already loaded
+  UDBuffer PreviewImage;             // the open dialog's scaled preview
+  UDBuffer StampSave;                // pixels under a temporary preview stamp
   rasterkit::GFXtra32 PreloadExtra;  // load block that came with PreloadImage
-  bool PreloadValid = false;   // PreloadImage holds the previewed file
-  int32_t PreloadResult = 0;   // loader result of that preload; 0 = read completely
+  bool PreloadValid = false;         // PreloadImage holds the previewed file
+  int32_t PreloadResult = 0;         // loader result of that preload; 0 = read completely
   // The file as it was when the preload read it (size, modification time in ns), so that
   // a file changed since is read again.
   int64_t PreloadFileSize = -1;
@@ -111,10 +111,11 @@ bool AdoptPreloadedImage(UDBuffer& target, rasterkit::GFXtra32* extra);
 // Fills target with source scaled to fit a width x height box (crop: to fill the box,
 // cutting the source's excess evenly on both sides); smooth averages 2 x 2 samples.
 // 0 on success; 1 for an empty source or box, or when scaling raised an exception.
-int ScaleToThumbnail(rasterkit::Buffer& target, rasterkit::Buffer& source, int width, int height, bool smooth, bool crop);
+int ScaleToThumbnail(rasterkit::Buffer& target, rasterkit::Buffer& source, int width, int height,
+                     bool smooth, bool crop);
 
 // Loads image imageIndex of a file and scales it as ScaleToThumbnail does, a load that
 // stopped early with the part it read. 0 on success; 1 when no pixels were read (the
 // file is missing, foreign or damaged) or scaling failed.
-int LoadThumbnail(rasterkit::Buffer& target, const QString& fileName, int width, int height, bool smooth,
-                  bool crop, int imageIndex);
+int LoadThumbnail(rasterkit::Buffer& target, const QString& fileName, int width, int height,
+                  bool smooth, bool crop, int imageIndex);

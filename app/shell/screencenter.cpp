@@ -31,7 +31,8 @@ QPoint CaptionOnScreen(QPoint topLeft, int width, const QList<QRect>& screens) {
   }
   const QRect& area = *nearest;
   const int grip = std::min({kCaptionGrip, std::max(width, 1), area.width()});
-  const int x = std::clamp(topLeft.x(), area.left() - std::max(width, 1) + grip, area.right() + 1 - grip);
+  const int x =
+      std::clamp(topLeft.x(), area.left() - std::max(width, 1) + grip, area.right() + 1 - grip);
   const int y = std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - grip));
   return {x, y};
 }

@@ -18,15 +18,13 @@ int32_t AntsPhase = 0;
 
 namespace {
 
-void SetActivityTimer(bool on) {
-  Units().Call<op::ActivityTimer>(on);
-}
+void SetActivityTimer(bool on) { Units().Call<op::ActivityTimer>(on); }
 
-void InvalidateView() {
-  Units().Call<op::InvalidateView>();
-}
+void InvalidateView() { Units().Call<op::InvalidateView>(); }
 
-Rect SelectionRect(const UDBuffer& doc) { return Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom); }
+Rect SelectionRect(const UDBuffer& doc) {
+  return Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
+}
 
 // Unit steps of the four directions, indexed by direction / 2.
 constexpr Pair<int32_t> kStep[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -56,7 +54,8 @@ class Tracer {
 
  private:
   bool Inside(Pair<int32_t> p) const {
-    if (p.x < area_.left || p.x > area_.right || p.y < area_.top || p.y > area_.bottom) return false;
+    if (p.x < area_.left || p.x > area_.right || p.y < area_.top || p.y > area_.bottom)
+      return false;
     const uint32_t word = doc_.At(p.x, p.y);
     return ((word & kSelectedFlag) != 0) != ((word & kScratchFlag) != 0);
   }
@@ -113,13 +112,19 @@ class Tracer {
     ChainRun run;
     while (in.NextRun(run)) {
       switch (run.direction) {
-        case kChainRight: column += run.length; break;
-        case kChainLeft: column -= run.length; break;
+        case kChainRight:
+          column += run.length;
+          break;
+        case kChainLeft:
+          column -= run.length;
+          break;
         case kChainDown:
-          for (int64_t i = 0; i < run.length; ++i) ToggleRowUpTo(row++, static_cast<int32_t>(column));
+          for (int64_t i = 0; i < run.length; ++i)
+            ToggleRowUpTo(row++, static_cast<int32_t>(column));
           break;
         default:
-          for (int64_t i = 0; i < run.length; ++i) ToggleRowUpTo(--row, static_cast<int32_t>(column));
+          for (int64_t i = 0; i < run.length; ++i)
+            ToggleRowUpTo(--row, static_cast<int32_t>(column));
           break;
       }
     }
@@ -181,8 +186,8 @@ void TraceSelectionOutline(UDBuffer& doc, bool busyCursor) {
 void ZoomSelectionOutline(UDBuffer& doc) {
   if (doc.outline) {
     const uint32_t ratio = Units().Has<op::ZoomRatio>() ? Units().Call<op::ZoomRatio>() : 0x10001;
-    doc.zoomOutline = std::make_unique<ChainCode>(
-        RescaleChainCode(*doc.outline, static_cast<int32_t>(ratio & 0xFFFF), static_cast<int32_t>(ratio >> 16)));
+    doc.zoomOutline = std::make_unique<ChainCode>(RescaleChainCode(
+        *doc.outline, static_cast<int32_t>(ratio & 0xFFFF), static_cast<int32_t>(ratio >> 16)));
   }
   InvalidateView();
   SetActivityTimer(true);
@@ -191,7 +196,8 @@ void ZoomSelectionOutline(UDBuffer& doc) {
 void Deselect(UDBuffer& doc, bool recordUndo) {
   if (!doc.outline) return;
   if (recordUndo)
-    Units().Call<op::RecordUndo>(doc, QStringLiteral("DelSel"), doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
+    Units().Call<op::RecordUndo>(doc, QStringLiteral("DelSel"), doc.selLeft, doc.selTop,
+                                 doc.selRight, doc.selBottom);
   SetActivityTimer(false);
   doc.outline.reset();
   doc.zoomOutline.reset();
@@ -245,7 +251,8 @@ std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool adv
       const int64_t index0 = AntsPhase + px + py;
       // The run's points p0 + k * unit, k = 0..length, that lie inside visible.
       int64_t kFirst = 0, kLast = run.length;
-      auto clip = [&](int64_t along, int64_t across, int32_t low, int32_t high, int32_t acrossLow, int32_t acrossHigh) {
+      auto clip = [&](int64_t along, int64_t across, int32_t low, int32_t high, int32_t acrossLow,
+                      int32_t acrossHigh) {
         if (across < acrossLow || across > acrossHigh) {
           kLast = -1;
           return;
@@ -259,8 +266,8 @@ std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool adv
       else
         clip(py, px, visible.top, visible.bottom, visible.left, visible.right);
       auto add = [&](int64_t k) {
-        dots.push_back({static_cast<int32_t>(px + k * unit.x), static_cast<int32_t>(py + k * unit.y),
-                        colourAt(index0 + sign * k)});
+        dots.push_back({static_cast<int32_t>(px + k * unit.x),
+                        static_cast<int32_t>(py + k * unit.y), colourAt(index0 + sign * k)});
       };
       if (kFirst == 0 && kLast >= 0) add(0);
       // A new block of 6 starts where the index reaches a multiple of 6 going up, or

@@ -19,7 +19,8 @@ const QString kPreferences = QStringLiteral("Preferences");
 // clamped to [low, high].
 bool Has(const QSettings& store, const char* key) { return store.contains(QLatin1String(key)); }
 
-int64_t ReadInt(const QSettings& store, const char* key, int64_t fallback, int64_t low, int64_t high) {
+int64_t ReadInt(const QSettings& store, const char* key, int64_t fallback, int64_t low,
+                int64_t high) {
   bool ok = false;
   const int64_t value = store.value(QLatin1String(key)).toLongLong(&ok);
   return ok ? std::clamp(value, low, high) : fallback;
@@ -68,17 +69,15 @@ int32_t GammaFixed(int grey, int fine) {
 }
 
 uint32_t SwapColorBytes(uint32_t color) {
-  const uint32_t swapped = (color >> 24) | ((color >> 8) & 0xFF00) | ((color << 8) & 0xFF0000) |
-                           (color << 24);
+  const uint32_t swapped =
+      (color >> 24) | ((color >> 8) & 0xFF00) | ((color << 8) & 0xFF0000) | (color << 24);
   return swapped >> 8;
 }
 
 SettingsLoadResult LoadSettings(QSettings& store) {
   SettingsLoadResult result{};
   store.beginGroup(kMainForm);
-  result.placementStored =
-      Has(store, "Left") && Has(store, "Top") &&
-      Has(store, "Maximized");
+  result.placementStored = Has(store, "Left") && Has(store, "Top") && Has(store, "Maximized");
   if (result.placementStored) {
     result.placement.left = static_cast<int>(ReadInt(store, "Left", 0, INT32_MIN, INT32_MAX));
     result.placement.top = static_cast<int>(ReadInt(store, "Top", 0, INT32_MIN, INT32_MAX));

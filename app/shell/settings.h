@@ -49,7 +49,7 @@ struct MainFormPlacement {
 struct SettingsLoadResult {
   bool placementStored;  // false: place the window at (0, 0) and hide the tool bar
   MainFormPlacement placement;
-  bool levelStored;      // false: ask the first-run level question
+  bool levelStored;  // false: ask the first-run level question
 };
 
 // The user's store: an INI file under the XDG config folder.

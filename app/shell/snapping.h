@@ -49,8 +49,8 @@ void UnlinkWindow(std::span<SnapWindow* const> frames, SnapWindow& gone);
 // Moves the proposed rectangle r of self (its size kept) onto the work area's sides, onto
 // the row under the bar (barLastRow: the windows overlap the bar's last row) and onto the
 // edges of the other windows; later targets win.
-void WMMoving(std::span<SnapWindow* const> frames, const SnapWindow& self, QRect& r, const QRect& workArea,
-              int barLastRow);
+void WMMoving(std::span<SnapWindow* const> frames, const SnapWindow& self, QRect& r,
+              const QRect& workArea, int barLastRow);
 
 enum SizingEdges { kSizeLeft = 1, kSizeTop = 2, kSizeRight = 4, kSizeBottom = 8 };
 // The edges of current that proposed moves.
@@ -58,7 +58,8 @@ int DraggedEdges(const QRect& current, const QRect& proposed);
 // Self is resized to r by dragging edges (SizingEdges). When linked, the touching edges of
 // the windows beside each dragged edge move along, every window keeping at least
 // kLinkedMinWidth x kLinkedMinHeight; r is pulled back by what that limit takes off.
-void WMSizing(std::span<SnapWindow* const> frames, SnapWindow& self, int edges, QRect& r, bool linked);
+void WMSizing(std::span<SnapWindow* const> frames, SnapWindow& self, int edges, QRect& r,
+              bool linked);
 // Moves edge side of w (0 left, 1 top, 2 right, 3 bottom) by delta pixels (positive:
 // right or down), first limiting delta along the chain of touching edges (ResizeVisit 0),
 // then moving every edge of that chain (ResizeVisit 1).

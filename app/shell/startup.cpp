@@ -60,8 +60,8 @@ void TMainForm::SaveSettings() {
 }
 
 void TMainForm::StartUp(const QStringList& files) {
-  LoadSettings();                    // 1: from here on every text is translated
-  Units().Call<op::UseProgramHelp>();     // 2
+  LoadSettings();                      // 1: from here on every text is translated
+  Units().Call<op::UseProgramHelp>();  // 2
   // 3: the splash; guarded because the panel frees itself when it closes.
   QPointer<QWidget> splash = files.isEmpty() ? Units().Call<op::CreateSplash>() : nullptr;
   if (splash) {
@@ -69,10 +69,10 @@ void TMainForm::StartUp(const QStringList& files) {
     splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
   }
   WorkArea = WorkspaceWidget()->rect();  // 4
-  Tag = MenuWidth();                 // 5, 6: the bar's height follows its contents
+  Tag = MenuWidth();                     // 5, 6: the bar's height follows its contents
   // 7: a caption and its border.
   CascadeStep = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 1 + 4;
-  if (splash) {                      // 8
+  if (splash) {  // 8
     splash->show();
     splash->repaint();
   }
@@ -81,7 +81,7 @@ void TMainForm::StartUp(const QStringList& files) {
   ActiveCaptionColor = palette.color(QPalette::Active, QPalette::Highlight);
   InactiveCaptionColor = palette.color(QPalette::Inactive, QPalette::Mid);
   Units().Call<op::InstallLoadProgress>();  // 10
-  TextFont = std::make_unique<QFont>();  // 11
+  TextFont = std::make_unique<QFont>();     // 11
   // 12, 13: the palette bar.
   if (Prefs().DefPal.isEmpty()) {
     Units().Call<op::SetPaletteSize>(Prefs().PaletteCount, true);
@@ -89,8 +89,8 @@ void TMainForm::StartUp(const QStringList& files) {
              !Units().Call<op::LoadFastPalette>(Prefs().DefPal)) {
     Prefs().DefPal.clear();
   }
-  Units().Call<op::ScanEffectPlugins>();     // 14
-  Units().Call<op::ScanPhotoshopPlugins>();  // 15
+  Units().Call<op::ScanEffectPlugins>();                             // 14
+  Units().Call<op::ScanPhotoshopPlugins>();                          // 15
   for (QToolButton* button : Funcbar->findChildren<QToolButton*>())  // 16
     button->setAutoRaise(Prefs().FlatIcons);
   Palettebar->setVisible(true);  // 17
@@ -112,7 +112,7 @@ void TMainForm::StartUp(const QStringList& files) {
     show();
   }
   WorkArea = WorkspaceWidget()->rect();
-  FloatPaletteBar();  // at the workspace's corner now that it has its place on screen
+  FloatPaletteBar();      // at the workspace's corner now that it has its place on screen
   if (files.isEmpty()) {  // 21
     CreateBlankImage();
   } else {
@@ -122,16 +122,17 @@ void TMainForm::StartUp(const QStringList& files) {
   Units().Call<op::ApplyZoom>();  // 22
   if (Prefs().AlwaysDock && Workspace().ImageForm)
     Units().Call<op::DockToolbars>(*Workspace().ImageForm);  // 23
-  NewImageWidth = 384;  // 24
+  NewImageWidth = 384;                                       // 24
   NewImageHeight = 288;
-  Units().Call<op::SelectDefaultTool>();  // 25
+  Units().Call<op::SelectDefaultTool>();      // 25
   if (!Units().Call<op::TwainAvailable>()) {  // 26
     Command(QStringLiteral("SelectSource1"))->setEnabled(false);
     Command(QStringLiteral("Acquire1"))->setEnabled(false);
   }
   Units().Call<op::SetRecentFilesMaximum>(Prefs().MRUFiles);  // 27
   // 28: the language files beside the program.
-  for (const QFileInfo& file : QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
+  for (const QFileInfo& file :
+       QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(file.filePath());
   if (splash) splash->close();  // 29
 }
@@ -153,8 +154,9 @@ void TMainForm::FitFrameToWorkArea() {
   // Placed by its frame's corner. Before the window is framed its client leaves room for
   // a title bar: a client as large as the screen would be taken for a full-screen window
   // and left without a frame.
-  const QMargins border =
-      frameMargins_.isNull() ? QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0) : frameMargins_;
+  const QMargins border = frameMargins_.isNull()
+                              ? QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0)
+                              : frameMargins_;
   move(area.topLeft());
   resize(area.size().shrunkBy(border));
 }

@@ -8,7 +8,8 @@
 
 void InstallStartWindows(TMainForm& mainForm) {
   Units().Provide<op::AskLevel>(AskLevel);
-  Units().Provide<op::CreateSplash>([&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); });
+  Units().Provide<op::CreateSplash>(
+      [&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); });
   Units().Command(QStringLiteral("About1"), [&mainForm] {
     auto* panel = new TAboutPanel(&mainForm, false);
     panel->show();

@@ -54,7 +54,8 @@ class UnitHub {
   template <class Key>
   void Provide(Operation<Key> operation) {
     if (operation)
-      operations_[std::type_index(typeid(Key))] = std::make_shared<Operation<Key>>(std::move(operation));
+      operations_[std::type_index(typeid(Key))] =
+          std::make_shared<Operation<Key>>(std::move(operation));
     else
       Withdraw<Key>();
   }

@@ -19,7 +19,8 @@ void TMainForm::WindowMenuClick() {
     item->setCheckable(true);
     item->setChecked(Workspace().ImgForms[i] == Workspace().ImageForm);
     item->setProperty("Tag", i);
-    connect(item, &QAction::triggered, this, [this, item] { ActivateImageWindow(item->property("Tag").toInt()); });
+    connect(item, &QAction::triggered, this,
+            [this, item] { ActivateImageWindow(item->property("Tag").toInt()); });
     Window1->insertAction(first, item);
     windowItems_.append(item);
   }

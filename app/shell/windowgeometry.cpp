@@ -25,8 +25,10 @@ int FitSide(int image, double zoom, int frame, int least, int start, int workEnd
 }  // namespace
 
 QSize FitAvailableSize(QSize image, double zoom, QSize frame, QPoint topLeft, const QRect& work) {
-  return {FitSide(image.width(), zoom, frame.width(), kFitMinWidth, topLeft.x(), work.left() + work.width()),
-          FitSide(image.height(), zoom, frame.height(), kFitMinHeight, topLeft.y(), work.top() + work.height())};
+  return {FitSide(image.width(), zoom, frame.width(), kFitMinWidth, topLeft.x(),
+                  work.left() + work.width()),
+          FitSide(image.height(), zoom, frame.height(), kFitMinHeight, topLeft.y(),
+                  work.top() + work.height())};
 }
 
 double FitZoom(QSize image, QSize available) {
@@ -46,7 +48,8 @@ Rect VisibleImageRect(int h, int v, int clientWidth, int clientHeight, double zo
   return {at(h), at(v), at(clientWidth + h - 1), at(clientHeight + v - 1)};
 }
 
-QString ImageCaption(int mode, bool iconic, const QString& title, const QString& fileName, double zoom) {
+QString ImageCaption(int mode, bool iconic, const QString& title, const QString& fileName,
+                     double zoom) {
   if (mode == 0) mode = iconic ? 1 : 2;
   if (mode == 1) return fileName.isEmpty() ? title : QFileInfo(fileName).fileName();
   return QStringLiteral("%1 [%2%]").arg(title).arg(static_cast<int64_t>(std::trunc(zoom * 100)));

@@ -36,11 +36,11 @@ rasterkit::Rect VisibleImageRect(int h, int v, int clientWidth, int clientHeight
 
 // Mode 1 (the iconic caption) is the bare file name, or title for an untitled image;
 // mode 2 is title with the zoom in percent; mode 0 picks 1 when iconic, else 2.
-QString ImageCaption(int mode, bool iconic, const QString& title, const QString& fileName, double zoom);
+QString ImageCaption(int mode, bool iconic, const QString& title, const QString& fileName,
+                     double zoom);
 
 // The window that becomes current after the current one at closedIndex has closed and
 // remaining windows are left; -1 when none is.
 inline int NextCurrentWindow(int closedIndex, int remaining) {
   return remaining > 0 ? std::min(closedIndex, remaining - 1) : -1;
 }
-

@@ -19,13 +19,15 @@ struct Reduction {
   const char* label;
 };
 constexpr Reduction kReductions[] = {
-    {0.75, 3, 4, "3/4"},   {2.0 / 3, 2, 3, "2/3"},  {0.5, 1, 2, "1/2"},
+    {0.75, 3, 4, "3/4"},    {2.0 / 3, 2, 3, "2/3"}, {0.5, 1, 2, "1/2"},
     {1.0 / 3, 1, 3, "1/3"}, {0.25, 1, 4, "1/4"},    {0.2, 1, 5, "1/5"},
     {1.0 / 6, 1, 6, "1/6"}, {0.125, 1, 8, "1/8"},   {0.1, 1, 10, "1/10"},
 };
 constexpr int kLastReduction = 8;
 
-const Reduction& ReductionAt(int position) { return kReductions[std::clamp(-position, 0, kLastReduction)]; }
+const Reduction& ReductionAt(int position) {
+  return kReductions[std::clamp(-position, 0, kLastReduction)];
+}
 
 // The position before the main window has its control.
 int detachedPosition = 1;
@@ -56,7 +58,8 @@ uint32_t ZoomRatioAt(int position) {
 }
 
 QString ZoomLabelAt(int position) {
-  return position > 0 ? QString::number(position) : QString::fromLatin1(ReductionAt(position).label);
+  return position > 0 ? QString::number(position)
+                      : QString::fromLatin1(ReductionAt(position).label);
 }
 
 int ShiftedZoomPosition(int position, int direction) {
@@ -67,7 +70,8 @@ int ShiftedZoomPosition(int position, int direction) {
 
 int CappedZoomPosition(int position, int width, int height) {
   const int longer = std::max(width, height);
-  if (longer * ZoomFactorAt(position) > kMaxZoomedSide) return ZoomPositionFor(kMaxZoomedSide / longer);
+  if (longer * ZoomFactorAt(position) > kMaxZoomedSide)
+    return ZoomPositionFor(kMaxZoomedSide / longer);
   if ((width < 4 || height < 4) && position < 1) return 1;
   return position;
 }

@@ -24,7 +24,8 @@ class BrushSaveTest : public ::testing::Test {
   void SetUp() override {
     doc.Alloc(Pair<int>(20, 12));
     for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 20; ++x) doc.At(x, y) = 0x01000000u * (x % 3) + static_cast<uint32_t>(x * 256 + y);
+      for (int x = 0; x < 20; ++x)
+        doc.At(x, y) = 0x01000000u * (x % 3) + static_cast<uint32_t>(x * 256 + y);
   }
   void TearDown() override { StampSave.Free(); }
   UDBuffer doc;
@@ -36,16 +37,15 @@ TEST_F(BrushSaveTest, TheCoveredPartComesBackExactlyOnce) {
     Rect kept;
   };
   const Case cases[] = {
-      {{3, 2, 8, 6}, {3, 2, 8, 6}},
-      {{8, 6, 3, 2}, {3, 2, 8, 6}},
-      {{-5, -4, 2, 3}, {0, 0, 2, 3}},
-      {{15, 9, 30, 40}, {15, 9, 19, 11}},
+      {{3, 2, 8, 6}, {3, 2, 8, 6}},       {{8, 6, 3, 2}, {3, 2, 8, 6}},
+      {{-5, -4, 2, 3}, {0, 0, 2, 3}},     {{15, 9, 30, 40}, {15, 9, 19, 11}},
       {{-1, -1, 20, 12}, {0, 0, 19, 11}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.corners.left);
     const std::vector<uint32_t> before = Pixels(doc);
-    ASSERT_TRUE(SaveUnderBrush(doc, c.corners.left, c.corners.top, c.corners.right, c.corners.bottom));
+    ASSERT_TRUE(
+        SaveUnderBrush(doc, c.corners.left, c.corners.top, c.corners.right, c.corners.bottom));
     EXPECT_EQ(StampSave.Bounds(), c.kept);
     doc.Box(c.corners, 0x00ABCDEF);  // the stamp
     EXPECT_EQ(RestoreUnderBrush(doc), c.kept);

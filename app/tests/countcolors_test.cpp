@@ -39,7 +39,9 @@ int64_t ReferenceCount(const Buffer& image) {
 }
 
 // Random flag bytes on top of a 24-bit colour.
-uint32_t WithFlags(uint32_t colour, std::mt19937& random) { return (random() & 0xFF000000u) | colour; }
+uint32_t WithFlags(uint32_t colour, std::mt19937& random) {
+  return (random() & 0xFF000000u) | colour;
+}
 
 struct ImageCase {
   const char* name;
@@ -50,12 +52,16 @@ struct ImageCase {
 const std::vector<ImageCase>& ImageCases() {
   static const std::vector<ImageCase> cases = {
       {"one pixel", 1, 1, [](int, int, std::mt19937&) { return 0xFF123456u; }},
-      {"one colour, any flags", 57, 31, [](int, int, std::mt19937& r) { return WithFlags(0x00ABCDEF, r); }},
-      {"black and white", 40, 40, [](int x, int y, std::mt19937&) { return ((x ^ y) & 1) ? 0xFFFFFFu : 0u; }},
+      {"one colour, any flags", 57, 31,
+       [](int, int, std::mt19937& r) { return WithFlags(0x00ABCDEF, r); }},
+      {"black and white", 40, 40,
+       [](int x, int y, std::mt19937&) { return ((x ^ y) & 1) ? 0xFFFFFFu : 0u; }},
       {"37 colours", 123, 77,
        [](int, int, std::mt19937& r) { return WithFlags(((r() % 37) * 0x0B1F3Du) & 0xFFFFFF, r); }},
       {"colours apart only in the slice bits", 64, 32,
-       [](int x, int y, std::mt19937&) { return 0x00404000u | static_cast<uint32_t>((x + y) & 31); }},
+       [](int x, int y, std::mt19937&) {
+         return 0x00404000u | static_cast<uint32_t>((x + y) & 31);
+       }},
       {"colours apart only above the slice bits", 64, 64,
        [](int x, int y, std::mt19937&) { return static_cast<uint32_t>(x * 64 + y) << 5 | 7u; }},
       {"noise", 301, 199, [](int, int, std::mt19937& r) { return WithFlags(r() & 0xFFFFFF, r); }},
@@ -77,7 +83,8 @@ TEST(CountImageColors, MatchesAHashSetCount) {
 TEST(CountImageColors, OneColourCountsOneWhateverTheFlags) {
   Buffer image;
   image.Alloc(Pair<int>(33, 9));
-  Fill(image, [](int, int, std::mt19937& r) { return WithFlags(0x00102030, r); }, 7);
+  Fill(
+      image, [](int, int, std::mt19937& r) { return WithFlags(0x00102030, r); }, 7);
   EXPECT_EQ(CountImageColors(image), 1);
   Buffer pixel;
   pixel.Alloc(Pair<int>(1, 1));
@@ -89,10 +96,14 @@ TEST(CountImageColors, ViewsCountOnlyTheirOwnPixels) {
   // Outside the views every pixel has a colour of its own that no view pixel has.
   Buffer image;
   image.Alloc(Pair<int>(200, 150));
-  Fill(image, [](int x, int y, std::mt19937&) { return 0x800000u | static_cast<uint32_t>(y * 200 + x); }, 0);
+  Fill(
+      image,
+      [](int x, int y, std::mt19937&) { return 0x800000u | static_cast<uint32_t>(y * 200 + x); },
+      0);
   const Rect inner(37, 21, 37 + 63 - 1, 21 + 45 - 1);
   for (int y = inner.top; y <= inner.bottom; ++y)
-    for (int x = inner.left; x <= inner.right; ++x) image.At(x, y) = ((x * 7 + y * 3) % 101) * 0x010305u;
+    for (int x = inner.left; x <= inner.right; ++x)
+      image.At(x, y) = ((x * 7 + y * 3) % 101) * 0x010305u;
   for (const bool keepCoords : {false, true}) {
     Buffer view(image, inner, keepCoords);
     ASSERT_NE(view.stride, view.Width());
@@ -119,14 +130,16 @@ TEST(CountImageColors, EmptyBufferCountsNothing) {
 TEST(CountColorsFastX, SlicesAddUpForEveryShift) {
   Buffer image;
   image.Alloc(Pair<int>(97, 61));
-  Fill(image, [](int, int, std::mt19937& r) { return WithFlags(r() & 0x3F3F3F, r); }, 11);
+  Fill(
+      image, [](int, int, std::mt19937& r) { return WithFlags(r() & 0x3F3F3F, r); }, 11);
   const int64_t expected = ReferenceCount(image);
   const size_t count = static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height());
   for (const int shift : {0, 3, 5, 8}) {
     std::vector<uint8_t> bits(size_t{1} << 21 >> shift, 0xFF);  // stale bits must be cleared
     int64_t total = 0;
     for (int slice = 0; slice < (1 << shift); ++slice)
-      total += CountColorsFastX(image.pixels, bits.data(), count, static_cast<uint8_t>(slice), shift);
+      total +=
+          CountColorsFastX(image.pixels, bits.data(), count, static_cast<uint8_t>(slice), shift);
     EXPECT_EQ(total, expected) << "shift " << shift;
   }
 }
@@ -139,7 +152,8 @@ int64_t IdentifyCount(const Buffer& image, const std::filesystem::path& file) {
     for (int y = image.top; y <= image.bottom; ++y)
       for (int x = image.left; x <= image.right; ++x) {
         const uint32_t c = image.At(x, y);
-        const char rgb[3] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)};
+        const char rgb[3] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8),
+                             static_cast<char>(c)};
         out.write(rgb, 3);
       }
   }
@@ -154,7 +168,8 @@ int64_t IdentifyCount(const Buffer& image, const std::filesystem::path& file) {
 
 TEST(CountImageColors, AgreesWithImageMagick) {
   if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
-  const auto folder = std::filesystem::temp_directory_path() / ("countcolors_" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("countcolors_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   uint32_t seed = 100;
   for (const ImageCase& c : ImageCases()) {

@@ -52,11 +52,14 @@ TEST_F(FormatFilterTest, OpenFilterEndsWithAllPatterns) {
   EXPECT_EQ(BuildFormatFilter(text, false), 13);  // the index of "All"
   EXPECT_TRUE(text.startsWith("Vintoma Frame (*.frm)|*.frm|PC PaintBrush PCX (*.pcx)|*.pcx|"));
   EXPECT_TRUE(text.contains("|Icon (*.ico)|*.ico|AVI (*.avi)|*.avi|CompuServe GIF (*.gif)|"));
-  EXPECT_TRUE(text.endsWith(
-      "|All (*.frm,*.pcx,*.iff,*.lbm,*.bbm,*.ilb,*.ilbm,*.bmp,*.rle,*.jpg,*.jpeg,*.jfif,*.png,*.wmf,*.emf,"
-      "*.ico,*.avi,*.gif,*.tga)|"
-      "*.frm;*.pcx;*.iff;*.lbm;*.bbm;*.ilb;*.ilbm;*.bmp;*.rle;*.jpg;*.jpeg;*.jfif;*.png;*.wmf;*.emf;"
-      "*.ico;*.avi;*.gif;*.tga|"));
+  EXPECT_TRUE(
+      text.endsWith("|All "
+                    "(*.frm,*.pcx,*.iff,*.lbm,*.bbm,*.ilb,*.ilbm,*.bmp,*.rle,*.jpg,*.jpeg,*.jfif,*."
+                    "png,*.wmf,*.emf,"
+                    "*.ico,*.avi,*.gif,*.tga)|"
+                    "*.frm;*.pcx;*.iff;*.lbm;*.bbm;*.ilb;*.ilbm;*.bmp;*.rle;*.jpg;*.jpeg;*.jfif;*."
+                    "png;*.wmf;*.emf;"
+                    "*.ico;*.avi;*.gif;*.tga|"));
 
   const QStringList filters = DialogFilters(text);
   ASSERT_EQ(filters.size(), 13);
@@ -88,8 +91,8 @@ TEST_F(FormatFilterTest, EveryPatternOfAWritableFormatFindsItInAnyCase) {
 }
 
 TEST_F(FormatFilterTest, NamesWithoutAWritableFormatFindNone) {
-  for (const char* name : {"photo.JPE", "photo.jp", "photo.jpgx", "icon.ico", "clip.avi", "noext", "dir.png/noext",
-                           "photo.", "photo.jpg;", ""}) {
+  for (const char* name : {"photo.JPE", "photo.jp", "photo.jpgx", "icon.ico", "clip.avi", "noext",
+                           "dir.png/noext", "photo.", "photo.jpg;", ""}) {
     const FormatMatch match = FindFormatForFile(name);
     EXPECT_EQ(match.format, nullptr) << name;
     EXPECT_EQ(match.filterIndex, 0) << name;
@@ -106,7 +109,8 @@ class NamedFormat : public GFXFile {
 };
 
 TEST_F(FormatFilterTest, ExtensionsMatchWholePatternsOnly) {
-  NamedFormat readOnly("Read", "*.TIF", 0), tiff("Tagged", "*.TIFF;*.TIF", 0x800000), jpeg("Joint", "*.JPEG;*.JPE", 0x800000);
+  NamedFormat readOnly("Read", "*.TIF", 0), tiff("Tagged", "*.TIFF;*.TIF", 0x800000),
+      jpeg("Joint", "*.JPEG;*.JPE", 0x800000);
   FormatList list;
   list.Append(readOnly);
   list.Append(tiff);
@@ -143,10 +147,14 @@ TEST_F(FormatFilterTest, SaveAsTypesFromTheNameOrTheDefaultSetting) {
     const char* folder;
     const char* proposed;
   } cases[] = {
-      {"/p/photo.jpeg", 5, 5, "/p", "photo.jpg"},  {"/p/photo.GIF", 5, 9, "/p", "photo.gif"},
-      {"/p/icon.ico", 5, 6, "/p", "icon.png"},     {"/p/noext", 0, 1, "/p", "noext.frm"},
-      {"", 5, 6, "/images/", ""},                  {"", 8, 1, "/images/", ""},  // ICO: not writable
-      {"", 11, 10, "/images/", ""},                {"", 40, 1, "/images/", ""},
+      {"/p/photo.jpeg", 5, 5, "/p", "photo.jpg"},
+      {"/p/photo.GIF", 5, 9, "/p", "photo.gif"},
+      {"/p/icon.ico", 5, 6, "/p", "icon.png"},
+      {"/p/noext", 0, 1, "/p", "noext.frm"},
+      {"", 5, 6, "/images/", ""},
+      {"", 8, 1, "/images/", ""},  // ICO: not writable
+      {"", 11, 10, "/images/", ""},
+      {"", 40, 1, "/images/", ""},
   };
   for (const Case& c : cases) {
     Prefs().DefFileExt = c.defFileExt;
@@ -170,7 +178,9 @@ TEST_F(FormatFilterTest, TypeMismatchAndTheTypeExtension) {
 }
 
 TEST_F(FormatFilterTest, PreselectedDepthWalksUpThenDown) {
-  auto format = [](const char* extension) { return FindFormatForFile(QString("x.") + extension).format; };
+  auto format = [](const char* extension) {
+    return FindFormatForFile(QString("x.") + extension).format;
+  };
   struct Case {
     const char* extension;
     int documentDepth;
@@ -178,12 +188,12 @@ TEST_F(FormatFilterTest, PreselectedDepthWalksUpThenDown) {
     int depth;
     bool grey;
   } cases[] = {
-      {"jpg", 16, false, 24, false}, {"png", 4, false, 4, false},  {"png", 2, false, 4, false},
+      {"jpg", 16, false, 24, false}, {"png", 4, false, 4, false},   {"png", 2, false, 4, false},
       {"png", 0, false, 0, false},   {"png", -1, false, -1, false}, {"jpg", -1, false, 24, false},
-      {"jpg", 0, false, 0, false}, {"gif", 24, false, 8, false},
-      {"tga", 4, false, 8, false},   {"tga", 15, false, 24, false}, {"frm", 8, false, 24, false},
-      {"frm", 32, false, 0, false},  {"jpg", 8, true, 8, true},    {"png", 8, true, 8, false},
-      {"bmp", 1, false, 1, false},   {"jpg", 1, false, 24, false},
+      {"jpg", 0, false, 0, false},   {"gif", 24, false, 8, false},  {"tga", 4, false, 8, false},
+      {"tga", 15, false, 24, false}, {"frm", 8, false, 24, false},  {"frm", 32, false, 0, false},
+      {"jpg", 8, true, 8, true},     {"png", 8, true, 8, false},    {"bmp", 1, false, 1, false},
+      {"jpg", 1, false, 24, false},
   };
   for (const Case& c : cases) {
     GFXSaveParams document;
@@ -197,18 +207,21 @@ TEST_F(FormatFilterTest, PreselectedDepthWalksUpThenDown) {
 }
 
 TEST_F(FormatFilterTest, AutoReloadForReducedDepthsAndQualityFormats) {
-  auto format = [](const char* extension) { return FindFormatForFile(QString("x.") + extension).format; };
+  auto format = [](const char* extension) {
+    return FindFormatForFile(QString("x.") + extension).format;
+  };
   GFXSaveParams params;
   Prefs().AutoReload = true;
   struct Case {
     const char* extension;
     int depth;
     bool reload;
-  } cases[] = {{"png", 24, false}, {"png", 8, true}, {"gif", -1, true}, {"jpg", 24, true},
-               {"frm", 32, false}, {"ico", 24, false}, {"gif", 0, true}, {"bmp", 0, false}};
+  } cases[] = {{"png", 24, false}, {"png", 8, true},   {"gif", -1, true}, {"jpg", 24, true},
+               {"frm", 32, false}, {"ico", 24, false}, {"gif", 0, true},  {"bmp", 0, false}};
   for (const Case& c : cases) {
     params.bitsPerPixel = static_cast<int8_t>(c.depth);
-    EXPECT_EQ(AutoReloadWanted(format(c.extension), params), c.reload) << c.extension << " " << c.depth;
+    EXPECT_EQ(AutoReloadWanted(format(c.extension), params), c.reload)
+        << c.extension << " " << c.depth;
   }
   params.bitsPerPixel = 8;
   Prefs().AutoReload = false;

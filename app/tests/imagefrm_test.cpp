@@ -190,11 +190,13 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     EXPECT_EQ(decision == CloseDecision::Closed, c.closes);
     EXPECT_EQ(decision == CloseDecision::Cancelled, c.cancelled);
     ASSERT_EQ(responder.shown().size(), 1u);
-    EXPECT_EQ(responder.shown()[0].text, QStringLiteral("Untitled %1 [2] has been changed. Save the changes?")
-                                             .arg(changed->Document().untitledNo));
+    EXPECT_EQ(responder.shown()[0].text,
+              QStringLiteral("Untitled %1 [2] has been changed. Save the changes?")
+                  .arg(changed->Document().untitledNo));
     EXPECT_EQ(responder.shown()[0].caption, QStringLiteral("Warning"));
     EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Question);
-    EXPECT_EQ(responder.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(responder.shown()[0].buttons,
+              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (c.answer == QMessageBox::Yes) {
       EXPECT_EQ(savedAs, changed);
     }
@@ -225,7 +227,8 @@ TEST_F(ImageFormTest, SmallImageIsFittedAtAnIntegerZoom) {
   EXPECT_EQ(zoom, std::min((192 - frame.width()) / 10, (96 - frame.height()) / 10));
   EXPECT_EQ(window->size(), QSize(10 * zoom, 10 * zoom) + frame);
   EXPECT_EQ(window->ShowBuf->size(), QSize(10 * zoom, 10 * zoom));
-  EXPECT_EQ(window->CaptionText(), QStringLiteral("%1 [%2%]").arg(DocumentTitle(window->Document())).arg(zoom * 100));
+  EXPECT_EQ(window->CaptionText(),
+            QStringLiteral("%1 [%2%]").arg(DocumentTitle(window->Document())).arg(zoom * 100));
   EXPECT_EQ(form_->Zoom->value(), zoom);
 }
 
@@ -237,7 +240,8 @@ TEST_F(ImageFormTest, FitUsesTheWindowsOwnImage) {
   const double zoom = CurrentZoomFactor();
   EXPECT_LT(zoom, 4);
   const QSize frame = large->FrameExtent();
-  EXPECT_EQ(large->size(), QSize(static_cast<int>(400 * zoom + 0.5), static_cast<int>(300 * zoom + 0.5)) + frame);
+  EXPECT_EQ(large->size(),
+            QSize(static_cast<int>(400 * zoom + 0.5), static_cast<int>(300 * zoom + 0.5)) + frame);
 }
 
 TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
@@ -249,7 +253,8 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
   const auto pointUnder = [window](QPoint screen) {
     const ZoomRatio ratio = TBuffer::RatioOf(window->ShowBuf->GetZoom());
     const QPoint inView = screen - window->ShowBuf->pos();
-    return QPoint(static_cast<int>(ScreenToImage(inView.x(), ratio)), static_cast<int>(ScreenToImage(inView.y(), ratio)));
+    return QPoint(static_cast<int>(ScreenToImage(inView.x(), ratio)),
+                  static_cast<int>(ScreenToImage(inView.y(), ratio)));
   };
   const QPoint mouse(150, 100);  // in the scroll box's client
   const QPoint before = pointUnder(mouse);
@@ -425,9 +430,21 @@ TEST_F(ImageFormTest, FramesSizeFromEveryEdgeAndCorner) {
       {"top right", {298, 1}, {20, -10}, {100, 90, 320, 210}, Qt::SizeBDiagCursor},
       {"bottom left", {1, 198}, {-20, 10}, {80, 100, 320, 210}, Qt::SizeBDiagCursor},
       {"bottom right", {298, 198}, {20, 10}, {100, 100, 320, 210}, Qt::SizeFDiagCursor},
-      {"top border near the left corner", {12, 0}, {-20, -10}, {80, 90, 320, 210}, Qt::SizeFDiagCursor},
-      {"right border near the bottom corner", {299, 190}, {20, 10}, {100, 100, 320, 210}, Qt::SizeFDiagCursor},
-      {"left edge past the least width", {1, 100}, {250, 0}, {304, 100, 96, 200}, Qt::SizeHorCursor},
+      {"top border near the left corner",
+       {12, 0},
+       {-20, -10},
+       {80, 90, 320, 210},
+       Qt::SizeFDiagCursor},
+      {"right border near the bottom corner",
+       {299, 190},
+       {20, 10},
+       {100, 100, 320, 210},
+       Qt::SizeFDiagCursor},
+      {"left edge past the least width",
+       {1, 100},
+       {250, 0},
+       {304, 100, 96, 200},
+       Qt::SizeHorCursor},
       {"caption", {150, 10}, {5, 7}, {105, 107, 300, 200}, Qt::ArrowCursor},
   };
   for (const auto& c : cases) {
@@ -435,8 +452,9 @@ TEST_F(ImageFormTest, FramesSizeFromEveryEdgeAndCorner) {
     window->setGeometry(start);
     auto send = [window](QEvent::Type type, QPoint inWorkspace, Qt::MouseButtons buttons) {
       const QPointF local = inWorkspace - window->pos();
-      QMouseEvent event(type, local, window->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                        buttons, Qt::NoModifier);
+      QMouseEvent event(type, local, window->mapToGlobal(local),
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                        Qt::NoModifier);
       QApplication::sendEvent(window, &event);
     };
     const QPoint pressed = start.topLeft() + c.press;

@@ -381,7 +381,8 @@ TEST_F(ImageKeysTest, KeysTheToolsLeaveAreOfferedToTheColourKeys) {
   Press(Qt::Key_Right, kShift);
   ASSERT_EQ(colourKeys_.size(), 1u);
   EXPECT_EQ(colourKeys_[0].first, Qt::Key_Right);
-  EXPECT_EQ(colourKeys_[0].second & static_cast<int>(Qt::ShiftModifier), static_cast<int>(Qt::ShiftModifier));
+  EXPECT_EQ(colourKeys_[0].second & static_cast<int>(Qt::ShiftModifier),
+            static_cast<int>(Qt::ShiftModifier));
 }
 
 TEST_F(ImageKeysTest, CtrlLAndCtrlTToggleTheirSettings) {

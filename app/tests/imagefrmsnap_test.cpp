@@ -25,8 +25,9 @@ const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
 
 void Send(QWidget& target, QEvent::Type type, QPoint at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, at, target.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                    held, Qt::NoModifier);
+  QMouseEvent event(type, at, target.mapToGlobal(at),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(&target, &event);
 }
 

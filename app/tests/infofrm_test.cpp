@@ -45,7 +45,8 @@ class InfoFormTest : public ::testing::Test {
     InfoFormTop = 0;
     document_.Alloc(Pair<int>(3, 2));
     document_.untitledNo = 4;
-    const uint32_t pixels[6] = {0x01FF0000, 0x0000FF00, 0x040000FF, 0x00FF0000, 0x02FFFFFF, 0x0000FF00};
+    const uint32_t pixels[6] = {0x01FF0000, 0x0000FF00, 0x040000FF,
+                                0x00FF0000, 0x02FFFFFF, 0x0000FF00};
     for (int i = 0; i < 6; ++i) document_.At(i % 3, i / 3) = pixels[i];
   }
   void TearDown() override {
@@ -79,7 +80,8 @@ TEST_F(InfoFormTest, SavedAndDeletedFiles) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1234, 'x'));
     ASSERT_TRUE(file.flush());
-    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(17, 6, 59)), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(17, 6, 59)),
+                                 QFileDevice::FileModificationTime));
   }
   document_.fileName = path;
   {
@@ -106,8 +108,9 @@ TEST_F(InfoFormTest, CountsColoursOnRequest) {
 
 TEST_F(InfoFormTest, Layout) {
   TInfoForm form(document_);
-  for (QWidget* hidden : {static_cast<QWidget*>(form.BrshHeader), static_cast<QWidget*>(form.BrushDim),
-                          static_cast<QWidget*>(form.BrushCol), static_cast<QWidget*>(form.BrshColCnt)})
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(form.BrshHeader), static_cast<QWidget*>(form.BrushDim),
+        static_cast<QWidget*>(form.BrushCol), static_cast<QWidget*>(form.BrshColCnt)})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
   const int dateBottom = form.ImageDate->y() + form.ImageDate->height();
   EXPECT_EQ(form.OkBtn->y(), dateBottom + 16);
@@ -128,11 +131,12 @@ struct PositionCase {
 TEST(CentredPanelPosition, CentresAndKeepsInsideTheWorkArea) {
   const PositionCase cases[] = {
       {{0, 0, 800, 600}, {268, 200}, {266, 200}},
-      {{0, 0, 801, 601}, {268, 200}, {266, 200}},       // halves truncate
-      {{100, 40, 800, 600}, {268, 200}, {366, 240}},    // the work area's own corner
-      {{10, 20, 200, 100}, {300, 150}, {10, 20}},       // too large: the corner stays visible
+      {{0, 0, 801, 601}, {268, 200}, {266, 200}},     // halves truncate
+      {{100, 40, 800, 600}, {268, 200}, {366, 240}},  // the work area's own corner
+      {{10, 20, 200, 100}, {300, 150}, {10, 20}},     // too large: the corner stays visible
   };
-  for (const PositionCase& c : cases) EXPECT_EQ(CentredPanelPosition(c.work, c.panel), c.expected) << c.expected.x();
+  for (const PositionCase& c : cases)
+    EXPECT_EQ(CentredPanelPosition(c.work, c.panel), c.expected) << c.expected.x();
 }
 
 TEST_F(InfoFormTest, ReopensWhereItWasDeactivated) {

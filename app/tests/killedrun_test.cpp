@@ -29,8 +29,10 @@ TEST(KilledRun, LeavesNoFileInTheProgramFolderOrTheUserFolders) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   const QDir root(home.path());
-  for (const char* folder : {"config/Vintoma", "cache", "data", "runtime", "images"}) ASSERT_TRUE(root.mkpath(folder));
-  QFile::setPermissions(root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  for (const char* folder : {"config/Vintoma", "cache", "data", "runtime", "images"})
+    ASSERT_TRUE(root.mkpath(folder));
+  QFile::setPermissions(root.filePath("runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   // A stored level: no first-run question holds the start before the image is opened.
   QFile settings(root.filePath("config/Vintoma/QOB.ini"));
   ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -47,7 +49,8 @@ TEST(KilledRun, LeavesNoFileInTheProgramFolderOrTheUserFolders) {
   // at which everything a start writes has been written.
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(root.filePath("images")).constData(), IN_OPEN), 0);
+  ASSERT_GE(
+      inotify_add_watch(watch, QFile::encodeName(root.filePath("images")).constData(), IN_OPEN), 0);
 
   QProcess qob;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,7 +74,8 @@ TEST(KilledRun, LeavesNoFileInTheProgramFolderOrTheUserFolders) {
     qob.waitForFinished(0);
   }
   close(watch);
-  ASSERT_TRUE(opened) << "qob ended before it opened the image: " << qob.readAllStandardError().toStdString();
+  ASSERT_TRUE(opened) << "qob ended before it opened the image: "
+                      << qob.readAllStandardError().toStdString();
   ::kill(static_cast<pid_t>(qob.processId()), SIGKILL);
   ASSERT_TRUE(qob.waitForFinished());
   EXPECT_EQ(qob.exitStatus(), QProcess::CrashExit);

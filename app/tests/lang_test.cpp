@@ -37,8 +37,9 @@ class LangTest : public ::testing::Test {
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
     source.write(text);
     source.close();
-    const int status = QProcess::execute(QString::fromStdString(BinDir() + "/lngpack"),
-                                         {source.fileName(), ProgramDir + file + QStringLiteral(".lng")});
+    const int status =
+        QProcess::execute(QString::fromStdString(BinDir() + "/lngpack"),
+                          {source.fileName(), ProgramDir + file + QStringLiteral(".lng")});
     ASSERT_EQ(status, 0);
   }
 
@@ -89,7 +90,8 @@ struct Forms {
   Forms() {
     form.setObjectName("TestForm");
     other.setObjectName("OtherForm");
-    for (auto* w : std::initializer_list<QWidget*>{label1, label2, ok, group, combo, list, spin}) w->setParent(&form);
+    for (auto* w : std::initializer_list<QWidget*>{label1, label2, ok, group, combo, list, spin})
+      w->setParent(&form);
     label1->setObjectName("Label1");
     label2->setObjectName("Label2");
     ok->setObjectName("OkBtn");
@@ -181,8 +183,12 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
     QByteArray bytes;
   } cases[] = {
       {"Empty", QByteArray()},
-      {"Truncated", tenBytes + QByteArray("\x01\x02" "ab", 4)},
-      {"HugeLength", QByteArray("\xFF\xFF\xFF\x7F\x01\x02" "ab\x55", 9)},
+      {"Truncated", tenBytes + QByteArray("\x01\x02"
+                                          "ab",
+                                          4)},
+      {"HugeLength", QByteArray("\xFF\xFF\xFF\x7F\x01\x02"
+                                "ab\x55",
+                                9)},
       {"TooManyTables", tenBytes + QByteArray(1, 1) + QByteArray(80, 1)},
   };
   for (const auto& c : cases) {
@@ -223,8 +229,10 @@ TEST_F(LangTest, ShowMessageByKeyFlags) {
     int result;
   } cases[] = {
       {MessageKind::Warning, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok, IDOK},
-      {MessageKind::WarningYesNo, QMessageBox::No, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, IDNO},
-      {MessageKind::QuestionYesNo, QMessageBox::Yes, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, IDYES},
+      {MessageKind::WarningYesNo, QMessageBox::No, QMessageBox::Warning,
+       QMessageBox::Yes | QMessageBox::No, IDNO},
+      {MessageKind::QuestionYesNo, QMessageBox::Yes, QMessageBox::Question,
+       QMessageBox::Yes | QMessageBox::No, IDYES},
       {MessageKind::Error, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok, IDOK},
   };
   for (const auto& c : cases) {

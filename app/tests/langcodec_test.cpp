@@ -17,7 +17,8 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
 // A language file from its text length, description and a code stream given as '0'/'1'.
 std::vector<uint8_t> LanguageFile(uint32_t size, const std::vector<uint8_t>& description,
                                   const std::string& bits) {
-  std::vector<uint8_t> file{uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+  std::vector<uint8_t> file{uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
+                            uint8_t(size >> 24)};
   file.insert(file.end(), description.begin(), description.end());
   for (size_t i = 0; i < bits.size(); ++i) {
     if (i % 8 == 0) file.push_back(0);
@@ -40,9 +41,16 @@ std::vector<uint8_t> TenBitDescription() {
 }
 
 // A=0, B=10, 0x40=11000000, 0x7D=11111101, 0xC0=1111111000, 0xC7=1111111111.
-const std::string kTenBitCodes = std::string("1111111011") + "0" + "11000000" + "10" + "1111111111" +
-                                 "11111101" + "1111111000";
-const std::string kTenBitText = "\xC3" "A" "\x40" "B" "\xC7" "\x7D" "\xC0";
+const std::string kTenBitCodes =
+    std::string("1111111011") + "0" + "11000000" + "10" + "1111111111" + "11111101" + "1111111000";
+const std::string kTenBitText =
+    "\xC3"
+    "A"
+    "\x40"
+    "B"
+    "\xC7"
+    "\x7D"
+    "\xC0";
 
 TEST(LangCodec, TwoOneBitCodes) {
   const auto file = LanguageFile(10, Bytes({1, 2, 'a', 'b'}), "0110010111");

@@ -14,7 +14,8 @@
 namespace {
 
 // A string literal, plain or wrapped in QStringLiteral / QLatin1String.
-const QString kLiteral = QStringLiteral(R"re((?:QStringLiteral\(|QLatin1String\()?\s*u?"((?:[^"\\]|\\.)*)"\s*\)?)re");
+const QString kLiteral =
+    QStringLiteral(R"re((?:QStringLiteral\(|QLatin1String\()?\s*u?"((?:[^"\\]|\\.)*)"\s*\)?)re");
 
 QSet<QString> KeysUsedInSources() {
   const QRegularExpression translate(QStringLiteral(R"(\bTranslate\s*\(\s*)") + kLiteral);
@@ -31,7 +32,8 @@ QSet<QString> KeysUsedInSources() {
       if (!file.open(QIODevice::ReadOnly)) continue;
       const QString source = QString::fromUtf8(file.readAll());
       for (const auto& m : translate.globalMatch(source)) keys.insert(m.captured(1));
-      for (const auto& m : message.globalMatch(source)) keys.insert(m.captured(1)), keys.insert(m.captured(2));
+      for (const auto& m : message.globalMatch(source))
+        keys.insert(m.captured(1)), keys.insert(m.captured(2));
     }
   }
   return keys;

@@ -51,7 +51,9 @@ class RecordingView : public LoadImageView {
   void ShowCurrent() override { ++shown; }
   void FitCurrent() override { ++fitted; }
   void RefreshCaption() override { ++captions; }
-  void SetSwatches(uint32_t drawing, uint32_t background) override { swatches = {drawing, background}; }
+  void SetSwatches(uint32_t drawing, uint32_t background) override {
+    swatches = {drawing, background};
+  }
   void AddRecent(const QString& entry) override { recent << entry; }
 
   std::vector<std::unique_ptr<UDBuffer>> windows;
@@ -84,8 +86,8 @@ class LoadImageTest : public ::testing::Test {
   // swatch colours; large images come in several IDAT chunks.
   QString MakePng(const QString& name, const QString& size = "96x64") {
     const QString path = Path(name);
-    EXPECT_EQ(QProcess::execute("convert", {"-size", size, "-seed", "3", "plasma:fractal", "-define",
-                                            "png:exclude-chunk=bKGD", "png24:" + path}),
+    EXPECT_EQ(QProcess::execute("convert", {"-size", size, "-seed", "3", "plasma:fractal",
+                                            "-define", "png:exclude-chunk=bKGD", "png24:" + path}),
               0);
     return path;
   }
@@ -104,7 +106,8 @@ class LoadImageTest : public ::testing::Test {
   }
   // A PNG built chunk by chunk: an 8-bit RGB header of the given size, then the chunks
   // named in `body` (each with an empty payload except IDAT, which gets a tiny stream).
-  QString MakeBarePng(const QString& name, uint32_t width, uint32_t height, const QList<QByteArray>& body) {
+  QString MakeBarePng(const QString& name, uint32_t width, uint32_t height,
+                      const QList<QByteArray>& body) {
     QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
     QByteArray ihdr;
     for (const uint32_t v : {width, height})
@@ -112,7 +115,8 @@ class LoadImageTest : public ::testing::Test {
     ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
     bytes += Chunk("IHDR", ihdr);
     for (const QByteArray& type : body)
-      bytes += Chunk(type, type == "IDAT" ? QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8) : QByteArray());
+      bytes += Chunk(
+          type, type == "IDAT" ? QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8) : QByteArray());
     return Write(name, bytes);
   }
   static QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
@@ -135,7 +139,8 @@ class LoadImageTest : public ::testing::Test {
     ASSERT_EQ(doc.Height(), reference.height());
     for (int y = 0; y < reference.height(); ++y)
       for (int x = 0; x < reference.width(); ++x)
-        ASSERT_EQ(doc.At(doc.left + x, doc.top + y) & 0xFFFFFF, reference.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+        ASSERT_EQ(doc.At(doc.left + x, doc.top + y) & 0xFFFFFF, reference.pixel(x, y) & 0xFFFFFF)
+            << x << "," << y;
   }
 
   QTemporaryDir dir_;
@@ -154,20 +159,42 @@ TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
   };
   const Case cases[] = {
       {"complete PNG", MakePng("good.png"), {kImageLoaded}, "", {}},
-      {"truncated PNG", MakeTruncatedPng("cut.png"), {kImageLoadedPartly, kImageReadError}, "ErrLoadImg",
+      {"truncated PNG",
+       MakeTruncatedPng("cut.png"),
+       {kImageLoadedPartly, kImageReadError},
+       "ErrLoadImg",
        QMessageBox::Yes | QMessageBox::No},
-      {"text named .bmp", Write("text.bmp", "just some words, not an image\n"), {kImageFormatNotSupported},
-       "FormNotSup", QMessageBox::Ok},
-      {"empty file named .png", Write("empty.png", ""), {kImageFormatNotSupported}, "FormNotSup", QMessageBox::Ok},
+      {"text named .bmp",
+       Write("text.bmp", "just some words, not an image\n"),
+       {kImageFormatNotSupported},
+       "FormNotSup",
+       QMessageBox::Ok},
+      {"empty file named .png",
+       Write("empty.png", ""),
+       {kImageFormatNotSupported},
+       "FormNotSup",
+       QMessageBox::Ok},
       // Recognised by their signature, but no image can come of them.
-      {"PNG without image data", MakeBarePng("bare.png", 8, 8, {"IEND"}), {kImageReadError}, "ErrOpenImg",
+      {"PNG without image data",
+       MakeBarePng("bare.png", 8, 8, {"IEND"}),
+       {kImageReadError},
+       "ErrOpenImg",
        QMessageBox::Ok},
-      {"PNG cut after its header", MakeBarePng("header.png", 8, 8, {}), {kImageReadError}, "ErrOpenImg",
+      {"PNG cut after its header",
+       MakeBarePng("header.png", 8, 8, {}),
+       {kImageReadError},
+       "ErrOpenImg",
        QMessageBox::Ok},
-      {"PNG claiming 60000 x 60000", MakeBarePng("huge.png", 60000, 60000, {"IDAT", "IEND"}), {kImageOutOfMemory},
-       "NoMem", QMessageBox::Ok},
-      {"PNG wider than any image", MakeBarePng("wide.png", 70000, 1, {"IDAT", "IEND"}), {kImageOutOfMemory},
-       "NoMem", QMessageBox::Ok},
+      {"PNG claiming 60000 x 60000",
+       MakeBarePng("huge.png", 60000, 60000, {"IDAT", "IEND"}),
+       {kImageOutOfMemory},
+       "NoMem",
+       QMessageBox::Ok},
+      {"PNG wider than any image",
+       MakeBarePng("wide.png", 70000, 1, {"IDAT", "IEND"}),
+       {kImageOutOfMemory},
+       "NoMem",
+       QMessageBox::Ok},
       {"missing file", Path("none.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
       {"FIFO", Path("pipe.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
       {"folder", Path("folder.png"), {kImageNotOpened}, "ErrOpenImg", QMessageBox::Ok},
@@ -196,7 +223,8 @@ TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
 
 TEST_F(LoadImageTest, StoppedByTheProgressDisplayWithoutMessage) {
   const QString png = MakePng("stop.png");
-  GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
+  GFXFile::SetProgFunc(
+      nullptr, [](int) { return false; }, nullptr);
   MessageBoxResponder responder(QMessageBox::Ok);
   view_.otherWindows = 1;
   EXPECT_EQ(LoadImageFile(nullptr, png, 0, false), kImageLoadStopped);
@@ -249,10 +277,14 @@ TEST_F(LoadImageTest, RecentEntriesGiveBackFileAndImageNumber) {
     const char* file;
     int number;
   } cases[] = {
-      {"/Pics/My Icon.ICO: 1", "/Pics/My Icon.ICO", 1}, {"/p/a.gif: 12", "/p/a.gif", 12},
-      {"/p/a: b.gif: 3", "/p/a: b.gif", 3},             {"/p/a: b.gif", "/p/a: b.gif", 0},
-      {"/p/a.gif: ", "/p/a.gif: ", 0},                  {"/p/a.gif: -1", "/p/a.gif: -1", 0},
-      {"/p/a.gif: 1x", "/p/a.gif: 1x", 0},              {"/p/a.gif:3", "/p/a.gif:3", 0},
+      {"/Pics/My Icon.ICO: 1", "/Pics/My Icon.ICO", 1},
+      {"/p/a.gif: 12", "/p/a.gif", 12},
+      {"/p/a: b.gif: 3", "/p/a: b.gif", 3},
+      {"/p/a: b.gif", "/p/a: b.gif", 0},
+      {"/p/a.gif: ", "/p/a.gif: ", 0},
+      {"/p/a.gif: -1", "/p/a.gif: -1", 0},
+      {"/p/a.gif: 1x", "/p/a.gif: 1x", 0},
+      {"/p/a.gif:3", "/p/a.gif:3", 0},
       {"/p/a.gif: 0", "/p/a.gif", 0},
   };
   for (const auto& c : cases) {
@@ -267,7 +299,8 @@ TEST_F(LoadImageTest, RecentEntriesGiveBackFileAndImageNumber) {
 
 TEST_F(LoadImageTest, TheCommandLineOpensImageNOfAFile) {
   const QString anim = Path("anim.gif");
-  ASSERT_EQ(QProcess::execute("convert", {"-size", "4x4", "xc:red", "xc:blue", "xc:lime", anim}), 0);
+  ASSERT_EQ(QProcess::execute("convert", {"-size", "4x4", "xc:red", "xc:blue", "xc:lime", anim}),
+            0);
   const struct {
     QString argument;
     int result;
@@ -441,8 +474,9 @@ TEST_F(NeighbourTest, PreviousAndNextSkipWhatCannotBeLoaded) {
     const char* neighbour;  // empty: none on that side
   };
   const Case cases[] = {
-      {"A.png", false, true, ""},   {"A.png", true, true, "b.png"}, {"b.png", true, true, "e.png"},
-      {"e.png", false, true, "b.png"}, {"d.png", true, true, "e.png"}, {"F.png", true, true, ""},
+      {"A.png", false, true, ""},      {"A.png", true, true, "b.png"},
+      {"b.png", true, true, "e.png"},  {"e.png", false, true, "b.png"},
+      {"d.png", true, true, "e.png"},  {"F.png", true, true, ""},
       {"F.png", false, true, "e.png"}, {"gone.png", true, false, ""},
   };
   for (const Case& c : cases) {

@@ -51,7 +51,8 @@ const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
 
 class StandInWindow : public DocWindow {
  public:
-  StandInWindow(QWidget* workspace, int width, int height, const QString& name) : DocWindow(workspace) {
+  StandInWindow(QWidget* workspace, int width, int height, const QString& name)
+      : DocWindow(workspace) {
     doc.Alloc(Pair<int>(width, height));
     doc.fileName = name;
   }
@@ -82,9 +83,10 @@ class MainFormTest : public ::testing::Test {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     Units().Clear();
-    Units().Provide<op::CreateImageWindow>([](QWidget* workspace, int width, int height, const QString& name) {
-      return new StandInWindow(workspace, width, height, name);
-    });
+    Units().Provide<op::CreateImageWindow>(
+        [](QWidget* workspace, int width, int height, const QString& name) {
+          return new StandInWindow(workspace, width, height, name);
+        });
     Units().Provide<op::SelectDefaultTool>([this] { ++defaultToolSelections_; });
     Units().Provide<op::AskLevel>([] {});
     form_ = std::make_unique<TMainForm>();
@@ -155,7 +157,8 @@ TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
   QPointer<QWidget> splash;
   bool splashShownBeforeScan = false;
   Units().Provide<op::CreateSplash>([&splash] { return splash = new QWidget; });
-  Units().Provide<op::ScanEffectPlugins>([&] { splashShownBeforeScan = splash && splash->isVisible(); });
+  Units().Provide<op::ScanEffectPlugins>(
+      [&] { splashShownBeforeScan = splash && splash->isVisible(); });
   Units().Provide<op::CreateSplash>([&splash] {
     splash = new QWidget;
     splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -177,10 +180,15 @@ TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
 TEST_F(MainFormTest, ThreeFilesOfWhichTheSecondIsBadOpenOnlyTheFirst) {
   InstallLoader();
   bool splashCreated = false;
-  Units().Provide<op::CreateSplash>([&splashCreated] { splashCreated = true; return new QWidget; });
+  Units().Provide<op::CreateSplash>([&splashCreated] {
+    splashCreated = true;
+    return new QWidget;
+  });
   const QString good = files_.filePath(QStringLiteral("good.png"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("2x1"),
-                                                          QStringLiteral("xc:red"), good}), 0);
+  ASSERT_EQ(
+      QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("2x1"),
+                                                    QStringLiteral("xc:red"), good}),
+      0);
   const QString bad = WriteFile("bad.png", "\x89PNG\r\n\x1a\n truncated");
   const QString third = files_.filePath(QStringLiteral("third.png"));
   QFile::copy(good, third);
@@ -295,7 +303,9 @@ TEST(WindowMenu, ItemCaptions) {
                 {9, "ten.png", "[10] ten.png"},
                 {31, "/a&b/c&&d.gif", "[32] /a&&b/c&&&&d.gif"}};
   for (const auto& c : kCases)
-    EXPECT_EQ(WindowItemCaption(c.index, QString::fromLatin1(c.title)), QString::fromLatin1(c.caption)) << c.index;
+    EXPECT_EQ(WindowItemCaption(c.index, QString::fromLatin1(c.title)),
+              QString::fromLatin1(c.caption))
+        << c.index;
 }
 
 TEST(WindowMenu, PrevAndNextWrap) {
@@ -313,7 +323,7 @@ TEST(WindowMenu, CascadeReturnsToTheStartWhenLeavingTheWorkArea) {
   EXPECT_EQ(NextCascadePosition({0, 0}, start, work, 30), QPoint(30, 30));
   EXPECT_EQ(NextCascadePosition({150, 140}, start, work, 30), QPoint(180, 170));  // y = 200 - 30
   EXPECT_EQ(NextCascadePosition({150, 141}, start, work, 30), start);
-  EXPECT_EQ(NextCascadePosition({174, 0}, start, work, 30), QPoint(204, 30));     // x = 300 - 96
+  EXPECT_EQ(NextCascadePosition({174, 0}, start, work, 30), QPoint(204, 30));  // x = 300 - 96
   EXPECT_EQ(NextCascadePosition({175, 0}, start, work, 30), start);
 }
 
@@ -375,12 +385,16 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
     bool undo, redo;
     int phase;
     bool canUndo, canRedo;
-  } kCases[] = {{false, false, 0, false, false}, {true, false, 0, true, false},
-                {false, true, 0, false, true},   {true, true, 0, true, true},
+  } kCases[] = {{false, false, 0, false, false},
+                {true, false, 0, true, false},
+                {false, true, 0, false, true},
+                {true, true, 0, true, true},
                 {true, true, 2, false, false}};
   for (const auto& c : kCases) {
-    DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB, UndoMemTotal, UndoDiskTotal);
-    DestroyUndoList(HistoryOf(doc).redoList, HistoryOf(doc).redoMemKB, HistoryOf(doc).redoDiskKB, RedoMemTotal, RedoDiskTotal);
+    DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB,
+                    UndoMemTotal, UndoDiskTotal);
+    DestroyUndoList(HistoryOf(doc).redoList, HistoryOf(doc).redoMemKB, HistoryOf(doc).redoDiskKB,
+                    RedoMemTotal, RedoDiskTotal);
     if (c.undo) HistoryOf(doc).undoList = entry();
     if (c.redo) HistoryOf(doc).redoList = entry();
     phase = c.phase;
@@ -390,7 +404,8 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   }
   // While the current window's document is not the active one, nothing changes.
   phase = 0;
-  DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB, UndoMemTotal, UndoDiskTotal);
+  DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB,
+                  UndoMemTotal, UndoDiskTotal);
   UDBuffer other;
   Workspace().ActiveBuffer = &other;
   form_->ActivateIconFunc();
@@ -468,9 +483,24 @@ TEST_F(MainFormTest, StartAppliesTheDisplaySettingsToTheViews) {
   const Case cases[] = {
       {"defaults", {}, true, false, 2.2, 2.2, 2.2},
       {"own gamma",
-       {{"FixRefresh", 0}, {"UseGamma", 1}, {"UseDefGamma", 1}, {"GreyGamma", 100}, {"RedGamma", 20}, {"BlueGamma", -10}},
-       false, true, 1.2, 1.0, 0.9},
-      {"system gamma", {{"UseGamma", 1}, {"UseDefGamma", 0}, {"GreyGamma", 100}}, true, false, 2.2, 2.2, 2.2},
+       {{"FixRefresh", 0},
+        {"UseGamma", 1},
+        {"UseDefGamma", 1},
+        {"GreyGamma", 100},
+        {"RedGamma", 20},
+        {"BlueGamma", -10}},
+       false,
+       true,
+       1.2,
+       1.0,
+       0.9},
+      {"system gamma",
+       {{"UseGamma", 1}, {"UseDefGamma", 0}, {"GreyGamma", 100}},
+       true,
+       false,
+       2.2,
+       2.2,
+       2.2},
   };
   rasterkit::Buffer pixels;
   pixels.Alloc(Pair<int>(4, 4));
@@ -480,7 +510,8 @@ TEST_F(MainFormTest, StartAppliesTheDisplaySettingsToTheViews) {
     QFile::remove(SettingsFile());
     {
       QSettings stored(SettingsFile(), QSettings::IniFormat);
-      for (const auto& [key, value] : c.stored) stored.setValue(QStringLiteral("Preferences/") + key, value);
+      for (const auto& [key, value] : c.stored)
+        stored.setValue(QStringLiteral("Preferences/") + key, value);
     }
     form_.reset();
     form_ = std::make_unique<TMainForm>();
@@ -514,10 +545,10 @@ TEST_F(MainFormTest, TheZoomControlLeavesTheKeyboardToTheImageWindow) {
   EXPECT_NE(form_->focusWidget(), zoom);
   // A click on the control's arrows takes no focus.
   const QPoint up(zoom->width() / 2, 2);
-  QMouseEvent press(QEvent::MouseButtonPress, up, zoom->mapToGlobal(up), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, up, zoom->mapToGlobal(up), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, up, zoom->mapToGlobal(up), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, up, zoom->mapToGlobal(up), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(zoom, &press);
   QApplication::sendEvent(zoom, &release);
   EXPECT_NE(form_->focusWidget(), zoom);
@@ -530,8 +561,9 @@ TEST_F(MainFormTest, ToolBarButtonsFollowTheirCommands) {
   const struct {
     const char* button;
     const char* command;
-  } kShared[] = {{"CloseAllBtn", "CloseAll1"}, {"PrefsBtn", "PrefsMenu"}, {"OpenBtn", "OpenImage1"},
-                 {"CascadeBtn", "Cascade1"},   {"InfoBtn", "Info1"},      {"HomePageBtn", "Homepage1"}};
+  } kShared[] = {{"CloseAllBtn", "CloseAll1"}, {"PrefsBtn", "PrefsMenu"},
+                 {"OpenBtn", "OpenImage1"},    {"CascadeBtn", "Cascade1"},
+                 {"InfoBtn", "Info1"},         {"HomePageBtn", "Homepage1"}};
   for (const auto& c : kShared) {
     SCOPED_TRACE(c.button);
     QToolButton* button = form_->Button(QLatin1String(c.button));
@@ -564,7 +596,8 @@ TEST_F(MainFormTest, DisabledToolBarButtonsLookFaded) {
       for (int x = 0; x < shot.width(); ++x) sum += std::abs(qGray(shot.pixel(x, y)) - background);
     return sum;
   };
-  const QList<QToolButton*> buttons = form_->Funcbar->findChildren<QToolButton*>(QRegularExpression("Btn$"));
+  const QList<QToolButton*> buttons =
+      form_->Funcbar->findChildren<QToolButton*>(QRegularExpression("Btn$"));
   ASSERT_GE(buttons.size(), 20);
   for (QToolButton* button : buttons) {
     SCOPED_TRACE(button->objectName().toStdString());
@@ -583,11 +616,16 @@ TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {
   const struct {
     const char* item;
     const char* shortcut;
-  } kShortcuts[] = {{"New1", "Ctrl+N"},           {"OpenImage1", "Ctrl+O"},
-                    {"Save1", "Ctrl+S"},          {"Close1", "Ctrl+F4"},
-                    {"Exit1", "Alt+X"},           {"Undo1", "Alt+Backspace"},
-                    {"Redo1", "Shift+Alt+Backspace"}, {"Info1", "Ctrl+I"},
-                    {"PrevImage1", "Shift+Ctrl+Tab"}, {"NextImage1", "Ctrl+Tab"},
+  } kShortcuts[] = {{"New1", "Ctrl+N"},
+                    {"OpenImage1", "Ctrl+O"},
+                    {"Save1", "Ctrl+S"},
+                    {"Close1", "Ctrl+F4"},
+                    {"Exit1", "Alt+X"},
+                    {"Undo1", "Alt+Backspace"},
+                    {"Redo1", "Shift+Alt+Backspace"},
+                    {"Info1", "Ctrl+I"},
+                    {"PrevImage1", "Shift+Ctrl+Tab"},
+                    {"NextImage1", "Ctrl+Tab"},
                     {"Preview1", "F9"}};
   for (const auto& s : kShortcuts) {
     QAction* action = form_->Command(QLatin1String(s.item));
@@ -598,8 +636,9 @@ TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {
   const struct {
     QMenu* menu;
     int help;
-  } kHelp[] = {{form_->File1, 1100}, {form_->Edit1, 1170}, {form_->Image1, 1300}, {form_->Color1, 1400},
-               {form_->Desktop1, 1450}, {form_->Options1, 1500}, {form_->Window1, 1600}, {form_->Help1, 1700}};
+  } kHelp[] = {{form_->File1, 1100},   {form_->Edit1, 1170},    {form_->Image1, 1300},
+               {form_->Color1, 1400},  {form_->Desktop1, 1450}, {form_->Options1, 1500},
+               {form_->Window1, 1600}, {form_->Help1, 1700}};
   for (const auto& h : kHelp) EXPECT_EQ(h.menu->property("HelpContext").toInt(), h.help) << h.help;
   // Commands of units that are not installed are disabled, with their buttons.
   EXPECT_FALSE(form_->Command(QStringLiteral("New1"))->isEnabled());

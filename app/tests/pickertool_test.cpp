@@ -72,7 +72,8 @@ class PickerWindowTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr);
     UDBuffer& doc = window_->Document();
     for (int y = 0; y < doc.Height(); ++y)
-      for (int x = 0; x < doc.Width(); ++x) doc.At(x, y) = static_cast<uint32_t>(x * 6 << 16 | y * 8 << 8 | 0x40);
+      for (int x = 0; x < doc.Width(); ++x)
+        doc.At(x, y) = static_cast<uint32_t>(x * 6 << 16 | y * 8 << 8 | 0x40);
     doc.At(7, 5) = 0xFF0000;
     doc.fileName = QStringLiteral("/pics/known.png");
     doc.neverSaved = false;

@@ -1,6 +1,6 @@
-// File > Save and Save As, offscreen with the save dialog and its format options: the type chosen by the
-// typed extension, a name without extension, cancelling, AutoReload of a GIF and its
-// Undo, one image of a multi-image file, and the ways Save hands over to Save As.
+// File > Save and Save As, offscreen with the save dialog and its format options: the type chosen
+// by the typed extension, a name without extension, cancelling, AutoReload of a GIF and its Undo,
+// one image of a multi-image file, and the ways Save hands over to Save As.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -84,7 +84,8 @@ class FileDialogUser {
     }
     dialog->selectFile(step.typed);
     // selectFile leaves the name box alone while it has the focus: type as the user does.
-    if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->setText(step.typed);
+    if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      box->setText(step.typed);
     QMetaObject::invokeMethod(dialog, "accept");
   }
   std::vector<Step> steps_;
@@ -124,7 +125,8 @@ class SaveCommandsTest : public ::testing::Test {
     doc().Alloc(Pair<int>(64, 48));
     // More colours than a palette holds.
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) doc().At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
+      for (int x = 0; x < 64; ++x)
+        doc().At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
     doc().neverSaved = true;
     doc().changeCount = 1;
     doc().saveParams.bitsPerPixel = 24;
@@ -139,7 +141,9 @@ class SaveCommandsTest : public ::testing::Test {
   }
   UDBuffer& doc() { return window_->doc; }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
-  static int WritableIndex(const char* extension) { return FindFormatForFile(QString("x.") + extension).filterIndex; }
+  static int WritableIndex(const char* extension) {
+    return FindFormatForFile(QString("x.") + extension).filterIndex;
+  }
   static GFXFile* FormatOfContents(const QString& path) {
     GFXFileDesc desc;
     return GFXFile::Test(QFile::encodeName(path).toStdString(), &desc) ? desc.format : nullptr;
@@ -204,7 +208,8 @@ TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
   ASSERT_NE(HistoryOf(doc()).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc()).undoList->actionKey, "AutoReload");
   Buffer file;
-  ASSERT_TRUE(GFXFile::Load(file, QFile::encodeName(Path("reduced.gif")).toStdString(), nullptr, 0, nullptr));
+  ASSERT_TRUE(GFXFile::Load(file, QFile::encodeName(Path("reduced.gif")).toStdString(), nullptr, 0,
+                            nullptr));
   QSet<uint32_t> colours;
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -234,7 +239,8 @@ TEST_F(SaveCommandsTest, ADocumentAtItsFormatsHighestDepthKeepsAllPaletteColours
   FileDialogUser user({{WritableIndex("gif"), "many.gif"}});
   SavePictureAs();
   Buffer file;
-  ASSERT_TRUE(GFXFile::Load(file, QFile::encodeName(Path("many.gif")).toStdString(), nullptr, 0, nullptr));
+  ASSERT_TRUE(
+      GFXFile::Load(file, QFile::encodeName(Path("many.gif")).toStdString(), nullptr, 0, nullptr));
   QSet<uint32_t> colours;
   for (int y = 0; y < file.Height(); ++y)
     for (int x = 0; x < file.Width(); ++x) colours.insert(file.At(x, y) & 0xFFFFFF);
@@ -243,7 +249,8 @@ TEST_F(SaveCommandsTest, ADocumentAtItsFormatsHighestDepthKeepsAllPaletteColours
 
 TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
   const QString anim = Path("anim.gif");
-  ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:red", "xc:blue", "xc:lime", anim}), 0);
+  ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:red", "xc:blue", "xc:lime", anim}),
+            0);
   const QByteArray old = Bytes(anim);
   for (const int frame : {1, 0}) {
     SCOPED_TRACE(frame);
@@ -270,7 +277,8 @@ TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
   EXPECT_TRUE(user.seen().empty());
   EXPECT_EQ(doc().changeCount, 0);
   Buffer back;
-  ASSERT_TRUE(GFXFile::Load(back, QFile::encodeName(Path("one.gif")).toStdString(), nullptr, 0, nullptr));
+  ASSERT_TRUE(
+      GFXFile::Load(back, QFile::encodeName(Path("one.gif")).toStdString(), nullptr, 0, nullptr));
   EXPECT_EQ(back.At(3, 3) & 0xFFFFFF, 0x0000FFu);
 }
 
@@ -319,7 +327,8 @@ TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
   dialog.show();
   // The model reads the folder in the background.
   const QModelIndex folder = model->index(dir_.path());
-  for (int i = 0; i < 1000 && model->rowCount(folder) < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  for (int i = 0; i < 1000 && model->rowCount(folder) < 3; ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
   QApplication::processEvents(QEventLoop::AllEvents, 50);
   QStringList listed;
   for (int row = 0; row < model->rowCount(folder); ++row) {

@@ -46,7 +46,10 @@ class RecordingSaveView : public SaveImageView {
 void Fill(Buffer& image, int w, int h, uint32_t seed) {
   image.Alloc(Pair<int>(w, h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image.At(x, y) = (seed + static_cast<uint32_t>(x) * 0x010307u + static_cast<uint32_t>(y) * 0x030701u) & 0xFFFFFF;
+    for (int x = 0; x < w; ++x)
+      image.At(x, y) =
+          (seed + static_cast<uint32_t>(x) * 0x010307u + static_cast<uint32_t>(y) * 0x030701u) &
+          0xFFFFFF;
 }
 
 QByteArray Bytes(const QString& path) {
@@ -58,7 +61,8 @@ bool SamePixels(const Buffer& a, const Buffer& b, uint32_t mask = 0xFFFFFF) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x)
-      if ((a.At(a.left + x, a.top + y) & mask) != (b.At(b.left + x, b.top + y) & mask)) return false;
+      if ((a.At(a.left + x, a.top + y) & mask) != (b.At(b.left + x, b.top + y) & mask))
+        return false;
   return true;
 }
 
@@ -98,7 +102,8 @@ class SaveImageTest : public ::testing::Test {
     return Path(name);
   }
   QStringList Files(const QString& folder = QString()) const {
-    return QDir(folder.isEmpty() ? dir_.path() : folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(folder.isEmpty() ? dir_.path() : folder)
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
   static void Load(Buffer& image, const QString& path) {
     GFXFileDesc desc;
@@ -150,7 +155,8 @@ TEST_F(SaveImageTest, AStoppedSaveLeavesEveryFileAsItWas) {
   Fill(doc, 64, 64, 0x777777);
   doc.fileName = photo;
   doc.changeCount = 4;
-  GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
+  GFXFile::SetProgFunc(
+      nullptr, [](int) { return false; }, nullptr);
   MessageBoxResponder responder;
   EXPECT_EQ(SaveImageFile(photo, doc, nullptr, false), kImageSaveStopped);
   EXPECT_TRUE(responder.shown().empty());
@@ -179,7 +185,8 @@ TEST_F(SaveImageTest, AMissingFolderIsReportedAndNothingIsWritten) {
 
 // What a failing save in a child process left: 0 when the old file is byte-identical and
 // alone in its folder, otherwise a code naming the fault.
-int CheckLeftAsItWas(const QString& folder, const QString& file, const QByteArray& old, int result) {
+int CheckLeftAsItWas(const QString& folder, const QString& file, const QByteArray& old,
+                     int result) {
   if (result != kImageWriteError) return 10 + result;
   if (Bytes(file) != old) return 20;
   if (QDir(folder).entryList(QDir::Files | QDir::Hidden).size() != 1) return 21;
@@ -210,7 +217,8 @@ TEST_F(SaveImageTest, AFullFileSystemLeavesTheOldFile) {
   ASSERT_TRUE(QDir().mkdir(folder));
   const int code = InChild([&] {
     // A tiny file system of its own, seen by this process only.
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
       return 77;
     const QString photo = Original("full/photo.bmp");
@@ -232,7 +240,8 @@ TEST_F(SaveImageTest, AWriteRefusedByTheFileSizeLimitLeavesTheOldFile) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     UDBuffer doc;
     Fill(doc, 200, 200, 0x333333);
-    return CheckLeftAsItWas(dir_.path(), photo, old, WriteImageFile(photo, doc, nullptr, true).result);
+    return CheckLeftAsItWas(dir_.path(), photo, old,
+                            WriteImageFile(photo, doc, nullptr, true).result);
   });
   EXPECT_EQ(code, 0);
 }
@@ -240,7 +249,8 @@ TEST_F(SaveImageTest, AWriteRefusedByTheFileSizeLimitLeavesTheOldFile) {
 TEST_F(SaveImageTest, FlagsAreMaskedInTheFileAndKeptInTheDocument) {
   UDBuffer doc;
   doc.Alloc(Pair<int>(6, 1));
-  const uint32_t words[6] = {0x01ABCDEF, 0x02123456, 0x04FEDCBA, 0x07010203, 0x00FFFFFF, 0x03000000};
+  const uint32_t words[6] = {0x01ABCDEF, 0x02123456, 0x04FEDCBA,
+                             0x07010203, 0x00FFFFFF, 0x03000000};
   for (int x = 0; x < 6; ++x) doc.At(x, 0) = words[x];
   GFXSaveParams params;
   params.bitsPerPixel = 32;  // the frame format keeps the flag byte of each pixel
@@ -294,19 +304,23 @@ TEST_F(SaveImageTest, RefusalsComeBeforeAnyFileIsTouched) {
 }
 
 TEST(SaveLimits, SixteenBitHeadersAndTheOthers) {
-  auto format = [](const char* extension) { return FindFormatForFile(QString("x.") + extension).format; };
+  auto format = [](const char* extension) {
+    return FindFormatForFile(QString("x.") + extension).format;
+  };
   struct Case {
     const char* extension;
     int depth;
     int64_t width, height;
     bool holds;
   } cases[] = {
-      {"pcx", 24, 65534, 65535, true}, {"pcx", 24, 65535, 1, false}, {"pcx", 8, 65535, 1, false},
-      {"pcx", -1, 65535, 1, false},    {"pcx", 4, 65535, 1, true},   {"pcx", 1, 65535, 65535, true},
-      {"pcx", 4, 65536, 1, false},     {"frm", 24, 65535, 65535, true}, {"frm", 32, 65536, 1, false},
-      {"lbm", 8, 1, 65536, false},     {"gif", 8, 65536, 1, false},  {"tga", 24, 1, 65536, false},
-      {"jpg", 24, 65536, 1, false},    {"png", 24, 100000, 1, true}, {"bmp", 24, 1, 100000, true},
-      {"gif", 8, 0, 1, false},
+      {"pcx", 24, 65534, 65535, true}, {"pcx", 24, 65535, 1, false},
+      {"pcx", 8, 65535, 1, false},     {"pcx", -1, 65535, 1, false},
+      {"pcx", 4, 65535, 1, true},      {"pcx", 1, 65535, 65535, true},
+      {"pcx", 4, 65536, 1, false},     {"frm", 24, 65535, 65535, true},
+      {"frm", 32, 65536, 1, false},    {"lbm", 8, 1, 65536, false},
+      {"gif", 8, 65536, 1, false},     {"tga", 24, 1, 65536, false},
+      {"jpg", 24, 65536, 1, false},    {"png", 24, 100000, 1, true},
+      {"bmp", 24, 1, 100000, true},    {"gif", 8, 0, 1, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatHoldsImage(*format(c.extension), c.depth, c.width, c.height), c.holds)

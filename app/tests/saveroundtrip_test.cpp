@@ -28,7 +28,8 @@ void Fill(Buffer& image, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int i = (x * 7 + y * 13) % 216;
-      image.At(x, y) = static_cast<uint32_t>((i / 36) * 51 << 16 | (i / 6 % 6) * 51 << 8 | (i % 6) * 51);
+      image.At(x, y) =
+          static_cast<uint32_t>((i / 36) * 51 << 16 | (i / 6 % 6) * 51 << 8 | (i % 6) * 51);
     }
 }
 
@@ -70,7 +71,8 @@ Pixels RunTool(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
   EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 0)
+      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
   return ParsePpm(process.readAllStandardOutput());
 }
 
@@ -81,7 +83,8 @@ Pixels Ours(const QString& path) {
   p.width = image.Width();
   p.height = image.Height();
   for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) p.rgb.push_back(image.At(image.left + x, image.top + y) & 0xFFFFFF);
+    for (int x = 0; x < p.width; ++x)
+      p.rgb.push_back(image.At(image.left + x, image.top + y) & 0xFFFFFF);
   return p;
 }
 
@@ -92,17 +95,18 @@ int LargestError(const Buffer& image, const Pixels& read) {
   for (int y = 0; y < read.height; ++y)
     for (int x = 0; x < read.width; ++x) {
       const uint32_t a = image.At(x, y), b = read.rgb[static_cast<size_t>(y) * read.width + x];
-      for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
     }
   return worst;
 }
 
 struct Case {
   const char* file;
-  int depth;          // 0: the format's highest
+  int depth;  // 0: the format's highest
   int quality;
-  const char* tool;   // independent reader writing a PPM to its output; empty: none exists
-  int maxError;       // JPEG's coding error, 0 elsewhere
+  const char* tool;  // independent reader writing a PPM to its output; empty: none exists
+  int maxError;      // JPEG's coding error, 0 elsewhere
 };
 
 class SaveRoundTripTest : public ::testing::TestWithParam<Case> {
@@ -130,7 +134,10 @@ TEST_P(SaveRoundTripTest, ReadsBackAsItWasSaved) {
     QStringList command = QString(c.tool).split(' ');
     const QString program = command.takeFirst();
     command << (program == "convert" ? QString(c.file).section('.', -1) + ":" + path : path);
-    if (program == "convert") command << "-depth" << "8" << "ppm:-";
+    if (program == "convert")
+      command << "-depth"
+              << "8"
+              << "ppm:-";
     EXPECT_LE(LargestError(doc, RunTool(program, command)), c.maxError) << c.tool;
   }
 }
@@ -148,8 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"a.gif", 8, 0, "giftopnm", 0}, Case{"a.gif", -1, 0, "giftopnm", 0},
                       Case{"a.tga", 24, 0, "convert", 0}, Case{"a.tga", 8, 0, "convert", 0}),
     [](const auto& info) {
-      return QString("%1_%2").arg(QString(info.param.file).mid(2)).arg(info.param.depth < 0 ? 0 : info.param.depth)
-          .toStdString() + (info.param.depth < 0 ? "adaptive" : "");
+      return QString("%1_%2")
+                 .arg(QString(info.param.file).mid(2))
+                 .arg(info.param.depth < 0 ? 0 : info.param.depth)
+                 .toStdString() +
+             (info.param.depth < 0 ? "adaptive" : "");
     });
 
 }  // namespace

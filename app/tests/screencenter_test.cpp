@@ -43,7 +43,8 @@ TEST(CaptionOnScreen, StoredPositionsComeBackWithinReach) {
     if (!c.screens.isEmpty()) {
       bool grabbable = false;
       for (const QRect& area : c.screens) {
-        const int across = std::min(p.x() + c.width, area.right() + 1) - std::max(p.x(), area.left());
+        const int across =
+            std::min(p.x() + c.width, area.right() + 1) - std::max(p.x(), area.left());
         grabbable = grabbable || (p.y() >= area.top() && p.y() <= area.bottom() &&
                                   across >= std::min(kCaptionGrip, c.width));
       }

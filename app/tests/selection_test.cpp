@@ -25,7 +25,8 @@ namespace {
 struct Bytes {
   ChainCode code;
   Bytes& le32(int32_t v) {
-    for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      code.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
     return *this;
   }
   Bytes& at(int32_t x, int32_t y) { return le32(x).le32(y); }
@@ -75,7 +76,8 @@ struct Contour {
 };
 
 int32_t Le32(const ChainCode& c, size_t at) {
-  return static_cast<int32_t>(c[at] | c[at + 1] << 8 | c[at + 2] << 16 | static_cast<uint32_t>(c[at + 3]) << 24);
+  return static_cast<int32_t>(c[at] | c[at + 1] << 8 | c[at + 2] << 16 |
+                              static_cast<uint32_t>(c[at + 3]) << 24);
 }
 
 std::vector<Contour> Decode(const ChainCode& c) {
@@ -108,10 +110,14 @@ std::vector<Contour> Decode(const ChainCode& c) {
 
 Pair<int64_t> Unit(int direction) {
   switch (direction) {
-    case 0: return {0, -1};
-    case 2: return {1, 0};
-    case 4: return {0, 1};
-    default: return {-1, 0};
+    case 0:
+      return {0, -1};
+    case 2:
+      return {1, 0};
+    case 4:
+      return {0, 1};
+    default:
+      return {-1, 0};
   }
 }
 
@@ -128,13 +134,15 @@ void ExpectWellFormed(const std::vector<Contour>& contours, const std::string& w
       p.x += Unit(run.direction).x * run.length;
       p.y += Unit(run.direction).y * run.length;
     }
-    EXPECT_EQ(p, Pair<int64_t>(contour.x, contour.y)) << where << ": contour at " << contour.x << "," << contour.y;
+    EXPECT_EQ(p, Pair<int64_t>(contour.x, contour.y))
+        << where << ": contour at " << contour.x << "," << contour.y;
   }
 }
 
 // The pixels of a w x h raster enclosed by the contours under the even-odd rule.
 std::vector<uint8_t> EvenOdd(const std::vector<Contour>& contours, int w, int h) {
-  std::vector<uint8_t> crossing(static_cast<size_t>(w + 1) * h, 0), inside(static_cast<size_t>(w) * h, 0);
+  std::vector<uint8_t> crossing(static_cast<size_t>(w + 1) * h, 0),
+      inside(static_cast<size_t>(w) * h, 0);
   for (const Contour& contour : contours) {
     int64_t x = contour.x, y = contour.y;
     for (const Run& run : contour.runs)
@@ -160,7 +168,8 @@ struct Ratio {
 };
 // The zoom control's positions -8..32 as exact ratios.
 Ratio PositionRatio(int position) {
-  static const Ratio kReductions[9] = {{3, 4}, {2, 3}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 8}, {1, 10}};
+  static const Ratio kReductions[9] = {{3, 4}, {2, 3}, {1, 2}, {1, 3}, {1, 4},
+                                       {1, 5}, {1, 6}, {1, 8}, {1, 10}};
   return position >= 1 ? Ratio{position, 1} : kReductions[-position];
 }
 
@@ -172,14 +181,27 @@ TEST(SelectionOutline, SmallSelectionsGiveTheirExactChainCodes) {
   } cases[] = {
       {"one pixel", {Rect(5, 5, 5, 5)}, Bytes().at(5, 5).u8({0x20, 0x40, 0x60, 0x00, 0x10}).end()},
       {"two by one", {Rect(5, 5, 6, 5)}, Bytes().at(5, 5).u8({0x21, 0x40, 0x61, 0x00, 0x10}).end()},
-      {"long form", {Rect(2, 3, 21, 3)}, Bytes().at(2, 3).u8({0xA0, 0x04, 0x40, 0xE0, 0x04, 0x00, 0x10}).end()},
+      {"long form",
+       {Rect(2, 3, 21, 3)},
+       Bytes().at(2, 3).u8({0xA0, 0x04, 0x40, 0xE0, 0x04, 0x00, 0x10}).end()},
       {"corner pair",
        {Rect(1, 1, 1, 1), Rect(2, 2, 2, 2)},
-       Bytes().at(1, 1).u8({0x20, 0x40, 0x60, 0x00, 0x10}).at(2, 2).u8({0x20, 0x40, 0x60, 0x00, 0x10}).end()},
+       Bytes()
+           .at(1, 1)
+           .u8({0x20, 0x40, 0x60, 0x00, 0x10})
+           .at(2, 2)
+           .u8({0x20, 0x40, 0x60, 0x00, 0x10})
+           .end()},
       {"ring with a hole",
        {Rect(1, 1, 3, 1), Rect(1, 2, 1, 2), Rect(3, 2, 3, 2), Rect(1, 3, 3, 3)},
-       Bytes().at(1, 1).u8({0x22, 0x42, 0x62, 0x02, 0x10}).at(2, 2).u8({0x20, 0x40, 0x60, 0x00, 0x10}).end()},
-      {"L shape", {Rect(0, 0, 0, 1), Rect(0, 2, 1, 2)},
+       Bytes()
+           .at(1, 1)
+           .u8({0x22, 0x42, 0x62, 0x02, 0x10})
+           .at(2, 2)
+           .u8({0x20, 0x40, 0x60, 0x00, 0x10})
+           .end()},
+      {"L shape",
+       {Rect(0, 0, 0, 1), Rect(0, 2, 1, 2)},
        Bytes().at(0, 0).u8({0x20, 0x41, 0x20, 0x40, 0x61, 0x02, 0x10}).end()},
   };
   for (const auto& c : cases)
@@ -220,7 +242,8 @@ TEST(SelectionOutline, RescalingCarriesRemaindersAndSplitsLongRuns) {
   Doc square(16, 16);
   square.Select(Rect(5, 7, 7, 9));
   ASSERT_EQ(square.Trace(), Bytes().at(5, 7).u8({0x22, 0x42, 0x62, 0x02, 0x10}).end());
-  EXPECT_EQ(RescaleChainCode(*square.doc.outline, 1, 2), Bytes().at(2, 3).u8({0x20, 0x40, 0x60, 0x00, 0x10}).end());
+  EXPECT_EQ(RescaleChainCode(*square.doc.outline, 1, 2),
+            Bytes().at(2, 3).u8({0x20, 0x40, 0x60, 0x00, 0x10}).end());
 
   // An edge of 1157 pixels at 32 is 37024 steps: nine runs of 4111 and 25.
   Doc line(1157, 1);
@@ -263,9 +286,12 @@ TEST(SelectionOutline, RandomMasksTraceExactlyAtEveryZoom) {
       for (int x = 0; x < w; ++x) {
         d.doc.At(x, y) = (random() & 0x01FFFFFF) | ((random() % 4 < density) ? kSelectedFlag : 0);
       }
-    const int left = static_cast<int>(random() % (w + 3)) - 2, top = static_cast<int>(random() % (h + 3)) - 2;
-    const Rect area(left, top, left + static_cast<int>(random() % (w + 3)), top + static_cast<int>(random() % (h + 3)));
-    d.doc.selLeft = area.left, d.doc.selTop = area.top, d.doc.selRight = area.right, d.doc.selBottom = area.bottom;
+    const int left = static_cast<int>(random() % (w + 3)) - 2,
+              top = static_cast<int>(random() % (h + 3)) - 2;
+    const Rect area(left, top, left + static_cast<int>(random() % (w + 3)),
+                    top + static_cast<int>(random() % (h + 3)));
+    d.doc.selLeft = area.left, d.doc.selTop = area.top, d.doc.selRight = area.right,
+    d.doc.selBottom = area.bottom;
     std::vector<uint32_t> before;
     std::vector<uint8_t> wanted;
     for (int y = 0; y < h; ++y)
@@ -293,14 +319,17 @@ TEST(SelectionOutline, RandomMasksTraceExactlyAtEveryZoom) {
 
     for (int position = -8; position <= 32; ++position) {
       const Ratio z = PositionRatio(position);
-      const std::vector<Contour> zoomed = Decode(RescaleChainCode(*d.doc.outline, z.numerator, z.denominator));
+      const std::vector<Contour> zoomed =
+          Decode(RescaleChainCode(*d.doc.outline, z.numerator, z.denominator));
       ASSERT_EQ(zoomed.size(), contours.size());
       ExpectWellFormed(zoomed, where + " position " + std::to_string(position));
       if (position < 1 || (position > 4 && position % 7 != 0 && position != 32)) continue;
       std::vector<uint8_t> enlarged;
       for (int y = 0; y < h * position; ++y)
-        for (int x = 0; x < w * position; ++x) enlarged.push_back(wanted[(y / position) * w + x / position]);
-      EXPECT_EQ(EvenOdd(zoomed, w * position, h * position), enlarged) << where << " position " << position;
+        for (int x = 0; x < w * position; ++x)
+          enlarged.push_back(wanted[(y / position) * w + x / position]);
+      EXPECT_EQ(EvenOdd(zoomed, w * position, h * position), enlarged)
+          << where << " position " << position;
     }
   }
 }
@@ -315,9 +344,11 @@ std::vector<AntDot> DotsByWalking(const ChainCode& code, Rect visible, int phase
       for (int64_t k = 0; k <= run.length; ++k) {
         const int64_t px = x + Unit(run.direction).x * k, py = y + Unit(run.direction).y * k;
         const int64_t index = phase + px + py, block = index / 6;
-        const bool visibleHere = px >= visible.left && px <= visible.right && py >= visible.top && py <= visible.bottom;
+        const bool visibleHere =
+            px >= visible.left && px <= visible.right && py >= visible.top && py <= visible.bottom;
         if ((k == 0 || block != previousBlock) && visibleHere)
-          dots.push_back({static_cast<int32_t>(px), static_cast<int32_t>(py), index % 12 < 6 ? kAntBlack : kAntWhite});
+          dots.push_back({static_cast<int32_t>(px), static_cast<int32_t>(py),
+                          index % 12 < 6 ? kAntBlack : kAntWhite});
         previousBlock = block;
       }
       x += Unit(run.direction).x * run.length;
@@ -336,9 +367,11 @@ TEST(MarchingAnts, DotsEveryBlockOfSixInsideTheVisiblePart) {
   d.Trace();
   for (int trial = 0; trial < 60; ++trial) {
     const Ratio z = PositionRatio(static_cast<int>(random() % 41) - 8);
-    d.doc.zoomOutline = std::make_unique<ChainCode>(RescaleChainCode(*d.doc.outline, z.numerator, z.denominator));
+    d.doc.zoomOutline =
+        std::make_unique<ChainCode>(RescaleChainCode(*d.doc.outline, z.numerator, z.denominator));
     const int left = random() % 200, top = random() % 200;
-    const Rect visible(left - 20, top - 20, left + static_cast<int>(random() % 300), top + static_cast<int>(random() % 300));
+    const Rect visible(left - 20, top - 20, left + static_cast<int>(random() % 300),
+                       top + static_cast<int>(random() % 300));
     AntsPhase = random() % 12;
     const bool advance = trial % 3 == 0;
     const int phase = advance ? (AntsPhase + 1) % 12 : AntsPhase;
@@ -357,7 +390,8 @@ TEST(MarchingAnts, DotsEveryBlockOfSixInsideTheVisiblePart) {
 std::vector<std::string> HostLog;
 void RecordHost() {
   HostLog.clear();
-  Units().Provide<op::ActivityTimer>([](bool on) { HostLog.push_back(on ? "timer on" : "timer off"); });
+  Units().Provide<op::ActivityTimer>(
+      [](bool on) { HostLog.push_back(on ? "timer on" : "timer off"); });
   Units().Provide<op::BusyCursor>([](bool busy) { HostLog.push_back(busy ? "busy" : "idle"); });
   Units().Provide<op::InvalidateView>([] { HostLog.push_back("repaint"); });
 }
@@ -378,7 +412,8 @@ TEST_F(SelectionHostTest, TraceLeavesTheTimerOffUntilTheRescaling) {
   TraceSelectionOutline(d.doc, true);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "busy", "idle"}));
   ZoomSelectionOutline(d.doc);
-  EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "busy", "idle", "repaint", "timer on"}));
+  EXPECT_EQ(HostLog,
+            (std::vector<std::string>{"timer off", "busy", "idle", "repaint", "timer on"}));
 }
 
 TEST_F(SelectionHostTest, AFailedTraceSwitchesTheTimerBackOnAndLeavesNoMarks) {
@@ -411,12 +446,14 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   const UndoEntry& step = *HistoryOf(d.doc).undoList;
   EXPECT_EQ(step.actionKey, "DelSel");
   EXPECT_EQ(Rect(step.left, step.top, step.right, step.bottom), Rect(2, 3, 6, 4));
-  EXPECT_EQ(Rect(step.saved.selLeft, step.saved.selTop, step.saved.selRight, step.saved.selBottom), Rect(2, 3, 6, 4));
+  EXPECT_EQ(Rect(step.saved.selLeft, step.saved.selTop, step.saved.selRight, step.saved.selBottom),
+            Rect(2, 3, 6, 4));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(step.saved.At(x, y), 0x123456u | kSelectedFlag);
   EXPECT_EQ(d.doc.outline, nullptr);
   EXPECT_EQ(d.doc.zoomOutline, nullptr);
-  EXPECT_EQ(Rect(d.doc.selLeft, d.doc.selTop, d.doc.selRight, d.doc.selBottom), Rect(0x10000, 0x10000, -1, -1));
+  EXPECT_EQ(Rect(d.doc.selLeft, d.doc.selTop, d.doc.selRight, d.doc.selBottom),
+            Rect(0x10000, 0x10000, -1, -1));
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) EXPECT_EQ(d.doc.At(x, y), 0x123456u);
 

@@ -61,7 +61,7 @@ TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
                             true, false, false, QString(), 0xFFFFFFu, 0u, false, false, false, 1, 6,
                             QDir::tempPath() + "/", MemTotalKB() / 3, Prefs().UndoDisk, true, true,
                             QString(), 0, ProgramDir, ProgramDir, false, false, 180, 0, 0, 0));
-  struct statvfs fs{};
+  struct statvfs fs {};
   ASSERT_EQ(statvfs(QDir::tempPath().toLocal8Bit().constData(), &fs), 0);
   const int64_t freeKB = int64_t(fs.f_bavail) * int64_t(fs.f_frsize) / 3072;
   EXPECT_NEAR(double(Prefs().UndoDisk), double(freeKB), 64 * 1024);  // other writers may be busy

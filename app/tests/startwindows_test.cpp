@@ -125,8 +125,9 @@ class StartWindowsTest : public ::testing::Test {
   }
   static void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      held, Qt::NoModifier);
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
   }
   static int StoredLevel() {
@@ -167,7 +168,8 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
     EXPECT_EQ(Prefs().Level, test.level);
     EXPECT_EQ(title, QStringLiteral("User level"));
     EXPECT_EQ(appName, title);
-    EXPECT_TRUE(info.contains(QStringLiteral("Options > Preferences > Interface"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Options > Preferences > Interface")))
+        << info.toStdString();
     EXPECT_TRUE(expertDefault);
     ASSERT_TRUE(form_->ShutDownRequest());
     EXPECT_EQ(StoredLevel(), test.level);
@@ -260,16 +262,18 @@ TEST_F(StartWindowsTest, LinkAreaShowsTheHandAndAPressOpensTheHomePage) {
     QPoint at;
     bool link;
   } kCases[] = {
-      {false, {314, 4}, true},    {false, {435, 17}, true},   {false, {313, 10}, false},
-      {false, {320, 3}, false},   {false, {320, 18}, false},  {false, {100, 200}, false},
-      {true, {314, 4}, false},    {true, {400, 10}, false},
+      {false, {314, 4}, true},  {false, {435, 17}, true},  {false, {313, 10}, false},
+      {false, {320, 3}, false}, {false, {320, 18}, false}, {false, {100, 200}, false},
+      {true, {314, 4}, false},  {true, {400, 10}, false},
   };
   for (const auto& test : kCases) {
-    SCOPED_TRACE(testing::Message() << (test.splash ? "splash " : "about ") << test.at.x() << "," << test.at.y());
+    SCOPED_TRACE(testing::Message()
+                 << (test.splash ? "splash " : "about ") << test.at.x() << "," << test.at.y());
     QPointer<TAboutPanel> panel = OpenPanel(test.splash);
     ASSERT_TRUE(panel);
     SendMouse(panel->Image1, QEvent::MouseMove, test.at);
-    EXPECT_EQ(panel->Image1->cursor().shape(), test.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    EXPECT_EQ(panel->Image1->cursor().shape(),
+              test.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     SendMouse(panel->Image1, QEvent::MouseMove, QPoint(10, 300));
     EXPECT_EQ(panel->Image1->cursor().shape(), Qt::ArrowCursor);
 

@@ -28,7 +28,9 @@ class RecordingHost : public ToolHost {
   void SetStatusText(int panel, const QString& text) override {
     if (panel == 2) trace_.push_back("host.Status2(" + text.toStdString() + ")");
   }
-  void SetHelpContext(int context) override { trace_.push_back("host.Help(" + std::to_string(context) + ")"); }
+  void SetHelpContext(int context) override {
+    trace_.push_back("host.Help(" + std::to_string(context) + ")");
+  }
   void SetViewCursors(int id, bool all) override {
     trace_.push_back("host.Cursor(" + std::to_string(id) + (all ? ",all)" : ",current)"));
   }
@@ -54,7 +56,8 @@ class RecordingTool : public P_icon {
   void EraseFeedback() override { trace_.push_back(name_ + ".Erase"); }
   void Click(const ToolClick& at) override {
     trace_.push_back(name_ + ".Click(" + std::to_string(tools_ ? tools_->ToolPhase : -1) + "," +
-                     std::to_string(at.x) + "," + std::to_string(at.y) + (at.rightButton ? ",right)" : ")"));
+                     std::to_string(at.x) + "," + std::to_string(at.y) +
+                     (at.rightButton ? ",right)" : ")"));
   }
   void Activate() override {
     trace_.push_back(name_ + ".Activate");
@@ -62,7 +65,11 @@ class RecordingTool : public P_icon {
   }
   void Deactivate(P_icon* next) override {
     const auto* named = dynamic_cast<RecordingTool*>(next);
-    trace_.push_back(name_ + ".Deactivate(" + (next == nullptr ? "null" : named ? named->name_ : "other") + ")");
+    trace_.push_back(name_ + ".Deactivate(" +
+                     (next == nullptr ? "null"
+                      : named         ? named->name_
+                                      : "other") +
+                     ")");
     if (onDeactivate) onDeactivate();
   }
 
@@ -76,7 +83,12 @@ class RecordingTool : public P_icon {
 
 class ToolSwitchTest : public ::testing::Test {
  protected:
-  ToolSwitchTest() : host(trace), tools(host), a("A", trace, &tools), b("B", trace, &tools), f("F", trace, &tools) {
+  ToolSwitchTest()
+      : host(trace),
+        tools(host),
+        a("A", trace, &tools),
+        b("B", trace, &tools),
+        f("F", trace, &tools) {
     f.kindFlags = 4;
     f.pushesUndo = 1;
     a.toolHelpContext = 200;
@@ -100,8 +112,9 @@ TEST_F(ToolSwitchTest, OrdinaryToolTakesBackAnUnfinishedSequenceThenSwitches) {
   Start(a);
   tools.ToolPhase = 1;
   tools.SelectTool(b, true);
-  EXPECT_EQ(trace, (Trace{"host.CloseUndoList", "host.Status2()", "host.UndoStep", "A.Deactivate(B)", "host.Help(3100)",
-                          "B.Activate", "host.Cursor(-59,all)", "host.Fit"}));
+  EXPECT_EQ(trace,
+            (Trace{"host.CloseUndoList", "host.Status2()", "host.UndoStep", "A.Deactivate(B)",
+                   "host.Help(3100)", "B.Activate", "host.Cursor(-59,all)", "host.Fit"}));
   EXPECT_EQ(tools.CurrentTool(), &b);
   EXPECT_EQ(tools.PreviousTool(), &b);
   EXPECT_EQ(tools.ToolPhase, 0);
@@ -110,8 +123,9 @@ TEST_F(ToolSwitchTest, OrdinaryToolTakesBackAnUnfinishedSequenceThenSwitches) {
 TEST_F(ToolSwitchTest, FunctionToolRunsOnceAndTheToolBeforeItComesBack) {
   Start(a);
   tools.SelectTool(f, true);
-  EXPECT_EQ(trace, (Trace{"host.CloseUndoList", "A.Deactivate(F)", "F.Activate", "host.Status2()", "F.Deactivate(A)",
-                          "host.Help(200)", "A.Activate", "host.Cursor(-46,all)", "host.Fit"}));
+  EXPECT_EQ(trace, (Trace{"host.CloseUndoList", "A.Deactivate(F)", "F.Activate", "host.Status2()",
+                          "F.Deactivate(A)", "host.Help(200)", "A.Activate", "host.Cursor(-46,all)",
+                          "host.Fit"}));
   EXPECT_EQ(tools.CurrentTool(), &a);
   EXPECT_EQ(tools.PreviousTool(), &a);
 }
@@ -218,8 +232,8 @@ TEST_F(ToolSwitchTest, FeedbackIsDrawnOnlyInsideTheImage) {
     int x, y;
     bool inside;
   };
-  for (const Case c : {Case{0, 0, true}, Case{3, 2, true}, Case{4, 0, false}, Case{0, 3, false}, Case{-1, 1, false},
-                       Case{-32768, -32768, false}}) {
+  for (const Case c : {Case{0, 0, true}, Case{3, 2, true}, Case{4, 0, false}, Case{0, 3, false},
+                       Case{-1, 1, false}, Case{-32768, -32768, false}}) {
     trace.clear();
     tools.MouseImageX = c.x;
     tools.MouseImageY = c.y;
@@ -273,7 +287,9 @@ TEST(ViewToImageTest, MapsViewPixelsToImagePixelsAtEveryZoom) {
 
 class ToolInputTest : public ToolSwitchTest {
  protected:
-  ToolInputTest() : input(tools, [this] { return now; }) { host.doc.Alloc(rasterkit::Pair<int>(200, 100)); }
+  ToolInputTest() : input(tools, [this] { return now; }) {
+    host.doc.Alloc(rasterkit::Pair<int>(200, 100));
+  }
   ToolInput input;
   int64_t now = 1000;
 };
@@ -286,9 +302,9 @@ TEST_F(ToolInputTest, TwoClickToolTellsAClickFromADrag) {
     int phaseAfter;
   };
   const Case cases[] = {
-      {10, 100, {"A.Click(0,0,0)"}, 1},                      // a click: waits for the next one
-      {20, 100, {"A.Click(0,0,0)", "A.Click(3,20,0)"}, 0},   // moved 16 pixels or more: a drag
-      {10, 300, {"A.Click(0,0,0)", "A.Click(3,10,0)"}, 0},   // held 300 ms: a drag
+      {10, 100, {"A.Click(0,0,0)"}, 1},                     // a click: waits for the next one
+      {20, 100, {"A.Click(0,0,0)", "A.Click(3,20,0)"}, 0},  // moved 16 pixels or more: a drag
+      {10, 300, {"A.Click(0,0,0)", "A.Click(3,10,0)"}, 0},  // held 300 ms: a drag
   };
   for (const Case& c : cases) {
     Start(a);
@@ -332,7 +348,9 @@ TEST_F(ToolInputTest, PressWhoseUndoStepFailsNeverReachesTheTool) {
   Start(a);
   host.startSucceeds = false;
   input.MouseDown(false, false, 5, 5, 1.0);
-  EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& s) { return s.find("Click") != s.npos; }), 0);
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                          [](const std::string& s) { return s.find("Click") != s.npos; }),
+            0);
   EXPECT_FALSE(tools.ButtonDown);
   EXPECT_EQ(tools.ToolPhase, 0);
 }
@@ -362,7 +380,8 @@ TEST_F(ToolInputTest, EscapeReturnsToThePreviousToolAndF1AsksForTheToolsHelp) {
   b.kindFlags = 2;
   tools.SelectTool(b, true);
   int help = 0;
-  EXPECT_TRUE(input.KeyDown(Qt::Key_F1, false, false, false, [&help](int context) { help = context; }));
+  EXPECT_TRUE(
+      input.KeyDown(Qt::Key_F1, false, false, false, [&help](int context) { help = context; }));
   EXPECT_EQ(help, 3100);
   EXPECT_TRUE(input.KeyDown(Qt::Key_Escape, false, false, false, nullptr));
   EXPECT_EQ(tools.CurrentTool(), &a);

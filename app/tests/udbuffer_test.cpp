@@ -54,8 +54,14 @@ void AddEntry(ListRefs list, Rect r, const QString& diskFile) {
   (entry->onDisk ? list.diskTotal : list.memTotal) += entry->SizeKB();
 }
 
-ListRefs UndoOf(UDBuffer& d) { return {HistoryOf(d).undoList, HistoryOf(d).undoMemKB, HistoryOf(d).undoDiskKB, UndoMemTotal, UndoDiskTotal}; }
-ListRefs RedoOf(UDBuffer& d) { return {HistoryOf(d).redoList, HistoryOf(d).redoMemKB, HistoryOf(d).redoDiskKB, RedoMemTotal, RedoDiskTotal}; }
+ListRefs UndoOf(UDBuffer& d) {
+  return {HistoryOf(d).undoList, HistoryOf(d).undoMemKB, HistoryOf(d).undoDiskKB, UndoMemTotal,
+          UndoDiskTotal};
+}
+ListRefs RedoOf(UDBuffer& d) {
+  return {HistoryOf(d).redoList, HistoryOf(d).redoMemKB, HistoryOf(d).redoDiskKB, RedoMemTotal,
+          RedoDiskTotal};
+}
 
 struct Totals {
   int64_t undoMem, undoDisk, redoMem, redoDisk;
@@ -93,7 +99,8 @@ TEST_F(DocumentTest, FreshDocumentHasNoSelectionPaletteOrHistory) {
   EXPECT_EQ(doc.palette, nullptr);
   EXPECT_EQ(doc.outline, nullptr);
   EXPECT_EQ(doc.zoomOutline, nullptr);
-  EXPECT_EQ(Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom), Rect(0x10000, 0x10000, -1, -1));
+  EXPECT_EQ(Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom),
+            Rect(0x10000, 0x10000, -1, -1));
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(doc.changeCount, 0);
@@ -136,7 +143,8 @@ TEST_F(DocumentTest, CopyImageAttributesCopiesOnlyTheRecordedAttributes) {
   EXPECT_EQ(target.changeCount, 7);
   EXPECT_EQ(target.fileName, source.fileName);
   EXPECT_EQ(target.imageIndex, 4);
-  EXPECT_EQ(Rect(target.selLeft, target.selTop, target.selRight, target.selBottom), Rect(1, 2, 3, 4));
+  EXPECT_EQ(Rect(target.selLeft, target.selTop, target.selRight, target.selBottom),
+            Rect(1, 2, 3, 4));
   EXPECT_FALSE(target.blankStart);
   EXPECT_EQ(target.untitledNo, 0);
   EXPECT_EQ(target.saveParams.quality, 0);
@@ -154,7 +162,7 @@ TEST_F(DocumentTest, DestructorDeletesUndoFilesAndLowersTotalsExactly) {
   const Totals before = Totals::Now();
   {
     UDBuffer doc;
-    AddEntry(UndoOf(doc), Rect(0, 0, 15, 16), File("u1"));    // 2 KB on disk
+    AddEntry(UndoOf(doc), Rect(0, 0, 15, 16), File("u1"));     // 2 KB on disk
     AddEntry(UndoOf(doc), Rect(3, 3, 1002, 502), File("u2"));  // 1954 KB on disk
     AddEntry(RedoOf(doc), Rect(0, 0, 15, 15), {});             // 1 KB in memory
     EXPECT_EQ(HistoryOf(doc).undoDiskKB, 2 + 1954);
@@ -172,11 +180,14 @@ TEST_F(DocumentTest, EntrySizesRoundUpPerEntry) {
   const struct {
     Rect rect;
     int64_t kb;
-  } cases[] = {{Rect(0, 0, 0, 0), 1}, {Rect(0, 0, 15, 15), 1}, {Rect(0, 0, 15, 16), 2},
+  } cases[] = {{Rect(0, 0, 0, 0), 1},
+               {Rect(0, 0, 15, 15), 1},
+               {Rect(0, 0, 15, 16), 2},
                {Rect(10, 20, 65534, 4115), 1048400}};
   for (const auto& c : cases) {
     UndoEntry entry;
-    entry.left = c.rect.left, entry.top = c.rect.top, entry.right = c.rect.right, entry.bottom = c.rect.bottom;
+    entry.left = c.rect.left, entry.top = c.rect.top, entry.right = c.rect.right,
+    entry.bottom = c.rect.bottom;
     EXPECT_EQ(entry.SizeKB(), c.kb);
   }
 }
@@ -280,7 +291,8 @@ TEST_F(DocumentTest, ResetReturnsTheWorkingDocumentsToTheirFreshState) {
   BrushImage.outline = std::make_unique<ChainCode>();
   const int64_t diskBefore = UndoDiskTotal;
   Working.Reset();
-  for (UDBuffer* doc : {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave}) {
+  for (UDBuffer* doc :
+       {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave}) {
     EXPECT_TRUE(doc->Empty());
     EXPECT_EQ(doc->outline, nullptr);
     EXPECT_EQ(HistoryOf(*doc).undoList, nullptr);
@@ -359,7 +371,8 @@ Buffer WriteBmp(const std::string& path) {
   FILE* f = std::fopen(ppmPath.c_str(), "wb");
   std::fwrite(ppm.data(), 1, ppm.size(), f);
   std::fclose(f);
-  EXPECT_EQ(std::system(("ppmtobmp -bpp 24 '" + ppmPath + "' > '" + path + "' 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(
+      std::system(("ppmtobmp -bpp 24 '" + ppmPath + "' > '" + path + "' 2>/dev/null").c_str()), 0);
   return picture;
 }
 
@@ -384,7 +397,8 @@ TEST_F(DocumentTest, LoadThumbnailOfGoodDamagedStoppedAndMissingFiles) {
   EXPECT_EQ(LoadThumbnail(out, File("junk.bmp"), 20, 20, true, false, 0), 1);
 
   // A stopped load gives the thumbnail of the part it read, at the whole image's size.
-  GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
+  GFXFile::SetProgFunc(
+      nullptr, [](int) { return false; }, nullptr);
   Buffer stopped;
   EXPECT_EQ(LoadThumbnail(stopped, QString::fromStdString(good), 20, 20, true, false, 0), 0);
   GFXFile::SetProgFunc(nullptr, nullptr, nullptr);

@@ -54,7 +54,8 @@ std::vector<uint32_t> Pixels(const Buffer& b) {
 
 int64_t Sum(const UDBuffer& doc, bool redo, bool disk) {
   int64_t kb = 0;
-  for (const UndoEntry* e = redo ? HistoryOf(doc).redoList : HistoryOf(doc).undoList; e != nullptr; e = e->next)
+  for (const UndoEntry* e = redo ? HistoryOf(doc).redoList : HistoryOf(doc).undoList; e != nullptr;
+       e = e->next)
     if ((e->onDisk != 0) == disk) kb += e->SizeKB();
   return kb;
 }
@@ -63,7 +64,8 @@ int64_t Sum(const UDBuffer& doc, bool redo, bool disk) {
 void ExpectCounted(std::initializer_list<const UDBuffer*> docs) {
   int64_t totals[4] = {};
   for (const UDBuffer* d : docs) {
-    const int64_t sums[4] = {Sum(*d, false, false), Sum(*d, false, true), Sum(*d, true, false), Sum(*d, true, true)};
+    const int64_t sums[4] = {Sum(*d, false, false), Sum(*d, false, true), Sum(*d, true, false),
+                             Sum(*d, true, true)};
     EXPECT_EQ(HistoryOf(*d).undoMemKB, sums[0]);
     EXPECT_EQ(HistoryOf(*d).undoDiskKB, sums[1]);
     EXPECT_EQ(HistoryOf(*d).redoMemKB, sums[2]);
@@ -137,7 +139,8 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
       doc.fileName = "a.png";
       doc.changeCount = 3;
       const std::vector<uint32_t> before = Pixels(doc);
-      ASSERT_TRUE(whole ? PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0) : PushUndo(doc, "Eff", nullptr, 5, 4, 20, 9));
+      ASSERT_TRUE(whole ? PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0)
+                        : PushUndo(doc, "Eff", nullptr, 5, 4, 20, 9));
       EXPECT_EQ(HistoryOf(doc).undoList->onDisk, onDisk ? 1 : 0);
       EXPECT_EQ(UndoFiles().size(), onDisk ? 1 : 0);
       ExpectCounted({&doc});
@@ -177,7 +180,8 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
   InstallUndoHistory();
   auto le32 = [](int32_t v) {
     ChainCode bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
     return bytes;
   };
   // The 3 x 3 square at (4, 4): its corner, runs of 3 right, down, left, up, the end.
@@ -303,7 +307,8 @@ TEST_F(UndoTest, UndoFileLayout) {
       put(expected.size() - 4, PixelAt(x, y, 4));
     }
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+  EXPECT_EQ(
+      QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
   struct stat folder {};
   ASSERT_EQ(stat(QFile::encodeName(UndoFileFolder()).constData(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -346,7 +351,9 @@ TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
   CropTopUndo(doc, 1, 1, 2, 2);
   EXPECT_EQ(HistoryOf(doc).undoList->tempName, file);
   EXPECT_TRUE(QFile::exists(file));
-  EXPECT_EQ(Rect(HistoryOf(doc).undoList->left, HistoryOf(doc).undoList->top, HistoryOf(doc).undoList->right, HistoryOf(doc).undoList->bottom), Rect(0, 0, 31, 31));
+  EXPECT_EQ(Rect(HistoryOf(doc).undoList->left, HistoryOf(doc).undoList->top,
+                 HistoryOf(doc).undoList->right, HistoryOf(doc).undoList->bottom),
+            Rect(0, 0, 31, 31));
   EXPECT_EQ(HistoryOf(doc).undoList->wholeImage, 0);
   ExpectCounted({&doc});
 }
@@ -465,9 +472,7 @@ TEST_F(UndoTest, FileNamesAreTakenExclusivelyAndStayShort) {
   EXPECT_TRUE(name.startsWith("WQ"));
   EXPECT_LE(name.size(), kUndoNameLimit);
   // Collisions append capital letters up to 20 characters, then replace one.
-  const struct {
-    QString base;
-  } cases[] = {{"WQ123"}, {"WQ1234567890123456XY"}};
+  const struct { QString base; } cases[] = {{"WQ123"}, {"WQ1234567890123456XY"}};
   for (const auto& c : cases) {
     ASSERT_EQ(CreateUniqueFile(folder, c.base), folder + c.base);
     for (int i = 0; i < 30; ++i) {
@@ -491,7 +496,8 @@ TEST_F(UndoTest, FileNamesAreTakenExclusivelyAndStayShort) {
   const QString taken = CreateUniqueFile(folder, "WQ9");
   EXPECT_NE(taken, folder + "WQ9");
   EXPECT_FALSE(QFile::exists(target));
-  for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::System)) QFile::remove(folder + f);
+  for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::System))
+    QFile::remove(folder + f);
 }
 
 // A step that can no longer be put back for lack of memory leaves a blank image in the
@@ -544,7 +550,10 @@ TEST(UndoListPlacement, StaysInsideTheWorkAreasRightAndBottom) {
   const QRect area(0, 50, 800, 550);  // right 799, bottom 599
   const struct {
     QPoint cursor, at;
-  } cases[] = {{{100, 100}, {100, 100}}, {{790, 100}, {625, 100}}, {{100, 590}, {100, 491}}, {{799, 599}, {625, 491}}};
+  } cases[] = {{{100, 100}, {100, 100}},
+               {{790, 100}, {625, 100}},
+               {{100, 590}, {100, 491}},
+               {{799, 599}, {625, 491}}};
   for (const auto& c : cases) EXPECT_EQ(UndoListPosition(c.cursor, QSize(175, 109), area), c.at);
 }
 

@@ -11,9 +11,15 @@
 
 namespace {
 
-struct Count { using Signature = int(int step); };
-struct Names { using Signature = QStringList(); };
-struct Note { using Signature = void(const QString& text); };
+struct Count {
+  using Signature = int(int step);
+};
+struct Names {
+  using Signature = QStringList();
+};
+struct Note {
+  using Signature = void(const QString& text);
+};
 
 TEST(UnitHub, AnOperationNobodyProvidedIsSkipped) {
   UnitHub hub;
@@ -82,7 +88,8 @@ TEST(UnitHub, CommandsReachEveryBinderInTheOrderGiven) {
   hub.Command(QStringLiteral("Detached1"), [] {});
   bound.clear();
   hub.AttachCommandBinder(binder);
-  EXPECT_EQ(bound, (QStringList{QStringLiteral("Early1"), QStringLiteral("Late1"), QStringLiteral("Detached1")}));
+  EXPECT_EQ(bound, (QStringList{QStringLiteral("Early1"), QStringLiteral("Late1"),
+                                QStringLiteral("Detached1")}));
 }
 
 TEST(UnitHub, RunCommandReachesTheNewestHandlerOfThatName) {

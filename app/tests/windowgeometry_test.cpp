@@ -44,16 +44,17 @@ TEST(WindowFit, AvailableSizeKeepsTheLeastWindowAndTheWorkArea) {
     QPoint at;
     QSize available;
   } cases[] = {
-      {{10, 10}, 1, {0, 0}, {192 - 30, 96 - 50}},     // the least window
+      {{10, 10}, 1, {0, 0}, {192 - 30, 96 - 50}},  // the least window
       {{1, 1}, 4, {0, 0}, {192 - 30, 96 - 50}},
-      {{300, 200}, 1, {0, 0}, {300, 200}},             // + 0.5 rounds, frame comes off again
+      {{300, 200}, 1, {0, 0}, {300, 200}},  // + 0.5 rounds, frame comes off again
       {{300, 200}, 1.0 / 3, {0, 0}, {162, 67}},
       {{2000, 1500}, 1, {700, 500}, {99 - 30, 99 - 50}},  // clipped before the far edges
       {{2000, 1500}, 1, {0, 0}, {799 - 30, 599 - 50}},
-      {{2000, 1500}, 1, {790, 595}, {1, 1}},           // never below 1 x 1
+      {{2000, 1500}, 1, {790, 595}, {1, 1}},  // never below 1 x 1
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.image.width() << "x" << c.image.height() << " at " << c.zoom);
+    SCOPED_TRACE(testing::Message()
+                 << c.image.width() << "x" << c.image.height() << " at " << c.zoom);
     EXPECT_EQ(FitAvailableSize(c.image, c.zoom, kFrame, c.at, kWork), c.available);
   }
 }
@@ -68,7 +69,8 @@ TEST(WindowFit, SmallImagesGetAnIntegerZoomThatFills) {
   EXPECT_EQ(FitWindowSize(image, zoom, available, kFrame, 0), QSize(40 + 30, 40 + 50));
   EXPECT_EQ(FitWindowSize(image, zoom, available, kFrame, 120), QSize(40 + 30 + 120, 40 + 50));
   // Zoomed larger than the room: the view takes the room.
-  EXPECT_EQ(FitWindowSize(QSize(1000, 10), 1, QSize(500, 300), kFrame, 0), QSize(500 + 30, 10 + 50));
+  EXPECT_EQ(FitWindowSize(QSize(1000, 10), 1, QSize(500, 300), kFrame, 0),
+            QSize(500 + 30, 10 + 50));
   // The tighter side decides; equal sides use the horizontal value; empty images count as 1.
   EXPECT_DOUBLE_EQ(FitZoom(QSize(400, 100), QSize(200, 200)), 0.5);
   EXPECT_DOUBLE_EQ(FitZoom(QSize(0, 0), QSize(20, 30)), 20);
@@ -98,7 +100,8 @@ TEST(WindowCaption, ModesAndZoomInPercent) {
       {1, false, "Untitled 7", "", 1, "Untitled 7"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ImageCaption(c.mode, c.iconic, QString::fromUtf8(c.title), QString::fromUtf8(c.file), c.zoom),
+    EXPECT_EQ(ImageCaption(c.mode, c.iconic, QString::fromUtf8(c.title), QString::fromUtf8(c.file),
+                           c.zoom),
               QString::fromUtf8(c.caption));
 }
 

@@ -44,7 +44,8 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   // Alt+X ends the program the normal way, which writes the position.
   x_.Run("xdotool", {"windowactivate", "--sync", window});
   x_.Run("xdotool", {"key", "--clearmodifiers", "alt+x"});
-  ASSERT_TRUE(x_.Program().waitForFinished(60000)) << x_.Run("xdotool", {"getactivewindow"}).toStdString();
+  ASSERT_TRUE(x_.Program().waitForFinished(60000))
+      << x_.Run("xdotool", {"getactivewindow"}).toStdString();
   QSettings stored(x_.SettingsFile(), QSettings::IniFormat);
   EXPECT_EQ(stored.value("MainForm/Top").toInt(), 0);
   EXPECT_EQ(stored.value("MainForm/Left").toInt(), 0);

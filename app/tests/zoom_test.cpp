@@ -16,10 +16,11 @@ TEST(ZoomModel, PositionsGiveFactorRatioAndLabel) {
     double factor;
     uint32_t ratio;
     const char* label;
-  } cases[] = {{32, 32, 0x10020, "32"},       {2, 2, 0x10002, "2"},          {1, 1, 0x10001, "1"},
-               {0, 0.75, 0x40003, "3/4"},     {-1, 2.0 / 3, 0x30002, "2/3"}, {-2, 0.5, 0x20001, "1/2"},
-               {-3, 1.0 / 3, 0x30001, "1/3"}, {-4, 0.25, 0x40001, "1/4"},    {-5, 0.2, 0x50001, "1/5"},
-               {-6, 1.0 / 6, 0x60001, "1/6"}, {-7, 0.125, 0x80001, "1/8"},   {-8, 0.1, 0xA0001, "1/10"}};
+  } cases[] = {
+      {32, 32, 0x10020, "32"},       {2, 2, 0x10002, "2"},          {1, 1, 0x10001, "1"},
+      {0, 0.75, 0x40003, "3/4"},     {-1, 2.0 / 3, 0x30002, "2/3"}, {-2, 0.5, 0x20001, "1/2"},
+      {-3, 1.0 / 3, 0x30001, "1/3"}, {-4, 0.25, 0x40001, "1/4"},    {-5, 0.2, 0x50001, "1/5"},
+      {-6, 1.0 / 6, 0x60001, "1/6"}, {-7, 0.125, 0x80001, "1/8"},   {-8, 0.1, 0xA0001, "1/10"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
     EXPECT_DOUBLE_EQ(ZoomFactorAt(c.position), c.factor);
@@ -34,9 +35,9 @@ TEST(ZoomModel, FactorReachesTheStepNotAboveItPlusTolerance) {
   const struct {
     double x;
     int position;
-  } cases[] = {{0.664, -1}, {0.6, -2}, {0.8, 0},   {0.99, 0},  {1.0, 1},     {2.9, 2},
-               {31.99, 31}, {32, 32},  {40, 32},   {1e300, 32}, {0.2549, -4}, {0.05, -8},
-               {0.0, -8},   {-3, -8},  {NAN, 1}};
+  } cases[] = {{0.664, -1},  {0.6, -2},   {0.8, 0},  {0.99, 0}, {1.0, 1},
+               {2.9, 2},     {31.99, 31}, {32, 32},  {40, 32},  {1e300, 32},
+               {0.2549, -4}, {0.05, -8},  {0.0, -8}, {-3, -8},  {NAN, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(ZoomPositionFor(c.x), c.position);
@@ -47,9 +48,9 @@ TEST(ZoomModel, FactorReachesTheStepNotAboveItPlusTolerance) {
 TEST(ZoomModel, LargeImagesAreCappedAndTinyOnesNeverReduced) {
   const struct {
     int position, width, height, shown;
-  } cases[] = {{32, 2000, 1500, 16}, {1, 40000, 100, 0}, {-4, 3, 200, 1},   {-4, 200, 3, 1},
-               {-4, 4, 4, -4},       {2, 16000, 10, 2},  {3, 16000, 10, 2}, {1, 65535, 65535, -3},
-               {32, 1, 1, 32}};
+  } cases[] = {{32, 2000, 1500, 16}, {1, 40000, 100, 0},    {-4, 3, 200, 1},
+               {-4, 200, 3, 1},      {-4, 4, 4, -4},        {2, 16000, 10, 2},
+               {3, 16000, 10, 2},    {1, 65535, 65535, -3}, {32, 1, 1, 32}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.position);
     const int shown = CappedZoomPosition(c.position, c.width, c.height);
@@ -87,7 +88,8 @@ TEST(ZoomModel, AnchorPixelStaysUnderTheMouse) {
           // A clamped scroll cannot keep the point; otherwise it stays within the pixel
           // the truncations allow.
           if (newScroll == 0) continue;
-          SCOPED_TRACE(testing::Message() << from << "->" << to << " scroll " << scroll << " anchor " << anchor);
+          SCOPED_TRACE(testing::Message()
+                       << from << "->" << to << " scroll " << scroll << " anchor " << anchor);
           const int64_t before = ImageColumnAt(scroll, anchor, from);
           const int64_t after = ImageColumnAt(newScroll, anchor, to);
           EXPECT_LE(std::llabs(after - before), 1 + static_cast<int64_t>(1 / newFactor));

@@ -19,11 +19,11 @@ QString FamilyOf(const FcPattern* pattern) {
 
 QStringList ScreenFontFamilies() {
   PatternPtr pattern(FcPatternCreate(), &FcPatternDestroy);
-  std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> fields(FcObjectSetBuild(FC_FAMILY, nullptr),
-                                                                     &FcObjectSetDestroy);
+  std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> fields(
+      FcObjectSetBuild(FC_FAMILY, nullptr), &FcObjectSetDestroy);
   if (!pattern || !fields) return {};
-  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(FcFontList(nullptr, pattern.get(), fields.get()),
-                                                                 &FcFontSetDestroy);
+  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+      FcFontList(nullptr, pattern.get(), fields.get()), &FcFontSetDestroy);
   QStringList families;
   if (!fonts) return families;
   for (int i = 0; i < fonts->nfont; ++i) {

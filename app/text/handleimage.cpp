@@ -49,7 +49,8 @@ void HandleImage::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), colours.color(QPalette::Button));
   for (int32_t cell = 0; cell < 9; ++cell) {
     const QPolygon& marker = Markers()[static_cast<size_t>(cell)];
-    painter.setBrush(cell == handle_ ? colours.color(QPalette::Shadow) : colours.color(QPalette::Button));
+    painter.setBrush(cell == handle_ ? colours.color(QPalette::Shadow)
+                                     : colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::Shadow));
     painter.drawPolygon(marker);
     // The lit edge on the side of the light.
@@ -59,5 +60,6 @@ void HandleImage::paintEvent(QPaintEvent*) {
 }
 
 void HandleImage::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && OnMouseDown) OnMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
+  if (event->button() == Qt::LeftButton && OnMouseDown)
+    OnMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
 }

@@ -9,6 +9,7 @@ rasterkit::Pair<int> SystemTextFace::Extent(const QString& text) {
   return rasterkit::Buffer::GetTextExtent(font_, text.toStdString());
 }
 
-void SystemTextFace::Draw(rasterkit::Buffer& target, rasterkit::Pair<int> at, const QString& text, uint32_t colour) {
+void SystemTextFace::Draw(rasterkit::Buffer& target, rasterkit::Pair<int> at, const QString& text,
+                          uint32_t colour) {
   target.OutText(font_, at, text.toStdString(), colour);
 }

@@ -132,7 +132,8 @@ void TTextForm::BuildControls() {
   font->addWidget(FontType, 0, 0, 1, 4);
   font->addWidget(FontSize, 0, 4);
   auto* styles = new QHBoxLayout;
-  for (QToolButton* button : {BoldBtn, ItalicBtn, UnderlineBtn, OutlineBtn, ShadowBtn}) styles->addWidget(button);
+  for (QToolButton* button : {BoldBtn, ItalicBtn, UnderlineBtn, OutlineBtn, ShadowBtn})
+    styles->addWidget(button);
   styles->addStretch();
   font->addLayout(styles, 1, 0, 1, 5);
   grid->addWidget(FontGroup, 1, 0, 1, 2);
@@ -194,7 +195,8 @@ void TTextForm::BuildControls() {
   grid->addLayout(buttons, 2, 4);
 
   ShColPopup = Named(new QMenu(this), "ShColPopup");
-  QAction* dialog = ShColPopup->addAction(QStringLiteral("&Color dialog"), this, &TTextForm::ColSelDlg1Click);
+  QAction* dialog =
+      ShColPopup->addAction(QStringLiteral("&Color dialog"), this, &TTextForm::ColSelDlg1Click);
   ShColPopup->setDefaultAction(dialog);
   ShColPopup->addSeparator();
   ShColPopup->addAction(QStringLiteral("&Drawing Color"), this, &TTextForm::GetDrawCol1Click);
@@ -206,7 +208,8 @@ void TTextForm::BuildControls() {
   connect(FontType, &QComboBox::currentIndexChanged, this, changed(FontType));
   for (QSpinBox* spin : {FontSize, ShDepth, TextXPos, TextYPos, Spacing})
     connect(spin, &QSpinBox::valueChanged, this, changed(spin));
-  for (QDoubleSpinBox* spin : {SizeX, SizeY}) connect(spin, &QDoubleSpinBox::valueChanged, this, changed(spin));
+  for (QDoubleSpinBox* spin : {SizeX, SizeY})
+    connect(spin, &QDoubleSpinBox::valueChanged, this, changed(spin));
   for (QToolButton* button : {BoldBtn, ItalicBtn, UnderlineBtn, OutlineBtn, ShadowBtn})
     connect(button, &QToolButton::toggled, this, changed(button));
   connect(alignButtons_, &QButtonGroup::idClicked, this, &TTextForm::AlBtnsClick);
@@ -238,7 +241,8 @@ void TTextForm::FormShow() {
   Cap->SetApplicationName(windowTitle());
   if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
   if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
-  move(tool_.formLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size()) : QPoint(tool_.formLeft, tool_.formTop));
+  move(tool_.formLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size())
+                            : QPoint(tool_.formLeft, tool_.formTop));
 
   tool_.updating = true;
   TextBox->setPlainText(tool_.text);
@@ -264,16 +268,18 @@ void TTextForm::FormShow() {
     tool_.updating = false;
     FontChanged(FontType);
   } else {
-    FontType->setCurrentIndex(std::min(tool_.fontIndex, static_cast<int32_t>(FontType->count()) - 1));
+    FontType->setCurrentIndex(
+        std::min(tool_.fontIndex, static_cast<int32_t>(FontType->count()) - 1));
     SetPosition(tool_.textX, tool_.textY);
     Spacing->setValue(tool_.lineSpacing);
   }
   if (QAbstractButton* button = alignButtons_->button(tool_.alignment)) button->setChecked(true);
   HandleImg->SetHandle(tool_.handle);
   const bool expert = Prefs().Level != 0;
-  for (QWidget* control : {static_cast<QWidget*>(OutlineBtn), static_cast<QWidget*>(ShadowBtn),
-                           static_cast<QWidget*>(ShadowGroup), static_cast<QWidget*>(SizeGroup),
-                           static_cast<QWidget*>(ParagraphGroup), static_cast<QWidget*>(HandleGroup)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(OutlineBtn), static_cast<QWidget*>(ShadowBtn),
+        static_cast<QWidget*>(ShadowGroup), static_cast<QWidget*>(SizeGroup),
+        static_cast<QWidget*>(ParagraphGroup), static_cast<QWidget*>(HandleGroup)})
     control->setVisible(expert);
 }
 
@@ -296,7 +302,8 @@ void TTextForm::FontChanged(const QObject* sender) {
   troubleShown_ = false;
   rasterkit::FontDesc font;
   if (!FontType->currentText().isEmpty()) font.family = FontType->currentText().toStdString();
-  const int32_t points = static_cast<int32_t>(std::trunc(FontSize->value() * (Prefs().AntiAlias ? 2.0 : 1.0)));
+  const int32_t points =
+      static_cast<int32_t>(std::trunc(FontSize->value() * (Prefs().AntiAlias ? 2.0 : 1.0)));
   font.height = std::clamp(PointsToPixels(points), 1, rasterkit::kMaxFontHeight);
   font.weight = BoldBtn->isChecked() ? 700 : 400;
   font.italic = ItalicBtn->isChecked();
@@ -340,7 +347,8 @@ void TTextForm::ShadowColMouseDown(bool leftButton, QPoint globalAt) {
 }
 
 void TTextForm::ColSelDlg1Click() {
-  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(shadowColor_), this, Translate(QStringLiteral("SelShadCol")));
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(shadowColor_), this,
+                                               Translate(QStringLiteral("SelShadCol")));
   if (!chosen.isValid()) return;
   SetShadowColor(chosen.rgb());
   FontChanged(ShColor);
@@ -378,7 +386,8 @@ UDBuffer* TTextForm::TakeBackPreview() {
 void TTextForm::HideTextPreview() {
   const rasterkit::Rect kept = StampSave.Bounds();
   if (UDBuffer* doc = TakeBackPreview())
-    tool_.Tools().Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1, kept.bottom + 1);
+    tool_.Tools().Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1,
+                                             kept.bottom + 1);
 }
 
 void TTextForm::ShowTextPreview() {
@@ -395,22 +404,26 @@ void TTextForm::ShowTextPreview() {
     TextAnchorX = TextXPos->value();
     TextAnchorY = TextYPos->value();
     if (lines.isEmpty()) return;
-    const rasterkit::Rect block = BlockRect(tool_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
+    const rasterkit::Rect block =
+        BlockRect(tool_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
     if (!SaveUnderBrush(*doc, block.left, block.top, block.right, block.bottom)) return;
     previewShown_ = true;
     previewWindow_ = window;
-    const TextColors colors{tool_.Tools().Host().Color(false) & 0xFFFFFF, tool_.Tools().Host().Color(true) & 0xFFFFFF,
-                            shadowColor_};
+    const TextColors colors{tool_.Tools().Host().Color(false) & 0xFFFFFF,
+                            tool_.Tools().Host().Color(true) & 0xFFFFFF, shadowColor_};
     // Tools draw into the visible part of the current image where the view limits them.
-    rasterkit::Buffer& target = VisibleArea.Empty() ? static_cast<rasterkit::Buffer&>(*doc) : VisibleArea;
-    trouble = RenderText(target, block.left, block.top, lines, *face_, style, TextBlockWidth, colors);
+    rasterkit::Buffer& target =
+        VisibleArea.Empty() ? static_cast<rasterkit::Buffer&>(*doc) : VisibleArea;
+    trouble =
+        RenderText(target, block.left, block.top, lines, *face_, style, TextBlockWidth, colors);
   } catch (const std::exception&) {
     // A face that cannot be opened draws nothing; whatever was drawn goes again.
     HideTextPreview();
     return;
   }
   const rasterkit::Rect kept = StampSave.Bounds();
-  tool_.Tools().Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1, kept.bottom + 1);
+  tool_.Tools().Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1,
+                                           kept.bottom + 1);
   tool_.Tools().ExtendDirtyRect(kept.left, kept.top, kept.right, kept.bottom);
   ReportTrouble(trouble.fontTooBig, trouble.justifiedTooWide);
 }
@@ -420,7 +433,8 @@ void TTextForm::ReportTrouble(bool fontTooBig, bool tooWide) {
   troubleShown_ = true;
   const QString key = fontTooBig ? QStringLiteral("FontTooBig") : QStringLiteral("JustifyTooWide");
   // Told once the preview is complete, never from inside a drag's redraw.
-  QTimer::singleShot(0, this, [key] { ShowMessageByKey(key, QStringLiteral("Err"), MessageKind::Warning); });
+  QTimer::singleShot(0, this,
+                     [key] { ShowMessageByKey(key, QStringLiteral("Err"), MessageKind::Warning); });
 }
 
 void TTextForm::OkBtnClick() {
@@ -434,7 +448,8 @@ void TTextForm::OkBtnClick() {
   try {
     const TextStyle style = Style();
     height = TextHeight(*face_, style, lines);
-    block = BlockRect(tool_.handle, TextXPos->value(), TextYPos->value(), TextWidth(*face_, style, lines), height);
+    block = BlockRect(tool_.handle, TextXPos->value(), TextYPos->value(),
+                      TextWidth(*face_, style, lines), height);
   } catch (const std::exception&) {
     return;
   }

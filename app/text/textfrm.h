@@ -70,13 +70,15 @@ class TTextForm : public QDialog {
   TMarsCaption* Cap = nullptr;
   QPlainTextEdit* TextBox = nullptr;
   QComboBox* FontType = nullptr;
-  QSpinBox *FontSize = nullptr, *ShDepth = nullptr, *TextXPos = nullptr, *TextYPos = nullptr, *Spacing = nullptr;
-  QToolButton *BoldBtn = nullptr, *ItalicBtn = nullptr, *UnderlineBtn = nullptr, *OutlineBtn = nullptr,
-              *ShadowBtn = nullptr, *ShColor = nullptr;
-  QToolButton *LeftAlBtn = nullptr, *CenterAlBtn = nullptr, *RightAlBtn = nullptr, *JustifiedBtn = nullptr;
+  QSpinBox *FontSize = nullptr, *ShDepth = nullptr, *TextXPos = nullptr, *TextYPos = nullptr,
+           *Spacing = nullptr;
+  QToolButton *BoldBtn = nullptr, *ItalicBtn = nullptr, *UnderlineBtn = nullptr,
+              *OutlineBtn = nullptr, *ShadowBtn = nullptr, *ShColor = nullptr;
+  QToolButton *LeftAlBtn = nullptr, *CenterAlBtn = nullptr, *RightAlBtn = nullptr,
+              *JustifiedBtn = nullptr;
   QDoubleSpinBox *SizeX = nullptr, *SizeY = nullptr;
-  QGroupBox *FontGroup = nullptr, *ShadowGroup = nullptr, *SizeGroup = nullptr, *PositionGroup = nullptr,
-            *ParagraphGroup = nullptr, *HandleGroup = nullptr;
+  QGroupBox *FontGroup = nullptr, *ShadowGroup = nullptr, *SizeGroup = nullptr,
+            *PositionGroup = nullptr, *ParagraphGroup = nullptr, *HandleGroup = nullptr;
   HandleImage* HandleImg = nullptr;
   QMenu* ShColPopup = nullptr;
   QPushButton *OkBtn = nullptr, *HelpBtn = nullptr, *CancelBtn = nullptr;

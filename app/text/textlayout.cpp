@@ -17,14 +17,17 @@ QStringList SplitTextLines(const QString& text) {
 
 int32_t TextLineHeight(TextFace& face, const TextStyle& style) {
   const double h = face.Extent(QStringLiteral("X")).y;
-  return static_cast<int32_t>(std::trunc(style.sizeY * h * 0.01 / style.Supersampling() + 2 * style.OutlineWidth() + 1));
+  return static_cast<int32_t>(
+      std::trunc(style.sizeY * h * 0.01 / style.Supersampling() + 2 * style.OutlineWidth() + 1));
 }
 
 int32_t TextWidth(TextFace& face, const TextStyle& style, const QStringList& lines) {
   int64_t widest = 1;
   for (const QString& line : lines) widest = std::max<int64_t>(widest, face.Extent(line).x);
-  const double w = std::trunc(style.ShadowOffset() + style.sizeX * static_cast<double>(widest) * 0.01 / style.Supersampling() +
-                              2 * style.OutlineWidth() + 0.5);
+  const double w =
+      std::trunc(style.ShadowOffset() +
+                 style.sizeX * static_cast<double>(widest) * 0.01 / style.Supersampling() +
+                 2 * style.OutlineWidth() + 0.5);
   return static_cast<int32_t>(std::clamp(w, 1.0, 2147483647.0));
 }
 
@@ -57,7 +60,8 @@ QStringList SplitWords(const QString& line) {
   return words;
 }
 
-std::vector<int64_t> JustifiedWordPositions(const std::vector<int64_t>& wordWidths, int64_t lineWidth, int64_t room) {
+std::vector<int64_t> JustifiedWordPositions(const std::vector<int64_t>& wordWidths,
+                                            int64_t lineWidth, int64_t room) {
   std::vector<int64_t> positions;
   positions.reserve(wordWidths.size());
   const int64_t gaps = static_cast<int64_t>(wordWidths.size()) - 1;

@@ -15,7 +15,7 @@ class TextFace;
 // How a block of text is laid out and decorated.
 struct TextStyle {
   double sizeX = 100.0, sizeY = 100.0;  // horizontal and vertical stretch in percent
-  bool antiAlias = false;  // the face is twice the size and the lines are scaled down
+  bool antiAlias = false;               // the face is twice the size and the lines are scaled down
   bool outline = false;
   bool shadow = false;
   int32_t shadowDepth = 2;  // offset of the shadow in pixels
@@ -46,7 +46,8 @@ rasterkit::Rect BlockRect(int32_t handle, int32_t x, int32_t y, int32_t width, i
 // Left edges of the words of a justified line of natural width lineWidth spread over
 // room pixels. wordWidths: each word with its trailing space; the gaps between them
 // share what the room leaves, the last word gets none.
-std::vector<int64_t> JustifiedWordPositions(const std::vector<int64_t>& wordWidths, int64_t lineWidth, int64_t room);
+std::vector<int64_t> JustifiedWordPositions(const std::vector<int64_t>& wordWidths,
+                                            int64_t lineWidth, int64_t room);
 // The words of a line, each with the space that ends it; one word per space plus the
 // last, so a line without spaces is one word.
 QStringList SplitWords(const QString& line);

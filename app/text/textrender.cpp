@@ -30,8 +30,8 @@ bool MakeScratch(Buffer& scratch, int64_t w, int64_t h) {
 }
 
 // The line drawn at its natural width, or spread over room pixels when justified.
-bool DrawLine(Buffer& scratch, TextFace& face, const QString& line, Pair<int> size, bool justified, int64_t room,
-              uint32_t colour) {
+bool DrawLine(Buffer& scratch, TextFace& face, const QString& line, Pair<int> size, bool justified,
+              int64_t room, uint32_t colour) {
   if (!justified) {
     if (!MakeScratch(scratch, size.x, size.y)) return false;
     face.Draw(scratch, Pair<int>(0, 0), line, colour);
@@ -45,7 +45,8 @@ bool DrawLine(Buffer& scratch, TextFace& face, const QString& line, Pair<int> si
   const std::vector<int64_t> at = JustifiedWordPositions(widths, size.x, room);
   for (qsizetype i = 0; i < words.size(); ++i)
     if (at[static_cast<size_t>(i)] <= INT32_MAX)
-      face.Draw(scratch, Pair<int>(static_cast<int>(at[static_cast<size_t>(i)]), 0), words[i], colour);
+      face.Draw(scratch, Pair<int>(static_cast<int>(at[static_cast<size_t>(i)]), 0), words[i],
+                colour);
   return true;
 }
 
@@ -53,16 +54,19 @@ int32_t Round(double v) { return static_cast<int32_t>(std::trunc(v + 0.5)); }
 
 }  // namespace
 
-TextTrouble RenderText(Buffer& target, int32_t left, int32_t top, const QStringList& lines, TextFace& face,
-                       const TextStyle& style, int32_t blockWidth, const TextColors& colors) {
+TextTrouble RenderText(Buffer& target, int32_t left, int32_t top, const QStringList& lines,
+                       TextFace& face, const TextStyle& style, int32_t blockWidth,
+                       const TextColors& colors) {
   TextTrouble trouble;
-  const double sx = style.sizeX * 0.01 / style.Supersampling(), sy = style.sizeY * 0.01 / style.Supersampling();
+  const double sx = style.sizeX * 0.01 / style.Supersampling(),
+               sy = style.sizeY * 0.01 / style.Supersampling();
   const int32_t o = style.OutlineWidth(), d = style.ShadowOffset();
   const int mode = style.antiAlias ? 1 : 0;
   const bool justified = style.alignment == 4;
   // A block too narrow for any ink still gets a scratch line: it scales to nothing.
-  const int64_t room =
-      std::max<int64_t>(1, static_cast<int64_t>(std::trunc(std::trunc(static_cast<double>(blockWidth) - 2 * o - d) / sx)));
+  const int64_t room = std::max<int64_t>(
+      1, static_cast<int64_t>(
+             std::trunc(std::trunc(static_cast<double>(blockWidth) - 2 * o - d) / sx)));
   int64_t y = top;
   for (const QString& line : lines) {
     const Pair<int> size = face.Extent(line);
@@ -74,7 +78,7 @@ TextTrouble RenderText(Buffer& target, int32_t left, int32_t top, const QStringL
         h = Round(size.y * sy);
       } else {
         (justified && rasterkit::ImageSizeAllowed(size.x, size.y) ? trouble.justifiedTooWide
-             : trouble.fontTooBig) = true;
+                                                                  : trouble.fontTooBig) = true;
         scratch.Free();
         MakeScratch(scratch, 4, 4);
         w = h = 4;

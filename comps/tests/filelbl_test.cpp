@@ -13,7 +13,8 @@ constexpr int kCharWidth = 10;
 int FixedWidth(const QString& text) { return int(text.size()) * kCharWidth; }
 
 QString Shorten(const QString& name, const QString& separator, TDirection direction, int chars) {
-  return ShortenedPath(name, SplitPath(name, separator), separator, direction, chars * kCharWidth, FixedWidth);
+  return ShortenedPath(name, SplitPath(name, separator), separator, direction, chars * kCharWidth,
+                       FixedWidth);
 }
 
 TEST(TFileLabel, BreakApart) {
@@ -30,7 +31,8 @@ TEST(TFileLabel, BreakApart) {
       {"a::b::c", "::", {"a", "b", "c"}},
       {"a/b", "", {"a/b"}},  // no separator: one part, and no endless loop
   };
-  for (const Case& c : cases) EXPECT_EQ(sBreakApart(c.s, c.separator), c.parts) << c.s.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(sBreakApart(c.s, c.separator), c.parts) << c.s.toStdString();
 }
 
 TEST(TFileLabel, HeadOnlyForDriveOrRoot) {
@@ -38,14 +40,15 @@ TEST(TFileLabel, HeadOnlyForDriveOrRoot) {
     QString name, separator;
     bool head;
   };
-  for (const Case& c : {Case{"C:\\a\\b.png", "\\", true}, Case{"/a/b.png", "/", true}, Case{"//srv/a/b.png", "/", false},
-                        Case{"a/b.png", "/", false}, Case{":\\a.png", "\\", false}, Case{"", "/", false}})
+  for (const Case& c : {Case{"C:\\a\\b.png", "\\", true}, Case{"/a/b.png", "/", true},
+                        Case{"//srv/a/b.png", "/", false}, Case{"a/b.png", "/", false},
+                        Case{":\\a.png", "\\", false}, Case{"", "/", false}})
     EXPECT_EQ(SplitPath(c.name, c.separator).head, c.head) << c.name.toStdString();
 }
 
 TEST(TFileLabel, ShortensToTheWidth) {
   const QString drive = "C:\\Aaaa\\Bbb\\Cc\\file.txt";  // 23 characters
-  const QString root = "/home/user/pics/photo.jpg";      // 25 characters
+  const QString root = "/home/user/pics/photo.jpg";     // 25 characters
   const QString network = "//srv/share/dir/x.png";
   struct Case {
     QString name, separator;
@@ -90,7 +93,8 @@ TEST(TFileLabel, CaptionFollowsWidthAndFont) {
   label.resize(metrics.horizontalAdvance(name), 20);
   EXPECT_EQ(label.text(), name);
   int width = 2;  // leaves room for rounding of the measured widths
-  for (const char* piece : {"/", ".../", "holiday/", "beach.jpg"}) width += metrics.horizontalAdvance(piece);
+  for (const char* piece : {"/", ".../", "holiday/", "beach.jpg"})
+    width += metrics.horizontalAdvance(piece);
   label.resize(width, 20);
   EXPECT_EQ(label.text(), "/.../holiday/beach.jpg");
   label.SetDirection(drFromRight);

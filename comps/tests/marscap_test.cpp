@@ -29,8 +29,8 @@ class RecordingCaption : public TMarsCaption {
 void Send(QWidget& form, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
   // Moves carry the held button, as during a drag; a release holds none.
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-  QMouseEvent event(type, at, form.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                    Qt::NoModifier);
+  QMouseEvent event(type, at, form.mapToGlobal(at),
+                    type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
   QCoreApplication::sendEvent(&form, &event);
 }
 
@@ -115,7 +115,8 @@ TEST(TMarsCaption, MinimiseOnlyDisablesMaximise) {
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
     const auto command = static_cast<SysCommand>(action->data().toInt());
-    EXPECT_EQ(action->isEnabled(), command != SysCommand::Maximize && command != SysCommand::Restore)
+    EXPECT_EQ(action->isEnabled(),
+              command != SysCommand::Maximize && command != SysCommand::Restore)
         << action->text().toStdString();
   }
 
@@ -125,7 +126,8 @@ TEST(TMarsCaption, MinimiseOnlyDisablesMaximise) {
   // A minimised window comes back.
   caption->iconic = true;
   Send(form, QEvent::MouseButtonDblClick, caption->Layout().title.center());
-  EXPECT_EQ(caption->commands, (std::vector<SysCommand>{SysCommand::Maximize, SysCommand::Restore}));
+  EXPECT_EQ(caption->commands,
+            (std::vector<SysCommand>{SysCommand::Maximize, SysCommand::Restore}));
 }
 
 TEST(TMarsCaption, KeepsTheFormTitleWithoutDrawingIt) {

@@ -25,25 +25,85 @@ TEST(CalculateCaption, LayoutTable) {
   const ButtonRow hidden{false, true, 0, 0, 0, 0};
   const Case cases[] = {
       // Help sits 2 pixels left of close; a dialog has no icon and no minimise or maximise.
-      {"dialog with help", {300, 200}, bsDialog, biSystemMenu | biHelp | biMaximize, false,
-       QRect(3, 3, 294, 18), QRect(3, 3, 0, 18), QRect(263, 5, 34, 14), QRect(5, 5, 256, 14),
-       {true, true, 279, 5, 16, 14}, hidden, hidden, {true, true, 261, 5, 16, 14}},
+      {"dialog with help",
+       {300, 200},
+       bsDialog,
+       biSystemMenu | biHelp | biMaximize,
+       false,
+       QRect(3, 3, 294, 18),
+       QRect(3, 3, 0, 18),
+       QRect(263, 5, 34, 14),
+       QRect(5, 5, 256, 14),
+       {true, true, 279, 5, 16, 14},
+       hidden,
+       hidden,
+       {true, true, 261, 5, 16, 14}},
       // Minimise alone brings the maximise button along, disabled; help is dropped.
-      {"sizeable minimise only", {400, 300}, bsSizeable, biSystemMenu | biMinimize | biHelp, false,
-       QRect(4, 4, 392, 18), QRect(4, 4, 18, 18), QRect(346, 6, 50, 14), QRect(24, 6, 320, 14),
-       {true, true, 378, 6, 16, 14}, {true, true, 344, 6, 16, 14}, {true, false, 360, 6, 16, 14}, hidden},
-      {"tool window", {200, 100}, bsToolWindow, biSystemMenu | biMinimize | biMaximize | biHelp, false,
-       QRect(3, 3, 194, 14), QRect(3, 3, 0, 14), QRect(180, 5, 17, 10), QRect(5, 5, 173, 10),
-       {true, true, 182, 5, 13, 10}, hidden, hidden, hidden},
-      {"iconic sizeable uses the thin frame", {160, 30}, bsSizeable, biSystemMenu, true,
-       QRect(3, 3, 154, 18), QRect(3, 3, 18, 18), QRect(139, 5, 18, 14), QRect(23, 5, 114, 14),
-       {true, true, 139, 5, 16, 14}, hidden, hidden, hidden},
-      {"no system menu", {300, 200}, bsSingle, biMinimize | biMaximize, false,
-       QRect(3, 3, 294, 18), QRect(3, 3, 0, 18), QRect(297, 5, 0, 14), QRect(5, 5, 290, 14),
-       hidden, hidden, hidden, hidden},
-      {"no border", {300, 200}, bsNone, biSystemMenu, false,
-       QRect(0, 0, 300, 0), QRect(0, 0, 0, 0), QRect(300, 2, 0, -4), QRect(2, 2, 296, -4),
-       hidden, hidden, hidden, hidden},
+      {"sizeable minimise only",
+       {400, 300},
+       bsSizeable,
+       biSystemMenu | biMinimize | biHelp,
+       false,
+       QRect(4, 4, 392, 18),
+       QRect(4, 4, 18, 18),
+       QRect(346, 6, 50, 14),
+       QRect(24, 6, 320, 14),
+       {true, true, 378, 6, 16, 14},
+       {true, true, 344, 6, 16, 14},
+       {true, false, 360, 6, 16, 14},
+       hidden},
+      {"tool window",
+       {200, 100},
+       bsToolWindow,
+       biSystemMenu | biMinimize | biMaximize | biHelp,
+       false,
+       QRect(3, 3, 194, 14),
+       QRect(3, 3, 0, 14),
+       QRect(180, 5, 17, 10),
+       QRect(5, 5, 173, 10),
+       {true, true, 182, 5, 13, 10},
+       hidden,
+       hidden,
+       hidden},
+      {"iconic sizeable uses the thin frame",
+       {160, 30},
+       bsSizeable,
+       biSystemMenu,
+       true,
+       QRect(3, 3, 154, 18),
+       QRect(3, 3, 18, 18),
+       QRect(139, 5, 18, 14),
+       QRect(23, 5, 114, 14),
+       {true, true, 139, 5, 16, 14},
+       hidden,
+       hidden,
+       hidden},
+      {"no system menu",
+       {300, 200},
+       bsSingle,
+       biMinimize | biMaximize,
+       false,
+       QRect(3, 3, 294, 18),
+       QRect(3, 3, 0, 18),
+       QRect(297, 5, 0, 14),
+       QRect(5, 5, 290, 14),
+       hidden,
+       hidden,
+       hidden,
+       hidden},
+      {"no border",
+       {300, 200},
+       bsNone,
+       biSystemMenu,
+       false,
+       QRect(0, 0, 300, 0),
+       QRect(0, 0, 0, 0),
+       QRect(300, 2, 0, -4),
+       QRect(2, 2, 296, -4),
+       hidden,
+       hidden,
+       hidden,
+       hidden},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +120,8 @@ TEST(CalculateCaption, LayoutTable) {
       if (!p.visible) continue;
       EXPECT_EQ(p.enabled, expected[kind].enabled);
       EXPECT_EQ(QRect(p.DLeft, p.DTop, p.DWidth, p.DHeight),
-                QRect(expected[kind].left, expected[kind].top, expected[kind].width, expected[kind].height));
+                QRect(expected[kind].left, expected[kind].top, expected[kind].width,
+                      expected[kind].height));
     }
   }
 }
@@ -75,8 +136,8 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroWithoutOverflow) {
   struct Case {
     int a, b, c, result;
   };
-  for (Case k : {Case{5, 3, 2, 8}, Case{-5, 3, 2, -8}, Case{5, -3, -2, 8}, Case{7, 1, 3, 2}, Case{8, 1, 3, 3},
-                 Case{1 << 30, 8, 16, 1 << 29}, Case{1, 1, 0, -1}})
+  for (Case k : {Case{5, 3, 2, 8}, Case{-5, 3, 2, -8}, Case{5, -3, -2, 8}, Case{7, 1, 3, 2},
+                 Case{8, 1, 3, 3}, Case{1 << 30, 8, 16, 1 << 29}, Case{1, 1, 0, -1}})
     EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.result) << k.a << "*" << k.b << "/" << k.c;
 }
 
@@ -128,7 +189,8 @@ TEST(SystemMenuItems, GreyingByState) {
       {false, false, true, true, false, true, true, true, true, SysCommand::Close},
       {true, false, true, true, true, false, false, true, false, SysCommand::Restore},
       {false, true, true, true, true, false, false, false, true, SysCommand::Restore},
-      {false, false, true, false, false, true, true, true, false, SysCommand::Close},  // maximise disabled
+      {false, false, true, false, false, true, true, true, false,
+       SysCommand::Close},  // maximise disabled
       {false, false, false, false, false, true, true, false, false, SysCommand::Close},
   };
   for (const Case& c : cases) {

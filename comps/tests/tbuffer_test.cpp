@@ -21,8 +21,9 @@ TEST(TBufferZoom, StoredReduced) {
   struct Case {
     int z, stored;
   };
-  for (Case c : {Case{6 | 4 << 16, 3 | 2 << 16}, Case{4 | 1 << 16, 4}, Case{3 | 3 << 16, 1}, Case{4, 4},
-                 Case{1 | 10 << 16, 1 | 10 << 16}, Case{5000 | 10000 << 16, 1 | 2 << 16}, Case{0 | 7 << 16, 0},
+  for (Case c : {Case{6 | 4 << 16, 3 | 2 << 16}, Case{4 | 1 << 16, 4}, Case{3 | 3 << 16, 1},
+                 Case{4, 4}, Case{1 | 10 << 16, 1 | 10 << 16},
+                 Case{5000 | 10000 << 16, 1 | 2 << 16}, Case{0 | 7 << 16, 0},
                  Case{2 | -4 * 65536, 1 | 2 << 16}, Case{int(0x80000001u), int(0x80000001u)}})
     EXPECT_EQ(TBuffer::ReducedZoom(c.z), c.stored) << std::hex << c.z;
 }
@@ -32,7 +33,8 @@ TEST(TBufferZoom, RatioCountsZeroPartsAsOne) {
     int zoom;
     int64_t n, d;
   };
-  for (Case c : {Case{1, 1, 1}, Case{4, 4, 1}, Case{3 | 2 << 16, 3, 2}, Case{0, 1, 1}, Case{int(1u | 32768u << 16), 1, 32768}}) {
+  for (Case c : {Case{1, 1, 1}, Case{4, 4, 1}, Case{3 | 2 << 16, 3, 2}, Case{0, 1, 1},
+                 Case{int(1u | 32768u << 16), 1, 32768}}) {
     const ZoomRatio r = TBuffer::RatioOf(c.zoom);
     EXPECT_EQ(r.n, c.n);
     EXPECT_EQ(r.d, c.d);
@@ -111,9 +113,9 @@ TEST(TBufferPaint, PlaceholderWithoutPixelsThenOnPaint) {
       int x, y;
       QRgb colour;
     };
-    for (Case c : {Case{0, 0, 0xFFFFFFFF}, Case{19, 0, 0xFFFFFFFF}, Case{0, 19, 0xFFFFFFFF}, Case{19, 19, 0xFFFFFFFF},
-                   Case{10, 0, 0xFFFFFFFF}, Case{7, 7, 0xFFFFFFFF}, Case{12, 7, 0xFFFFFFFF}, Case{7, 5, 0xFF000000},
-                   Case{10, 3, 0xFF000000}})
+    for (Case c : {Case{0, 0, 0xFFFFFFFF}, Case{19, 0, 0xFFFFFFFF}, Case{0, 19, 0xFFFFFFFF},
+                   Case{19, 19, 0xFFFFFFFF}, Case{10, 0, 0xFFFFFFFF}, Case{7, 7, 0xFFFFFFFF},
+                   Case{12, 7, 0xFFFFFFFF}, Case{7, 5, 0xFF000000}, Case{10, 3, 0xFF000000}})
       EXPECT_EQ(grab.pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
   }
   EXPECT_EQ(paints, 2);
@@ -135,7 +137,8 @@ struct FlaggedPicture {
   Buffer pixels;
   FlaggedPicture() {
     pixels.Alloc(Pair<int>(3, 2));
-    const uint32_t words[6] = {0x04FF0000, 0x0100FF00, 0x000000FF, 0x02808080, 0xFF102030, 0x00FFFFFF};
+    const uint32_t words[6] = {0x04FF0000, 0x0100FF00, 0x000000FF,
+                               0x02808080, 0xFF102030, 0x00FFFFFF};
     for (int i = 0; i < 6; ++i) pixels.At(i % 3, i / 3) = words[i];
   }
 };
@@ -169,7 +172,7 @@ TEST(TBufferPaint, OwnGammaWhenNotUsingTheGlobalOne) {
   view.GammaRed = view.GammaGreen = view.GammaBlue = 2 * kDisplayGamma;
   const QImage grab = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(grab.pixel(0, 1), 0xFF404040u);  // 0x80 squared: round(128 * 128 / 255) = 0x40
-  view.ICM = false;  // no colour management, no gamma
+  view.ICM = false;                          // no colour management, no gamma
   EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 1), 0xFF808080u);
 }
 

@@ -34,7 +34,9 @@ class TreeScanTest : public ::testing::Test {
   QStringList Scan(TTreeScanner& scanner) {
     QStringList log;
     scanner.OnDirectoryFound = [&log](TTreeScanner& s) { log << "D " + s.FileFound(); };
-    scanner.OnFileFound = [&log](TTreeScanner& s) { log << QString("F %1 %2").arg(s.FileFound()).arg(s.FileSize()); };
+    scanner.OnFileFound = [&log](TTreeScanner& s) {
+      log << QString("F %1 %2").arg(s.FileFound()).arg(s.FileSize());
+    };
     scanner.OnDirectoryDone = [&log](TTreeScanner& s) { log << "E " + s.FileFound(); };
     EXPECT_TRUE(scanner.ScanTree());
     return log;
@@ -65,13 +67,17 @@ TEST(MaskMatches, WildcardsWithoutRegardToCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*.zdl", "a.zdl", true},      {"*.zdl", "A.ZDL", true},   {"*.zdl", "a.zdlx", false},
-      {"*.zdl", "zdl", false},       {"*.*", "README", true},    {"*.*", "a.b.c", true},
-      {"*", "anything", true},       {"?.png", "a.png", true},   {"?.png", "ab.png", false},
-      {"pic*.jp?", "PIC01.JPG", true}, {"abc.*", "abc", true},   {"abc.*", "abcd", false},
-      {"", "a.zdl", false},          {"a**b", "ab", true},       {"*.lng", ".lng", true},
+      {"*.zdl", "a.zdl", true},   {"*.zdl", "A.ZDL", true},
+      {"*.zdl", "a.zdlx", false}, {"*.zdl", "zdl", false},
+      {"*.*", "README", true},    {"*.*", "a.b.c", true},
+      {"*", "anything", true},    {"?.png", "a.png", true},
+      {"?.png", "ab.png", false}, {"pic*.jp?", "PIC01.JPG", true},
+      {"abc.*", "abc", true},     {"abc.*", "abcd", false},
+      {"", "a.zdl", false},       {"a**b", "ab", true},
+      {"*.lng", ".lng", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(MaskMatches(c.mask, c.name), c.match) << c.mask << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(MaskMatches(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
 
 TEST_F(TreeScanTest, RecursiveOrderFilesBeforeFoldersCaseInsensitive) {
@@ -79,15 +85,16 @@ TEST_F(TreeScanTest, RecursiveOrderFilesBeforeFoldersCaseInsensitive) {
   const QString r = root_ + "/";
   EXPECT_EQ(Scan(root_, "*.zdl", true),
             QStringList({"D " + r, "F " + r + "A.zdl 1", "F " + r + "b.zdl 2", "D " + r + "X/",
-                         "F " + r + "X/x1.zdl 4", "E " + r + "X/x1.zdl", "D " + r + "y/", "F " + r + "y/y1.zdl 3",
-                         "E " + r + "y/y1.zdl", "E " + r + "y/y1.zdl"}));
+                         "F " + r + "X/x1.zdl 4", "E " + r + "X/x1.zdl", "D " + r + "y/",
+                         "F " + r + "y/y1.zdl 3", "E " + r + "y/y1.zdl", "E " + r + "y/y1.zdl"}));
 }
 
 TEST_F(TreeScanTest, FlatScanReportsSubfoldersWithoutEntering) {
   MakeSampleTree();
   const QString r = root_ + "/";
-  EXPECT_EQ(Scan(root_, "*.zdl", false), QStringList({"D " + r, "F " + r + "A.zdl 1", "F " + r + "b.zdl 2",
-                                                      "D " + r + "X/", "D " + r + "y/", "E " + r + "y/"}));
+  EXPECT_EQ(Scan(root_, "*.zdl", false),
+            QStringList({"D " + r, "F " + r + "A.zdl 1", "F " + r + "b.zdl 2", "D " + r + "X/",
+                         "D " + r + "y/", "E " + r + "y/"}));
 }
 
 TEST_F(TreeScanTest, FolderNamesNormalisedToOneTrailingSeparator) {
@@ -109,7 +116,8 @@ TEST_F(TreeScanTest, FolderNamesNormalisedToOneTrailingSeparator) {
   ASSERT_TRUE(QDir::setCurrent(root_));
   const QStringList log = Scan("", "*.zdl", false);
   QDir::setCurrent(previous);
-  EXPECT_EQ(log, QStringList({"D " + QDir(root_).canonicalPath() + "/", "F " + QDir(root_).canonicalPath() + "/a.zdl 4",
+  EXPECT_EQ(log, QStringList({"D " + QDir(root_).canonicalPath() + "/",
+                              "F " + QDir(root_).canonicalPath() + "/a.zdl 4",
                               "E " + QDir(root_).canonicalPath() + "/a.zdl"}));
 }
 
@@ -121,24 +129,26 @@ TEST_F(TreeScanTest, OnlyRegularFilesAreFilesAndCaseTwinsAreKept) {
   ASSERT_EQ(symlink("a.zdl", QFile::encodeName(root_ + "/link.zdl").constData()), 0);
   ASSERT_EQ(symlink("missing", QFile::encodeName(root_ + "/dangling.zdl").constData()), 0);
   const QString r = root_ + "/";
-  EXPECT_EQ(Scan(root_, "*.zdl", false), QStringList({"D " + r, "F " + r + "A.zdl 2", "F " + r + "a.zdl 1",
-                                                      "F " + r + "link.zdl 1", "D " + r + "pics.zdl/",
-                                                      "E " + r + "pics.zdl/"}));
+  EXPECT_EQ(Scan(root_, "*.zdl", false),
+            QStringList({"D " + r, "F " + r + "A.zdl 2", "F " + r + "a.zdl 1",
+                         "F " + r + "link.zdl 1", "D " + r + "pics.zdl/", "E " + r + "pics.zdl/"}));
 }
 
 TEST_F(TreeScanTest, LinkedFoldersAreEnteredOnce) {
   Write("sub/deep/f.zdl");
-  ASSERT_EQ(symlink("..", QFile::encodeName(root_ + "/sub/deep/up").constData()), 0);    // a loop
-  ASSERT_EQ(symlink("sub", QFile::encodeName(root_ + "/alias").constData()), 0);         // a second way in
+  ASSERT_EQ(symlink("..", QFile::encodeName(root_ + "/sub/deep/up").constData()), 0);  // a loop
+  ASSERT_EQ(symlink("sub", QFile::encodeName(root_ + "/alias").constData()), 0);  // a second way in
   const QStringList log = Scan(root_, "*.zdl", true);
-  EXPECT_EQ(log.filter(QRegularExpression("^F ")), QStringList({"F " + root_ + "/alias/deep/f.zdl 4"}));
+  EXPECT_EQ(log.filter(QRegularExpression("^F ")),
+            QStringList({"F " + root_ + "/alias/deep/f.zdl 4"}));
   EXPECT_EQ(log.filter(QRegularExpression("^D ")).size(), 3);  // top, alias, alias/deep
 }
 
 TEST_F(TreeScanTest, SizesBeyondFourGigabytes) {
   Write("big.zdl", "");
   ASSERT_EQ(truncate(QFile::encodeName(root_ + "/big.zdl").constData(), (int64_t{5} << 30) + 3), 0);
-  EXPECT_EQ(Scan(root_, "*.zdl", false).at(1), QString("F %1/big.zdl %2").arg(root_).arg((int64_t{5} << 30) + 3));
+  EXPECT_EQ(Scan(root_, "*.zdl", false).at(1),
+            QString("F %1/big.zdl %2").arg(root_).arg((int64_t{5} << 30) + 3));
 }
 
 TEST_F(TreeScanTest, InProgressDuringEventsAndSecondScanRefused) {

@@ -34,14 +34,17 @@ struct Screen {
   int left, top, width, height;
 };
 
-std::vector<uint32_t> Render(const Buffer& src, ZoomRatio zoom, bool prescale, const GammaTable* gamma, Screen s) {
+std::vector<uint32_t> Render(const Buffer& src, ZoomRatio zoom, bool prescale,
+                             const GammaTable* gamma, Screen s) {
   std::vector<uint32_t> out(size_t(s.width) * s.height + 3, 0xDEADBEEF);
-  RenderZoomedBand(src, zoom, prescale, gamma, kBackground, BandTarget{out.data(), s.width, s.left, s.top, s.width, s.height});
+  RenderZoomedBand(src, zoom, prescale, gamma, kBackground,
+                   BandTarget{out.data(), s.width, s.left, s.top, s.width, s.height});
   out.resize(size_t(s.width) * s.height);
   return out;
 }
 
-const ZoomRatio kZooms[] = {{1, 1}, {2, 1}, {3, 1}, {8, 1}, {1, 2}, {1, 3}, {1, 10}, {3, 2}, {2, 3}, {7, 5}, {5, 7}};
+const ZoomRatio kZooms[] = {{1, 1},  {2, 1}, {3, 1}, {8, 1}, {1, 2}, {1, 3},
+                            {1, 10}, {3, 2}, {2, 3}, {7, 5}, {5, 7}};
 
 // Screen rectangles relative to the zoomed image of a 37 x 23 picture: all of it with a
 // margin, an inner piece, and one that lies wholly beyond it.
@@ -59,9 +62,10 @@ TEST(ZoomBand, NearestMatchesTheMappingPixelByPixel) {
       for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
           const int64_t sx = s.left + x, sy = s.top + y;
-          const uint32_t want = sx < zw && sy < zh
-                                    ? pic.view.At(3 + int(sx * z.d / z.n), 2 + int(sy * z.d / z.n)) | 0xFF000000
-                                    : kBackground | 0xFF000000;
+          const uint32_t want =
+              sx < zw && sy < zh
+                  ? pic.view.At(3 + int(sx * z.d / z.n), 2 + int(sy * z.d / z.n)) | 0xFF000000
+                  : kBackground | 0xFF000000;
           ASSERT_EQ(got[size_t(y) * s.width + x], want)
               << "zoom " << z.n << "/" << z.d << " screen " << sx << "," << sy;
         }
@@ -94,13 +98,15 @@ TEST(ZoomBand, WholeMagnificationsAgreeWithBufferScale) {
   Picture pic(37, 23);
   for (int64_t n : {1, 2, 3, 8}) {
     const ZoomRatio z{n, 1};
-    for (Screen s : ScreensFor(z)) EXPECT_EQ(Render(pic.view, z, false, nullptr, s), ScaledReference(pic.view, z, s));
+    for (Screen s : ScreensFor(z))
+      EXPECT_EQ(Render(pic.view, z, false, nullptr, s), ScaledReference(pic.view, z, s));
   }
 }
 
 TEST(ZoomBand, NothingToShowGivesBackground) {
   Buffer empty;
-  EXPECT_EQ(Render(empty, {2, 1}, false, nullptr, {0, 0, 3, 2}), std::vector<uint32_t>(6, kBackground | 0xFF000000));
+  EXPECT_EQ(Render(empty, {2, 1}, false, nullptr, {0, 0, 3, 2}),
+            std::vector<uint32_t>(6, kBackground | 0xFF000000));
 }
 
 TEST(ZoomBand, GammaTableAppliesPerChannel) {
@@ -131,7 +137,8 @@ TEST(DisplayGamma, KnownPoints) {
   struct Case {
     int v, squared, root;
   };
-  for (Case c : {Case{0, 0, 0}, Case{255, 255, 255}, Case{128, 64, 181}, Case{64, 16, 128}, Case{16, 1, 64}}) {
+  for (Case c : {Case{0, 0, 0}, Case{255, 255, 255}, Case{128, 64, 181}, Case{64, 16, 128},
+                 Case{16, 1, 64}}) {
     EXPECT_EQ(table.red[c.v], c.squared) << c.v;
     EXPECT_EQ(table.green[c.v], c.root) << c.v;
   }

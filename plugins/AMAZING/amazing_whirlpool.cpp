@@ -18,25 +18,27 @@ constexpr char kDescriptor[] =
 int32_t angleFrequency[3], spinFrequency[3];
 
 void StoreParams(const zdl::Params& p) {
-    for (int k = 0; k < 3; ++k) {
-        angleFrequency[k] = p.Int(1 + 2 * k);
-        spinFrequency[k] = p.Int(2 + 2 * k);
-    }
+  for (int k = 0; k < 3; ++k) {
+    angleFrequency[k] = p.Int(1 + 2 * k);
+    spinFrequency[k] = p.Int(2 + 2 * k);
+  }
 }
 
 void Render() {
-    const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
-    const double width = zdl::Record().width;
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = scan.At(x - cx, y - cy).angle;
-        const int64_t rho = zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / width);  // radius on a 640-wide image
-        int64_t v[3];
-        for (int k = 0; k < 3; ++k) {
-            v[k] = std::max<int64_t>(std::abs(zdl::Sin((a - rho) * angleFrequency[k]) - zdl::Cos(rho * spinFrequency[k])), 2);
-        }
-        return zdl::PackClamped(v[0], v[1], v[2]);
-    });
+  const int32_t cx = zdl::Record().width >> 1, cy = zdl::Record().height >> 1;
+  const double width = zdl::Record().width;
+  zdl::PolarScan scan;
+  zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const int64_t a = scan.At(x - cx, y - cy).angle;
+    const int64_t rho =
+        zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / width);  // radius on a 640-wide image
+    int64_t v[3];
+    for (int k = 0; k < 3; ++k) {
+      v[k] = std::max<int64_t>(
+          std::abs(zdl::Sin((a - rho) * angleFrequency[k]) - zdl::Cos(rho * spinFrequency[k])), 2);
+    }
+    return zdl::PackClamped(v[0], v[1], v[2]);
+  });
 }
 
 }  // namespace

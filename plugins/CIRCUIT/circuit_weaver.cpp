@@ -14,18 +14,18 @@ constexpr char kDescriptor[] =
 int32_t breakUp, weave;
 
 void StoreParams(const zdl::Params& p) {
-    breakUp = p.Int(1);
-    weave = p.Int(2);
+  breakUp = p.Int(1);
+  weave = p.Int(2);
 }
 
 // Both cell sizes come from the width, a little apart, so the weave is not square.
 void Render() {
-    const int64_t w = zdl::Record().width;
-    const int64_t mx = ((w ^ 2) * breakUp) / 255, my = ((w ^ 1) * breakUp) / 255;
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t t = int64_t{x ^ y} * weave;
-        return zdl::ClampedIndex(x - zdl::RemainderOrZero(t, mx), y - zdl::RemainderOrZero(t, my));
-    });
+  const int64_t w = zdl::Record().width;
+  const int64_t mx = ((w ^ 2) * breakUp) / 255, my = ((w ^ 1) * breakUp) / 255;
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    const int64_t t = int64_t{x ^ y} * weave;
+    return zdl::ClampedIndex(x - zdl::RemainderOrZero(t, mx), y - zdl::RemainderOrZero(t, my));
+  });
 }
 
 }  // namespace

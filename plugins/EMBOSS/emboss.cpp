@@ -11,30 +11,35 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Emboss\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL.HLP,600\r"
-    "Par1=S,Angle,0,359,0\rPar2=S,Depth,1,10,1\rPar3=S,Strength,1,600,100\rPar4=C,Gray Background,1\r";
+    "Par1=S,Angle,0,359,0\rPar2=S,Depth,1,10,1\rPar3=S,Strength,1,600,100\rPar4=C,Gray "
+    "Background,1\r";
 
 int32_t angle, depth, strength, grayBackground;
 
 void StoreParams(const zdl::Params& p) {
-    angle = p.Int(1);
-    depth = p.Int(2);
-    strength = p.Int(3);
-    grayBackground = p.Int(4);
+  angle = p.Int(1);
+  depth = p.Int(2);
+  strength = p.Int(3);
+  grayBackground = p.Int(4);
 }
 
 void Render() {
-    const double radians = angle * std::numbers::pi / 180.0;
-    const int32_t ox = static_cast<int32_t>(std::floor(std::cos(radians) * depth + 0.5));
-    const int32_t oy = -static_cast<int32_t>(std::floor(std::sin(radians) * depth + 0.5));  // y grows downward
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const uint32_t lit = zdl::SampleClamped(x + ox, y + oy), shaded = zdl::SampleClamped(x - ox, y - oy);
-        auto relief = [&](int shift) {
-            const int32_t base = grayBackground != 0 ? 127 : static_cast<int32_t>((source >> shift) & 0xFF);
-            const int32_t difference = static_cast<int32_t>((lit >> shift) & 0xFF) - static_cast<int32_t>((shaded >> shift) & 0xFF);
-            return base + difference * strength / 100;
-        };
-        return zdl::PackClamped(relief(16), relief(8), relief(0));
-    });
+  const double radians = angle * std::numbers::pi / 180.0;
+  const int32_t ox = static_cast<int32_t>(std::floor(std::cos(radians) * depth + 0.5));
+  const int32_t oy =
+      -static_cast<int32_t>(std::floor(std::sin(radians) * depth + 0.5));  // y grows downward
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
+    const uint32_t lit = zdl::SampleClamped(x + ox, y + oy),
+                   shaded = zdl::SampleClamped(x - ox, y - oy);
+    auto relief = [&](int shift) {
+      const int32_t base =
+          grayBackground != 0 ? 127 : static_cast<int32_t>((source >> shift) & 0xFF);
+      const int32_t difference = static_cast<int32_t>((lit >> shift) & 0xFF) -
+                                 static_cast<int32_t>((shaded >> shift) & 0xFF);
+      return base + difference * strength / 100;
+    };
+    return zdl::PackClamped(relief(16), relief(8), relief(0));
+  });
 }
 
 }  // namespace

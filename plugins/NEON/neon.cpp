@@ -15,22 +15,24 @@ constexpr char kDescriptor[] =
 int32_t boost, tintR, tintG, tintB;
 
 void StoreParams(const zdl::Params& p) {
-    boost = p.Int(1);
-    const uint32_t tint = static_cast<uint32_t>(p.Int(2));
-    tintR = zdl::Red(tint);
-    tintG = zdl::Green(tint);
-    tintB = zdl::Blue(tint);
+  boost = p.Int(1);
+  const uint32_t tint = static_cast<uint32_t>(p.Int(2));
+  tintR = zdl::Red(tint);
+  tintG = zdl::Green(tint);
+  tintB = zdl::Blue(tint);
 }
 
 // c >= m, so the value is never negative.
-int32_t Channel(int32_t c, int32_t m, int32_t tint) { return zdl::Clamp255((m * tint / 128 + c - m) * boost / 5); }
+int32_t Channel(int32_t c, int32_t m, int32_t tint) {
+  return zdl::Clamp255((m * tint / 128 + c - m) * boost / 5);
+}
 
 void Render() {
-    zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
-        const int32_t r = zdl::Red(source), g = zdl::Green(source), b = zdl::Blue(source);
-        const int32_t m = std::min({r, g, b});
-        return zdl::Pack(Channel(r, m, tintR), Channel(g, m, tintG), Channel(b, m, tintB));
-    });
+  zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
+    const int32_t r = zdl::Red(source), g = zdl::Green(source), b = zdl::Blue(source);
+    const int32_t m = std::min({r, g, b});
+    return zdl::Pack(Channel(r, m, tintR), Channel(g, m, tintG), Channel(b, m, tintB));
+  });
 }
 
 }  // namespace

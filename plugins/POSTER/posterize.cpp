@@ -13,20 +13,21 @@ constexpr char kDescriptor[] =
 int32_t bits, mask;
 
 void StoreParams(const zdl::Params& p) {
-    bits = p.Int(1);
-    mask = ((1 << bits) - 1) << (8 - bits);
+  bits = p.Int(1);
+  mask = ((1 << bits) - 1) << (8 - bits);
 }
 
 int32_t Posterized(int32_t c) {
-    int32_t v = 0;
-    for (int32_t k = 0; k < 8; k += bits) v = (v >> bits) | (c & mask);
-    return v;
+  int32_t v = 0;
+  for (int32_t k = 0; k < 8; k += bits) v = (v >> bits) | (c & mask);
+  return v;
 }
 
 void Render() {
-    zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
-        return zdl::Pack(Posterized(zdl::Red(source)), Posterized(zdl::Green(source)), Posterized(zdl::Blue(source)));
-    });
+  zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
+    return zdl::Pack(Posterized(zdl::Red(source)), Posterized(zdl::Green(source)),
+                     Posterized(zdl::Blue(source)));
+  });
 }
 
 }  // namespace

@@ -14,35 +14,42 @@ constexpr char kDescriptor[] =
 int32_t size, cellWidth, cellHeight, angle, depth, distortion;
 
 void StoreParams(const zdl::Params& p) {
-    size = p.Int(1);
-    cellWidth = p.Int(2);
-    cellHeight = p.Int(3);
-    angle = p.Int(4);
-    depth = p.Int(5);
-    distortion = p.Int(6);
+  size = p.Int(1);
+  cellWidth = p.Int(2);
+  cellHeight = p.Int(3);
+  angle = p.Int(4);
+  depth = p.Int(5);
+  distortion = p.Int(6);
 }
 
 // A cell length between half and four times the image length `n`.
-int64_t CellLength(int64_t slider, int64_t n) { return zdl::Nearest(slider * (4 * n - n / 2) / 255.0 + 0.5 + n / 2); }
+int64_t CellLength(int64_t slider, int64_t n) {
+  return zdl::Nearest(slider * (4 * n - n / 2) / 255.0 + 0.5 + n / 2);
+}
 
 // The wave field coordinate of a column or row: -6144 .. 6144 across each cell.
-int64_t FieldCoordinate(int64_t position, int64_t cell) { return cell == 0 ? 0 : ((position * 1024) / cell) * 12 - 6144; }
+int64_t FieldCoordinate(int64_t position, int64_t cell) {
+  return cell == 0 ? 0 : ((position * 1024) / cell) * 12 - 6144;
+}
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t depthSteps = zdl::Nearest(depth * 32 / 255.0 + 0.5);
-    const int64_t turn = zdl::Nearest(angle * 8 / 255.0 + 0.5), rest = 8 - turn;  // eighths
-    const int64_t cw = CellLength(cellWidth, record.width), ch = CellLength(cellHeight, record.height);
-    const int64_t phaseDivisor = zdl::Nearest(size * 49 / 255.0 + 0.5 + 1);
-    const int64_t shift = zdl::Nearest(record.height * distortion / 255.0 + 0.5);
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t k = FieldCoordinate(x, cw), l = FieldCoordinate(y, ch);
-        const int64_t c = zdl::Cos((k * rest - turn * l) / phaseDivisor);
-        const int64_t m = c == 0 ? 0 : zdl::Sin((depthSteps * zdl::Sin((rest * l + turn * k) / phaseDivisor)) / c);
-        const uint32_t sample = zdl::SampleClamped(x, ((m + 512) * 2 * shift) / 1024 - shift + y);
-        const int64_t light = m >> 1;
-        return zdl::PackClamped(zdl::Red(sample) + light, zdl::Green(sample) + light, zdl::Blue(sample) + light);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t depthSteps = zdl::Nearest(depth * 32 / 255.0 + 0.5);
+  const int64_t turn = zdl::Nearest(angle * 8 / 255.0 + 0.5), rest = 8 - turn;  // eighths
+  const int64_t cw = CellLength(cellWidth, record.width),
+                ch = CellLength(cellHeight, record.height);
+  const int64_t phaseDivisor = zdl::Nearest(size * 49 / 255.0 + 0.5 + 1);
+  const int64_t shift = zdl::Nearest(record.height * distortion / 255.0 + 0.5);
+  zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+    const int64_t k = FieldCoordinate(x, cw), l = FieldCoordinate(y, ch);
+    const int64_t c = zdl::Cos((k * rest - turn * l) / phaseDivisor);
+    const int64_t m =
+        c == 0 ? 0 : zdl::Sin((depthSteps * zdl::Sin((rest * l + turn * k) / phaseDivisor)) / c);
+    const uint32_t sample = zdl::SampleClamped(x, ((m + 512) * 2 * shift) / 1024 - shift + y);
+    const int64_t light = m >> 1;
+    return zdl::PackClamped(zdl::Red(sample) + light, zdl::Green(sample) + light,
+                            zdl::Blue(sample) + light);
+  });
 }
 
 }  // namespace

@@ -19,20 +19,20 @@ constexpr char kDescriptor[] =
 int32_t ringSpacing, sliceSpacing;  // the sliders turned round: larger values, finer sectors
 
 void StoreParams(const zdl::Params& p) {
-    ringSpacing = 129 - p.Int(1);
-    sliceSpacing = 129 - p.Int(2);
+  ringSpacing = 129 - p.Int(1);
+  sliceSpacing = 129 - p.Int(2);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const int64_t ring = std::max<int64_t>((int64_t{ringSpacing} * zdl::HalfDiagonal()) / 255, 1);
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar polar = scan.At(x - cx, y - cy);
-        const int64_t v = polar.radius % ring + std::abs(int64_t{polar.angle}) % sliceSpacing;
-        return zdl::ClampedIndex(std::abs(x + v), std::abs(y + v));
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const int64_t ring = std::max<int64_t>((int64_t{ringSpacing} * zdl::HalfDiagonal()) / 255, 1);
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const zdl::Polar polar = scan.At(x - cx, y - cy);
+    const int64_t v = polar.radius % ring + std::abs(int64_t{polar.angle}) % sliceSpacing;
+    return zdl::ClampedIndex(std::abs(x + v), std::abs(y + v));
+  });
 }
 
 }  // namespace

@@ -18,32 +18,34 @@ constexpr char kDescriptor[] =
 int32_t outlineWidth, radius, rotation, softness, petals, colourR, colourG, colourB;
 
 void StoreParams(const zdl::Params& p) {
-    outlineWidth = p.Int(1);
-    radius = p.Int(2);
-    rotation = p.Int(3);
-    softness = p.Int(4);
-    petals = p.Int(5);
-    const uint32_t colour = static_cast<uint32_t>(p.Int(6));
-    colourR = zdl::Red(colour);
-    colourG = zdl::Green(colour);
-    colourB = zdl::Blue(colour);
+  outlineWidth = p.Int(1);
+  radius = p.Int(2);
+  rotation = p.Int(3);
+  softness = p.Int(4);
+  petals = p.Int(5);
+  const uint32_t colour = static_cast<uint32_t>(p.Int(6));
+  colourR = zdl::Red(colour);
+  colourG = zdl::Green(colour);
+  colourB = zdl::Blue(colour);
 }
 
 void Render() {
-    const double h = zdl::HalfDiagonal();
-    const int64_t turn = zdl::Nearest(rotation * 1024 / 255.0 + 0.5);
-    const int64_t starRadius = zdl::Nearest(h * radius / 255.0 + 0.5);
-    if (outlineWidth < 4) outlineWidth = 4;
-    const int64_t ramp = zdl::Nearest(h * outlineWidth / 255.0 + 0.5);  // at least 1
-    const int64_t count = zdl::Nearest(petals * 31 / 255.0 + 0.5 + 1);
-    const int64_t petal = 1024 / count, halfPetal = petal / 2;
-    const int64_t roundness = zdl::Nearest((-(softness * (halfPetal - 512))) / 255.0 + 0.5 + halfPetal);  // > 0
-    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
-        const int64_t fromTip = std::abs(((at.angle + turn + 1024) % petal) - halfPetal);
-        const int64_t fromOutline = std::abs(at.radius - starRadius - (-(starRadius * fromTip)) / roundness);
-        auto shade = [&](int64_t k) { return (fromOutline * k) / ramp; };
-        return zdl::PackClamped(shade(colourR), shade(colourG), shade(colourB));
-    });
+  const double h = zdl::HalfDiagonal();
+  const int64_t turn = zdl::Nearest(rotation * 1024 / 255.0 + 0.5);
+  const int64_t starRadius = zdl::Nearest(h * radius / 255.0 + 0.5);
+  if (outlineWidth < 4) outlineWidth = 4;
+  const int64_t ramp = zdl::Nearest(h * outlineWidth / 255.0 + 0.5);  // at least 1
+  const int64_t count = zdl::Nearest(petals * 31 / 255.0 + 0.5 + 1);
+  const int64_t petal = 1024 / count, halfPetal = petal / 2;
+  const int64_t roundness =
+      zdl::Nearest((-(softness * (halfPetal - 512))) / 255.0 + 0.5 + halfPetal);  // > 0
+  zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
+    const int64_t fromTip = std::abs(((at.angle + turn + 1024) % petal) - halfPetal);
+    const int64_t fromOutline =
+        std::abs(at.radius - starRadius - (-(starRadius * fromTip)) / roundness);
+    auto shade = [&](int64_t k) { return (fromOutline * k) / ramp; };
+    return zdl::PackClamped(shade(colourR), shade(colourG), shade(colourB));
+  });
 }
 
 }  // namespace

@@ -20,17 +20,17 @@ int32_t twistensity;
 void StoreParams(const zdl::Params& p) { twistensity = p.Int(1); }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const int64_t modulus =
-        std::max<int64_t>(2, zdl::Nearest(twistensity * (zdl::HalfDiagonal() - 1) / 255.0 + 0.5 + 1));
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
-        const int64_t d = int64_t{at.radius} - at.angle;
-        const int64_t k = (-d * d) % modulus;  // never positive
-        return zdl::RayIndex(at.radius - k, at.angle - k);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const int64_t modulus =
+      std::max<int64_t>(2, zdl::Nearest(twistensity * (zdl::HalfDiagonal() - 1) / 255.0 + 0.5 + 1));
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const zdl::Polar at = scan.At(x - cx, y - cy);
+    const int64_t d = int64_t{at.radius} - at.angle;
+    const int64_t k = (-d * d) % modulus;  // never positive
+    return zdl::RayIndex(at.radius - k, at.angle - k);
+  });
 }
 
 }  // namespace

@@ -21,20 +21,20 @@ void StoreParams(const zdl::Params& p) { angle = p.Int(1); }
 // worked out in double and then stored as a float, so the sampled positions are those
 // of the effect's float arithmetic.
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const double w = record.width, h = record.height;
-    const float corner = static_cast<float>(std::sqrt(w * w + h * h) * 0.5);
-    const double corner2 = static_cast<double>(corner) * corner;
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
-        const float r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-        const float theta = dx == 0.0 && dy == 0.0 ? 0.0f : static_cast<float>(std::atan2(dy, dx));
-        const double fade = static_cast<double>(corner) - r;
-        const float turned = static_cast<float>(theta - angle * (fade * fade) / corner2 * 0.015625);
-        return zdl::ClampedIndex(zdl::Nearest(r * std::cos(static_cast<double>(turned)) + cx),
-                                  zdl::Nearest(r * std::sin(static_cast<double>(turned)) + cy));
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const double w = record.width, h = record.height;
+  const float corner = static_cast<float>(std::sqrt(w * w + h * h) * 0.5);
+  const double corner2 = static_cast<double>(corner) * corner;
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
+    const float r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    const float theta = dx == 0.0 && dy == 0.0 ? 0.0f : static_cast<float>(std::atan2(dy, dx));
+    const double fade = static_cast<double>(corner) - r;
+    const float turned = static_cast<float>(theta - angle * (fade * fade) / corner2 * 0.015625);
+    return zdl::ClampedIndex(zdl::Nearest(r * std::cos(static_cast<double>(turned)) + cx),
+                             zdl::Nearest(r * std::sin(static_cast<double>(turned)) + cy));
+  });
 }
 
 }  // namespace

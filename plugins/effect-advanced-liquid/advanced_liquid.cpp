@@ -7,44 +7,47 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Advanced Liquid\rCopyright=Tessaline effects\rOpt=P\rHelp=ZDL.HLP,1000\r"
-    "Par1=S,Rippler1,1,10,1\rPar2=S,Rippler2,1,10,4\rPar3=S,HiLite1,4,15,6\rPar4=S,HiLite2,4,20,10\r"
+    "Par1=S,Rippler1,1,10,1\rPar2=S,Rippler2,1,10,4\rPar3=S,HiLite1,4,15,6\rPar4=S,HiLite2,4,20,"
+    "10\r"
     "Par5=S,Blender,0,255,125\rPar6=S,Flooder,-10,100,50\r";
 
 int32_t rippler1, rippler2, hiLite1, hiLite2, blender, flooder;
 
 void StoreParams(const zdl::Params& p) {
-    rippler1 = p.Int(1);
-    rippler2 = p.Int(2);
-    hiLite1 = p.Int(3);
-    hiLite2 = p.Int(4);
-    blender = p.Int(5);
-    flooder = p.Int(6);
+  rippler1 = p.Int(1);
+  rippler2 = p.Int(2);
+  hiLite1 = p.Int(3);
+  hiLite2 = p.Int(4);
+  blender = p.Int(5);
+  flooder = p.Int(6);
 }
 
 // Red of (x, y) and of its neighbours inside the image; neighbours outside count nothing.
 int32_t RedSumInside(int32_t x, int32_t y) {
-    const EffectRecord& record = zdl::Record();
-    int32_t sum = 0;
-    for (int32_t ny = y - 1; ny <= y + 1; ++ny) {
-        for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
-            if (nx >= 0 && nx < record.width && ny >= 0 && ny < record.height) sum += zdl::Red(zdl::Source(nx, ny));
-        }
+  const EffectRecord& record = zdl::Record();
+  int32_t sum = 0;
+  for (int32_t ny = y - 1; ny <= y + 1; ++ny) {
+    for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
+      if (nx >= 0 && nx < record.width && ny >= 0 && ny < record.height)
+        sum += zdl::Red(zdl::Source(nx, ny));
     }
-    return sum;
+  }
+  return sum;
 }
 
 void Render() {
-    const int32_t left = zdl::ProcessedRows().left;
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        // The ripple carry is the red sum around the previous pixel of the rectangle's
-        // row, selected or not, and 0 at the row start; it depends on the source only.
-        const int32_t carry = x == left ? 0 : RedSumInside(x - 1, y);
-        const int32_t level = (3 * zdl::Red(source) + 6 * zdl::Green(source) + zdl::Blue(source)) / 10 -
-                              zdl::Cos(int64_t{carry} * rippler1) / hiLite1 - zdl::Cos(int64_t{carry} * rippler2) / hiLite2;
-        const int32_t m = level * blender / 765 + level / 6 - flooder;
-        return zdl::AverageOfFour(zdl::SampleClamped(x + m, y + m), zdl::SampleClamped(x - m, y + m),
-                                  zdl::SampleClamped(x - m, y - m), zdl::SampleClamped(x + m, y - m));
-    });
+  const int32_t left = zdl::ProcessedRows().left;
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
+    // The ripple carry is the red sum around the previous pixel of the rectangle's
+    // row, selected or not, and 0 at the row start; it depends on the source only.
+    const int32_t carry = x == left ? 0 : RedSumInside(x - 1, y);
+    const int32_t level = (3 * zdl::Red(source) + 6 * zdl::Green(source) + zdl::Blue(source)) / 10 -
+                          zdl::Cos(int64_t{carry} * rippler1) / hiLite1 -
+                          zdl::Cos(int64_t{carry} * rippler2) / hiLite2;
+    const int32_t m = level * blender / 765 + level / 6 - flooder;
+    return zdl::AverageOfFour(zdl::SampleClamped(x + m, y + m), zdl::SampleClamped(x - m, y + m),
+                              zdl::SampleClamped(x - m, y - m), zdl::SampleClamped(x + m, y - m));
+  });
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 namespace autorotate {
 
 struct Found {
-    bool found;
-    double rotation;  // radians
-    double width, height;  // of the rectangle, W along the rotation
-    double cx, cy;  // its centre
-    int32_t cropWidth, cropHeight;  // the suggested crops: 1 % of W and of H
+  bool found;
+  double rotation;                // radians
+  double width, height;           // of the rectangle, W along the rotation
+  double cx, cy;                  // its centre
+  int32_t cropWidth, cropHeight;  // the suggested crops: 1 % of W and of H
 };
 
 // Analyses the rectangle of the library's record copy through GetSrcPixel. The random

@@ -17,17 +17,19 @@ constexpr char kDescriptor[] =
 int32_t turn[3], shrink[3];
 
 void StoreParams(const zdl::Params& p) {
-    for (int k = 0; k < 3; ++k) {
-        turn[k] = (p.Int(1 + k) * 1024) / 255;
-        shrink[k] = (p.Int(4 + k) * 24) / 256 + 1;
-    }
+  for (int k = 0; k < 3; ++k) {
+    turn[k] = (p.Int(1 + k) * 1024) / 255;
+    shrink[k] = (p.Int(4 + k) * 24) / 256 + 1;
+  }
 }
 
 void Render() {
-    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
-        auto sample = [&](int k) { return zdl::SampleOnRay(at.radius / shrink[k], turn[k] + at.angle); };
-        return zdl::Pack(zdl::Red(sample(0)), zdl::Green(sample(1)), zdl::Blue(sample(2)));
-    });
+  zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
+    auto sample = [&](int k) {
+      return zdl::SampleOnRay(at.radius / shrink[k], turn[k] + at.angle);
+    };
+    return zdl::Pack(zdl::Red(sample(0)), zdl::Green(sample(1)), zdl::Blue(sample(2)));
+  });
 }
 
 }  // namespace

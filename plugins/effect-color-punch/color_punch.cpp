@@ -18,29 +18,29 @@ constexpr char kDescriptor[] =
 int32_t shift[3], mixup[3];  // per channel: red, green, blue
 
 void StoreParams(const zdl::Params& p) {
-    for (int k = 0; k < 3; ++k) {
-        shift[k] = p.Int(1 + k);
-        mixup[k] = p.Int(4 + k);
-    }
+  for (int k = 0; k < 3; ++k) {
+    shift[k] = p.Int(1 + k);
+    mixup[k] = p.Int(4 + k);
+  }
 }
 
 int32_t Channel(uint32_t p, int k) { return static_cast<int32_t>((p >> (16 - 8 * k)) & 0xFF); }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t own) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
-        const int64_t s = zdl::Sin(at.angle), rings = zdl::Cos(at.radius);
-        int32_t value[3];
-        for (int k = 0; k < 3; ++k) {
-            const int64_t g = std::abs(rings - 2 * mixup[k]);
-            const uint32_t sample = zdl::SampleOnRay(at.radius - (w * shift[k]) / 640, at.angle);
-            value[k] = zdl::Clamp255((s * Channel(own, k) + Channel(sample, k) * (g - s + 1)) / (g + 1));
-        }
-        return zdl::Pack(value[0], value[1], value[2]);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
+  zdl::PolarScan scan;
+  zdl::ForEachPixel([=, &scan](int32_t x, int32_t y, uint32_t own) {
+    const zdl::Polar at = scan.At(x - cx, y - cy);
+    const int64_t s = zdl::Sin(at.angle), rings = zdl::Cos(at.radius);
+    int32_t value[3];
+    for (int k = 0; k < 3; ++k) {
+      const int64_t g = std::abs(rings - 2 * mixup[k]);
+      const uint32_t sample = zdl::SampleOnRay(at.radius - (w * shift[k]) / 640, at.angle);
+      value[k] = zdl::Clamp255((s * Channel(own, k) + Channel(sample, k) * (g - s + 1)) / (g + 1));
+    }
+    return zdl::Pack(value[0], value[1], value[2]);
+  });
 }
 
 }  // namespace

@@ -9,67 +9,71 @@
 namespace {
 
 constexpr char kDescriptor[] =
-    "Ver=2.00\rName=Colors of a Fairground\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,2200\r"
-    "Par1=S,Red X,0,255,35\rPar2=S,Red Y,0,255,21\rPar3=S,Green X,0,255,21\rPar4=S,Green Y,0,255,24\r"
+    "Ver=2.00\rName=Colors of a Fairground\rCopyright=Tessaline "
+    "effects\rOpt=PW\rHelp=ZDL2.HLP,2200\r"
+    "Par1=S,Red X,0,255,35\rPar2=S,Red Y,0,255,21\rPar3=S,Green X,0,255,21\rPar4=S,Green "
+    "Y,0,255,24\r"
     "Par5=S,Blue X,0,255,25\rPar6=S,Blue Y,0,255,31\r";
 
 // Angular and radial spread of one channel.
 struct Spread {
-    int32_t angle, radius;
+  int32_t angle, radius;
 };
 Spread spreads[3];  // red, green, blue
 
 void StoreParams(const zdl::Params& p) {
-    for (int c = 0; c < 3; ++c) spreads[c] = {p.Int(2 * c + 1), p.Int(2 * c + 2)};
+  for (int c = 0; c < 3; ++c) spreads[c] = {p.Int(2 * c + 1), p.Int(2 * c + 2)};
 }
 
 // Where the four samples of a channel lie about (r, a).
 struct Samples {
-    size_t at[4];
+  size_t at[4];
 
-    static Samples About(int32_t r, int32_t a, const Spread& spread, int32_t q) {
-        return {{zdl::RayIndex(r + q, a + spread.angle), zdl::RayIndex(r - q, a - spread.angle),
-                 zdl::RayIndex(r + q, a - spread.angle), zdl::RayIndex(r - q, a + spread.angle)}};
-    }
+  static Samples About(int32_t r, int32_t a, const Spread& spread, int32_t q) {
+    return {{zdl::RayIndex(r + q, a + spread.angle), zdl::RayIndex(r - q, a - spread.angle),
+             zdl::RayIndex(r + q, a - spread.angle), zdl::RayIndex(r - q, a + spread.angle)}};
+  }
 };
 
 // The channel (shift 16, 8 or 0) averaged over its four samples.
 int32_t Channel(const Samples& s, int shift) {
-    const uint32_t* src = zdl::Record().src;
-    const uint32_t average = zdl::AverageOfFour(src[s.at[0]], src[s.at[1]], src[s.at[2]], src[s.at[3]]);
-    return static_cast<int32_t>((average >> shift) & 0xFF);
+  const uint32_t* src = zdl::Record().src;
+  const uint32_t average =
+      zdl::AverageOfFour(src[s.at[0]], src[s.at[1]], src[s.at[2]], src[s.at[3]]);
+  return static_cast<int32_t>((average >> shift) & 0xFF);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const int32_t right = zdl::ProcessedRows().right;
-    int32_t reach[3];  // radial spread scaled from the 640 reference width by the height
-    for (int c = 0; c < 3; ++c) reach[c] = static_cast<int32_t>(int64_t{spreads[c].radius} * record.height / 640);
-    auto samplesAbout = [&](const zdl::Polar& at, int c) {
-        return Samples::About(at.radius, at.angle, spreads[c], reach[c]);
-    };
-    // The colour depends on the polar coordinates alone, which neighbours often share.
-    // The twelve samples of a large image lie in many rows: their reads are started a
-    // few pixels ahead, where a second scan gives the coordinates.
-    constexpr int32_t kAhead = 8;
-    zdl::PolarScan scan, ahead;
-    zdl::PolarMemo<uint32_t> colour;
-    zdl::PolarMemo<bool> fetched;
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
-        if (x + kAhead <= right) {
-            fetched.Get(ahead.At(x + kAhead - cx, y - cy), [&](const zdl::Polar& next) {
-                for (int c = 0; c < 3; ++c) {
-                    for (const size_t at : samplesAbout(next, c).at) __builtin_prefetch(record.src + at);
-                }
-                return true;
-            });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const int32_t right = zdl::ProcessedRows().right;
+  int32_t reach[3];  // radial spread scaled from the 640 reference width by the height
+  for (int c = 0; c < 3; ++c)
+    reach[c] = static_cast<int32_t>(int64_t{spreads[c].radius} * record.height / 640);
+  auto samplesAbout = [&](const zdl::Polar& at, int c) {
+    return Samples::About(at.radius, at.angle, spreads[c], reach[c]);
+  };
+  // The colour depends on the polar coordinates alone, which neighbours often share.
+  // The twelve samples of a large image lie in many rows: their reads are started a
+  // few pixels ahead, where a second scan gives the coordinates.
+  constexpr int32_t kAhead = 8;
+  zdl::PolarScan scan, ahead;
+  zdl::PolarMemo<uint32_t> colour;
+  zdl::PolarMemo<bool> fetched;
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
+    if (x + kAhead <= right) {
+      fetched.Get(ahead.At(x + kAhead - cx, y - cy), [&](const zdl::Polar& next) {
+        for (int c = 0; c < 3; ++c) {
+          for (const size_t at : samplesAbout(next, c).at) __builtin_prefetch(record.src + at);
         }
-        return colour.Get(scan.At(x - cx, y - cy), [&](const zdl::Polar& at) {
-            return zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
-                             Channel(samplesAbout(at, 2), 0));
-        });
+        return true;
+      });
+    }
+    return colour.Get(scan.At(x - cx, y - cy), [&](const zdl::Polar& at) {
+      return zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
+                       Channel(samplesAbout(at, 2), 0));
     });
+  });
 }
 
 }  // namespace

@@ -13,19 +13,21 @@ constexpr char kDescriptor[] =
 int32_t backslashWaves, slashWaves;
 
 void StoreParams(const zdl::Params& p) {
-    backslashWaves = p.Int(1);
-    slashWaves = p.Int(2);
+  backslashWaves = p.Int(1);
+  slashWaves = p.Int(2);
 }
 
 void Render() {
-    // Both moduli scale with the width, also for tall images. The squares of photo-sized
-    // sums pass 32 bits, so everything here is 64-bit.
-    const int64_t w1 = zdl::Record().width - 1;
-    const int64_t columnModulus = (backslashWaves * w1) / 255 + 1, rowModulus = (w1 * slashWaves) / 255 + 1;
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t across = int64_t{x} - y, along = int64_t{x} + y;
-        return zdl::ClampedIndex(x - (across * -across) % columnModulus, y - (along * along) % rowModulus);
-    });
+  // Both moduli scale with the width, also for tall images. The squares of photo-sized
+  // sums pass 32 bits, so everything here is 64-bit.
+  const int64_t w1 = zdl::Record().width - 1;
+  const int64_t columnModulus = (backslashWaves * w1) / 255 + 1,
+                rowModulus = (w1 * slashWaves) / 255 + 1;
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    const int64_t across = int64_t{x} - y, along = int64_t{x} + y;
+    return zdl::ClampedIndex(x - (across * -across) % columnModulus,
+                             y - (along * along) % rowModulus);
+  });
 }
 
 }  // namespace

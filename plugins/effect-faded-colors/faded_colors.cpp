@@ -13,18 +13,20 @@ constexpr char kDescriptor[] =
 int32_t addR, addG, addB, frequency;
 
 void StoreParams(const zdl::Params& p) {
-    addR = p.Int(1);
-    addG = p.Int(2);
-    addB = p.Int(3);
-    frequency = 4 * p.Int(4);
+  addR = p.Int(1);
+  addG = p.Int(2);
+  addB = p.Int(3);
+  frequency = 4 * p.Int(4);
 }
 
 void Render() {
-    const int64_t width = zdl::Record().width;
-    zdl::ForEachPixel([width](int32_t x, int32_t y, uint32_t source) {
-        const int32_t e = zdl::Sin(frequency * static_cast<int64_t>(zdl::Nearest(zdl::CentreDistance(x, y))) / width);
-        return zdl::PackClamped(zdl::Red(source) + addR + e, zdl::Green(source) + addG + e, zdl::Blue(source) + addB + e);
-    });
+  const int64_t width = zdl::Record().width;
+  zdl::ForEachPixel([width](int32_t x, int32_t y, uint32_t source) {
+    const int32_t e =
+        zdl::Sin(frequency * static_cast<int64_t>(zdl::Nearest(zdl::CentreDistance(x, y))) / width);
+    return zdl::PackClamped(zdl::Red(source) + addR + e, zdl::Green(source) + addG + e,
+                            zdl::Blue(source) + addB + e);
+  });
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ int32_t threshold;
 void StoreParams(const zdl::Params& p) { threshold = p.Int(1); }
 
 void Render() {
-    zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
-        const int32_t v = zdl::Blue(source) + zdl::Red(source) + 2 * zdl::Green(source) - threshold;
-        return zdl::Pack(zdl::Clamp255(v), 0x96, 0x96);
-    });
+  zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
+    const int32_t v = zdl::Blue(source) + zdl::Red(source) + 2 * zdl::Green(source) - threshold;
+    return zdl::Pack(zdl::Clamp255(v), 0x96, 0x96);
+  });
 }
 
 }  // namespace

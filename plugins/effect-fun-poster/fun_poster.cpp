@@ -8,38 +8,41 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Fun Poster\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,1100\r"
-    "Par1=S,Red,0,255,47\rPar2=S,Green,0,255,219\rPar3=S,Blue,0,255,133\rPar4=S,Red Random,0,255,60\r"
-    "Par5=S,Green Random,0,255,130\rPar6=S,Blue Random,0,255,194\rPar7=S,Mix,0,255,94\rPar8=S,Mix A,1,255,207\r";
+    "Par1=S,Red,0,255,47\rPar2=S,Green,0,255,219\rPar3=S,Blue,0,255,133\rPar4=S,Red "
+    "Random,0,255,60\r"
+    "Par5=S,Green Random,0,255,130\rPar6=S,Blue Random,0,255,194\rPar7=S,Mix,0,255,94\rPar8=S,Mix "
+    "A,1,255,207\r";
 
 int32_t masks[3], noise[3], mix, mixDivisor;  // masks and noise: red, green, blue
 
 void StoreParams(const zdl::Params& p) {
-    for (int c = 0; c < 3; ++c) {
-        masks[c] = p.Int(c + 1);
-        noise[c] = p.Int(c + 4);
-    }
-    mix = p.Int(7);
-    mixDivisor = p.Int(8);
+  for (int c = 0; c < 3; ++c) {
+    masks[c] = p.Int(c + 1);
+    noise[c] = p.Int(c + 4);
+  }
+  mix = p.Int(7);
+  mixDivisor = p.Int(8);
 }
 
 // One channel: a sample 0..9 pixels right and down (y drawn first), then the noise draw.
 int32_t Channel(int32_t x, int32_t y, int32_t poster, int c) {
-    const int64_t dy = int64_t{zdl::Random()} * 10 >> 15;
-    const int64_t dx = int64_t{zdl::Random()} * 10 >> 15;
-    const int32_t sample = static_cast<int32_t>((zdl::SampleClamped(x + dx, y + dy) >> (16 - 8 * c)) & 0xFF);
-    const int64_t noisy = poster + (int64_t{noise[c]} * zdl::Random() >> 15);
-    return zdl::Clamp255(255 - (mix * noisy + int64_t{mixDivisor - mix} * sample) / mixDivisor);
+  const int64_t dy = int64_t{zdl::Random()} * 10 >> 15;
+  const int64_t dx = int64_t{zdl::Random()} * 10 >> 15;
+  const int32_t sample =
+      static_cast<int32_t>((zdl::SampleClamped(x + dx, y + dy) >> (16 - 8 * c)) & 0xFF);
+  const int64_t noisy = poster + (int64_t{noise[c]} * zdl::Random() >> 15);
+  return zdl::Clamp255(255 - (mix * noisy + int64_t{mixDivisor - mix} * sample) / mixDivisor);
 }
 
 void Render() {
-    zdl::ForEachPixel([](int32_t x, int32_t y, uint32_t source) {
-        const int32_t poster =
-            (zdl::Green(source) ^ masks[1]) & (zdl::Red(source) ^ masks[0]) & (zdl::Blue(source) ^ masks[2]);
-        const int32_t red = Channel(x, y, poster, 0);
-        const int32_t green = Channel(x, y, poster, 1);
-        const int32_t blue = Channel(x, y, poster, 2);
-        return zdl::Pack(red, green, blue);
-    });
+  zdl::ForEachPixel([](int32_t x, int32_t y, uint32_t source) {
+    const int32_t poster = (zdl::Green(source) ^ masks[1]) & (zdl::Red(source) ^ masks[0]) &
+                           (zdl::Blue(source) ^ masks[2]);
+    const int32_t red = Channel(x, y, poster, 0);
+    const int32_t green = Channel(x, y, poster, 1);
+    const int32_t blue = Channel(x, y, poster, 2);
+    return zdl::Pack(red, green, blue);
+  });
 }
 
 }  // namespace

@@ -14,18 +14,18 @@ constexpr char kDescriptor[] =
 int32_t scaling, power;
 
 void StoreParams(const zdl::Params& p) {
-    scaling = p.Int(1);
-    power = p.Int(2);
+  scaling = p.Int(1);
+  power = p.Int(2);
 }
 
 // Only the sampled colour moves: the written pixel keeps its own flag byte, so selection
 // and transparency marks do not spread along the pattern.
 void Render() {
-    const int64_t modulus = (int64_t{scaling} * (zdl::Record().width / 2 - 1)) / 255 + 1;
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t e = zdl::RemainderOrZero(int64_t{x & y} * power, modulus);
-        return zdl::ClampedIndex(x - e, y - e);
-    });
+  const int64_t modulus = (int64_t{scaling} * (zdl::Record().width / 2 - 1)) / 255 + 1;
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    const int64_t e = zdl::RemainderOrZero(int64_t{x & y} * power, modulus);
+    return zdl::ClampedIndex(x - e, y - e);
+  });
 }
 
 }  // namespace

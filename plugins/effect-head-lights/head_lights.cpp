@@ -11,27 +11,29 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Headlights\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,1000\r"
-    "Par1=S,X Flow,0,255,70\rPar2=S,Y Flow,0,255,70\rPar3=S,Distance,0,255,50\rPar4=S,Brightness,0,255,111\r";
+    "Par1=S,X Flow,0,255,70\rPar2=S,Y "
+    "Flow,0,255,70\rPar3=S,Distance,0,255,50\rPar4=S,Brightness,0,255,111\r";
 
 int32_t flowX, flowY, distance, brightness;
 
 void StoreParams(const zdl::Params& p) {
-    flowX = p.Int(1);
-    flowY = p.Int(2);
-    distance = p.Int(3);
-    brightness = p.Int(4);
+  flowX = p.Int(1);
+  flowY = p.Int(2);
+  distance = p.Int(3);
+  brightness = p.Int(4);
 }
 
 void Render() {
-    const int64_t width = zdl::Record().width;
-    zdl::ForEachPixel([width](int32_t x, int32_t y, uint32_t source) {
-        // Products and exclusive ors pass 32 bits on large images.
-        const int64_t g = zdl::Nearest(zdl::CentreDistance(x, y) * 64.0 / static_cast<double>(width));
-        const int64_t h = zdl::Sin((y ^ (x * int64_t{flowY})) * 240 / width);
-        const int64_t l = zdl::Sin((x ^ (y * int64_t{flowX})) * 240 / width);
-        const int64_t shade = brightness - g * std::abs(h + g * distance - l) / 33;
-        return zdl::PackClamped(zdl::Red(source) + shade, zdl::Green(source) + shade, zdl::Blue(source) + shade);
-    });
+  const int64_t width = zdl::Record().width;
+  zdl::ForEachPixel([width](int32_t x, int32_t y, uint32_t source) {
+    // Products and exclusive ors pass 32 bits on large images.
+    const int64_t g = zdl::Nearest(zdl::CentreDistance(x, y) * 64.0 / static_cast<double>(width));
+    const int64_t h = zdl::Sin((y ^ (x * int64_t{flowY})) * 240 / width);
+    const int64_t l = zdl::Sin((x ^ (y * int64_t{flowX})) * 240 / width);
+    const int64_t shade = brightness - g * std::abs(h + g * distance - l) / 33;
+    return zdl::PackClamped(zdl::Red(source) + shade, zdl::Green(source) + shade,
+                            zdl::Blue(source) + shade);
+  });
 }
 
 }  // namespace

@@ -10,43 +10,45 @@ namespace {
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Lighteater\rCopyright=Tessaline effects\rOpt=P\rHelp=ZDL2.HLP,1700\r"
     "Par1=S,Reflection 1,0,255,10\rPar2=S,Reflection 2,0,255,20\rPar3=S,Shine 1,0,255,163\r"
-    "Par4=S,Shine 2,0,255,0\rPar5=S,Tonic 1,0,255,117\rPar6=S,Tonic 2,0,255,96\rPar7=S,Hunger,0,255,35\r";
+    "Par4=S,Shine 2,0,255,0\rPar5=S,Tonic 1,0,255,117\rPar6=S,Tonic "
+    "2,0,255,96\rPar7=S,Hunger,0,255,35\r";
 
 int32_t reflection1, reflection2, shine1, shine2, tonic1, tonic2, hunger;
 
 void StoreParams(const zdl::Params& p) {
-    reflection1 = p.Int(1);
-    reflection2 = p.Int(2);
-    shine1 = p.Int(3);
-    shine2 = p.Int(4);
-    tonic1 = p.Int(5);
-    tonic2 = p.Int(6);
-    hunger = p.Int(7);
+  reflection1 = p.Int(1);
+  reflection2 = p.Int(2);
+  shine1 = p.Int(3);
+  shine2 = p.Int(4);
+  tonic1 = p.Int(5);
+  tonic2 = p.Int(6);
+  hunger = p.Int(7);
 }
 
 int32_t Channel(int32_t v, int32_t level, int32_t picked, int32_t wave) {
-    return zdl::Clamp255(v + tonic1 * (std::abs(v - level) - v + 66) / 255 + std::abs(level - picked) * tonic2 / 255 +
-                         wave);
+  return zdl::Clamp255(v + tonic1 * (std::abs(v - level) - v + 66) / 255 +
+                       std::abs(level - picked) * tonic2 / 255 + wave);
 }
 
 void Render() {
-    const int32_t f1 = reflection1 * 19 / 255 + 1;
-    const int32_t d1 = (-12 * shine1) / 255 + 15;  // 3..15
-    const int32_t f2 = (-38 * reflection2) / 255 - 2;
-    const int32_t d2 = 17 * shine2 / 255 - 20;  // -20..-3
-    const EffectRecord& r = zdl::Record();
-    int32_t carried = 0;  // the box sum of the previous processed pixel
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const int32_t lum = zdl::Luminance(source);
-        const int32_t level = lum - zdl::Cos(f1 * carried) / d1 - zdl::Cos(carried * f2) / d2;
-        const int32_t sum = zdl::Neighbourhood::At(x, y).RedBoxSum();
-        const int32_t wave = zdl::Sin(level - sum) * hunger / 255;
-        carried = sum;
-        const uint32_t picked = zdl::Source(sum < r.width - 1 ? sum : r.width - 1, lum < r.height - 1 ? lum : r.height - 1);
-        return zdl::Pack(Channel(zdl::Red(source), level, zdl::Red(picked), wave),
-                         Channel(zdl::Green(source), level, zdl::Green(picked), wave),
-                         Channel(zdl::Blue(source), level, zdl::Blue(picked), wave));
-    });
+  const int32_t f1 = reflection1 * 19 / 255 + 1;
+  const int32_t d1 = (-12 * shine1) / 255 + 15;  // 3..15
+  const int32_t f2 = (-38 * reflection2) / 255 - 2;
+  const int32_t d2 = 17 * shine2 / 255 - 20;  // -20..-3
+  const EffectRecord& r = zdl::Record();
+  int32_t carried = 0;  // the box sum of the previous processed pixel
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
+    const int32_t lum = zdl::Luminance(source);
+    const int32_t level = lum - zdl::Cos(f1 * carried) / d1 - zdl::Cos(carried * f2) / d2;
+    const int32_t sum = zdl::Neighbourhood::At(x, y).RedBoxSum();
+    const int32_t wave = zdl::Sin(level - sum) * hunger / 255;
+    carried = sum;
+    const uint32_t picked =
+        zdl::Source(sum < r.width - 1 ? sum : r.width - 1, lum < r.height - 1 ? lum : r.height - 1);
+    return zdl::Pack(Channel(zdl::Red(source), level, zdl::Red(picked), wave),
+                     Channel(zdl::Green(source), level, zdl::Green(picked), wave),
+                     Channel(zdl::Blue(source), level, zdl::Blue(picked), wave));
+  });
 }
 
 }  // namespace

@@ -15,32 +15,33 @@ constexpr char kDescriptor[] =
 int32_t reflection1, reflection2, shine1, shine2, shine3, colour;
 
 void StoreParams(const zdl::Params& p) {
-    reflection1 = p.Int(1);
-    reflection2 = p.Int(2);
-    shine1 = p.Int(3);
-    shine2 = p.Int(4);
-    shine3 = p.Int(5);
-    colour = p.Int(6);
+  reflection1 = p.Int(1);
+  reflection2 = p.Int(2);
+  shine1 = p.Int(3);
+  shine2 = p.Int(4);
+  shine3 = p.Int(5);
+  colour = p.Int(6);
 }
 
 void Render() {
-    const int32_t f1 = reflection1 * 15 / 255 + 1;
-    const int32_t d1 = (-12 * shine1) / 255 + 15;
-    const int32_t f2 = 32 * reflection2 / 255 + 2;
-    const int32_t d2 = 17 * shine2 / 255 - 20;
-    int32_t carried = 0;  // the box sum of the previous processed pixel
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const int64_t r = zdl::Red(source), g = zdl::Green(source), b = zdl::Blue(source);
-        const int64_t m = zdl::Luminance(source) - zdl::Cos(f1 * carried) / d1 - zdl::Cos(carried * f2) / d2;
-        const int32_t o = zdl::Sin(m + carried);
-        carried = zdl::Neighbourhood::At(x, y).RedBoxSum();
-        const int64_t z = 255 - std::max({r, g, b});
-        const int64_t grey = (255 - colour) * m / 255;
-        const int64_t shine = (o / 5 + 30) * shine3 / 255;
-        return zdl::PackClamped((r + z) * colour * m / 65025 + grey + shine,
-                                grey + m * colour * (g + z) / 65025 + shine,
-                                grey + colour * (z + b) * m / 65025 + shine);
-    });
+  const int32_t f1 = reflection1 * 15 / 255 + 1;
+  const int32_t d1 = (-12 * shine1) / 255 + 15;
+  const int32_t f2 = 32 * reflection2 / 255 + 2;
+  const int32_t d2 = 17 * shine2 / 255 - 20;
+  int32_t carried = 0;  // the box sum of the previous processed pixel
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
+    const int64_t r = zdl::Red(source), g = zdl::Green(source), b = zdl::Blue(source);
+    const int64_t m =
+        zdl::Luminance(source) - zdl::Cos(f1 * carried) / d1 - zdl::Cos(carried * f2) / d2;
+    const int32_t o = zdl::Sin(m + carried);
+    carried = zdl::Neighbourhood::At(x, y).RedBoxSum();
+    const int64_t z = 255 - std::max({r, g, b});
+    const int64_t grey = (255 - colour) * m / 255;
+    const int64_t shine = (o / 5 + 30) * shine3 / 255;
+    return zdl::PackClamped((r + z) * colour * m / 65025 + grey + shine,
+                            grey + m * colour * (g + z) / 65025 + shine,
+                            grey + colour * (z + b) * m / 65025 + shine);
+  });
 }
 
 }  // namespace

@@ -18,25 +18,25 @@ int32_t targetR, targetG, targetB;  // each colour channel k as nearest(k × 257
 int32_t Target(int32_t k) { return zdl::Nearest(k * 257 / 255.0 + 0.5 + 255.0); }
 
 void StoreParams(const zdl::Params& p) {
-    const uint32_t colour = static_cast<uint32_t>(p.Int(1));
-    mixOwn = p.Int(2);
-    mixDivisor = p.Int(3);
-    targetR = Target(zdl::Red(colour));
-    targetG = Target(zdl::Green(colour));
-    targetB = Target(zdl::Blue(colour));
+  const uint32_t colour = static_cast<uint32_t>(p.Int(1));
+  mixOwn = p.Int(2);
+  mixDivisor = p.Int(3);
+  targetR = Target(zdl::Red(colour));
+  targetG = Target(zdl::Green(colour));
+  targetB = Target(zdl::Blue(colour));
 }
 
 int32_t Channel(int32_t c, int32_t target, int32_t t) {
-    const int32_t e = target - t - c;
-    return zdl::Clamp255((std::abs(e) * (mixDivisor - mixOwn) + c * mixOwn) / mixDivisor);
+  const int32_t e = target - t - c;
+  return zdl::Clamp255((std::abs(e) * (mixDivisor - mixOwn) + c * mixOwn) / mixDivisor);
 }
 
 void Render() {
-    zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
-        const int32_t r = zdl::Red(source), g = zdl::Green(source), b = zdl::Blue(source);
-        const int32_t t = r + g + b / 3;  // only blue is divided
-        return zdl::Pack(Channel(r, targetR, t), Channel(g, targetG, t), Channel(b, targetB, t));
-    });
+  zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
+    const int32_t r = zdl::Red(source), g = zdl::Green(source), b = zdl::Blue(source);
+    const int32_t t = r + g + b / 3;  // only blue is divided
+    return zdl::Pack(Channel(r, targetR, t), Channel(g, targetG, t), Channel(b, targetB, t));
+  });
 }
 
 }  // namespace

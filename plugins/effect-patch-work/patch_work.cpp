@@ -20,13 +20,13 @@ void StoreParams(const zdl::Params& p) { patchSize = p.Int(1); }
 int64_t PatchModulus(int32_t extent) { return (int64_t{patchSize} * (extent / 2 - 1)) / 255 + 1; }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const int64_t mx = PatchModulus(record.width), my = PatchModulus(record.height);
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        return zdl::ClampedIndex(x ^ zdl::RemainderOrZero(std::abs(y - cy), mx),
-                                  y ^ zdl::RemainderOrZero(std::abs(x - cx), my));
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const int64_t mx = PatchModulus(record.width), my = PatchModulus(record.height);
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    return zdl::ClampedIndex(x ^ zdl::RemainderOrZero(std::abs(y - cy), mx),
+                             y ^ zdl::RemainderOrZero(std::abs(x - cx), my));
+  });
 }
 
 }  // namespace

@@ -16,24 +16,25 @@ constexpr char kDescriptor[] =
 int32_t xFrequency, yFrequency, factor;
 
 void StoreParams(const zdl::Params& p) {
-    xFrequency = p.Int(1);
-    yFrequency = p.Int(2);
-    factor = p.Int(3);
+  xFrequency = p.Int(1);
+  yFrequency = p.Int(2);
+  factor = p.Int(3);
 }
 
 void Render() {
-    const int64_t w = zdl::Record().width;
-    // The wave is divided by (256 - Factor) × 640 / w taken as a real number: as an
-    // integer it is 0 on any image wider than 640 × (256 - Factor) pixels. The shift is
-    // the quotient truncated toward zero, computed exactly as wave × w / ((256 - Factor) × 640).
-    const int64_t scaledDivisor = (256 - int64_t{factor}) * 640;
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        const double gx = std::sqrt(static_cast<double>((x * int64_t{640}) / w));
-        const double gy = std::sqrt(static_cast<double>((y * int64_t{640}) / w));
-        const int64_t wave = zdl::Sin(zdl::Nearest(gx * xFrequency)) - zdl::Sin(zdl::Nearest(gy * yFrequency));
-        const int64_t f = wave * w / scaledDivisor;
-        return zdl::ClampedIndex(x - f, y - f);
-    });
+  const int64_t w = zdl::Record().width;
+  // The wave is divided by (256 - Factor) × 640 / w taken as a real number: as an
+  // integer it is 0 on any image wider than 640 × (256 - Factor) pixels. The shift is
+  // the quotient truncated toward zero, computed exactly as wave × w / ((256 - Factor) × 640).
+  const int64_t scaledDivisor = (256 - int64_t{factor}) * 640;
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    const double gx = std::sqrt(static_cast<double>((x * int64_t{640}) / w));
+    const double gy = std::sqrt(static_cast<double>((y * int64_t{640}) / w));
+    const int64_t wave =
+        zdl::Sin(zdl::Nearest(gx * xFrequency)) - zdl::Sin(zdl::Nearest(gy * yFrequency));
+    const int64_t f = wave * w / scaledDivisor;
+    return zdl::ClampedIndex(x - f, y - f);
+  });
 }
 
 }  // namespace

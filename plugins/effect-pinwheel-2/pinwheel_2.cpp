@@ -20,20 +20,25 @@ int32_t pattern;
 pinwheel::Settings settings;
 
 void StoreParams(const zdl::Params& p) {
-    pattern = p.Int(1);
-    settings = pinwheel::Settings::Read(p, 2);
+  pattern = p.Int(1);
+  settings = pinwheel::Settings::Read(p, 2);
 }
 
 void Render() {
-    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
-        using pinwheel::Bit;
-        const pinwheel::Settings& k = settings;
-        const int64_t p1 = pinwheel::SpokeWave(at, k.spokes1, k.twist1), p2 = pinwheel::SpokeWave(at, k.spokes2, k.twist2);
-        const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);
-        auto channel = [&](int bit, int32_t c) { return Bit(k.rules, bit) ? pinwheel::Blend(hi, lo, c) : (d * c) / 128; };
-        const int64_t red = Bit(k.rules, 2) || pattern == 0 ? channel(2, k.colourR) : zdl::Sin((p1 * p2) / (k.colourR + 32)) / 2;
-        return zdl::PackClamped(red, channel(1, k.colourG), channel(0, k.colourB));
-    });
+  zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
+    using pinwheel::Bit;
+    const pinwheel::Settings& k = settings;
+    const int64_t p1 = pinwheel::SpokeWave(at, k.spokes1, k.twist1),
+                  p2 = pinwheel::SpokeWave(at, k.spokes2, k.twist2);
+    const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);
+    auto channel = [&](int bit, int32_t c) {
+      return Bit(k.rules, bit) ? pinwheel::Blend(hi, lo, c) : (d * c) / 128;
+    };
+    const int64_t red = Bit(k.rules, 2) || pattern == 0
+                            ? channel(2, k.colourR)
+                            : zdl::Sin((p1 * p2) / (k.colourR + 32)) / 2;
+    return zdl::PackClamped(red, channel(1, k.colourG), channel(0, k.colourB));
+  });
 }
 
 }  // namespace

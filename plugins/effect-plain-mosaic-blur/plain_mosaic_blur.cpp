@@ -13,27 +13,33 @@ constexpr char kDescriptor[] =
 int32_t widthShare, heightShare, edges;
 
 void StoreParams(const zdl::Params& p) {
-    widthShare = p.Int(1);
-    heightShare = p.Int(2);
-    edges = p.Int(3);
+  widthShare = p.Int(1);
+  heightShare = p.Int(2);
+  edges = p.Int(3);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cw = int64_t{record.width} * widthShare / 255 > 1 ? int64_t{record.width} * widthShare / 255 : 1;
-    const int64_t ch = int64_t{heightShare} * record.height / 255 > 1 ? int64_t{heightShare} * record.height / 255 : 1;
-    const bool borders = edges != 0 && ((widthShare > 5 && heightShare > 5) || record.width > 149);
-    // Cell areas of large cells on big images exceed 32 bits once multiplied by a channel.
-    const int64_t area = cw * ch;
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) -> uint32_t {
-        const int64_t rx = x % cw, ry = y % ch;
-        if (borders && (rx == 0 || ry == 0)) return 0;
-        const uint32_t a = zdl::SampleClamped(x - rx, y - ry), b = zdl::SampleClamped(x - rx + cw, y - ry + ch);
-        const int64_t toward = rx * ry;
-        auto shade = [&](int32_t ca, int32_t cb) { return (ca * (area - toward) + cb * toward) / area; };
-        return zdl::PackClamped(shade(zdl::Red(a), zdl::Red(b)), shade(zdl::Green(a), zdl::Green(b)),
-                                shade(zdl::Blue(a), zdl::Blue(b)));
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cw =
+      int64_t{record.width} * widthShare / 255 > 1 ? int64_t{record.width} * widthShare / 255 : 1;
+  const int64_t ch = int64_t{heightShare} * record.height / 255 > 1
+                         ? int64_t{heightShare} * record.height / 255
+                         : 1;
+  const bool borders = edges != 0 && ((widthShare > 5 && heightShare > 5) || record.width > 149);
+  // Cell areas of large cells on big images exceed 32 bits once multiplied by a channel.
+  const int64_t area = cw * ch;
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) -> uint32_t {
+    const int64_t rx = x % cw, ry = y % ch;
+    if (borders && (rx == 0 || ry == 0)) return 0;
+    const uint32_t a = zdl::SampleClamped(x - rx, y - ry),
+                   b = zdl::SampleClamped(x - rx + cw, y - ry + ch);
+    const int64_t toward = rx * ry;
+    auto shade = [&](int32_t ca, int32_t cb) {
+      return (ca * (area - toward) + cb * toward) / area;
+    };
+    return zdl::PackClamped(shade(zdl::Red(a), zdl::Red(b)), shade(zdl::Green(a), zdl::Green(b)),
+                            shade(zdl::Blue(a), zdl::Blue(b)));
+  });
 }
 
 }  // namespace

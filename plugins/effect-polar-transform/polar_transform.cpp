@@ -13,34 +13,36 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Polar Transform\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL.HLP,2900\r"
-    "Par1=S,Slices,1,180,6\rPar2=S,Scale,1,100,50\rPar3=C,Horizontal Mirror,0\rPar4=C,Vertical Mirror,0\r";
+    "Par1=S,Slices,1,180,6\rPar2=S,Scale,1,100,50\rPar3=C,Horizontal Mirror,0\rPar4=C,Vertical "
+    "Mirror,0\r";
 
 int32_t slices, scale, horizontalMirror, verticalMirror;
 
 void StoreParams(const zdl::Params& p) {
-    slices = p.Int(1);
-    scale = p.Int(2);
-    horizontalMirror = p.Int(3);
-    verticalMirror = p.Int(4);
+  slices = p.Int(1);
+  scale = p.Int(2);
+  horizontalMirror = p.Int(3);
+  verticalMirror = p.Int(4);
 }
 
 // Position p of a period of n (or 2n with the mirror, whose second half runs back).
 int64_t Reflected(int64_t p, int64_t n) { return p < n ? p : 2 * n - p - 1; }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t w = record.width, h = record.height, cx = w >> 1, cy = h >> 1;
-    // The row scale is kept in single precision, as the effect always has.
-    const float rowScale = static_cast<float>(h / (std::sqrt(static_cast<double>(w * w + h * h)) * 0.5) * 100.0 / scale);
-    const int64_t columnPeriod = w << horizontalMirror, rowPeriod = h << verticalMirror;
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = scan.At(x - cx, y - cy).angle;
-        // Slices × (a + 512) × w passes 32 bits on large images.
-        const int64_t p = ((slices * (a + 512) * w) / 1024) % columnPeriod;
-        const int64_t q = zdl::Nearest(zdl::CentreDistance(x, y) * rowScale) % rowPeriod;
-        return zdl::ClampedIndex(Reflected(p, w), Reflected(q, h));
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t w = record.width, h = record.height, cx = w >> 1, cy = h >> 1;
+  // The row scale is kept in single precision, as the effect always has.
+  const float rowScale =
+      static_cast<float>(h / (std::sqrt(static_cast<double>(w * w + h * h)) * 0.5) * 100.0 / scale);
+  const int64_t columnPeriod = w << horizontalMirror, rowPeriod = h << verticalMirror;
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const int64_t a = scan.At(x - cx, y - cy).angle;
+    // Slices × (a + 512) × w passes 32 bits on large images.
+    const int64_t p = ((slices * (a + 512) * w) / 1024) % columnPeriod;
+    const int64_t q = zdl::Nearest(zdl::CentreDistance(x, y) * rowScale) % rowPeriod;
+    return zdl::ClampedIndex(Reflected(p, w), Reflected(q, h));
+  });
 }
 
 }  // namespace

@@ -16,21 +16,21 @@ constexpr char kDescriptor[] =
 int32_t reflections, magnify;
 
 void StoreParams(const zdl::Params& p) {
-    reflections = p.Int(1);
-    magnify = p.Int(2);
+  reflections = p.Int(1);
+  magnify = p.Int(2);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    // A positive Magnify samples closer to the centre, which enlarges the image; a
-    // negative one shrinks it.
-    const int64_t inward = (-int64_t{magnify} * record.width) / 100;
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const int64_t m = zdl::Nearest(zdl::CentreDistance(x, y) + static_cast<double>(inward));
-        return zdl::RayIndex(m, scan.At(x - cx, y - cy).angle * int64_t{reflections});
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  // A positive Magnify samples closer to the centre, which enlarges the image; a
+  // negative one shrinks it.
+  const int64_t inward = (-int64_t{magnify} * record.width) / 100;
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const int64_t m = zdl::Nearest(zdl::CentreDistance(x, y) + static_cast<double>(inward));
+    return zdl::RayIndex(m, scan.At(x - cx, y - cy).angle * int64_t{reflections});
+  });
 }
 
 }  // namespace

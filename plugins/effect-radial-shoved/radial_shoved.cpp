@@ -15,18 +15,18 @@ int32_t pushOut;
 void StoreParams(const zdl::Params& p) { pushOut = p.Int(1); }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int32_t cx = record.width >> 1, cy = record.height >> 1;
-    const int64_t push = int64_t{pushOut} * cx / 320 * 99 / 255 + 1;
-    zdl::PolarScan scan;
-    zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
-        const uint32_t outer = zdl::SampleOnRay(at.radius + push, at.angle);
-        const uint32_t inner = zdl::SampleOnRay(at.radius - push, at.angle);
-        return zdl::PackClamped((zdl::Red(outer) + zdl::Red(source) + zdl::Red(inner)) / 3,
-                                (zdl::Green(outer) + zdl::Green(source) + zdl::Green(inner)) / 3,
-                                (zdl::Blue(outer) + zdl::Blue(source) + zdl::Blue(inner)) / 3);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int32_t cx = record.width >> 1, cy = record.height >> 1;
+  const int64_t push = int64_t{pushOut} * cx / 320 * 99 / 255 + 1;
+  zdl::PolarScan scan;
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
+    const zdl::Polar at = scan.At(x - cx, y - cy);
+    const uint32_t outer = zdl::SampleOnRay(at.radius + push, at.angle);
+    const uint32_t inner = zdl::SampleOnRay(at.radius - push, at.angle);
+    return zdl::PackClamped((zdl::Red(outer) + zdl::Red(source) + zdl::Red(inner)) / 3,
+                            (zdl::Green(outer) + zdl::Green(source) + zdl::Green(inner)) / 3,
+                            (zdl::Blue(outer) + zdl::Blue(source) + zdl::Blue(inner)) / 3);
+  });
 }
 
 }  // namespace

@@ -9,28 +9,30 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Radial Sinality\rCopyright=Tessaline effects\rOpt=PWC\rHelp=ZDL3.HLP,2500\r"
-    "Par1=S,Zoom,0,255,46\rPar2=S,Angle 1,0,255,32\rPar3=S,Angle 2,0,255,106\rPar4=S,Multiplier,0,255,39\r"
+    "Par1=S,Zoom,0,255,46\rPar2=S,Angle 1,0,255,32\rPar3=S,Angle "
+    "2,0,255,106\rPar4=S,Multiplier,0,255,39\r"
     "Par5=S,Yellow Color,0,255,94\r";
 
 int32_t zoom, angle1, angle2, multiplier, yellow;
 
 void StoreParams(const zdl::Params& p) {
-    zoom = p.Int(1);
-    angle1 = p.Int(2);
-    angle2 = p.Int(3);
-    multiplier = p.Int(4);
-    yellow = p.Int(5);
+  zoom = p.Int(1);
+  angle1 = p.Int(2);
+  angle2 = p.Int(3);
+  multiplier = p.Int(4);
+  yellow = p.Int(5);
 }
 
 void Render() {
-    const int64_t width = zdl::Record().width;
-    zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
-        const int64_t u = at.radius, a = at.angle;
-        const int64_t l = zdl::Sin(((((u * 255) / width) * zoom) / 255) * multiplier) +
-                          zdl::Sin(((a * angle1) / 255) * multiplier) + zdl::Sin(((a * angle2) / 255) * multiplier);
-        const int64_t k = l >> 1;
-        return zdl::PackClamped(yellow + k, yellow + k, k);
-    });
+  const int64_t width = zdl::Record().width;
+  zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
+    const int64_t u = at.radius, a = at.angle;
+    const int64_t l = zdl::Sin(((((u * 255) / width) * zoom) / 255) * multiplier) +
+                      zdl::Sin(((a * angle1) / 255) * multiplier) +
+                      zdl::Sin(((a * angle2) / 255) * multiplier);
+    const int64_t k = l >> 1;
+    return zdl::PackClamped(yellow + k, yellow + k, k);
+  });
 }
 
 }  // namespace

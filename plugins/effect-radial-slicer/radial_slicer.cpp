@@ -23,31 +23,32 @@ constexpr int64_t kFineTurn = 1024000;
 int32_t rings, slices;
 
 void StoreParams(const zdl::Params& p) {
-    rings = p.Int(1);
-    slices = p.Int(2);
+  rings = p.Int(1);
+  slices = p.Int(2);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const int64_t sliceWidth = kFineTurn / slices;
-    const int64_t ringWidth = (int64_t{std::max(zdl::HalfDiagonal(), 1)} * 1000) / rings;
-    zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
-        const int64_t dx = x - cx, dy = y - cy;
-        const int64_t v =
-            dx == 0 && dy == 0 ? 0
-                               : zdl::Nearest(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 512000.0 /
-                                              std::numbers::pi);
-        const int64_t angle = ((v + sliceWidth - 2 * ((v + kFineTurn) % sliceWidth)) / 1000) & 1023;
-        int64_t fine = zdl::Nearest(zdl::CentreDistance(x, y) * 1000.0);
-        fine += ringWidth - 2 * (fine % ringWidth);
-        int64_t radius = fine / 1000;
-        // A reflection that leaves the half-size box around the centre is pulled in once.
-        const bool outside =
-            std::abs((radius * zdl::Cos(angle)) >> 9) > cx || std::abs((radius * zdl::Sin(angle)) >> 9) > cy;
-        if (outside) radius /= 2;
-        return zdl::RayIndex(radius, angle);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const int64_t sliceWidth = kFineTurn / slices;
+  const int64_t ringWidth = (int64_t{std::max(zdl::HalfDiagonal(), 1)} * 1000) / rings;
+  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+    const int64_t dx = x - cx, dy = y - cy;
+    const int64_t v =
+        dx == 0 && dy == 0
+            ? 0
+            : zdl::Nearest(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 512000.0 /
+                           std::numbers::pi);
+    const int64_t angle = ((v + sliceWidth - 2 * ((v + kFineTurn) % sliceWidth)) / 1000) & 1023;
+    int64_t fine = zdl::Nearest(zdl::CentreDistance(x, y) * 1000.0);
+    fine += ringWidth - 2 * (fine % ringWidth);
+    int64_t radius = fine / 1000;
+    // A reflection that leaves the half-size box around the centre is pulled in once.
+    const bool outside = std::abs((radius * zdl::Cos(angle)) >> 9) > cx ||
+                         std::abs((radius * zdl::Sin(angle)) >> 9) > cy;
+    if (outside) radius /= 2;
+    return zdl::RayIndex(radius, angle);
+  });
 }
 
 }  // namespace

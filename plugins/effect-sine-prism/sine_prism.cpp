@@ -18,34 +18,35 @@ int32_t chooser[3], bounce[3];
 constexpr int64_t kBounceDivisors[] = {1200, 1000, 800};
 
 void StoreParams(const zdl::Params& p) {
-    const uint32_t color = static_cast<uint32_t>(p.Int(1));
-    chooser[0] = zdl::Red(color);
-    chooser[1] = zdl::Green(color);
-    chooser[2] = zdl::Blue(color);
-    for (int k = 0; k < 3; ++k) bounce[k] = p.Int(2 + k);
+  const uint32_t color = static_cast<uint32_t>(p.Int(1));
+  chooser[0] = zdl::Red(color);
+  chooser[1] = zdl::Green(color);
+  chooser[2] = zdl::Blue(color);
+  for (int k = 0; k < 3; ++k) bounce[k] = p.Int(2 + k);
 }
 
 // Output channel k from the three samples bounced by bounce[k]: a chooser up to 85
 // takes blue (with the rounding offset 11, 12 or 13), above 171 red, otherwise green.
 int32_t PrismChannel(int k, int32_t x, int32_t y, uint32_t own, int64_t sinX, int64_t sinY) {
-    int32_t red = 0, green = 0, blue = 0;
-    for (const int64_t divisor : kBounceDivisors) {
-        const uint32_t sample = zdl::SampleClamped(x + (bounce[k] * sinY) / divisor, y + (bounce[k] * sinX) / divisor);
-        red += zdl::Red(sample);
-        green += zdl::Green(sample);
-        blue += zdl::Blue(sample);
-    }
-    if (chooser[k] <= 85) return (((blue + 11 + k) >> 2) + zdl::Blue(own)) >> 1;
-    if (chooser[k] > 171) return ((red >> 2) + zdl::Red(own)) >> 1;
-    return ((green >> 2) + zdl::Green(own)) >> 1;
+  int32_t red = 0, green = 0, blue = 0;
+  for (const int64_t divisor : kBounceDivisors) {
+    const uint32_t sample =
+        zdl::SampleClamped(x + (bounce[k] * sinY) / divisor, y + (bounce[k] * sinX) / divisor);
+    red += zdl::Red(sample);
+    green += zdl::Green(sample);
+    blue += zdl::Blue(sample);
+  }
+  if (chooser[k] <= 85) return (((blue + 11 + k) >> 2) + zdl::Blue(own)) >> 1;
+  if (chooser[k] > 171) return ((red >> 2) + zdl::Red(own)) >> 1;
+  return ((green >> 2) + zdl::Green(own)) >> 1;
 }
 
 void Render() {
-    zdl::ForEachPixel([](int32_t x, int32_t y, uint32_t own) {
-        const int64_t sinX = zdl::Sin(x), sinY = zdl::Sin(y);
-        return zdl::Pack(PrismChannel(0, x, y, own, sinX, sinY), PrismChannel(1, x, y, own, sinX, sinY),
-                         PrismChannel(2, x, y, own, sinX, sinY));
-    });
+  zdl::ForEachPixel([](int32_t x, int32_t y, uint32_t own) {
+    const int64_t sinX = zdl::Sin(x), sinY = zdl::Sin(y);
+    return zdl::Pack(PrismChannel(0, x, y, own, sinX, sinY), PrismChannel(1, x, y, own, sinX, sinY),
+                     PrismChannel(2, x, y, own, sinX, sinY));
+  });
 }
 
 }  // namespace

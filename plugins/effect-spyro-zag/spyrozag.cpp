@@ -19,15 +19,15 @@ int32_t amplitude;
 void StoreParams(const zdl::Params& p) { amplitude = p.Int(1); }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    const int64_t modulus = (amplitude * 179) / 255 + 1;
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const zdl::Polar at = scan.At(x - cx, y - cy);
-        const int64_t k = std::abs(at.angle - 512);
-        return zdl::RayIndex(at.radius + (k * k) % modulus, at.angle);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  const int64_t modulus = (amplitude * 179) / 255 + 1;
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const zdl::Polar at = scan.At(x - cx, y - cy);
+    const int64_t k = std::abs(at.angle - 512);
+    return zdl::RayIndex(at.radius + (k * k) % modulus, at.angle);
+  });
 }
 
 }  // namespace

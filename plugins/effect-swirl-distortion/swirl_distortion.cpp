@@ -13,29 +13,32 @@ namespace {
 
 constexpr char kDescriptor[] =
     "Ver=2.00\rName=Swirl Distortion\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,2900\r"
-    "Par1=S,Wave 1,0,255,10\rPar2=S,Wave 2,0,255,5\rPar3=S,X Factor,1,255,20\rPar4=S,Y Factor,1,255,20\r";
+    "Par1=S,Wave 1,0,255,10\rPar2=S,Wave 2,0,255,5\rPar3=S,X Factor,1,255,20\rPar4=S,Y "
+    "Factor,1,255,20\r";
 
 int32_t wave1, wave2, xFactor, yFactor;
 
 void StoreParams(const zdl::Params& p) {
-    wave1 = p.Int(1);
-    wave2 = p.Int(2);
-    xFactor = p.Int(3);
-    yFactor = p.Int(4);
+  wave1 = p.Int(1);
+  wave2 = p.Int(2);
+  xFactor = p.Int(3);
+  yFactor = p.Int(4);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
-    const int64_t halfDiagonal = zdl::HalfDiagonal();
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const int64_t a = scan.At(x - cx, y - cy).angle;
-        const int64_t rho = zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
-        const int64_t s = zdl::Sin(wave1 * (1024 - a - rho)) - zdl::Sin((halfDiagonal - rho - a) * wave2);
-        const int64_t d = (std::abs(s) * w) / 640;
-        return zdl::ClampedIndex(x - d / xFactor, y - d / yFactor);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
+  const int64_t halfDiagonal = zdl::HalfDiagonal();
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const int64_t a = scan.At(x - cx, y - cy).angle;
+    const int64_t rho =
+        zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
+    const int64_t s =
+        zdl::Sin(wave1 * (1024 - a - rho)) - zdl::Sin((halfDiagonal - rho - a) * wave2);
+    const int64_t d = (std::abs(s) * w) / 640;
+    return zdl::ClampedIndex(x - d / xFactor, y - d / yFactor);
+  });
 }
 
 }  // namespace

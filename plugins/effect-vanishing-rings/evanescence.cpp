@@ -18,26 +18,29 @@ constexpr char kDescriptor[] =
 int32_t zoom, rings;
 
 void StoreParams(const zdl::Params& p) {
-    zoom = p.Int(1);
-    rings = p.Int(2);
+  zoom = p.Int(1);
+  rings = p.Int(2);
 }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int64_t cx = record.width >> 1, cy = record.height >> 1;
-    // Zoom magnifies as it grows: at 0 the rim samples about the rim, each step pulls
-    // the samples further in, and 30 has zoomed all the way into the centre pixel.
-    const int64_t reach = zdl::Nearest(std::sqrt(static_cast<double>(zdl::HalfDiagonal())) * (30 - zoom) / 30.0);
-    // The ring frequency is kept in single precision, as the effect always has.
-    const float frequency = static_cast<float>((rings + 1) / std::sqrt(static_cast<double>(record.width)));
-    zdl::PolarScan scan;
-    zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-        const double r = zdl::CentreDistance(x, y);
-        const zdl::Polar at = scan.At(x - cx, y - cy);
-        const int64_t ring = zdl::Nearest(frequency * std::sqrt(r));
-        const int64_t m = ring == 0 ? 0 : zdl::Nearest(static_cast<double>(reach * at.radius) * frequency) / ring;
-        return zdl::RayIndex(m, at.angle);
-    });
+  const EffectRecord& record = zdl::Record();
+  const int64_t cx = record.width >> 1, cy = record.height >> 1;
+  // Zoom magnifies as it grows: at 0 the rim samples about the rim, each step pulls
+  // the samples further in, and 30 has zoomed all the way into the centre pixel.
+  const int64_t reach =
+      zdl::Nearest(std::sqrt(static_cast<double>(zdl::HalfDiagonal())) * (30 - zoom) / 30.0);
+  // The ring frequency is kept in single precision, as the effect always has.
+  const float frequency =
+      static_cast<float>((rings + 1) / std::sqrt(static_cast<double>(record.width)));
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+    const double r = zdl::CentreDistance(x, y);
+    const zdl::Polar at = scan.At(x - cx, y - cy);
+    const int64_t ring = zdl::Nearest(frequency * std::sqrt(r));
+    const int64_t m =
+        ring == 0 ? 0 : zdl::Nearest(static_cast<double>(reach * at.radius) * frequency) / ring;
+    return zdl::RayIndex(m, at.angle);
+  });
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ int32_t key;
 void StoreParams(const zdl::Params& p) { key = p.Int(1); }
 
 void Render() {
-    const EffectRecord& record = zdl::Record();
-    const int32_t w = record.width, h = record.height;
-    zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) { return zdl::Source((x ^ key) % w, (y ^ key) % h); });
+  const EffectRecord& record = zdl::Record();
+  const int32_t w = record.width, h = record.height;
+  zdl::ForEachPixel(
+      [=](int32_t x, int32_t y, uint32_t) { return zdl::Source((x ^ key) % w, (y ^ key) % h); });
 }
 
 }  // namespace

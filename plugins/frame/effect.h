@@ -14,15 +14,15 @@ namespace zdl {
 enum class RecordExtent { ThroughPalette, ThroughThumbnail, ThroughServices };
 
 struct Effect {
-    const char* descriptor;                 // "Ver=...\rName=...\rPar1=..." text
-    void (*params)(const Params&) = nullptr;  // ZDL_PARAMS: keep and derive values
-    void (*run)() = nullptr;                // ZDL_RUN, after the record copy
-    // Any other command (ZDL_BEGIN, ZDL_BUTTON, ZDL_CLICK, ZDL_RESET, ZDL_END, unknown
-    // codes), after the record copy at ZDL_BEGIN when copy_at_begin is set.
-    void (*command)(int32_t command, void* data) = nullptr;
-    RecordExtent extent = RecordExtent::ThroughPalette;
-    bool copy_at_begin = false;  // so that `window` is known before the first run
-    bool copy_at_run = true;
+  const char* descriptor;                   // "Ver=...\rName=...\rPar1=..." text
+  void (*params)(const Params&) = nullptr;  // ZDL_PARAMS: keep and derive values
+  void (*run)() = nullptr;                  // ZDL_RUN, after the record copy
+  // Any other command (ZDL_BEGIN, ZDL_BUTTON, ZDL_CLICK, ZDL_RESET, ZDL_END, unknown
+  // codes), after the record copy at ZDL_BEGIN when copy_at_begin is set.
+  void (*command)(int32_t command, void* data) = nullptr;
+  RecordExtent extent = RecordExtent::ThroughPalette;
+  bool copy_at_begin = false;  // so that `window` is known before the first run
+  bool copy_at_run = true;
 };
 
 // Defined by each effect library:

@@ -15,22 +15,24 @@ namespace zdl {
 // give its end. Inline and without libm calls: the pixel loops round several values per
 // pixel. Inside the range the truncation and the difference are exact.
 inline int32_t Nearest(double v) {
-    if (v != v) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    int64_t floor = static_cast<int64_t>(v);
-    if (v < static_cast<double>(floor)) --floor;
-    const double rest = v - static_cast<double>(floor);
-    if (rest > 0.5 || (rest == 0.5 && (floor & 1) != 0)) ++floor;
-    return static_cast<int32_t>(floor);
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  int64_t floor = static_cast<int64_t>(v);
+  if (v < static_cast<double>(floor)) --floor;
+  const double rest = v - static_cast<double>(floor);
+  if (rest > 0.5 || (rest == 0.5 && (floor & 1) != 0)) ++floor;
+  return static_cast<int32_t>(floor);
 }
 
-constexpr int32_t Clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int32_t>(v); }
+constexpr int32_t Clamp255(int64_t v) {
+  return v < 0 ? 0 : v > 255 ? 255 : static_cast<int32_t>(v);
+}
 
 // Values 256 to 511 run back down from 255 to 0, like a reflection at the top.
 constexpr int32_t Fold(int64_t v) {
-    if (v & 256) v = 511 - (v & 511);
-    return static_cast<int32_t>(v & 255);
+  if (v & 256) v = 511 - (v & 511);
+  return static_cast<int32_t>(v & 255);
 }
 
 constexpr int32_t Red(uint32_t p) { return static_cast<int32_t>((p >> 16) & 0xFF); }
@@ -40,11 +42,12 @@ constexpr int32_t Blue(uint32_t p) { return static_cast<int32_t>(p & 0xFF); }
 // (r << 16) | (g << 8) | b as 32-bit words: with channels outside 0..255 the bits spill
 // into the neighbouring channels, which some effects rely on.
 constexpr uint32_t Pack(int64_t r, int64_t g, int64_t b) {
-    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+         static_cast<uint32_t>(b);
 }
 
 constexpr uint32_t PackClamped(int64_t r, int64_t g, int64_t b) {
-    return Pack(Clamp255(r), Clamp255(g), Clamp255(b));
+  return Pack(Clamp255(r), Clamp255(g), Clamp255(b));
 }
 
 // p mod q (sign of p), or 0 when q is 0: moduli derived from the image size reach 0 on
@@ -58,8 +61,8 @@ inline int32_t Cos(int64_t angle) { return Record().cos_table[angle & 1023]; }
 // Polar coordinates of an offset from the image centre: radius = nearest(|d|), angle =
 // nearest(atan2(dy, dx) * 512 / pi) in table steps (-512..512), 0 at the centre itself.
 struct Polar {
-    int32_t radius;
-    int32_t angle;
+  int32_t radius;
+  int32_t angle;
 };
 Polar ToPolar(int64_t dx, int64_t dy);
 

@@ -12,89 +12,89 @@
 namespace zdl {
 
 class PolarScan {
-public:
-    Polar At(int64_t dx, int64_t dy) {
-        if (tracking_ && dy == dy_ && dx == dx_ + 1 && Step(dx)) return at_;
-        return Restart(dx, dy);
+ public:
+  Polar At(int64_t dx, int64_t dy) {
+    if (tracking_ && dy == dy_ && dx == dx_ + 1 && Step(dx)) return at_;
+    return Restart(dx, dy);
+  }
+
+ private:
+  // Offsets at most this far from the centre keep n exact in a double and leave the
+  // rounding boundaries of the radius far from the square root's rounding error.
+  static constexpr int64_t kLimit = int64_t{1} << 20;
+  static constexpr int kMaxMoves = 4;
+
+  // A direction between two angle steps: cos and sin of (step ± 0.5) × pi / 512.
+  struct Boundary {
+    double cos, sin;
+    static Boundary Halfway(int64_t step, int64_t side);  // step -512..512
+  };
+
+  // Moves one column right in the same row; false when ToPolar has to decide.
+  bool Step(int64_t dx) {
+    if (dx >= kLimit) return false;
+    n_ += 2 * dx - 1;
+    dx_ = dx;
+    // nearest(sqrt(n)) = k exactly when k² - k < n <= k² + k; n >= 1 off the centre row.
+    int64_t k = at_.radius;
+    while (n_ > k * k + k) ++k;
+    while (n_ <= k * k - k) --k;
+    at_.radius = static_cast<int32_t>(k);
+    // The sign of cos(b) dy - sin(b) dx is the side of the boundary b the offset lies
+    // on. Within the margin (far beyond the rounding error of both computations) the
+    // side is left to ToPolar.
+    const double x = static_cast<double>(dx), y = static_cast<double>(dy_);
+    const double margin = ((x < 0 ? -x : x) + (y < 0 ? -y : y)) * 1e-9;
+    // Near the centre a column spans many steps: there ToPolar is quicker.
+    for (int moves = 0; moves <= kMaxMoves; ++moves) {
+      const double above = upper_.cos * y - upper_.sin * x;
+      if (above > -margin) {
+        if (above < margin || at_.angle == 512) return false;
+        ++at_.angle;
+        lower_ = upper_;
+        upper_ = Boundary::Halfway(at_.angle, 1);
+        continue;
+      }
+      const double below = lower_.cos * y - lower_.sin * x;
+      if (below < margin) {
+        if (below > -margin || at_.angle == -512) return false;
+        --at_.angle;
+        upper_ = lower_;
+        lower_ = Boundary::Halfway(at_.angle, -1);
+        continue;
+      }
+      return true;
     }
+    return false;
+  }
 
-private:
-    // Offsets at most this far from the centre keep n exact in a double and leave the
-    // rounding boundaries of the radius far from the square root's rounding error.
-    static constexpr int64_t kLimit = int64_t{1} << 20;
-    static constexpr int kMaxMoves = 4;
+  Polar Restart(int64_t dx, int64_t dy);
 
-    // A direction between two angle steps: cos and sin of (step ± 0.5) × pi / 512.
-    struct Boundary {
-        double cos, sin;
-        static Boundary Halfway(int64_t step, int64_t side);  // step -512..512
-    };
-
-    // Moves one column right in the same row; false when ToPolar has to decide.
-    bool Step(int64_t dx) {
-        if (dx >= kLimit) return false;
-        n_ += 2 * dx - 1;
-        dx_ = dx;
-        // nearest(sqrt(n)) = k exactly when k² - k < n <= k² + k; n >= 1 off the centre row.
-        int64_t k = at_.radius;
-        while (n_ > k * k + k) ++k;
-        while (n_ <= k * k - k) --k;
-        at_.radius = static_cast<int32_t>(k);
-        // The sign of cos(b) dy - sin(b) dx is the side of the boundary b the offset lies
-        // on. Within the margin (far beyond the rounding error of both computations) the
-        // side is left to ToPolar.
-        const double x = static_cast<double>(dx), y = static_cast<double>(dy_);
-        const double margin = ((x < 0 ? -x : x) + (y < 0 ? -y : y)) * 1e-9;
-        // Near the centre a column spans many steps: there ToPolar is quicker.
-        for (int moves = 0; moves <= kMaxMoves; ++moves) {
-            const double above = upper_.cos * y - upper_.sin * x;
-            if (above > -margin) {
-                if (above < margin || at_.angle == 512) return false;
-                ++at_.angle;
-                lower_ = upper_;
-                upper_ = Boundary::Halfway(at_.angle, 1);
-                continue;
-            }
-            const double below = lower_.cos * y - lower_.sin * x;
-            if (below < margin) {
-                if (below > -margin || at_.angle == -512) return false;
-                --at_.angle;
-                upper_ = lower_;
-                lower_ = Boundary::Halfway(at_.angle, -1);
-                continue;
-            }
-            return true;
-        }
-        return false;
-    }
-
-    Polar Restart(int64_t dx, int64_t dy);
-
-    bool tracking_ = false;  // the row is off the centre row and inside the limit
-    int64_t dx_ = 0, dy_ = 0, n_ = 0;  // the last offset and dx² + dy²
-    Polar at_{0, 0};
-    Boundary lower_{1.0, 0.0}, upper_{1.0, 0.0};  // about at_.angle
+  bool tracking_ = false;            // the row is off the centre row and inside the limit
+  int64_t dx_ = 0, dy_ = 0, n_ = 0;  // the last offset and dx² + dy²
+  Polar at_{0, 0};
+  Boundary lower_{1.0, 0.0}, upper_{1.0, 0.0};  // about at_.angle
 };
 
 // A value that depends on the polar coordinates alone, kept for the next pixel: in a row
 // neighbours often share their coordinates, and then compute(at) is not called again.
 template <typename T>
 class PolarMemo {
-public:
-    template <typename Compute>
-    T Get(const Polar& at, Compute&& compute) {
-        if (!known_ || at.radius != at_.radius || at.angle != at_.angle) {
-            value_ = compute(at);
-            at_ = at;
-            known_ = true;
-        }
-        return value_;
+ public:
+  template <typename Compute>
+  T Get(const Polar& at, Compute&& compute) {
+    if (!known_ || at.radius != at_.radius || at.angle != at_.angle) {
+      value_ = compute(at);
+      at_ = at;
+      known_ = true;
     }
+    return value_;
+  }
 
-private:
-    bool known_ = false;
-    Polar at_{0, 0};
-    T value_{};
+ private:
+  bool known_ = false;
+  Polar at_{0, 0};
+  T value_{};
 };
 
 // ForEachPixel for the effects whose colour depends on nothing but the polar coordinates
@@ -102,11 +102,12 @@ private:
 // once for each run of neighbours with equal coordinates.
 template <typename ColourFn>
 void ForEachPolarPixel(ColourFn&& colour) {
-    const EffectRecord& r = Record();
-    const int64_t cx = r.width >> 1, cy = r.height >> 1;
-    PolarScan scan;
-    PolarMemo<uint32_t> memo;
-    ForEachPixel([&](int32_t x, int32_t y, uint32_t) { return memo.Get(scan.At(x - cx, y - cy), colour); });
+  const EffectRecord& r = Record();
+  const int64_t cx = r.width >> 1, cy = r.height >> 1;
+  PolarScan scan;
+  PolarMemo<uint32_t> memo;
+  ForEachPixel(
+      [&](int32_t x, int32_t y, uint32_t) { return memo.Get(scan.At(x - cx, y - cy), colour); });
 }
 
 }  // namespace zdl

@@ -6,16 +6,18 @@
 namespace zdl {
 
 bool RowFinished(int32_t rows) {
-    if (Record().progress == 0) return true;
-    return Send(ZDLM_PROGRESS, ZDL_WPARAM(rows, 0), 0) == 0;
+  if (Record().progress == 0) return true;
+  return Send(ZDLM_PROGRESS, ZDL_WPARAM(rows, 0), 0) == 0;
 }
 
 Rows ProcessedRows() {
-    const EffectRecord& r = Record();
-    Rows rows{r.left < 0 ? 0 : r.left, r.top < 0 ? 0 : r.top, r.right >= r.width ? r.width - 1 : r.right,
-              r.bottom >= r.height ? r.height - 1 : r.bottom, false};
-    rows.empty = r.src == nullptr || r.dst == nullptr || r.width <= 0 || r.height <= 0 || rows.bottom < rows.top;
-    return rows;
+  const EffectRecord& r = Record();
+  Rows rows{r.left < 0 ? 0 : r.left, r.top < 0 ? 0 : r.top,
+            r.right >= r.width ? r.width - 1 : r.right,
+            r.bottom >= r.height ? r.height - 1 : r.bottom, false};
+  rows.empty = r.src == nullptr || r.dst == nullptr || r.width <= 0 || r.height <= 0 ||
+               rows.bottom < rows.top;
+  return rows;
 }
 
 }  // namespace zdl

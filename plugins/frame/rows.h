@@ -11,16 +11,16 @@ namespace zdl {
 
 // Source pixel word (flag byte included) at a position inside the image.
 inline uint32_t Source(int64_t x, int64_t y) {
-    const EffectRecord& r = Record();
-    return r.src[static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)];
+  const EffectRecord& r = Record();
+  return r.src[static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x)];
 }
 
 // Index of the source pixel at x held to 0..width-1 and y to 0..height-1.
 inline size_t ClampedIndex(int64_t x, int64_t y) {
-    const EffectRecord& r = Record();
-    x = x < 0 ? 0 : x >= r.width ? r.width - 1 : x;
-    y = y < 0 ? 0 : y >= r.height ? r.height - 1 : y;
-    return static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
+  const EffectRecord& r = Record();
+  x = x < 0 ? 0 : x >= r.width ? r.width - 1 : x;
+  y = y < 0 ? 0 : y >= r.height ? r.height - 1 : y;
+  return static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
 }
 
 // Source pixel word with x held to 0..width-1 and y to 0..height-1.
@@ -33,8 +33,8 @@ bool RowFinished(int32_t rows);
 // The processed rectangle: the record's, held inside the image. Empty (nothing to do)
 // when there are no pixels or no rows.
 struct Rows {
-    int32_t left, top, right, bottom;
-    bool empty;
+  int32_t left, top, right, bottom;
+  bool empty;
 };
 Rows ProcessedRows();
 
@@ -44,30 +44,30 @@ Rows ProcessedRows();
 // to stop, which ends the loop at once.
 template <typename PixelFn, typename ReportFn>
 bool ForEachPixelReporting(PixelFn&& fn, ReportFn&& reported) {
-    const EffectRecord& r = Record();
-    const Rows rows = ProcessedRows();
-    if (rows.empty) return true;
-    // Held in locals: a store to dst might alias the record for all the compiler knows.
-    const bool masked = r.masked != 0;
-    const size_t width = static_cast<size_t>(r.width);
-    for (int32_t y = rows.top; y <= rows.bottom; ++y) {
-        const size_t rowStart = static_cast<size_t>(y) * width;
-        const uint32_t* src = r.src + rowStart;
-        uint32_t* dst = r.dst + rowStart;
-        for (int32_t x = rows.left; x <= rows.right; ++x) {
-            const uint32_t source = src[x];
-            if (masked && (source & 0xFF000000u) == 0) continue;
-            dst[x] = (source & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, source)) & 0x00FFFFFFu);
-        }
-        if (!RowFinished(reported(y - rows.top + 1))) return false;
+  const EffectRecord& r = Record();
+  const Rows rows = ProcessedRows();
+  if (rows.empty) return true;
+  // Held in locals: a store to dst might alias the record for all the compiler knows.
+  const bool masked = r.masked != 0;
+  const size_t width = static_cast<size_t>(r.width);
+  for (int32_t y = rows.top; y <= rows.bottom; ++y) {
+    const size_t rowStart = static_cast<size_t>(y) * width;
+    const uint32_t* src = r.src + rowStart;
+    uint32_t* dst = r.dst + rowStart;
+    for (int32_t x = rows.left; x <= rows.right; ++x) {
+      const uint32_t source = src[x];
+      if (masked && (source & 0xFF000000u) == 0) continue;
+      dst[x] = (source & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, source)) & 0x00FFFFFFu);
     }
-    return true;
+    if (!RowFinished(reported(y - rows.top + 1))) return false;
+  }
+  return true;
 }
 
 // The common case: progress is the number of rows finished.
 template <typename PixelFn>
 void ForEachPixel(PixelFn&& fn) {
-    ForEachPixelReporting(fn, [](int32_t rows) { return rows; });
+  ForEachPixelReporting(fn, [](int32_t rows) { return rows; });
 }
 
 }  // namespace zdl

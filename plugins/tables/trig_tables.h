@@ -7,7 +7,8 @@
 namespace zdl {
 
 inline constexpr int kSineEntries = 1280;
-inline constexpr int kCosineOffset = 256;  // the cosine table is the sine table shifted a quarter turn
+inline constexpr int kCosineOffset =
+    256;  // the cosine table is the sine table shifted a quarter turn
 inline constexpr int kTangentEntries = 1024;
 
 const int32_t* SineTable();     // kSineEntries entries

@@ -107,13 +107,14 @@ const std::set<std::string> kDeliveredEffects = {
 };
 
 TEST(Deliverables, EffectFolderHoldsExactlyTheDeliveredEffects) {
-    ASSERT_EQ(kDeliveredEffects.size(), 94u);
-    const char* bin = std::getenv("TESSALINE_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(bin) / "Comps"))
-        if (entry.path().extension() == ".zdl") found.insert(entry.path().stem().string());
-    EXPECT_EQ(found, kDeliveredEffects);
+  ASSERT_EQ(kDeliveredEffects.size(), 94u);
+  const char* bin = std::getenv("TESSALINE_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  std::set<std::string> found;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(bin) / "Comps"))
+    if (entry.path().extension() == ".zdl") found.insert(entry.path().stem().string());
+  EXPECT_EQ(found, kDeliveredEffects);
 }
 
 }  // namespace

@@ -18,112 +18,140 @@ const zdl::Effect zdl::kEffect{.descriptor = "Ver=2.00\rName=Frame test\r"};
 namespace {
 
 TEST(FrameNumeric, NearestRoundsTiesToEven) {
-    const struct {
-        double v;
-        int32_t expected;
-    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},     {-0.5, 0},       {-1.5, -2},     {-2.5, -2},
-                 {2.4999, 2}, {2.5001, 3}, {-2.5001, -3}, {1e300, INT32_MAX}, {-1e300, INT32_MIN},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}, {2147483646.5, 2147483646}};
-    for (const auto& c : cases) EXPECT_EQ(zdl::Nearest(c.v), c.expected) << c.v;
+  const struct {
+    double v;
+    int32_t expected;
+  } cases[] = {{0.5, 0},
+               {1.5, 2},
+               {2.5, 2},
+               {-0.5, 0},
+               {-1.5, -2},
+               {-2.5, -2},
+               {2.4999, 2},
+               {2.5001, 3},
+               {-2.5001, -3},
+               {1e300, INT32_MAX},
+               {-1e300, INT32_MIN},
+               {std::numeric_limits<double>::quiet_NaN(), 0},
+               {2147483646.5, 2147483646}};
+  for (const auto& c : cases) EXPECT_EQ(zdl::Nearest(c.v), c.expected) << c.v;
 }
 
 TEST(FrameNumeric, ClampFoldAndPack) {
-    EXPECT_EQ(zdl::Clamp255(-1), 0);
-    EXPECT_EQ(zdl::Clamp255(256), 255);
-    EXPECT_EQ(zdl::Clamp255(17), 17);
-    const int32_t folds[][2] = {{0, 0}, {255, 255}, {256, 255}, {257, 254}, {511, 0}, {512, 0}, {767, 255}, {768, 255}};
-    for (const auto& f : folds) EXPECT_EQ(zdl::Fold(f[0]), f[1]) << f[0];
-    EXPECT_EQ(zdl::Pack(0x12, 0x34, 0x56), 0x123456u);
-    EXPECT_EQ(zdl::Pack(0, 0x1FF, 0), 0x01FF00u) << "an unclamped channel spills into the next";
-    EXPECT_EQ(zdl::PackClamped(300, -4, 128), 0xFF0080u);
-    EXPECT_EQ(-1 >> 9, -1);
-    EXPECT_EQ(-1 / 512, 0);
+  EXPECT_EQ(zdl::Clamp255(-1), 0);
+  EXPECT_EQ(zdl::Clamp255(256), 255);
+  EXPECT_EQ(zdl::Clamp255(17), 17);
+  const int32_t folds[][2] = {{0, 0},   {255, 255}, {256, 255}, {257, 254},
+                              {511, 0}, {512, 0},   {767, 255}, {768, 255}};
+  for (const auto& f : folds) EXPECT_EQ(zdl::Fold(f[0]), f[1]) << f[0];
+  EXPECT_EQ(zdl::Pack(0x12, 0x34, 0x56), 0x123456u);
+  EXPECT_EQ(zdl::Pack(0, 0x1FF, 0), 0x01FF00u) << "an unclamped channel spills into the next";
+  EXPECT_EQ(zdl::PackClamped(300, -4, 128), 0xFF0080u);
+  EXPECT_EQ(-1 >> 9, -1);
+  EXPECT_EQ(-1 / 512, 0);
 }
 
 TEST(FrameNumeric, RandomIsTheClassicGenerator) {
-    uint32_t state = 0;
-    for (int i = 0; i < 100; ++i) {
-        state = state * 1103515245u + 12345u;
-        ASSERT_EQ(zdl::Random(), int32_t((state >> 16) & 0x7FFF)) << i;
-    }
-    zdl::SeedRandom(0);
-    EXPECT_EQ(zdl::Random(), 0);  // (12345 >> 16) & 0x7FFF
+  uint32_t state = 0;
+  for (int i = 0; i < 100; ++i) {
+    state = state * 1103515245u + 12345u;
+    ASSERT_EQ(zdl::Random(), int32_t((state >> 16) & 0x7FFF)) << i;
+  }
+  zdl::SeedRandom(0);
+  EXPECT_EQ(zdl::Random(), 0);  // (12345 >> 16) & 0x7FFF
 }
 
 // A block with one value of each kind, laid out as the host packs it.
 class Block {
-public:
-    Block& Int(int32_t v) { return Bytes(&v, 4); }
-    Block& Real(double v) { return Bytes(&v, 8); }
-    const unsigned char* data() const { return bytes_.data(); }
+ public:
+  Block& Int(int32_t v) { return Bytes(&v, 4); }
+  Block& Real(double v) { return Bytes(&v, 8); }
+  const unsigned char* data() const { return bytes_.data(); }
 
-private:
-    Block& Bytes(const void* p, size_t n) {
-        std::memcpy(bytes_.data() + used_, p, n);
-        used_ += n;
-        return *this;
-    }
-    std::vector<unsigned char> bytes_ = std::vector<unsigned char>(97, 0);
-    size_t used_ = 0;
+ private:
+  Block& Bytes(const void* p, size_t n) {
+    std::memcpy(bytes_.data() + used_, p, n);
+    used_ += n;
+    return *this;
+  }
+  std::vector<unsigned char> bytes_ = std::vector<unsigned char>(97, 0);
+  size_t used_ = 0;
 };
 
 TEST(FrameParams, UnpacksInOrderAndClampsToDeclaredRanges) {
-    const char* descriptor =
-        "Ver=2.00\rPar1=S,Amount,-10,20,5\rPar2=F,Scale,2,0.1,-1.5,2.5,1.0\rPar3=B,Press\r"
-        "Par4=T,Some,text\rPar5=C2,Flag,1\rPar6=L,Mode,3,A,B,C,2\rPar7=O,Tint,0x102030\r"
-        "Par8=P,Spot,3,4\rPar9=I,Count,1,9,4Par10=G,Other,1";
-    const struct {
-        Block block;
-        int32_t s;
-        double f;
-        int32_t c, l, o, p, i, g;
-    } cases[] = {
-        {Block().Int(7).Real(0.25).Int(1).Int(3).Int(0x00ABCDEF).Int(0x00040003).Int(9).Int(2), 7, 0.25, 1, 3,
-         0xABCDEF, 0x40003, 9, 2},
-        {Block().Int(-11).Real(-2.0).Int(-1).Int(0).Int(int32_t(0xFF123456)).Int(-1).Int(0).Int(5), -10, -1.5, 0, 1,
-         0x123456, -1, 1, 5},
-        {Block().Int(21).Real(std::numeric_limits<double>::infinity()).Int(2).Int(4).Int(0).Int(0).Int(10).Int(1), 20,
-         2.5, 1, 3, 0, 0, 9, 1},
-        {Block().Int(0).Real(std::numeric_limits<double>::quiet_NaN()).Int(0).Int(1).Int(0).Int(0).Int(1).Int(1), 0,
-         -1.5, 0, 1, 0, 0, 1, 1},
-    };
-    for (const auto& c : cases) {
-        const zdl::Params p = zdl::Params::Decode(descriptor, c.block.data());
-        EXPECT_EQ(p.Int(1), c.s);
-        EXPECT_EQ(p.Float(2), c.f);
-        EXPECT_EQ(p.Int(3), 0);
-        EXPECT_EQ(p.Int(4), 0);
-        EXPECT_EQ(p.Int(5), c.c);
-        EXPECT_EQ(p.Int(6), c.l);
-        EXPECT_EQ(p.Int(7), c.o);
-        EXPECT_EQ(p.Int(8), c.p);
-        EXPECT_EQ(p.Int(9), c.i);
-        EXPECT_EQ(p.Int(10), c.g);
-        EXPECT_EQ(p.Int(0), 0);
-        EXPECT_EQ(p.Int(13), 0);
-    }
+  const char* descriptor =
+      "Ver=2.00\rPar1=S,Amount,-10,20,5\rPar2=F,Scale,2,0.1,-1.5,2.5,1.0\rPar3=B,Press\r"
+      "Par4=T,Some,text\rPar5=C2,Flag,1\rPar6=L,Mode,3,A,B,C,2\rPar7=O,Tint,0x102030\r"
+      "Par8=P,Spot,3,4\rPar9=I,Count,1,9,4Par10=G,Other,1";
+  const struct {
+    Block block;
+    int32_t s;
+    double f;
+    int32_t c, l, o, p, i, g;
+  } cases[] = {
+      {Block().Int(7).Real(0.25).Int(1).Int(3).Int(0x00ABCDEF).Int(0x00040003).Int(9).Int(2), 7,
+       0.25, 1, 3, 0xABCDEF, 0x40003, 9, 2},
+      {Block().Int(-11).Real(-2.0).Int(-1).Int(0).Int(int32_t(0xFF123456)).Int(-1).Int(0).Int(5),
+       -10, -1.5, 0, 1, 0x123456, -1, 1, 5},
+      {Block()
+           .Int(21)
+           .Real(std::numeric_limits<double>::infinity())
+           .Int(2)
+           .Int(4)
+           .Int(0)
+           .Int(0)
+           .Int(10)
+           .Int(1),
+       20, 2.5, 1, 3, 0, 0, 9, 1},
+      {Block()
+           .Int(0)
+           .Real(std::numeric_limits<double>::quiet_NaN())
+           .Int(0)
+           .Int(1)
+           .Int(0)
+           .Int(0)
+           .Int(1)
+           .Int(1),
+       0, -1.5, 0, 1, 0, 0, 1, 1},
+  };
+  for (const auto& c : cases) {
+    const zdl::Params p = zdl::Params::Decode(descriptor, c.block.data());
+    EXPECT_EQ(p.Int(1), c.s);
+    EXPECT_EQ(p.Float(2), c.f);
+    EXPECT_EQ(p.Int(3), 0);
+    EXPECT_EQ(p.Int(4), 0);
+    EXPECT_EQ(p.Int(5), c.c);
+    EXPECT_EQ(p.Int(6), c.l);
+    EXPECT_EQ(p.Int(7), c.o);
+    EXPECT_EQ(p.Int(8), c.p);
+    EXPECT_EQ(p.Int(9), c.i);
+    EXPECT_EQ(p.Int(10), c.g);
+    EXPECT_EQ(p.Int(0), 0);
+    EXPECT_EQ(p.Int(13), 0);
+  }
 }
 
 TEST(FrameParams, StopsAtShortEntryAndSkipsMalformedOnes) {
-    const char* descriptor = "Par1=S,A,0,9,1\rPar2=L,Bad,x,A,1\rPar3=S,B,0,9,1\rPar4=\rPar5=S,C,0,9,1";
-    const zdl::Params p = zdl::Params::Decode(descriptor, Block().Int(4).Int(8).Int(6).data());
-    EXPECT_EQ(p.Int(1), 4);
-    EXPECT_EQ(p.Int(2), 0) << "a list without a count has no value";
-    EXPECT_EQ(p.Int(3), 8);
-    EXPECT_EQ(p.Int(5), 0) << "entries after a short one are not read";
+  const char* descriptor =
+      "Par1=S,A,0,9,1\rPar2=L,Bad,x,A,1\rPar3=S,B,0,9,1\rPar4=\rPar5=S,C,0,9,1";
+  const zdl::Params p = zdl::Params::Decode(descriptor, Block().Int(4).Int(8).Int(6).data());
+  EXPECT_EQ(p.Int(1), 4);
+  EXPECT_EQ(p.Int(2), 0) << "a list without a count has no value";
+  EXPECT_EQ(p.Int(3), 8);
+  EXPECT_EQ(p.Int(5), 0) << "entries after a short one are not read";
 }
 
 // Rounding to nearest with ties to even is what the floating-point unit does by default.
 TEST(FrameNumeric, NearestAgreesWithTheFpuRounding) {
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> wide(-2147483000.0, 2147483000.0), narrow(-600.0, 600.0);
-    std::uniform_int_distribution<int32_t> integer(-1000000, 1000000);
-    for (int i = 0; i < 200000; ++i) {
-        const double v = i % 3 == 0 ? wide(rng) : i % 3 == 1 ? narrow(rng) : integer(rng) + 0.5;
-        for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
-            ASSERT_EQ(zdl::Nearest(w), int32_t(std::nearbyint(w))) << std::hexfloat << w;
-        }
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> wide(-2147483000.0, 2147483000.0), narrow(-600.0, 600.0);
+  std::uniform_int_distribution<int32_t> integer(-1000000, 1000000);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = i % 3 == 0 ? wide(rng) : i % 3 == 1 ? narrow(rng) : integer(rng) + 0.5;
+    for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+      ASSERT_EQ(zdl::Nearest(w), int32_t(std::nearbyint(w))) << std::hexfloat << w;
     }
+  }
 }
 
 // The scan must give ToPolar's values whatever order the offsets come in: rows of a
@@ -131,45 +159,45 @@ TEST(FrameNumeric, NearestAgreesWithTheFpuRounding) {
 // pixels come close to the boundaries between them, rows across the tracking limit, and
 // random jumps.
 TEST(FramePolarScan, GivesToPolarsValuesInAnyOrder) {
-    auto expectRow = [](zdl::PolarScan& scan, int64_t y, int64_t from, int64_t to) {
-        for (int64_t x = from; x <= to; ++x) {
-            const zdl::Polar expected = zdl::ToPolar(x, y), got = scan.At(x, y);
-            ASSERT_EQ(got.radius, expected.radius) << "(" << x << ", " << y << ")";
-            ASSERT_EQ(got.angle, expected.angle) << "(" << x << ", " << y << ")";
-        }
-    };
-    zdl::PolarScan scan;
-    for (int64_t y = -600; y <= 600; ++y) expectRow(scan, y, -1000, 1000);
-    std::mt19937_64 rng(11);
-    std::uniform_int_distribution<int64_t> far(-900000, 900000);
-    for (int row = 0; row < 300; ++row) {
-        const int64_t y = far(rng), x = far(rng);
-        expectRow(scan, y, x, x + 3000);
+  auto expectRow = [](zdl::PolarScan& scan, int64_t y, int64_t from, int64_t to) {
+    for (int64_t x = from; x <= to; ++x) {
+      const zdl::Polar expected = zdl::ToPolar(x, y), got = scan.At(x, y);
+      ASSERT_EQ(got.radius, expected.radius) << "(" << x << ", " << y << ")";
+      ASSERT_EQ(got.angle, expected.angle) << "(" << x << ", " << y << ")";
     }
-    const int64_t limit = int64_t{1} << 20;
-    expectRow(scan, 3, limit - 5, limit + 5);
-    expectRow(scan, -limit - 2, -10, 10);
-    for (int i = 0; i < 100000; ++i) {
-        const int64_t x = far(rng) % 50, y = far(rng) % 3;
-        expectRow(scan, y, x, x + int64_t(i % 2));
-    }
+  };
+  zdl::PolarScan scan;
+  for (int64_t y = -600; y <= 600; ++y) expectRow(scan, y, -1000, 1000);
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int64_t> far(-900000, 900000);
+  for (int row = 0; row < 300; ++row) {
+    const int64_t y = far(rng), x = far(rng);
+    expectRow(scan, y, x, x + 3000);
+  }
+  const int64_t limit = int64_t{1} << 20;
+  expectRow(scan, 3, limit - 5, limit + 5);
+  expectRow(scan, -limit - 2, -10, 10);
+  for (int i = 0; i < 100000; ++i) {
+    const int64_t x = far(rng) % 50, y = far(rng) % 3;
+    expectRow(scan, y, x, x + int64_t(i % 2));
+  }
 }
 
 // A kept value is reused only for the same coordinates as the last ones, and the very
 // first pixel is computed whatever its coordinates, the centre's included.
 TEST(FramePolarMemo, ComputesOncePerRunOfEqualCoordinates) {
-    zdl::PolarMemo<int32_t> memo;
-    int computed = 0;
-    auto value = [&](const zdl::Polar& at) {
-        ++computed;
-        return at.radius * 1000 + at.angle;
-    };
-    const zdl::Polar sequence[] = {{0, 0}, {0, 0}, {1, 2}, {1, 2}, {1, 3}, {2, 3}, {1, 2}, {1, 2}};
-    const int expectedComputations[] = {1, 1, 2, 2, 3, 4, 5, 5};
-    for (size_t i = 0; i < std::size(sequence); ++i) {
-        EXPECT_EQ(memo.Get(sequence[i], value), sequence[i].radius * 1000 + sequence[i].angle) << i;
-        EXPECT_EQ(computed, expectedComputations[i]) << i;
-    }
+  zdl::PolarMemo<int32_t> memo;
+  int computed = 0;
+  auto value = [&](const zdl::Polar& at) {
+    ++computed;
+    return at.radius * 1000 + at.angle;
+  };
+  const zdl::Polar sequence[] = {{0, 0}, {0, 0}, {1, 2}, {1, 2}, {1, 3}, {2, 3}, {1, 2}, {1, 2}};
+  const int expectedComputations[] = {1, 1, 2, 2, 3, 4, 5, 5};
+  for (size_t i = 0; i < std::size(sequence); ++i) {
+    EXPECT_EQ(memo.Get(sequence[i], value), sequence[i].radius * 1000 + sequence[i].angle) << i;
+    EXPECT_EQ(computed, expectedComputations[i]) << i;
+  }
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
 // What the headers say about the first video stream.
 struct VideoStream {
-  int number = -1;             // position among the streams; -1 when there is no video
-  uint32_t length = 0;         // frames
-  std::vector<uint8_t> format; // the stream format: a DIB header and its colour table
+  int number = -1;              // position among the streams; -1 when there is no video
+  uint32_t length = 0;          // frames
+  std::vector<uint8_t> format;  // the stream format: a DIB header and its colour table
   int64_t fileEnd = 0;
 
   uint32_t Compression() const { return GetLE32(format.data() + 16); }
@@ -66,7 +66,8 @@ VideoStream ReadHeaders(TStream* stream) {
           stream->ReadBuffer(format.data(), static_cast<int64_t>(format.size()));
         }
       }
-      if (isVideo && format.size() >= kInfoHeaderSize && GetLE32(format.data()) >= kInfoHeaderSize) {
+      if (isVideo && format.size() >= kInfoHeaderSize &&
+          GetLE32(format.data()) >= kInfoHeaderSize) {
         video.number = number;
         video.length = GetLE32(header + 32);
         video.format = std::move(format);
@@ -80,14 +81,16 @@ VideoStream ReadHeaders(TStream* stream) {
 
 // Positions and sizes of the stream's frame chunks in every movie list of the file, the
 // extension parts of large files included.
-std::vector<std::pair<int64_t, int64_t>> FindFrames(TStream* stream, const VideoStream& video, int64_t start) {
+std::vector<std::pair<int64_t, int64_t>> FindFrames(TStream* stream, const VideoStream& video,
+                                                    int64_t start) {
   const char digits[3] = {char('0' + video.number / 10 % 10), char('0' + video.number % 10), 0};
   const uint32_t prefix = uint32_t(uint8_t(digits[0])) | uint32_t(uint8_t(digits[1])) << 8;
   std::vector<std::pair<int64_t, int64_t>> frames;
   // "rec " lists may nest as deep as a hostile file likes: the walk keeps the ends of the
   // enclosing lists in a vector instead of on the call stack.
   auto walk = [&](const RiffChunk& movi) {
-    std::vector<std::pair<int64_t, int64_t>> resume;  // (next chunk, list end) of the enclosing lists
+    std::vector<std::pair<int64_t, int64_t>>
+        resume;  // (next chunk, list end) of the enclosing lists
     int64_t at = movi.data, end = movi.end;
     for (;;) {
       if (end - at < 8) {
@@ -102,7 +105,8 @@ std::vector<std::pair<int64_t, int64_t>> FindFrames(TStream* stream, const Video
         resume.emplace_back(at, end);
         at = c.data;
         end = c.end;
-      } else if ((c.id & 0xFFFF) == prefix && ((c.id >> 16) == ('d' | 'b' << 8) || (c.id >> 16) == ('d' | 'c' << 8))) {
+      } else if ((c.id & 0xFFFF) == prefix &&
+                 ((c.id >> 16) == ('d' | 'b' << 8) || (c.id >> 16) == ('d' | 'c' << 8))) {
         frames.emplace_back(c.data, c.end - c.data);
       }
     }
@@ -132,7 +136,8 @@ class AVIFile : public GFXFile {
       if (answer == 1) {
         const uint8_t* f = video.format.data();
         desc->width = static_cast<int32_t>(GetLE32(f + 4));
-        desc->height = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{static_cast<int32_t>(GetLE32(f + 8))}), INT32_MAX));
+        desc->height = static_cast<int32_t>(
+            std::min<int64_t>(std::abs(int64_t{static_cast<int32_t>(GetLE32(f + 8))}), INT32_MAX));
         desc->colour = true;
         desc->bitsPerPixel = static_cast<uint8_t>(GetLE16(f + 14));
         desc->indexed = GetLE16(f + 14) <= 8;
@@ -142,11 +147,13 @@ class AVIFile : public GFXFile {
     }
   }
 
-  bool LoadStream(Buffer& image, TStream* stream, int imageNumber, GFXtra32*, GFXFileDesc*) override {
+  bool LoadStream(Buffer& image, TStream* stream, int imageNumber, GFXtra32*,
+                  GFXFileDesc*) override {
     const int64_t start = stream->Position();
     const VideoStream video = ReadHeaders(stream);
     if (video.number < 0 || !(video.Mjpeg() || video.Dib())) throw EInvalidImage();
-    if (imageNumber < 0 || static_cast<uint32_t>(imageNumber) >= video.length) throw EInvalidImage();
+    if (imageNumber < 0 || static_cast<uint32_t>(imageNumber) >= video.length)
+      throw EInvalidImage();
     const auto frames = FindFrames(stream, video, start);
     if (static_cast<size_t>(imageNumber) >= frames.size()) throw EInvalidImage();
     // An empty chunk repeats the frame before it.
@@ -164,7 +171,9 @@ class AVIFile : public GFXFile {
   }
 
   // Video files are read only: refusing beats reporting a save that wrote nothing.
-  bool SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) override { throw EInvalidImage(); }
+  bool SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) override {
+    throw EInvalidImage();
+  }
 };
 
 }  // namespace

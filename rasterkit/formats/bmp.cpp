@@ -42,10 +42,14 @@ struct DibHeader {
       case kNone:
         return bits == 1 || bits == 4 || bits == 8 || bits == 24 ||
                ((bits == 16 || bits == 32) && entrySize == 4);
-      case kRle8: return bits == 8;
-      case kRle4: return bits == 4;
-      case kBitFields: return bits == 16 || bits == 32;
-      default: return false;
+      case kRle8:
+        return bits == 8;
+      case kRle4:
+        return bits == 4;
+      case kBitFields:
+        return bits == 16 || bits == 32;
+      default:
+        return false;
     }
   }
   // Palette entries the pixel values can address (0 above 8 bits).
@@ -107,7 +111,8 @@ class MaskConverter32 {
   void Convert(const uint8_t* src, uint32_t* dst, int64_t n) const {
     for (int64_t i = 0; i < n; ++i) {
       const uint32_t v = GetLE32(src + 4 * i);
-      dst[i] = Channel(channel_[0], v) << 16 | Channel(channel_[1], v) << 8 | Channel(channel_[2], v);
+      dst[i] =
+          Channel(channel_[0], v) << 16 | Channel(channel_[1], v) << 8 | Channel(channel_[2], v);
     }
   }
 
@@ -150,8 +155,8 @@ std::array<uint32_t, 256> BuildTable(const DibHeader& h, std::span<const uint8_t
   return table;
 }
 
-bool DecodeUncompressed(const DibHeader& h, const std::array<uint32_t, 256>& table,
-                        TStream* stream, Buffer& image) {
+bool DecodeUncompressed(const DibHeader& h, const std::array<uint32_t, 256>& table, TStream* stream,
+                        Buffer& image) {
   const int64_t w = h.width, rowsInFile = std::abs(h.height);
   const bool topDown = h.height < 0;
   const int64_t rowBytes = RowBytes(w, h.bits);
@@ -163,8 +168,10 @@ bool DecodeUncompressed(const DibHeader& h, const std::array<uint32_t, 256>& tab
   const int32_t rows = sink.Rows();
   if (!topDown) stream->Seek((rowsInFile - rows) * rowBytes, SeekOrigin::Current);
 
-  const bool plain16 = h.bits == 16 && (h.compression == kNone || h.masks == std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F});
-  const bool plain32 = h.bits == 32 && (h.compression == kNone || h.masks == std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF});
+  const bool plain16 = h.bits == 16 && (h.compression == kNone ||
+                                        h.masks == std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F});
+  const bool plain32 = h.bits == 32 && (h.compression == kNone ||
+                                        h.masks == std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF});
   uint32_t masks16[3] = {h.masks[0] & 0xFFFF, h.masks[1] & 0xFFFF, h.masks[2] & 0xFFFF};
   uint32_t fields16[3] = {};
   if (h.bits == 16 && !plain16) Colconv::RGB16PrepareMask(masks16, fields16);
@@ -188,15 +195,20 @@ bool DecodeUncompressed(const DibHeader& h, const std::array<uint32_t, 256>& tab
         Colconv::SetHBytes(raw.data(), indices.data(), n);
         Colconv::LUTsd(indices.data(), pixels.data(), n, table.data());
         break;
-      case 8: Colconv::LUTsd(raw.data(), pixels.data(), n, table.data()); break;
+      case 8:
+        Colconv::LUTsd(raw.data(), pixels.data(), n, table.data());
+        break;
       case 16:
         if (plain16) {
           Colconv::RGB15RGB32s(reinterpret_cast<const uint16_t*>(raw.data()), pixels.data(), n);
         } else {
-          Colconv::RGB16RGB32s(reinterpret_cast<const uint16_t*>(raw.data()), pixels.data(), n, fields16);
+          Colconv::RGB16RGB32s(reinterpret_cast<const uint16_t*>(raw.data()), pixels.data(), n,
+                               fields16);
         }
         break;
-      case 24: RGB24RGB32s(raw.data(), pixels.data(), n); break;
+      case 24:
+        RGB24RGB32s(raw.data(), pixels.data(), n);
+        break;
       default:
         if (plain32) {
           RGB32RGB32s(reinterpret_cast<const uint32_t*>(raw.data()), pixels.data(), n);
@@ -214,7 +226,8 @@ bool DecodeUncompressed(const DibHeader& h, const std::array<uint32_t, 256>& tab
 // Run-length decoding of RLE8 and RLE4 bitmaps (bottom to top) into index rows.
 class RleDecoder {
  public:
-  RleDecoder(const DibHeader& h, const std::array<uint32_t, 256>& table, TStream* stream, Buffer& image)
+  RleDecoder(const DibHeader& h, const std::array<uint32_t, 256>& table, TStream* stream,
+             Buffer& image)
       : nibbles_(h.compression == kRle4),
         width_(static_cast<int32_t>(h.width)),
         height_(static_cast<int32_t>(h.height)),
@@ -417,8 +430,8 @@ class BMPFile : public GFXFile {
     return BitmapFromStream(image, block, stream, desc);
   }
 
-  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream,
-                  GFXSaveParams* params, GFXtra32*) override;
+  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream, GFXSaveParams* params,
+                  GFXtra32*) override;
 
  private:
   // Reads the info header that follows the file header, its bit-field masks and, when
@@ -449,7 +462,8 @@ class BMPFile : public GFXFile {
     if (dataOffset == 0) return block;
 
     const DibHeader h = ParseHeader(block);
-    const int64_t paletteStart = kFileHeaderSize + std::max<int64_t>(size, static_cast<int64_t>(block.size()));
+    const int64_t paletteStart =
+        kFileHeaderSize + std::max<int64_t>(size, static_cast<int64_t>(block.size()));
     if (paletteStart > dataOffset) throw EInvalidImage();
     const int64_t room = (dataOffset - paletteStart) / h.entrySize;
     const int64_t entries = std::min<int64_t>(h.PaletteEntries(), room);
@@ -472,7 +486,9 @@ bool BMPFile::SaveStream(Buffer& image, const IndexImage* indices, TStream* stre
   const bool rle = OutputNameEndsWith(stream, ".RLE");
   const uint32_t compression = rle && bits == 8 ? kRle8 : rle && bits == 4 ? kRle4 : kNone;
   const uint32_t colours =
-      bits <= 8 ? std::clamp<uint32_t>(params->colours > 0 ? params->colours : 1u << bits, 1, 1u << bits) : 0;
+      bits <= 8
+          ? std::clamp<uint32_t>(params->colours > 0 ? params->colours : 1u << bits, 1, 1u << bits)
+          : 0;
   const uint32_t dataOffset = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
   const int64_t rowBytes = RowBytes(w, bits);
 
@@ -514,10 +530,18 @@ bool BMPFile::SaveStream(Buffer& image, const IndexImage* indices, TStream* stre
     } else {
       out.assign(static_cast<size_t>(rowBytes), 0);
       switch (bits) {
-        case 1: Colconv::GetBitsb(indices->Row(y), out.data(), w, 1); break;
-        case 4: Colconv::GetHBytes(indices->Row(y), out.data(), w); break;
-        case 8: std::memcpy(out.data(), indices->Row(y), static_cast<size_t>(w)); break;
-        default: RGB32RGB24s(image.Row(image.top + y), out.data(), w); break;
+        case 1:
+          Colconv::GetBitsb(indices->Row(y), out.data(), w, 1);
+          break;
+        case 4:
+          Colconv::GetHBytes(indices->Row(y), out.data(), w);
+          break;
+        case 8:
+          std::memcpy(out.data(), indices->Row(y), static_cast<size_t>(w));
+          break;
+        default:
+          RGB32RGB24s(image.Row(image.top + y), out.data(), w);
+          break;
       }
     }
     stream->WriteBuffer(out.data(), static_cast<int64_t>(out.size()));

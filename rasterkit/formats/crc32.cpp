@@ -33,7 +33,8 @@ constexpr size_t kAdlerBlock = 5552;
 uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, size_t length) {
   uint32_t c = ~crc;
   for (; length >= 8; length -= 8, bytes += 8) {
-    uint32_t lo = c ^ (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    uint32_t lo =
+        c ^ (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
     c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
         kCrc[4][lo >> 24] ^ kCrc[3][bytes[4]] ^ kCrc[2][bytes[5]] ^ kCrc[1][bytes[6]] ^
         kCrc[0][bytes[7]];
@@ -49,12 +50,19 @@ uint32_t Adler32Update(uint32_t adler, const uint8_t* bytes, size_t length) {
     size_t n = length < kAdlerBlock ? length : kAdlerBlock;
     length -= n;
     for (; n >= 4; n -= 4, bytes += 4) {
-      s1 += bytes[0]; s2 += s1;
-      s1 += bytes[1]; s2 += s1;
-      s1 += bytes[2]; s2 += s1;
-      s1 += bytes[3]; s2 += s1;
+      s1 += bytes[0];
+      s2 += s1;
+      s1 += bytes[1];
+      s2 += s1;
+      s1 += bytes[2];
+      s2 += s1;
+      s1 += bytes[3];
+      s2 += s1;
     }
-    while (n-- > 0) { s1 += *bytes++; s2 += s1; }
+    while (n-- > 0) {
+      s1 += *bytes++;
+      s2 += s1;
+    }
     s1 %= kAdlerBase;
     s2 %= kAdlerBase;
   }

@@ -52,7 +52,8 @@ struct LengthCodes {
   uint8_t code[kMaxMatch + 1] = {};
   constexpr LengthCodes() {
     for (int c = 0; c < kLengthCodes; ++c)
-      for (int len = kLengthBase[c]; len < kLengthBase[c] + (1 << kLengthExtra[c]) && len <= kMaxMatch; ++len)
+      for (int len = kLengthBase[c];
+           len < kLengthBase[c] + (1 << kLengthExtra[c]) && len <= kMaxMatch; ++len)
         code[len] = static_cast<uint8_t>(c);
   }
 };
@@ -76,7 +77,9 @@ void BuildCodeLengths(const uint32_t* counts, int n, unsigned limit, uint8_t* le
     uint64_t freq;
     int symbol;
     int node;
-    bool operator<(const Entry& o) const { return freq != o.freq ? freq > o.freq : symbol < o.symbol; }
+    bool operator<(const Entry& o) const {
+      return freq != o.freq ? freq > o.freq : symbol < o.symbol;
+    }
   };
   Entry heap[kLiteralSymbols];
   int parent[2 * kLiteralSymbols];
@@ -152,17 +155,19 @@ void AssignCodes(const uint8_t* lengths, int n, uint16_t* codes) {
 struct Deflater::Tables {
   // Bytes past the buffer let the match comparison load whole words at its end.
   uint8_t window[kBufferSize + 16];
-  uint16_t head[1 << kHashBits];  // newest position by the hash of its first three bytes
-  uint16_t link[kWindowSize];     // previous position with the same hash, by position
-  uint8_t literal[kSymbolCapacity];     // a literal byte, or a match length - 3
-  uint16_t distance[kSymbolCapacity];   // 0 for a literal
+  uint16_t head[1 << kHashBits];       // newest position by the hash of its first three bytes
+  uint16_t link[kWindowSize];          // previous position with the same hash, by position
+  uint8_t literal[kSymbolCapacity];    // a literal byte, or a match length - 3
+  uint16_t distance[kSymbolCapacity];  // 0 for a literal
   uint32_t literalCounts[kLiteralSymbols];
   uint32_t distanceCounts[kDistanceCodes];
   uint8_t output[kOutputSize];
 };
 
 Deflater::Deflater(DeflateSink& sink, Content content)
-    : sink_(sink), t_(new Tables), shortestKept_(content == Content::kFilteredRows ? kFilteredShortest : kMinMatch) {
+    : sink_(sink),
+      t_(new Tables),
+      shortestKept_(content == Content::kFilteredRows ? kFilteredShortest : kMinMatch) {
   std::fill_n(t_->window, kBufferSize + 16, uint8_t{0});
   std::fill_n(t_->head, 1 << kHashBits, kNone);
   std::fill_n(t_->link, kWindowSize, kNone);
@@ -204,14 +209,17 @@ void Deflater::Slide() {
   std::memmove(t_->window, t_->window + kWindowSize, kWindowSize);
   current_ -= kWindowSize;
   matchStart_ -= kWindowSize;
-  for (uint16_t& h : t_->head) h = static_cast<uint16_t>(h >= kWindowSize ? h - kWindowSize : kNone);
-  for (uint16_t& l : t_->link) l = static_cast<uint16_t>(l >= kWindowSize ? l - kWindowSize : kNone);
+  for (uint16_t& h : t_->head)
+    h = static_cast<uint16_t>(h >= kWindowSize ? h - kWindowSize : kNone);
+  for (uint16_t& l : t_->link)
+    l = static_cast<uint16_t>(l >= kWindowSize ? l - kWindowSize : kNone);
 }
 
 // Enters pos under the hash of its first three bytes; returns the previous entry.
 inline uint16_t Deflater::Insert(int32_t pos) {
   const uint8_t* w = t_->window + pos;
-  const uint32_t key = (w[0] | w[1] << 8 | static_cast<uint32_t>(w[2]) << 16) * 0x9E3779B1u >> (32 - kHashBits);
+  const uint32_t key =
+      (w[0] | w[1] << 8 | static_cast<uint32_t>(w[2]) << 16) * 0x9E3779B1u >> (32 - kHashBits);
   const uint16_t previous = t_->head[key];
   t_->link[pos & kWindowMask] = previous;
   t_->head[key] = static_cast<uint16_t>(pos);
@@ -235,8 +243,10 @@ inline unsigned CommonLength(const uint8_t* a, const uint8_t* b, unsigned limit)
     std::memcpy(&y, b + len, 8);
     if (x != y) {
       const uint64_t diff = x ^ y;
-      return len + static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                                    : std::countl_zero(diff)) / 8;
+      return len + static_cast<unsigned>(std::endian::native == std::endian::little
+                                             ? std::countr_zero(diff)
+                                             : std::countl_zero(diff)) /
+                       8;
     }
     len += 8;
   }
@@ -285,9 +295,11 @@ void Deflater::Compress(bool finishing) {
     const unsigned previousLength = matchLength_;
     const int32_t previousStart = matchStart_;
     matchLength_ = kMinMatch - 1;
-    if (candidate != kNone && previousLength < kLazyLength && current_ - candidate <= kMaxDistance) {
+    if (candidate != kNone && previousLength < kLazyLength &&
+        current_ - candidate <= kMaxDistance) {
       matchLength_ = LongestMatch(candidate, previousLength);
-      if (matchLength_ < shortestKept_ || (matchLength_ == kMinMatch && current_ - matchStart_ > kFarShortMatch))
+      if (matchLength_ < shortestKept_ ||
+          (matchLength_ == kMinMatch && current_ - matchStart_ > kFarShortMatch))
         matchLength_ = kMinMatch - 1;
     }
     if (previousLength >= kMinMatch && matchLength_ <= previousLength) {
@@ -313,7 +325,6 @@ void Deflater::Compress(bool finishing) {
     literalPending_ = false;
   }
 }
-
 
 void Deflater::EmitLiteral(uint8_t b) {
   if (symbolsUsed_ == kSymbolCapacity) WriteBlock(false);
@@ -382,21 +393,28 @@ void Deflater::WriteBlock(bool final) {
       add(v, 0);
       int rest = run - 1;
       for (; rest > 5; rest -= 6) add(16, 3);
-      if (rest >= 3) add(16, static_cast<uint8_t>(rest - 3));
-      else for (; rest > 0; --rest) add(v, 0);
+      if (rest >= 3)
+        add(16, static_cast<uint8_t>(rest - 3));
+      else
+        for (; rest > 0; --rest) add(v, 0);
     } else {
       for (; run > 137; run -= 138) add(18, 127);
-      if (run >= 11) add(18, static_cast<uint8_t>(run - 11));
-      else if (run >= 3) add(17, static_cast<uint8_t>(run - 3));
-      else for (; run > 0; --run) add(0, 0);
+      if (run >= 11)
+        add(18, static_cast<uint8_t>(run - 11));
+      else if (run >= 3)
+        add(17, static_cast<uint8_t>(run - 3));
+      else
+        for (; run > 0; --run) add(0, 0);
     }
   }
   uint8_t codeLengthLengths[kCodeLengthSymbols];
   BuildCodeLengths(codeLengthCounts, kCodeLengthSymbols, 7, codeLengthLengths);
   int codeLengthCount = kCodeLengthSymbols;
-  while (codeLengthCount > 4 && codeLengthLengths[kCodeLengthOrder[codeLengthCount - 1]] == 0) --codeLengthCount;
+  while (codeLengthCount > 4 && codeLengthLengths[kCodeLengthOrder[codeLengthCount - 1]] == 0)
+    --codeLengthCount;
 
-  uint16_t literalCodes[kLiteralSymbols], distanceCodes[kDistanceCodes], codeLengthCodes[kCodeLengthSymbols];
+  uint16_t literalCodes[kLiteralSymbols], distanceCodes[kDistanceCodes],
+      codeLengthCodes[kCodeLengthSymbols];
   AssignCodes(lengths, kLiteralSymbols, literalCodes);
   AssignCodes(lengths + kLiteralSymbols, kDistanceCodes, distanceCodes);
   AssignCodes(codeLengthLengths, kCodeLengthSymbols, codeLengthCodes);

@@ -15,7 +15,8 @@ struct Version {
   uint8_t bitsPerChannel;
   int trailerSize;
 };
-constexpr Version kVersions[5] = {{2, 16, 4, 8}, {2, 16, 5, 8}, {4, 32, 8, 12}, {3, 24, 8, 10}, {4, 32, 8, 12}};
+constexpr Version kVersions[5] = {
+    {2, 16, 4, 8}, {2, 16, 5, 8}, {4, 32, 8, 12}, {3, 24, 8, 10}, {4, 32, 8, 12}};
 constexpr int kMaxWritableSide = 0xFFFF;
 
 uint32_t FromBGR12(uint32_t v) {
@@ -37,20 +38,28 @@ uint32_t FromRGB15(uint32_t v) {
 // One stored pixel of a version as a pixel word.
 uint32_t DecodePixel(int version, const uint8_t* p) {
   switch (version) {
-    case 0: return FromPIX12(GetLE16(p));
-    case 1: return FromRGB15(GetLE16(p)) | (p[1] & 0x80 ? 0x01000000u : 0);
-    case 2: return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    case 3: return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    default: return GetLE32(p);
+    case 0:
+      return FromPIX12(GetLE16(p));
+    case 1:
+      return FromRGB15(GetLE16(p)) | (p[1] & 0x80 ? 0x01000000u : 0);
+    case 2:
+      return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    case 3:
+      return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    default:
+      return GetLE32(p);
   }
 }
 
 // A trailer colour of a version (16-bit versions store 12-bit or 5-5-5 colours).
 uint32_t DecodeTrailerColour(int version, const uint8_t* p) {
   switch (version) {
-    case 0: return FromBGR12(GetLE16(p) & 0xFFF);
-    case 1: return FromRGB15(GetLE16(p));
-    default: return DecodePixel(version, p);
+    case 0:
+      return FromBGR12(GetLE16(p) & 0xFFF);
+    case 1:
+      return FromRGB15(GetLE16(p));
+    default:
+      return DecodePixel(version, p);
   }
 }
 
@@ -88,14 +97,16 @@ class FRMFile : public GFXFile {
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc*) override {
     uint8_t header[8];
     stream->ReadBuffer(header, 4);
-    if (header[0] != 'F' || header[1] != 'R' || header[2] != 'M' || header[3] > 4) throw EInvalidImage("not an FRM header, or a version above 4");
+    if (header[0] != 'F' || header[1] != 'R' || header[2] != 'M' || header[3] > 4)
+      throw EInvalidImage("not an FRM header, or a version above 4");
     stream->ReadBuffer(header + 4, 4);
     const int version = header[3];
     const Version& v = kVersions[version];
     const int32_t width = GetLE16(header + 4), height = GetLE16(header + 6);
     const int64_t rowBytes = int64_t{width} * v.bytesPerPixel;
     if (image.Empty()) {
-      if (!ImageSizeAllowed(width, height)) throw EInvalidImage("image size beyond the library's limits");
+      if (!ImageSizeAllowed(width, height))
+        throw EInvalidImage("image size beyond the library's limits");
       if (stream->Size() - stream->Position() < rowBytes * height) throw EReadError();
       image.Alloc({width, height});
     }
@@ -104,12 +115,14 @@ class FRMFile : public GFXFile {
     const int32_t cols = image.right < 0 ? 0 : std::min(image.right + 1, width);
     const int32_t rows = image.bottom < 0 ? 0 : std::min(image.bottom + 1, height);
     const int32_t firstCol = std::max(image.left, 0);
-    std::unique_ptr<uint8_t[]> row(new uint8_t[static_cast<size_t>(std::max<int64_t>(rowBytes, 1))]);
+    std::unique_ptr<uint8_t[]> row(
+        new uint8_t[static_cast<size_t>(std::max<int64_t>(rowBytes, 1))]);
     for (int32_t y = 0; y < rows; ++y) {
       stream->ReadBuffer(row.get(), int64_t{cols} * v.bytesPerPixel);
       stream->Seek(int64_t{width - cols} * v.bytesPerPixel, SeekOrigin::Current);
       if (y >= image.top)
-        for (int32_t x = firstCol; x < cols; ++x) image.At(x, y) = DecodePixel(version, row.get() + x * v.bytesPerPixel);
+        for (int32_t x = firstCol; x < cols; ++x)
+          image.At(x, y) = DecodePixel(version, row.get() + x * v.bytesPerPixel);
       if (!StepStream(stream)) return false;
     }
     if (extra) {
@@ -130,7 +143,8 @@ class FRMFile : public GFXFile {
                   GFXtra32* extra) override {
     const int version = params->bitsPerPixel == 24 ? 3 : 4;
     const int bytes = kVersions[version].bytesPerPixel;
-    const int32_t width = image.Empty() ? 0 : image.Width(), height = image.Empty() ? 0 : image.Height();
+    const int32_t width = image.Empty() ? 0 : image.Width(),
+                  height = image.Empty() ? 0 : image.Height();
     if (width > kMaxWritableSide || height > kMaxWritableSide) throw EInvalidImage();
     uint8_t header[8] = {'F', 'R', 'M', static_cast<uint8_t>(version)};
     PutLE16(header + 4, static_cast<uint16_t>(width));

@@ -14,8 +14,8 @@ namespace rasterkit {
 
 namespace {
 
-constexpr int kScreenSize = 13;      // "GIFnnn", logical screen descriptor
-constexpr int kDescriptorSize = 9;   // image descriptor after its ','
+constexpr int kScreenSize = 13;     // "GIFnnn", logical screen descriptor
+constexpr int kDescriptorSize = 9;  // image descriptor after its ','
 constexpr uint8_t kImageIntroducer = ',';
 constexpr uint8_t kExtensionIntroducer = '!';
 constexpr uint8_t kTrailer = ';';
@@ -82,7 +82,6 @@ int64_t SkipSubBlocks(StreamBuf& in) {
 // Pixels one byte of LZW data can yield at most: a code takes at least three bits and
 // stands for a string of at most 4096 pixels.
 constexpr int64_t kMaxPixelsPerDataByte = 4096 * 8 / 3 + 1;
-
 
 // Reads the colour table of 1 << bits entries as pixel words; the rest stays black.
 void ReadTable(StreamBuf& in, int bits, uint32_t (&table)[256]) {
@@ -228,7 +227,8 @@ class GIFFile : public GFXFile {
     const uint32_t background = global[layout.screen.BackgroundIndex()];
     RequireCanvasWithinData(layout);
     if (image.Empty()) {
-      image.Alloc(Pair<int>(static_cast<int>(CanvasWidth(layout)), static_cast<int>(CanvasHeight(layout))));
+      image.Alloc(
+          Pair<int>(static_cast<int>(CanvasWidth(layout)), static_cast<int>(CanvasHeight(layout))));
     }
     Fill(image, ClipFrame(image, 0, 0, CanvasWidth(layout), CanvasHeight(layout)), background);
     if (extra != nullptr) extra->secondColour = background;

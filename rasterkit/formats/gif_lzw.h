@@ -35,13 +35,13 @@ class GifLzwReader {
   void Restart();
 
   StreamBuf& in_;
-  int blockLeft_ = 0;        // unread bytes of the current sub-block
-  uint32_t bits_ = 0;        // bit buffer, least significant bit first
+  int blockLeft_ = 0;  // unread bytes of the current sub-block
+  uint32_t bits_ = 0;  // bit buffer, least significant bit first
   int bitCount_ = 0;
   int minCodeSize_;
   int clear_, end_;
   int codeSize_ = 0, limit_ = 0, nextFree_ = 0;
-  int previous_ = kNone;     // kNone right after a clear code
+  int previous_ = kNone;  // kNone right after a clear code
   uint16_t prefix_[kTableSize];
   uint8_t suffix_[kTableSize];
   uint8_t stack_[kTableSize];  // a string's bytes, last byte at the bottom
@@ -75,14 +75,14 @@ class GifLzwWriter {
   void FlushBlock();
 
   TStream* out_;
-  uint8_t block_[256];       // length byte and up to 255 data bytes
+  uint8_t block_[256];  // length byte and up to 255 data bytes
   int blockUsed_ = 0;
   uint32_t bits_ = 0;
   int bitCount_ = 0;
   int minCodeSize_;
   int clear_;
   int codeSize_ = 0, limit_ = 0, nextFree_ = 0;
-  int prefix_ = -1;          // the code of the string matched so far, -1 = none
+  int prefix_ = -1;  // the code of the string matched so far, -1 = none
   uint32_t slots_[1 << kHashBits];
 };
 

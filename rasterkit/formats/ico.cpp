@@ -42,9 +42,12 @@ Entry ChooseEntry(TStream* stream) {
   bool found = false;
   for (int i = 0; i < count; ++i) {
     const uint8_t* e = directory.data() + i * kEntrySize;
-    const Entry entry{e[0] != 0 ? e[0] : 256, e[1] != 0 ? e[1] : 256, GetLE16(e + 6), GetLE32(e + 8), GetLE32(e + 12)};
-    if (entry.size == 0 || entry.offset > fileSize || entry.size > fileSize - entry.offset) continue;
-    const int64_t area = int64_t{entry.width} * entry.height, bestArea = int64_t{best.width} * best.height;
+    const Entry entry{e[0] != 0 ? e[0] : 256, e[1] != 0 ? e[1] : 256, GetLE16(e + 6),
+                      GetLE32(e + 8), GetLE32(e + 12)};
+    if (entry.size == 0 || entry.offset > fileSize || entry.size > fileSize - entry.offset)
+      continue;
+    const int64_t area = int64_t{entry.width} * entry.height,
+                  bestArea = int64_t{best.width} * best.height;
     if (!found || area > bestArea || (area == bestArea && entry.bits > best.bits)) best = entry;
     found = true;
   }
@@ -53,7 +56,8 @@ Entry ChooseEntry(TStream* stream) {
 }
 
 bool IsPng(std::span<const uint8_t> data) {
-  return data.size() >= sizeof kPngSignature && std::memcmp(data.data(), kPngSignature, sizeof kPngSignature) == 0;
+  return data.size() >= sizeof kPngSignature &&
+         std::memcmp(data.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
 // Colours of a DIB entry with the AND mask applied; a 32-bit entry's alpha channel also
@@ -82,7 +86,8 @@ Buffer DecodeDibEntry(std::span<const uint8_t> data) {
     uint32_t* row = image.Row(y);
     const size_t stored = size_t(h - 1 - y);  // rows are stored bottom first
     for (int32_t x = 0; x < w; ++x) {
-      const bool masked = hasMask && (bits[colourBytes + stored * maskRow + size_t(x) / 8] >> (7 - x % 8) & 1);
+      const bool masked =
+          hasMask && (bits[colourBytes + stored * maskRow + size_t(x) / 8] >> (7 - x % 8) & 1);
       uint32_t alpha = 255;
       if (useAlpha) alpha = bits[stored * colourRow + size_t(x) * 4 + 3];
       if (masked || alpha == 0) {
@@ -147,7 +152,9 @@ class ICOFile : public GFXFile {
   }
 
   // Icons are read only: refusing beats reporting a save that wrote nothing.
-  bool SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) override { throw EInvalidImage(); }
+  bool SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) override {
+    throw EInvalidImage();
+  }
 };
 
 }  // namespace

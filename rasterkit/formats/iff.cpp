@@ -173,7 +173,8 @@ class LBMFile : public GFXFile {
     }
   }
 
-  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {
+  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra,
+                  GFXFileDesc* desc) override {
     const IffPicture pic = ReadChunks(stream);
     if (!pic.Supported() || !pic.hasBody) throw EInvalidImage();
     const int planes = pic.Planes();
@@ -181,7 +182,8 @@ class LBMFile : public GFXFile {
     if (planes <= 8) {
       if (!pic.cmap.empty()) {
         for (size_t i = 0; i < pic.cmap.size() / 3; ++i)
-          table[i] = uint32_t(pic.cmap[3 * i]) << 16 | pic.cmap[3 * i + 1] << 8 | pic.cmap[3 * i + 2];
+          table[i] =
+              uint32_t(pic.cmap[3 * i]) << 16 | pic.cmap[3 * i + 1] << 8 | pic.cmap[3 * i + 2];
         if (desc != nullptr && desc->palette != nullptr)
           std::memcpy(desc->palette, pic.cmap.data(), pic.cmap.size());
       } else {
@@ -235,10 +237,11 @@ class LBMFile : public GFXFile {
     return true;
   }
 
-  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream,
-                  GFXSaveParams* params, GFXtra32* extra) override {
+  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream, GFXSaveParams* params,
+                  GFXtra32* extra) override {
     const int bits = params->bitsPerPixel;
-    if ((bits <= 8) != (indices != nullptr) || bits < 1 || (bits > 8 && bits != 24)) throw EInvalidImage();
+    if ((bits <= 8) != (indices != nullptr) || bits < 1 || (bits > 8 && bits != 24))
+      throw EInvalidImage();
     const int32_t w = indices != nullptr ? indices->width : image.Width();
     const int32_t height = indices != nullptr ? indices->height : image.Height();
     RequireImageSize(w, height);

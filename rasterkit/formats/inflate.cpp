@@ -13,7 +13,8 @@
 
 namespace rasterkit {
 
-static_assert(std::endian::native == std::endian::little, "the bit buffer loads little-endian words");
+static_assert(std::endian::native == std::endian::little,
+              "the bit buffer loads little-endian words");
 
 namespace {
 
@@ -64,7 +65,8 @@ uint32_t SymbolEntry(Alphabet alphabet, unsigned symbol, unsigned length) {
 
 struct Inflater::HuffmanTable {
   // A root table plus at most one sub-table per long code.
-  static constexpr size_t kCapacity = (1u << kLiteralRootBits) + 288 * (1u << (kMaxCodeBits - kLiteralRootBits));
+  static constexpr size_t kCapacity =
+      (1u << kLiteralRootBits) + 288 * (1u << (kMaxCodeBits - kLiteralRootBits));
   unsigned rootBits = 0;
   uint32_t entries[kCapacity];
 
@@ -216,7 +218,8 @@ void Inflater::ReadDynamicTables() {
   if (literalCount > 286) Invalid();
 
   uint8_t codeLengths[19] = {};
-  for (unsigned i = 0; i < codeLengthCount; ++i) codeLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
+  for (unsigned i = 0; i < codeLengthCount; ++i)
+    codeLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
   // The distance table is free until it is rebuilt below.
   HuffmanTable& codeLengthTable = *distances_;
   codeLengthTable.Build(codeLengths, 19, kCodeLengthRootBits, Alphabet::CodeLengths);
@@ -304,10 +307,17 @@ void Inflater::Produce() {
   const size_t start = hpos_;
   while (hpos_ == start && state_ != State::End) {
     switch (state_) {
-      case State::BlockHeader: ReadBlockHeader(); break;
-      case State::Stored: CopyStored(kHistoryLimit); break;
-      case State::Huffman: DecodeHuffman(kHistoryLimit); break;
-      case State::End: break;
+      case State::BlockHeader:
+        ReadBlockHeader();
+        break;
+      case State::Stored:
+        CopyStored(kHistoryLimit);
+        break;
+      case State::Huffman:
+        DecodeHuffman(kHistoryLimit);
+        break;
+      case State::End:
+        break;
     }
   }
   adler_ = Adler32Update(adler_, history_.get() + start, hpos_ - start);

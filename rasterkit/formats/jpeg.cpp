@@ -12,7 +12,9 @@ class JPGFile : public GFXFile {
  public:
   JPGFile() : GFXFile("JPEG", "*.JPG;*.JPEG;*.JFIF", 0x800000, 0x80, true, 1) {}
 
-  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override { answer = JpegTestStream(stream, desc); }
+  void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
+    answer = JpegTestStream(stream, desc);
+  }
 
   bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32*, GFXFileDesc* desc) override {
     return JpegLoadStream(image, stream, desc);

@@ -6,7 +6,8 @@
 
 namespace rasterkit {
 
-void JpegCoefficientStore::Reset(size_t bands, size_t blocksPerBand, const std::vector<uint8_t*>& hosts,
+void JpegCoefficientStore::Reset(size_t bands, size_t blocksPerBand,
+                                 const std::vector<uint8_t*>& hosts,
                                  const std::vector<size_t>& hostBytes) {
   bands_ = bands;
   blocksPerBand_ = blocksPerBand;

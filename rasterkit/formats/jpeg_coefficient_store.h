@@ -22,7 +22,8 @@ class JpegCoefficientStore {
              const std::vector<size_t>& hostBytes);
 
   int16_t* Block(size_t band, size_t index) {
-    if (index < hosted_[band]) return reinterpret_cast<int16_t*>(hosts_[band] + index * kBlockBytes);
+    if (index < hosted_[band])
+      return reinterpret_cast<int16_t*>(hosts_[band] + index * kBlockBytes);
     return side_.data() + (sideStart_[band] + index - hosted_[band]) * 64;
   }
   // Moves band's hosted blocks into scratch and returns a view of the whole band in which

@@ -29,13 +29,14 @@ uint32_t Clamp(int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255));
 
 }  // namespace
 
-void JpegYccRowPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count,
-                        uint32_t* dst) {
+void JpegYccRowPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift,
+                        int count, uint32_t* dst) {
   const ChromaTables& t = Tables();
   for (int x = 0; x < count; ++x) {
     const int32_t luma = y[x];
     const int b = cb[x >> hShift], r = cr[x >> hShift];
-    dst[x] = Clamp(luma + t.crR[r]) << 16 | Clamp(luma - t.cbG[b] - t.crG[r]) << 8 | Clamp(luma + t.cbB[b]);
+    dst[x] = Clamp(luma + t.crR[r]) << 16 | Clamp(luma - t.cbG[b] - t.crG[r]) << 8 |
+             Clamp(luma + t.cbB[b]);
   }
 }
 

@@ -7,8 +7,8 @@
 namespace rasterkit {
 
 // Pixel i takes y[i] and the chroma samples at i >> hShift.
-void JpegYccRowPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count,
-                        uint32_t* dst);
+void JpegYccRowPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift,
+                        int count, uint32_t* dst);
 void JpegGreyRowPortable(const uint8_t* y, int count, uint32_t* dst);
 
 }  // namespace rasterkit

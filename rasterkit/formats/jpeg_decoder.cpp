@@ -55,10 +55,10 @@ FrameHeader ReadFrameHeader(StreamBuf& in, int length) {
     f.components[i].quantTable = in.GetByte();
   }
   const FrameComponent* c = f.components;
-  bool ok = f.height != 0 && f.width != 0 && (f.count == 1 || f.count == 3) &&
-            length == 3 * f.count + 8 && f.precision == 8 && c[0].id % 4 <= 1 &&
-            c[0].quantTable <= 3 &&
-            (c[0].sampling == 0x11 || (f.count == 3 && (c[0].sampling == 0x21 || c[0].sampling == 0x22)));
+  bool ok =
+      f.height != 0 && f.width != 0 && (f.count == 1 || f.count == 3) &&
+      length == 3 * f.count + 8 && f.precision == 8 && c[0].id % 4 <= 1 && c[0].quantTable <= 3 &&
+      (c[0].sampling == 0x11 || (f.count == 3 && (c[0].sampling == 0x21 || c[0].sampling == 0x22)));
   if (ok && f.count == 3) {
     ok = (c[1].id == 2 || c[1].id == c[0].id + 1) && (c[2].id == 3 || c[2].id == c[1].id + 1) &&
          c[1].quantTable <= 3 && c[2].quantTable <= 3 && c[1].sampling == 0x11 &&
@@ -156,7 +156,8 @@ class Decoder {
   void DecodeAcRefine(int16_t* coef);
   void PrepareQuant();
   // hasAc false: only coefficient 0 may be non-zero, and the block is one level.
-  void TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride, bool hasAc = true);
+  void TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride,
+                      bool hasAc = true);
   void OutputMcu(int x, int y);
   bool McuVisible(int x, int y) const;
   void FinalPass();
@@ -288,7 +289,8 @@ void Decoder::PrepareFirstScan() {
         const int top = static_cast<int>(band) * mcuHeight_;
         const int rows = std::min(mcuHeight_, frame_.height - top);
         hosts.push_back(reinterpret_cast<uint8_t*>(image_.Row(top)));
-        hostBytes.push_back(static_cast<size_t>(rows) * static_cast<size_t>(frame_.width) * sizeof(uint32_t));
+        hostBytes.push_back(static_cast<size_t>(rows) * static_cast<size_t>(frame_.width) *
+                            sizeof(uint32_t));
       }
     }
     store_.Reset(mcuRows_, mcusPerRow_ * (frame_.count + blocksPerMcu_ - 1), hosts, hostBytes);
@@ -364,7 +366,8 @@ bool Decoder::DecodeSequential(int component, int16_t* coef) {
   std::memset(coef, 0, 64 * sizeof(int16_t));
   const int size = bits_.Decode(dcTables_[scanDc_[component]]);
   if (size > 11) throw EInvalidImage();
-  if (size != 0) predictors_[component] = Clamp16(predictors_[component] + bits_.ReceiveExtend(size));
+  if (size != 0)
+    predictors_[component] = Clamp16(predictors_[component] + bits_.ReceiveExtend(size));
   coef[0] = static_cast<int16_t>(predictors_[component]);
   const JpegHuffmanTable& ac = acTables_[scanAc_[component]];
   bool anyAc = false;
@@ -464,13 +467,21 @@ void Decoder::DecodeAcRefine(int16_t* coef) {
 
 void Decoder::DecodeBlock(const ScanBlock& block, int16_t* coef) {
   switch (kind_) {
-    case kSequential: DecodeSequential(block.component, coef); break;
-    case kDcFirst: DecodeDcFirst(block.component, coef); break;
+    case kSequential:
+      DecodeSequential(block.component, coef);
+      break;
+    case kDcFirst:
+      DecodeDcFirst(block.component, coef);
+      break;
     case kDcRefine:
       if (bits_.Bit()) coef[0] = static_cast<int16_t>(coef[0] | (1 << al_));
       break;
-    case kAcFirst: DecodeAcFirst(coef); break;
-    case kAcRefine: DecodeAcRefine(coef); break;
+    case kAcFirst:
+      DecodeAcFirst(coef);
+      break;
+    case kAcRefine:
+      DecodeAcRefine(coef);
+      break;
   }
 }
 
@@ -488,7 +499,8 @@ void Decoder::PrepareQuant() {
   }
 }
 
-void Decoder::TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride, bool hasAc) {
+void Decoder::TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride,
+                             bool hasAc) {
   if (hasAc) {
     kernels_.inverseDct(coef, componentQuant_[component], out, stride);
     return;
@@ -551,7 +563,8 @@ bool Decoder::DecodeScan() {
         --restartsLeft;
       }
       if (mode_ == kSingleScan) {
-        for (size_t i = 0; i < mcuBlocks_.size(); ++i) hasAc[i] = DecodeSequential(mcuBlocks_[i].component, local[i]);
+        for (size_t i = 0; i < mcuBlocks_.size(); ++i)
+          hasAc[i] = DecodeSequential(mcuBlocks_[i].component, local[i]);
         if (!McuVisible(x, y)) continue;
         for (size_t i = 0; i < mcuBlocks_.size(); ++i) {
           const ScanBlock& b = mcuBlocks_[i];
@@ -560,7 +573,8 @@ bool Decoder::DecodeScan() {
             if (x + bx > clipRight_ || y + by > clipBottom_) continue;
             TransformBlock(local[i], 0, samples_.y + by * kLumaStride + bx, kLumaStride, hasAc[i]);
           } else {
-            TransformBlock(local[i], b.component, b.component == 1 ? samples_.cb : samples_.cr, 8, hasAc[i]);
+            TransformBlock(local[i], b.component, b.component == 1 ? samples_.cb : samples_.cr, 8,
+                           hasAc[i]);
           }
         }
         OutputMcu(x, y);
@@ -597,10 +611,12 @@ void Decoder::FinalPass() {
       if (!McuVisible(x, y)) continue;
       for (int b = 0; b < blocksPerMcu_; ++b) {
         const int bx = (b & hs_) * 8, by = (b >> hs_) * 8;
-        TransformBlock(band + StoreIndex(0, b, column) * 64, 0, samples_.y + by * kLumaStride + bx, kLumaStride);
+        TransformBlock(band + StoreIndex(0, b, column) * 64, 0, samples_.y + by * kLumaStride + bx,
+                       kLumaStride);
       }
       for (int c = 1; c < frame_.count; ++c) {
-        TransformBlock(band + StoreIndex(c, 0, column) * 64, c, c == 1 ? samples_.cb : samples_.cr, 8);
+        TransformBlock(band + StoreIndex(c, 0, column) * 64, c, c == 1 ? samples_.cb : samples_.cr,
+                       8);
       }
       OutputMcu(x, y);
     }
@@ -644,12 +660,27 @@ bool Decoder::ReadMarkers() {
       case 0xC1:
         ReadFrame(length);
         break;
-      case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC9: case 0xCA:
-      case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
+      case 0xC3:
+      case 0xC5:
+      case 0xC6:
+      case 0xC7:
+      case 0xC9:
+      case 0xCA:
+      case 0xCB:
+      case 0xCC:
+      case 0xCD:
+      case 0xCE:
+      case 0xCF:
         throw EInvalidImage();
-      case 0xC4: ReadHuffmanTables(length); break;
-      case 0xDB: ReadQuantTables(length); break;
-      case 0xDD: ReadRestartInterval(length); break;
+      case 0xC4:
+        ReadHuffmanTables(length);
+        break;
+      case 0xDB:
+        ReadQuantTables(length);
+        break;
+      case 0xDD:
+        ReadRestartInterval(length);
+        break;
       case 0xDA: {
         ReadScanHeader(length);
         if (!DecodeScan()) return false;

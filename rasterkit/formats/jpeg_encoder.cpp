@@ -19,10 +19,10 @@ namespace {
 constexpr int kMaxSide = 65535;
 
 // SOI, a JFIF APP0 (version 1.01, no density units, 1:1, no thumbnail) and the comment.
-constexpr uint8_t kHead[36] = {
-    0xFF, 0xD8,
-    0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-    0xFF, 0xFE, 0x00, 0x0E, 'V', 'i', 'n', 't', 'o', 'm', 'a', ' ', 'L', 't', 'd', '.'};
+constexpr uint8_t kHead[36] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',
+                               'F',  0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01,
+                               0x00, 0x00, 0xFF, 0xFE, 0x00, 0x0E, 'V',  'i',  'n',
+                               't',  'o',  'm',  'a',  ' ',  'L',  't',  'd',  '.'};
 
 // Level-shifted samples of one block position: Y, Cb, Cr (grey images use Y only).
 struct BlockSamples {
@@ -32,7 +32,8 @@ struct BlockSamples {
 // Reads the 8x8 area at (x, y) of image. Where the block reaches past the image, the last
 // column and the last row are repeated: the padding then costs no coefficients beyond
 // those of the pixels themselves, and the decoded edge stays true to the image.
-void LoadBlock(const JpegKernels& kernels, const Buffer& image, int32_t x, int32_t y, BlockSamples& out) {
+void LoadBlock(const JpegKernels& kernels, const Buffer& image, int32_t x, int32_t y,
+               BlockSamples& out) {
   const int32_t cols = std::min(8, image.right - x + 1), rows = std::min(8, image.bottom - y + 1);
   uint32_t padded[8];
   for (int row = 0; row < 8; ++row) {
@@ -41,7 +42,8 @@ void LoadBlock(const JpegKernels& kernels, const Buffer& image, int32_t x, int32
       for (int col = 0; col < 8; ++col) padded[col] = src[std::min(col, cols - 1)];
       src = padded;
     }
-    kernels.rgbToYcc(src, out.component[0] + 8 * row, out.component[1] + 8 * row, out.component[2] + 8 * row);
+    kernels.rgbToYcc(src, out.component[0] + 8 * row, out.component[1] + 8 * row,
+                     out.component[2] + 8 * row);
   }
 }
 
@@ -92,12 +94,14 @@ void WriteFrameHeader(TStream* stream, bool progressive, int width, int height, 
   PutBE16(s, height);
   PutBE16(s, width);
   s.push_back(static_cast<uint8_t>(components));
-  for (int c = 0; c < components; ++c) s.insert(s.end(), {static_cast<uint8_t>(c + 1), 0x11, static_cast<uint8_t>(c == 0 ? 0 : 1)});
+  for (int c = 0; c < components; ++c)
+    s.insert(s.end(), {static_cast<uint8_t>(c + 1), 0x11, static_cast<uint8_t>(c == 0 ? 0 : 1)});
   WriteSegment(stream, s);
 }
 
 // tableClass 0 = DC, 1 = AC.
-void WriteHuffmanTable(TStream* stream, int tableClass, int id, const uint8_t counts[16], const uint8_t* values) {
+void WriteHuffmanTable(TStream* stream, int tableClass, int id, const uint8_t counts[16],
+                       const uint8_t* values) {
   int n = 0;
   for (int l = 0; l < 16; ++l) n += counts[l];
   std::vector<uint8_t> s = {0xFF, 0xC4};
@@ -109,13 +113,15 @@ void WriteHuffmanTable(TStream* stream, int tableClass, int id, const uint8_t co
 }
 
 // One scan header; tables[i] is the table byte (Td << 4 | Ta) of the i-th component.
-void WriteScanHeader(TStream* stream, const std::vector<int>& components, const std::vector<uint8_t>& tables,
-                     int ss, int se, int ah, int al) {
+void WriteScanHeader(TStream* stream, const std::vector<int>& components,
+                     const std::vector<uint8_t>& tables, int ss, int se, int ah, int al) {
   std::vector<uint8_t> s = {0xFF, 0xDA};
   PutBE16(s, 6 + 2 * static_cast<int>(components.size()));
   s.push_back(static_cast<uint8_t>(components.size()));
-  for (size_t i = 0; i < components.size(); ++i) s.insert(s.end(), {static_cast<uint8_t>(components[i] + 1), tables[i]});
-  s.insert(s.end(), {static_cast<uint8_t>(ss), static_cast<uint8_t>(se), static_cast<uint8_t>(ah << 4 | al)});
+  for (size_t i = 0; i < components.size(); ++i)
+    s.insert(s.end(), {static_cast<uint8_t>(components[i] + 1), tables[i]});
+  s.insert(s.end(), {static_cast<uint8_t>(ss), static_cast<uint8_t>(se),
+                     static_cast<uint8_t>(ah << 4 | al)});
   WriteSegment(stream, s);
 }
 
@@ -177,15 +183,16 @@ struct ProgressiveScan {
   int component, ss, se, ah, al;
 };
 constexpr ProgressiveScan kScript[10] = {
-    {0, 0, 0, 0, 1},  {1, 1, 5, 0, 2},  {3, 1, 63, 0, 1}, {2, 1, 63, 0, 1}, {1, 6, 63, 0, 2},
-    {1, 1, 63, 2, 1}, {0, 0, 0, 1, 0},  {3, 1, 63, 1, 0}, {2, 1, 63, 1, 0}, {1, 1, 63, 1, 0}};
+    {0, 0, 0, 0, 1},  {1, 1, 5, 0, 2}, {3, 1, 63, 0, 1}, {2, 1, 63, 0, 1}, {1, 6, 63, 0, 2},
+    {1, 1, 63, 2, 1}, {0, 0, 0, 1, 0}, {3, 1, 63, 1, 0}, {2, 1, 63, 1, 0}, {1, 1, 63, 1, 0}};
 
 // Quantised coefficients of the whole image, blocks in raster order, one plane per
 // component, each block in zigzag order.
 class CoefficientStore {
  public:
   explicit CoefficientStore(const BlockSource& source)
-      : blocks_(static_cast<size_t>((source.image.Width() + 7) / 8) * ((source.image.Height() + 7) / 8)),
+      : blocks_(static_cast<size_t>((source.image.Width() + 7) / 8) *
+                ((source.image.Height() + 7) / 8)),
         coefficients_(blocks_ * source.components * 64) {
     const Buffer& image = source.image;
     int16_t blocks[3][64];
@@ -201,7 +208,9 @@ class CoefficientStore {
     }
   }
   size_t Blocks() const { return blocks_; }
-  int16_t* Block(int component, size_t index) { return coefficients_.data() + (component * blocks_ + index) * 64; }
+  int16_t* Block(int component, size_t index) {
+    return coefficients_.data() + (component * blocks_ + index) * 64;
+  }
 
  private:
   size_t blocks_;
@@ -246,20 +255,23 @@ bool EncodeProgressive(CoefficientStore& store, bool grey, TStream* stream) {
       JpegHuffmanCodes codes[2];
       if (!(dc && scan.ah != 0)) {
         std::vector<uint32_t> freq(2 * kJpegFrequencySlots, 0);
-        uint32_t* const counts[4] = {freq.data(), freq.data() + kJpegFrequencySlots, nullptr, nullptr};
+        uint32_t* const counts[4] = {freq.data(), freq.data() + kJpegFrequencySlots, nullptr,
+                                     nullptr};
         entropy.StartCounting(counts);
         RunScan(entropy, store, scan, components);
         const int tables = components.size() > 1 ? 2 : 1;
         for (int t = 0; t < tables; ++t) {
           JpegHuffmanDefinition definition;
           JpegBuildOptimalTable(counts[t], definition);
-          WriteHuffmanTable(stream, dc ? 0 : 1, t == 1 || chroma ? 1 : 0, definition.counts, definition.values);
+          WriteHuffmanTable(stream, dc ? 0 : 1, t == 1 || chroma ? 1 : 0, definition.counts,
+                            definition.values);
           codes[t].Build(definition.counts, definition.values);
         }
       }
       // Each component names only the table the scan uses; refinement of DC uses none.
       std::vector<uint8_t> tableBytes;
-      for (int c : components) tableBytes.push_back(c == 0 || (dc && scan.ah != 0) ? 0x00 : dc ? 0x10 : 0x01);
+      for (int c : components)
+        tableBytes.push_back(c == 0 || (dc && scan.ah != 0) ? 0x00 : dc ? 0x10 : 0x01);
       WriteScanHeader(stream, components, tableBytes, scan.ss, scan.se, scan.ah, scan.al);
       const JpegHuffmanCodes* slots[4] = {&codes[0], &codes[1], nullptr, nullptr};
       entropy.StartWriting(slots);
@@ -277,7 +289,8 @@ bool JpegSaveStream(const Buffer& image, TStream* stream, const GFXSaveParams& p
       image.Height() > kMaxSide)
     throw EInvalidImage();
   const int quality = std::clamp(static_cast<int>(params.quality), 1, 100);
-  const QuantTable luminance(kStdLuminanceQuant, quality), chrominance(kStdChrominanceQuant, quality);
+  const QuantTable luminance(kStdLuminanceQuant, quality),
+      chrominance(kStdChrominanceQuant, quality);
   const int components = params.grey ? 1 : 3;
   const BlockSource source{image, components, {&luminance, &chrominance, &chrominance}};
 
@@ -289,7 +302,8 @@ bool JpegSaveStream(const Buffer& image, TStream* stream, const GFXSaveParams& p
   WriteQuantTable(stream, luminance, 0);
   if (components == 3) WriteQuantTable(stream, chrominance, 1);
   WriteFrameHeader(stream, params.interlaced, image.Width(), image.Height(), components);
-  if (!(store ? EncodeProgressive(*store, params.grey, stream) : EncodeBaseline(source, stream))) return false;
+  if (!(store ? EncodeProgressive(*store, params.grey, stream) : EncodeBaseline(source, stream)))
+    return false;
   static constexpr uint8_t kEnd[2] = {0xFF, 0xD9};
   stream->WriteBuffer(kEnd, 2);
   return true;

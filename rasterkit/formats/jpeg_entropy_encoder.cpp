@@ -135,7 +135,9 @@ void JpegEntropyEncoder::DcFirst(const int16_t* block, int& predictor, int al, i
   PutValue(diff, size);
 }
 
-void JpegEntropyEncoder::DcRefine(const int16_t* block, int al) { PutBits(static_cast<uint32_t>(block[0] >> al), 1); }
+void JpegEntropyEncoder::DcRefine(const int16_t* block, int al) {
+  PutBits(static_cast<uint32_t>(block[0] >> al), 1);
+}
 
 void JpegEntropyEncoder::AcFirst(const int16_t* block, int ss, int se, int al, int slot) {
   int run = 0;

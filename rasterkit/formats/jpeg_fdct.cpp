@@ -14,7 +14,8 @@ template <int Shift>
 inline void Transform8(const int32_t* in, int32_t* out) {
   constexpr int32_t kRound = int32_t{1} << (Shift - 1);
   const int32_t t0 = in[0] + in[7], t1 = in[1] + in[6], t2 = in[2] + in[5], t3 = in[3] + in[4];
-  const int32_t d0 = 4 * (in[0] - in[7]), d1 = in[1] - in[6], d2 = in[2] - in[5], d3 = 4 * (in[3] - in[4]);
+  const int32_t d0 = 4 * (in[0] - in[7]), d1 = in[1] - in[6], d2 = in[2] - in[5],
+                d3 = 4 * (in[3] - in[4]);
 
   out[0] = ((t0 + t3 + t1 + t2) * 46341 + kRound) >> Shift;
   out[32] = ((t0 + t3 - t1 - t2) * 46341 + kRound) >> Shift;

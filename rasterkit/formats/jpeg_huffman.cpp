@@ -21,8 +21,7 @@ void JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbolValu
       const int32_t end = std::min(code + count, int32_t{1} << length);
       const int shift = kLookupBits - length;
       for (int32_t c = code; c < end; ++c) {
-        const uint16_t entry =
-            static_cast<uint16_t>(length << 8 | symbolValues[index + c - code]);
+        const uint16_t entry = static_cast<uint16_t>(length << 8 | symbolValues[index + c - code]);
         std::fill(lookup + (c << shift), lookup + ((c + 1) << shift), entry);
       }
     }

@@ -9,7 +9,8 @@ namespace rasterkit {
 
 namespace {
 
-void InverseDctPortable(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride) {
+void InverseDctPortable(const int16_t coef[64], const int16_t quant[64], uint8_t* out,
+                        ptrdiff_t stride) {
   int32_t dequantised[64], samples[64];
   for (int i = 0; i < 64; ++i) dequantised[i] = coef[i] * quant[i];
   JpegInverseDct(dequantised, samples);
@@ -27,7 +28,8 @@ void RgbToYccPortable(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int
   }
 }
 
-void ForwardDctQuantisePortable(const int16_t samples[64], const JpegQuantDivisors& divisors, int16_t out[64]) {
+void ForwardDctQuantisePortable(const int16_t samples[64], const JpegQuantDivisors& divisors,
+                                int16_t out[64]) {
   int32_t block[64];
   for (int i = 0; i < 64; ++i) block[i] = samples[i];
   JpegForwardDct(block);
@@ -45,8 +47,9 @@ uint64_t NonZeroMaskPortable(const int16_t block[64]) {
   return mask;
 }
 
-constexpr JpegKernels kPortable = {"portable",       InverseDctPortable, JpegYccRowPortable, JpegGreyRowPortable,
-                                   RgbToYccPortable, ForwardDctQuantisePortable, NonZeroMaskPortable};
+constexpr JpegKernels kPortable = {
+    "portable",       InverseDctPortable,         JpegYccRowPortable, JpegGreyRowPortable,
+    RgbToYccPortable, ForwardDctQuantisePortable, NonZeroMaskPortable};
 
 }  // namespace
 

@@ -17,10 +17,12 @@ struct JpegKernels {
   const char* name;
   // Dequantises coef (natural order) by quant (natural order, entries 0..kJpegQuantCeiling),
   // inverse-transforms, level-shifts and clamps into an 8x8 area of rows `stride` apart.
-  void (*inverseDct)(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride);
+  void (*inverseDct)(const int16_t coef[64], const int16_t quant[64], uint8_t* out,
+                     ptrdiff_t stride);
   // `count` pixels of one row from YCbCr samples: pixel i takes y[i] and the chroma
   // samples at i >> hShift (hShift 0 or 1), written as 0x00RRGGBB words.
-  void (*yccRow)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count, uint32_t* dst);
+  void (*yccRow)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count,
+                 uint32_t* dst);
   // `count` grey pixels of one row.
   void (*greyRow)(const uint8_t* y, int count, uint32_t* dst);
 
@@ -28,7 +30,8 @@ struct JpegKernels {
   void (*rgbToYcc)(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]);
   // Encoder: forward transform of 64 level-shifted samples (natural order) and
   // quantisation of the result, in natural order (see JpegQuantDivisors).
-  void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors, int16_t out[64]);
+  void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors,
+                             int16_t out[64]);
   // Encoder: bit k set where block[k] is not zero.
   uint64_t (*nonZeroMask)(const int16_t block[64]);
 };

@@ -27,7 +27,8 @@ inline Wide Join(__m128i low, __m128i high) {
   return {_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1)};
 }
 inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) {
-  return {_mm256_madd_epi16(Join(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)).v, _mm256_set1_epi32(pair))};
+  return {_mm256_madd_epi16(Join(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)).v,
+                            _mm256_set1_epi32(pair))};
 }
 inline Wide Add(Wide a, Wide b) { return {_mm256_add_epi32(a.v, b.v)}; }
 inline Wide Sub(Wide a, Wide b) { return {_mm256_sub_epi32(a.v, b.v)}; }
@@ -49,8 +50,12 @@ inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) {
   const __m128i c = _mm_set1_epi32(pair);
   return {_mm_madd_epi16(_mm_unpacklo_epi16(a, b), c), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), c)};
 }
-inline Wide Add(Wide a, Wide b) { return {_mm_add_epi32(a.low, b.low), _mm_add_epi32(a.high, b.high)}; }
-inline Wide Sub(Wide a, Wide b) { return {_mm_sub_epi32(a.low, b.low), _mm_sub_epi32(a.high, b.high)}; }
+inline Wide Add(Wide a, Wide b) {
+  return {_mm_add_epi32(a.low, b.low), _mm_add_epi32(a.high, b.high)};
+}
+inline Wide Sub(Wide a, Wide b) {
+  return {_mm_sub_epi32(a.low, b.low), _mm_sub_epi32(a.high, b.high)};
+}
 inline Wide AddConstant(Wide a, int32_t c) {
   const __m128i k = _mm_set1_epi32(c);
   return {_mm_add_epi32(a.low, k), _mm_add_epi32(a.high, k)};
@@ -94,14 +99,18 @@ inline void Transpose(__m128i r[8]) {
 // output k saturated to 16 bits. Products with constants above 32767 are split into a
 // shifted term and a 16-bit pair product, so every sum is the portable step's exactly.
 inline void InverseStep(const __m128i x[8], __m128i out[8]) {
-  const Wide e = Add(MulPairs(x[0], x[4], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[0], x[4])));
-  const Wide f = Add(MulPairs(x[0], x[4], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[0], x[4])));
+  const Wide e =
+      Add(MulPairs(x[0], x[4], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[0], x[4])));
+  const Wide f =
+      Add(MulPairs(x[0], x[4], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[0], x[4])));
   const Wide g = Add(MulPairs(x[2], x[6], PairConstant(-4989, 25080)), Times65536(x[2]));
   const Wide h = Sub(MulPairs(x[2], x[6], PairConstant(25080, 4989)), Times65536(x[6]));
   const Wide a0 = Add(e, g), a3 = Sub(e, g), a1 = Add(f, h), a2 = Sub(f, h);
 
-  const Wide m32 = Add(MulPairs(x[3], x[5], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[3], x[5])));
-  const Wide n32 = Add(MulPairs(x[3], x[5], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[3], x[5])));
+  const Wide m32 =
+      Add(MulPairs(x[3], x[5], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[3], x[5])));
+  const Wide n32 =
+      Add(MulPairs(x[3], x[5], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[3], x[5])));
   const __m128i m = Narrow(ShiftRight<14>(AddConstant(m32, 8192)));
   const __m128i n = Narrow(ShiftRight<14>(AddConstant(n32, 8192)));
 
@@ -110,9 +119,11 @@ inline void InverseStep(const __m128i x[8], __m128i out[8]) {
                       MulPairs(m, n, PairConstant(16069, 3196)));
   const Wide b3 = Add(Sub(MulPairs(x[1], x[7], PairConstant(12784, 1260)), Times65536(x[7])),
                       MulPairs(m, n, PairConstant(3196, -16069)));
-  const Wide b1 = Add(Add(Times65536(_mm_sub_epi16(x[1], x[7])), MulPairs(x[1], x[7], PairConstant(-11044, 29128))),
-                      MulPairs(m, n, PairConstant(-13623, 9102)));
-  const Wide b2 = Add(Add(Times65536(_mm_add_epi16(x[1], x[7])), MulPairs(x[1], x[7], PairConstant(-29128, -11044))),
+  const Wide b1 = Add(
+      Add(Times65536(_mm_sub_epi16(x[1], x[7])), MulPairs(x[1], x[7], PairConstant(-11044, 29128))),
+      MulPairs(m, n, PairConstant(-13623, 9102)));
+  const Wide b2 = Add(Add(Times65536(_mm_add_epi16(x[1], x[7])),
+                          MulPairs(x[1], x[7], PairConstant(-29128, -11044))),
                       MulPairs(m, n, PairConstant(-9102, -13623)));
 
   const auto result = [](Wide v) { return Narrow(ShiftRight<17>(AddConstant(v, 65536))); };
@@ -125,13 +136,15 @@ inline void InverseStep(const __m128i x[8], __m128i out[8]) {
 // The rows pass of the portable transform works on rows and writes columns; here the
 // rows are transposed into lanes first, and the second pass likewise, so the results
 // come out in natural order.
-void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* out, ptrdiff_t stride) {
+void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* out,
+                    ptrdiff_t stride) {
   __m128i rows[8], temp[8];
   for (int r = 0; r < 8; ++r) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * r));
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * r));
     const __m128i low = _mm_mullo_epi16(c, q), high = _mm_mulhi_epi16(c, q);
-    rows[r] = ClampToIdctLimit(_mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)));
+    rows[r] = ClampToIdctLimit(
+        _mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)));
   }
   Transpose(rows);
   InverseStep(rows, temp);
@@ -140,7 +153,8 @@ void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* ou
   InverseStep(temp, rows);
   const __m128i shift = _mm_set1_epi16(128);
   for (int r = 0; r < 8; r += 2) {
-    const __m128i pixels = _mm_packus_epi16(_mm_adds_epi16(rows[r], shift), _mm_adds_epi16(rows[r + 1], shift));
+    const __m128i pixels =
+        _mm_packus_epi16(_mm_adds_epi16(rows[r], shift), _mm_adds_epi16(rows[r + 1], shift));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * stride), pixels);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (r + 1) * stride), _mm_srli_si128(pixels, 8));
   }
@@ -152,7 +166,8 @@ void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* ou
 template <int K, int PositiveBias, int NegativeBias, int S>
 __m128i ChromaTerm(__m128i d) {
   const __m128i negative = _mm_cmplt_epi16(d, _mm_setzero_si128());
-  const Wide sum = AddConstant(MulPairs(d, negative, PairConstant(K, PositiveBias - NegativeBias)), PositiveBias);
+  const Wide sum = AddConstant(MulPairs(d, negative, PairConstant(K, PositiveBias - NegativeBias)),
+                               PositiveBias);
   const __m128i term = Narrow(ShiftRight<S>(sum));
   return _mm_min_epi16(term, _mm_andnot_si128(negative, _mm_set1_epi16(0x7FFF)));
 }
@@ -179,10 +194,12 @@ inline void StorePixels(__m128i r, __m128i g, __m128i b, uint32_t* dst) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi16(bg, r0));
 }
 
-void YccRowSimd(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count, uint32_t* dst) {
+void YccRowSimd(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count,
+                uint32_t* dst) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
-    const __m128i luma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)), _mm_setzero_si128());
+    const __m128i luma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)),
+                                           _mm_setzero_si128());
     const __m128i db = ChromaDifferences(cb + (x >> hShift), hShift);
     const __m128i dr = ChromaDifferences(cr + (x >> hShift), hShift);
     const __m128i r = _mm_add_epi16(luma, ChromaTerm<1436, 492, 1544, 10>(dr));
@@ -192,7 +209,8 @@ void YccRowSimd(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShi
     StorePixels(r, g, b, dst + x);
   }
   // The rest starts on a chroma sample of its own, as x is a multiple of 8.
-  if (x < count) JpegYccRowPortable(y + x, cb + (x >> hShift), cr + (x >> hShift), hShift, count - x, dst + x);
+  if (x < count)
+    JpegYccRowPortable(y + x, cb + (x >> hShift), cr + (x >> hShift), hShift, count - x, dst + x);
 }
 
 void GreyRowSimd(const uint8_t* y, int count, uint32_t* dst) {
@@ -218,10 +236,17 @@ void RgbToYccSimd(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t
                            _mm_and_si128(_mm_srli_epi32(p1, shift), byteMask));
   };
   const __m128i r = channel(16), g = channel(8), b = channel(0);
-  const Wide luma = AddConstant(Add(MulPairs(r, g, PairConstant(19595, 32767)), MulPairs(b, g, PairConstant(7471, 5703))), 32768);
-  const Wide blue = AddConstant(Add(MulPairs(r, g, PairConstant(-11059, -21709)), MulPairs(b, b, PairConstant(32767, 1))), 32767);
-  const Wide red = AddConstant(Add(MulPairs(r, r, PairConstant(32767, 1)), MulPairs(g, b, PairConstant(-27439, -5329))), 32767);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_sub_epi16(Narrow(ShiftRight<16>(luma)), _mm_set1_epi16(128)));
+  const Wide luma = AddConstant(
+      Add(MulPairs(r, g, PairConstant(19595, 32767)), MulPairs(b, g, PairConstant(7471, 5703))),
+      32768);
+  const Wide blue = AddConstant(
+      Add(MulPairs(r, g, PairConstant(-11059, -21709)), MulPairs(b, b, PairConstant(32767, 1))),
+      32767);
+  const Wide red = AddConstant(
+      Add(MulPairs(r, r, PairConstant(32767, 1)), MulPairs(g, b, PairConstant(-27439, -5329))),
+      32767);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y),
+                   _mm_sub_epi16(Narrow(ShiftRight<16>(luma)), _mm_set1_epi16(128)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), Narrow(ShiftRight<16>(blue)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), Narrow(ShiftRight<16>(red)));
 }
@@ -247,8 +272,10 @@ void ForwardStep(const __m128i x[8], __m128i out[8]) {
   out[6] = result(Sub(MulPairs(a, b, PairConstant(25080, 4989)), Times65536(b)));
 
   const __m128i minus = _mm_sub_epi16(d1, d2), plus = _mm_add_epi16(d1, d2);
-  const __m128i u = Narrow(ShiftRight<14>(AddConstant(MulPairs(minus, minus, PairConstant(23170, 23171)), 8192)));
-  const __m128i v = Narrow(ShiftRight<14>(AddConstant(MulPairs(plus, plus, PairConstant(23170, 23171)), 8192)));
+  const __m128i u =
+      Narrow(ShiftRight<14>(AddConstant(MulPairs(minus, minus, PairConstant(23170, 23171)), 8192)));
+  const __m128i v =
+      Narrow(ShiftRight<14>(AddConstant(MulPairs(plus, plus, PairConstant(23170, 23171)), 8192)));
   const __m128i e = _mm_add_epi16(d0, v), f = _mm_sub_epi16(d0, v);
   const __m128i g = _mm_add_epi16(d3, u), h = _mm_sub_epi16(d3, u);
   out[1] = result(MulPairs(e, g, PairConstant(16069, 3196)));
@@ -264,9 +291,11 @@ inline __m128i MulHigh32(__m128i n, __m128i m) {
   return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
 }
 
-void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& divisors, int16_t out[64]) {
+void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& divisors,
+                            int16_t out[64]) {
   __m128i rows[8], temp[8];
-  for (int r = 0; r < 8; ++r) rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * r));
+  for (int r = 0; r < 8; ++r)
+    rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * r));
   Transpose(rows);
   ForwardStep<15>(rows, temp);
   Transpose(temp);
@@ -278,12 +307,16 @@ void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& 
     __m128i quotient[2];
     for (int half = 0; half < 2; ++half) {
       const int i = 8 * r + 4 * half;
-      const __m128i wide = half == 0 ? _mm_unpacklo_epi16(magnitude, zero) : _mm_unpackhi_epi16(magnitude, zero);
-      const __m128i n = _mm_add_epi32(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.half + i)));
-      quotient[half] = MulHigh32(n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.reciprocal + i)));
+      const __m128i wide =
+          half == 0 ? _mm_unpacklo_epi16(magnitude, zero) : _mm_unpackhi_epi16(magnitude, zero);
+      const __m128i n =
+          _mm_add_epi32(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.half + i)));
+      quotient[half] =
+          MulHigh32(n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.reciprocal + i)));
     }
     const __m128i q = _mm_packs_epi32(quotient[0], quotient[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r), _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r),
+                     _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
   }
 }
 

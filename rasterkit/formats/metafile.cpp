@@ -22,7 +22,8 @@ MetafileHeader ReadHeader(TStream* stream) {
 class WMFFile : public GFXFile {
  public:
   explicit WMFFile(bool enhanced)
-      : GFXFile(enhanced ? "Enhanced Metafile" : "Windows Metafile", enhanced ? "*.EMF" : "*.WMF", 0x800000, 0, false, 0),
+      : GFXFile(enhanced ? "Enhanced Metafile" : "Windows Metafile", enhanced ? "*.EMF" : "*.WMF",
+                0x800000, 0, false, 0),
         enhanced(enhanced) {}
 
   const bool enhanced;
@@ -54,7 +55,8 @@ class WMFFile : public GFXFile {
     return true;
   }
 
-  bool SaveStream(Buffer& image, const IndexImage*, TStream* stream, GFXSaveParams*, GFXtra32*) override {
+  bool SaveStream(Buffer& image, const IndexImage*, TStream* stream, GFXSaveParams*,
+                  GFXtra32*) override {
     if (!Step(50)) return false;
     if (enhanced) {
       WriteEmf(image, stream);

@@ -23,7 +23,8 @@ double Tame(double v) {
 
 double SignedArea(const PolygonD& p) {
   double a = 0;
-  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) a += p[j].x * p[i].y - p[i].x * p[j].y;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+    a += p[j].x * p[i].y - p[i].x * p[j].y;
   return a / 2;
 }
 
@@ -51,7 +52,8 @@ constexpr int64_t kCanvasPixelsPerFileByte = 4096;
 int64_t SortWork(size_t n) { return 4 * static_cast<int64_t>(n * std::bit_width(n)); }
 
 // Points of the ellipse arc around (cx, cy) from angle a0 to a1 (radians, screen y down).
-void AppendArc(PolygonD& out, double cx, double cy, double rx, double ry, double a0, double a1, int steps) {
+void AppendArc(PolygonD& out, double cx, double cy, double rx, double ry, double a0, double a1,
+               int steps) {
   for (int i = 0; i <= steps; ++i) {
     const double a = a0 + (a1 - a0) * i / steps;
     out.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
@@ -85,7 +87,8 @@ void RequirePlausibleCanvas(int32_t width, int32_t height, int64_t fileBytes) {
   RequireFillableCanvas(width, height, fileBytes, kCanvasPixelsPerFileByte);
 }
 
-void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool winding, uint32_t colour) {
+void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool winding,
+                                  uint32_t colour) {
   struct Edge {
     double top, bottom, xTop, slope;
     int dir;
@@ -108,7 +111,8 @@ void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool wi
   std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.top < f.top; });
   double lowest = edges.front().bottom;
   for (const Edge& e : edges) lowest = std::max(lowest, e.bottom);
-  const int64_t firstRow = std::max<int64_t>(y0_, static_cast<int64_t>(std::floor(edges.front().top)));
+  const int64_t firstRow =
+      std::max<int64_t>(y0_, static_cast<int64_t>(std::floor(edges.front().top)));
   const int64_t lastRow = std::min<int64_t>(y1_, static_cast<int64_t>(std::ceil(lowest)));
 
   std::vector<const Edge*> active;
@@ -128,10 +132,13 @@ void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool wi
       inside += winding ? crossings[k].second : 1;
       const bool filled = winding ? inside != 0 : (inside & 1) != 0;
       if (!filled) continue;
-      const int64_t from = std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(crossings[k].first - 0.5)));
-      const int64_t to = std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(crossings[k + 1].first - 0.5)) - 1);
+      const int64_t from =
+          std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(crossings[k].first - 0.5)));
+      const int64_t to =
+          std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(crossings[k + 1].first - 0.5)) - 1);
       if (to >= from) Charge(to - from + 1);
-      for (int64_t x = from; x <= to; ++x) image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
+      for (int64_t x = from; x <= to; ++x)
+        image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
     }
   }
 }
@@ -146,27 +153,34 @@ void MetafileCanvas::Stroke(const PolygonD& points, bool closed, double width, u
       const PointD& b = points[(i + 1) % points.size()];
       ThinLine(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y), false, colour);
     }
-    if (points.size() == 1) ThinLine(pixel(points[0].x), pixel(points[0].y), pixel(points[0].x), pixel(points[0].y), true, colour);
+    if (points.size() == 1)
+      ThinLine(pixel(points[0].x), pixel(points[0].y), pixel(points[0].x), pixel(points[0].y), true,
+               colour);
     return;
   }
   const double h = width / 2;
   std::vector<PolygonD> pieces;
   const size_t segments = closed ? points.size() : points.size() - 1;
-  const int joinSteps = std::min(ArcSteps(h, h), static_cast<int>(std::max<size_t>(8, kMaxJoinVertices / points.size())));
+  const int joinSteps = std::min(
+      ArcSteps(h, h), static_cast<int>(std::max<size_t>(8, kMaxJoinVertices / points.size())));
   for (size_t i = 0; i < points.size(); ++i)
-    AddOriented(pieces, EllipseOutline(points[i].x - h, points[i].y - h, points[i].x + h, points[i].y + h, joinSteps));
+    AddOriented(pieces, EllipseOutline(points[i].x - h, points[i].y - h, points[i].x + h,
+                                       points[i].y + h, joinSteps));
   for (size_t i = 0; i < segments; ++i) {
     const PointD& a = points[i];
     const PointD& b = points[(i + 1) % points.size()];
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     if (len == 0 || !std::isfinite(len)) continue;
     const double nx = -(b.y - a.y) / len * h, ny = (b.x - a.x) / len * h;
-    AddOriented(pieces, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+    AddOriented(
+        pieces,
+        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
   }
   FillPolygons(pieces, true, colour);
 }
 
-void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bool lastPoint, uint32_t colour) {
+void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bool lastPoint,
+                              uint32_t colour) {
   const int64_t dx = bx - ax, dy = by - ay;
   const int64_t n = std::max(std::abs(dx), std::abs(dy));
   if (n == 0) {
@@ -180,7 +194,8 @@ void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bo
       if (start < min - 1 || start > max + 1) hi = -1;
       return;
     }
-    double t0 = static_cast<double>(min - 1 - start) * n / delta, t1 = static_cast<double>(max + 1 - start) * n / delta;
+    double t0 = static_cast<double>(min - 1 - start) * n / delta,
+           t1 = static_cast<double>(max + 1 - start) * n / delta;
     if (t0 > t1) std::swap(t0, t1);
     lo = std::max(lo, t0);
     hi = std::min(hi, t1);
@@ -189,7 +204,8 @@ void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bo
   limit(ay, dy, y0_, y1_);
   if (lo > hi) return;
   const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(std::floor(lo)) - 1);
-  const int64_t last = std::min<int64_t>(lastPoint ? n : n - 1, static_cast<int64_t>(std::ceil(hi)) + 1);
+  const int64_t last =
+      std::min<int64_t>(lastPoint ? n : n - 1, static_cast<int64_t>(std::ceil(hi)) + 1);
   if (last >= first) Charge(last - first + 1);
   auto along = [n](int64_t start, int64_t delta, int64_t i) {
     const int64_t num = 2 * delta * i;
@@ -199,7 +215,8 @@ void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bo
   for (int64_t i = first; i <= last; ++i) Plot(along(ax, dx, i), along(ay, dy, i), colour);
 }
 
-void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh, PointD a, PointD b) {
+void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
+                                PointD a, PointD b) {
   if (sw == 0 || sh == 0 || src.Empty()) return;
   // A reversed source rectangle mirrors like a reversed output rectangle.
   if (sw < 0) {
@@ -215,22 +232,29 @@ void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64
   a = {Tame(a.x), Tame(a.y)};
   b = {Tame(b.x), Tame(b.y)};
   if (a.x == b.x || a.y == b.y) return;
-  const int64_t fromX = std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(std::min(a.x, b.x) - 0.5)));
-  const int64_t toX = std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(std::max(a.x, b.x) - 0.5)) - 1);
-  const int64_t fromY = std::max<int64_t>(y0_, static_cast<int64_t>(std::ceil(std::min(a.y, b.y) - 0.5)));
-  const int64_t toY = std::min<int64_t>(y1_, static_cast<int64_t>(std::ceil(std::max(a.y, b.y) - 0.5)) - 1);
+  const int64_t fromX =
+      std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(std::min(a.x, b.x) - 0.5)));
+  const int64_t toX =
+      std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(std::max(a.x, b.x) - 0.5)) - 1);
+  const int64_t fromY =
+      std::max<int64_t>(y0_, static_cast<int64_t>(std::ceil(std::min(a.y, b.y) - 0.5)));
+  const int64_t toY =
+      std::min<int64_t>(y1_, static_cast<int64_t>(std::ceil(std::max(a.y, b.y) - 0.5)) - 1);
   if (fromX > toX) return;
   Charge((toX - fromX + 1) * (1 + std::max<int64_t>(0, toY - fromY + 1)));
   // The source column of every output column, -1 where it lies outside src.
   std::vector<int32_t> columns(static_cast<size_t>(toX - fromX + 1));
   for (int64_t x = fromX; x <= toX; ++x) {
     const double u = (static_cast<double>(x) + 0.5 - a.x) * static_cast<double>(sw) / (b.x - a.x);
-    const int64_t c = sx + static_cast<int64_t>(std::clamp(std::floor(u), 0.0, static_cast<double>(sw - 1)));
-    columns[static_cast<size_t>(x - fromX)] = c >= src.left && c <= src.right ? static_cast<int32_t>(c) : -1;
+    const int64_t c =
+        sx + static_cast<int64_t>(std::clamp(std::floor(u), 0.0, static_cast<double>(sw - 1)));
+    columns[static_cast<size_t>(x - fromX)] =
+        c >= src.left && c <= src.right ? static_cast<int32_t>(c) : -1;
   }
   for (int64_t y = fromY; y <= toY; ++y) {
     const double v = (static_cast<double>(y) + 0.5 - a.y) * static_cast<double>(sh) / (b.y - a.y);
-    const int64_t r = sy + static_cast<int64_t>(std::clamp(std::floor(v), 0.0, static_cast<double>(sh - 1)));
+    const int64_t r =
+        sy + static_cast<int64_t>(std::clamp(std::floor(v), 0.0, static_cast<double>(sh - 1)));
     if (r < src.top || r > src.bottom) continue;
     const uint32_t* in = src.Row(static_cast<int32_t>(r));
     uint32_t* out = image_.Row(static_cast<int32_t>(y));

@@ -42,13 +42,15 @@ class MetafileCanvas {
   // Stretches src's rectangle (sx, sy, sw, sh) (top-left origin) over the output
   // rectangle with corners a and b, each output pixel taking the source pixel under its
   // centre; b left of or above a mirrors. Source pixels outside src are not drawn.
-  void DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh, PointD a, PointD b);
+  void DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh, PointD a,
+                  PointD b);
 
  private:
   void Charge(int64_t units);
   void ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bool lastPoint, uint32_t colour);
   void Plot(int64_t x, int64_t y, uint32_t colour) {
-    if (x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_) image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
+    if (x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_)
+      image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
   }
 
   Buffer& image_;

@@ -18,12 +18,18 @@ constexpr size_t kMaxSavedStates = 4096;
 // Millimetres per logical unit of the metric and English mapping modes.
 double MillimetresPerUnit(uint32_t mode) {
   switch (mode) {
-    case kMapLoMetric: return 0.1;
-    case kMapHiMetric: return 0.01;
-    case kMapLoEnglish: return 0.254;
-    case kMapHiEnglish: return 0.0254;
-    case kMapTwips: return 25.4 / 1440;
-    default: return 0;
+    case kMapLoMetric:
+      return 0.1;
+    case kMapHiMetric:
+      return 0.01;
+    case kMapLoEnglish:
+      return 0.254;
+    case kMapHiEnglish:
+      return 0.0254;
+    case kMapTwips:
+      return 25.4 / 1440;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -55,7 +61,8 @@ PointD MetafileDC::Map(double x, double y) const {
     dx *= mm * devicePerMm_.x;
     dy *= -mm * devicePerMm_.y;  // y grows upwards
   }
-  return {(dx + s.viewportOrg.x) * scale_.x + offset_.x, (dy + s.viewportOrg.y) * scale_.y + offset_.y};
+  return {(dx + s.viewportOrg.x) * scale_.x + offset_.x,
+          (dy + s.viewportOrg.y) * scale_.y + offset_.y};
 }
 
 PolygonD MetafileDC::MapAll(const PolygonD& logical) const {
@@ -71,7 +78,9 @@ double MetafileDC::PenWidth() const {
 }
 
 void MetafileDC::LineTo(double x, double y) {
-  if (state.pen.visible) canvas_.Stroke({Map(state.position.x, state.position.y), Map(x, y)}, false, PenWidth(), state.pen.colour);
+  if (state.pen.visible)
+    canvas_.Stroke({Map(state.position.x, state.position.y), Map(x, y)}, false, PenWidth(),
+                   state.pen.colour);
   state.position = {x, y};
 }
 
@@ -89,7 +98,8 @@ void MetafileDC::Shape(const PolygonD& outline) {
   cx /= outline.size();
   cy /= outline.size();
   PolygonD inner;
-  for (const PointD& p : outline) inner.push_back({p.x < cx ? p.x : p.x - 1, p.y < cy ? p.y : p.y - 1});
+  for (const PointD& p : outline)
+    inner.push_back({p.x < cx ? p.x : p.x - 1, p.y < cy ? p.y : p.y - 1});
   canvas_.Stroke(inner, true, width, state.pen.colour);
 }
 
@@ -109,7 +119,8 @@ void MetafileDC::Ellipse(double l, double t, double r, double b) {
 }
 
 void MetafileDC::Polyline(const PolygonD& logical) {
-  if (logical.size() >= 2 && state.pen.visible) canvas_.Stroke(MapAll(logical), false, PenWidth(), state.pen.colour);
+  if (logical.size() >= 2 && state.pen.visible)
+    canvas_.Stroke(MapAll(logical), false, PenWidth(), state.pen.colour);
 }
 
 void MetafileDC::PolyPolygon(const std::vector<PolygonD>& logical) {
@@ -136,11 +147,12 @@ void MetafileDC::PatBlt(double x, double y, double w, double h, uint32_t rop) {
   canvas_.FillPolygons({{{a.x, a.y}, {c.x, a.y}, {c.x, c.y}, {a.x, c.y}}}, false, colour);
 }
 
-void MetafileDC::StretchDib(std::span<const uint8_t> header, std::span<const uint8_t> bits, bool bottomOrigin,
-                            int64_t firstScan, int64_t sx, int64_t sy, int64_t sw, int64_t sh, double x, double y,
-                            double w, double h) {
+void MetafileDC::StretchDib(std::span<const uint8_t> header, std::span<const uint8_t> bits,
+                            bool bottomOrigin, int64_t firstScan, int64_t sx, int64_t sy,
+                            int64_t sw, int64_t sh, double x, double y, double w, double h) {
   const Buffer dib = DecodeDib(header, bits);
-  const bool topDown = GetLE32(header.data()) >= 40 && static_cast<int32_t>(GetLE32(header.data() + 8)) < 0;
+  const bool topDown =
+      GetLE32(header.data()) >= 40 && static_cast<int32_t>(GetLE32(header.data() + 8)) < 0;
   if (bottomOrigin && !topDown) sy = dib.Height() + firstScan - sy - sh;
   canvas_.DrawBitmap(dib, sx, sy, sw, sh, Map(x, y), Map(x + w, y + h));
 }

@@ -50,7 +50,14 @@ inline uint32_t PixelFromColorRef(uint32_t ref) {
 }
 
 enum MapMode : uint32_t {
-  kMapText = 1, kMapLoMetric, kMapHiMetric, kMapLoEnglish, kMapHiEnglish, kMapTwips, kMapIsotropic, kMapAnisotropic
+  kMapText = 1,
+  kMapLoMetric,
+  kMapHiMetric,
+  kMapLoEnglish,
+  kMapHiEnglish,
+  kMapTwips,
+  kMapIsotropic,
+  kMapAnisotropic
 };
 
 struct DcState {
@@ -95,8 +102,9 @@ class MetafileDC {
   // from the bottom row of a bottom-up DIB whose rows hold scans firstScan onwards (the
   // device-independent transfers); otherwise from its top row (copies between devices).
   // Damaged DIBs raise EInvalidImage or EReadError.
-  void StretchDib(std::span<const uint8_t> header, std::span<const uint8_t> bits, bool bottomOrigin, int64_t firstScan,
-                  int64_t sx, int64_t sy, int64_t sw, int64_t sh, double x, double y, double w, double h);
+  void StretchDib(std::span<const uint8_t> header, std::span<const uint8_t> bits, bool bottomOrigin,
+                  int64_t firstScan, int64_t sx, int64_t sy, int64_t sw, int64_t sh, double x,
+                  double y, double w, double h);
 
   static constexpr uint32_t kSrcCopy = 0x00CC0020;
 

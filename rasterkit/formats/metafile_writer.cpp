@@ -97,7 +97,8 @@ void WriteEmf(const Buffer& image, TStream* stream) {
   PutLE32(head + 4, kHeaderBytes);
   PutLE32(head + 16, static_cast<uint32_t>(w - 1));  // bounds, inclusive device pixels
   PutLE32(head + 20, static_cast<uint32_t>(h - 1));
-  PutLE32(head + 32, static_cast<uint32_t>(std::lround(w * 2540 / kMetafileDpi)));  // frame, 0.01 mm
+  PutLE32(head + 32,
+          static_cast<uint32_t>(std::lround(w * 2540 / kMetafileDpi)));  // frame, 0.01 mm
   PutLE32(head + 36, static_cast<uint32_t>(std::lround(h * 2540 / kMetafileDpi)));
   PutLE32(head + 40, 0x464D4520);
   PutLE32(head + 44, 0x10000);

@@ -75,10 +75,12 @@ DibLayout ValidateDib(std::span<const uint8_t> block) {
     bits = GetLE16(p + 14);
     imageSize = GetLE32(p + 20);
   }
-  if (!ImageSizeAllowed(width, height) || bits == 0) throw EInvalidImage("DIB size outside the limits");
+  if (!ImageSizeAllowed(width, height) || bits == 0)
+    throw EInvalidImage("DIB size outside the limits");
   if (imageSize == 0) imageSize = (width * bits + 31) / 32 * 4 * height;
   const size_t room = block.size() - headerBytes;
-  if (static_cast<uint64_t>(imageSize) > room) throw EInvalidImage("DIB bits past the end of the block");
+  if (static_cast<uint64_t>(imageSize) > room)
+    throw EInvalidImage("DIB bits past the end of the block");
   return {block.first(headerBytes), block.subspan(headerBytes, static_cast<size_t>(imageSize))};
 }
 

@@ -94,7 +94,8 @@ class PCXFile : public GFXFile {
     }
   }
 
-  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {
+  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra,
+                  GFXFileDesc* desc) override {
     const int64_t start = stream->Position();
     PcxHeader h;
     stream->ReadBuffer(h.raw, kHeaderSize);
@@ -153,8 +154,8 @@ class PCXFile : public GFXFile {
     return true;
   }
 
-  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream,
-                  GFXSaveParams* params, GFXtra32* extra) override {
+  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream, GFXSaveParams* params,
+                  GFXtra32* extra) override {
     const int bits = params->bitsPerPixel;
     const int32_t w = indices != nullptr ? indices->width : image.Width();
     const int32_t height = indices != nullptr ? indices->height : image.Height();
@@ -213,7 +214,8 @@ class PCXFile : public GFXFile {
 
  private:
   static void FillTable(const uint8_t* rgb, int n, uint32_t* table) {
-    for (int i = 0; i < n; ++i) table[i] = uint32_t(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+    for (int i = 0; i < n; ++i)
+      table[i] = uint32_t(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
   }
   static void GivePalette(const uint32_t* table, int n, GFXFileDesc* desc) {
     if (desc == nullptr || desc->palette == nullptr) return;

@@ -75,7 +75,9 @@ ChunkHeader ReadChunkHeader(TStream* s) {
   return h;
 }
 
-void SkipChunk(TStream* s, const ChunkHeader& h) { s->Seek(int64_t{h.length} + 4, SeekOrigin::Current); }
+void SkipChunk(TStream* s, const ChunkHeader& h) {
+  s->Seek(int64_t{h.length} + 4, SeekOrigin::Current);
+}
 
 // Reads a whole chunk's data and checks its CRC.
 std::vector<uint8_t> ReadChunkData(TStream* s, const ChunkHeader& h) {
@@ -101,10 +103,19 @@ struct Ihdr {
   bool Readable() const {
     bool combination = false;
     switch (colourType) {
-      case 0: combination = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
-      case 3: combination = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
-      case 2: case 4: case 6: combination = depth == 8 || depth == 16; break;
-      default: break;
+      case 0:
+        combination = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+      case 3:
+        combination = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
+      case 2:
+      case 4:
+      case 6:
+        combination = depth == 8 || depth == 16;
+        break;
+      default:
+        break;
     }
     return combination && compression == 0 && filter == 0 && interlace <= 1 &&
            ImageSizeAllowed(width, height);
@@ -252,7 +263,8 @@ class PngReader {
     Inflater inflater(source);
     const uint8_t cmf = inflater.ReadHeaderByte();
     const uint8_t flg = inflater.ReadHeaderByte();
-    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0 || (cmf * 256 + flg) % 31 != 0) Invalid();
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0 || (cmf * 256 + flg) % 31 != 0)
+      Invalid();
 
     const int64_t width = h_.width, height = h_.height;
     const int bits = h_.BitsPerPixel();
@@ -267,7 +279,8 @@ class PngReader {
     const int32_t y0 = std::max(image.top, 0);
 
     const bool interlaced = h_.interlace == 1;
-    for (const Pass& pass : interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWholeImage, 1)) {
+    for (const Pass& pass :
+         interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWholeImage, 1)) {
       if (pass.firstColumn >= width) continue;
       const int64_t passWidth = (width - pass.firstColumn + pass.columnStep - 1) / pass.columnStep;
       const size_t rowBytes = static_cast<size_t>((bits * passWidth + 7) / 8);
@@ -325,7 +338,8 @@ class PngReader {
         for (ptrdiff_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
         break;
       case 3:
-        for (ptrdiff_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + above[i]) >> 1));
+        for (ptrdiff_t i = 0; i < n; ++i)
+          row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + above[i]) >> 1));
         break;
       case 4:
         for (ptrdiff_t i = 0; i < n; ++i) {
@@ -458,10 +472,12 @@ class PNGFile : public GFXFile {
     if (desc != nullptr && answer != 0) desc->imageCount = answer == 1 ? 1 : 0;
   }
 
-  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {
+  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra,
+                  GFXFileDesc* desc) override {
     Ihdr h;
     if (!ReadHeader(stream, h) || !h.Readable()) Invalid();
-    const int64_t rawBytes = static_cast<int64_t>(h.height) * (1 + (int64_t{h.BitsPerPixel()} * h.width + 7) / 8);
+    const int64_t rawBytes =
+        static_cast<int64_t>(h.height) * (1 + (int64_t{h.BitsPerPixel()} * h.width + 7) / 8);
     RequireStreamBytes(stream, rawBytes / kMaxInflateRatio);
     if (desc != nullptr) {
       desc->Clear();
@@ -482,7 +498,9 @@ class PNGFile : public GFXFile {
     const int64_t height = palette ? indices->height : image.Height();
     if ((!palette && image.Empty()) || width < 1 || height < 1) Invalid();
     const int depth = palette ? params->bitsPerPixel : 8;
-    if (palette && (params->palette == nullptr || (depth != 1 && depth != 2 && depth != 4 && depth != 8))) Invalid();
+    if (palette &&
+        (params->palette == nullptr || (depth != 1 && depth != 2 && depth != 4 && depth != 8)))
+      Invalid();
 
     stream->WriteBuffer(kSignature, 8);
     uint8_t ihdr[13];
@@ -514,7 +532,8 @@ class PNGFile : public GFXFile {
     IdatWriter idat(stream);
     static constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
     idat.Write(kZlibHeader, 2);
-    Deflater deflater(idat, palette ? Deflater::Content::kGeneral : Deflater::Content::kFilteredRows);
+    Deflater deflater(idat,
+                      palette ? Deflater::Content::kGeneral : Deflater::Content::kFilteredRows);
     const int bits = palette ? depth : 24;
     const size_t maxRowBytes = static_cast<size_t>((bits * width + 7) / 8);
     std::vector<uint8_t> raw(maxRowBytes), above(maxRowBytes), out(maxRowBytes + 1);
@@ -527,19 +546,22 @@ class PNGFile : public GFXFile {
     for (size_t p = 0; p < passes.size(); ++p) {
       const Pass& pass = passes[p];
       if (pass.firstColumn < width) {
-        const int64_t passWidth = (width - pass.firstColumn + pass.columnStep - 1) / pass.columnStep;
+        const int64_t passWidth =
+            (width - pass.firstColumn + pass.columnStep - 1) / pass.columnStep;
         const size_t rowBytes = static_cast<size_t>((bits * passWidth + 7) / 8);
         std::fill(above.begin(), above.end(), 0);
         for (int64_t y = pass.firstRow; y < height; y += pass.rowStep) {
           if (palette) {
             const uint8_t* src = indices->Row(static_cast<int32_t>(y));
-            for (int64_t k = 0; k < passWidth; ++k) gathered[k] = src[pass.firstColumn + k * pass.columnStep];
+            for (int64_t k = 0; k < passWidth; ++k)
+              gathered[k] = src[pass.firstColumn + k * pass.columnStep];
             PackIndices(gathered.data(), raw.data(), static_cast<int>(passWidth), depth);
             out[0] = 0;
             std::memcpy(out.data() + 1, raw.data(), rowBytes);
           } else {
             const uint32_t* src = image.Row(image.top + static_cast<int32_t>(y));
-            for (int64_t k = 0; k < passWidth; ++k) rgb[k] = src[pass.firstColumn + k * pass.columnStep];
+            for (int64_t k = 0; k < passWidth; ++k)
+              rgb[k] = src[pass.firstColumn + k * pass.columnStep];
             RGB32BGR24s(rgb.data(), raw.data(), static_cast<int>(passWidth));
             FilterRowAdaptive(raw.data(), above.data(), rowBytes, 3, out.data());
           }
@@ -562,10 +584,18 @@ class PNGFile : public GFXFile {
  private:
   static void PackIndices(const uint8_t* indices, uint8_t* out, int n, int depth) {
     switch (depth) {
-      case 1: Colconv::GetBitsb(indices, out, n, 1); break;
-      case 2: Colconv::GetQBytes(indices, out, n); break;
-      case 4: Colconv::GetHBytes(indices, out, n); break;
-      default: std::memcpy(out, indices, static_cast<size_t>(n)); break;
+      case 1:
+        Colconv::GetBitsb(indices, out, n, 1);
+        break;
+      case 2:
+        Colconv::GetQBytes(indices, out, n);
+        break;
+      case 4:
+        Colconv::GetHBytes(indices, out, n);
+        break;
+      default:
+        std::memcpy(out, indices, static_cast<size_t>(n));
+        break;
     }
   }
 };

@@ -24,11 +24,16 @@ inline uint8_t PaethPredictor(int a, int b, int c) {
 template <FilterType type>
 inline uint8_t Residual(int x, int left, int up, int upLeft) {
   switch (type) {
-    case kNone: return static_cast<uint8_t>(x);
-    case kSub: return static_cast<uint8_t>(x - left);
-    case kUp: return static_cast<uint8_t>(x - up);
-    case kAverage: return static_cast<uint8_t>(x - ((left + up) >> 1));
-    case kPaeth: return static_cast<uint8_t>(x - PaethPredictor(left, up, upLeft));
+    case kNone:
+      return static_cast<uint8_t>(x);
+    case kSub:
+      return static_cast<uint8_t>(x - left);
+    case kUp:
+      return static_cast<uint8_t>(x - up);
+    case kAverage:
+      return static_cast<uint8_t>(x - ((left + up) >> 1));
+    case kPaeth:
+      return static_cast<uint8_t>(x - PaethPredictor(left, up, upLeft));
   }
   return 0;
 }
@@ -36,7 +41,8 @@ inline uint8_t Residual(int x, int left, int up, int upLeft) {
 // Applies `use` to every filtered byte; the first pixel apart, so that the loop over the
 // rest has no branch on the position and vectorises.
 template <FilterType type, typename Use>
-inline void ForEachResidual(const uint8_t* raw, const uint8_t* above, size_t n, size_t bpp, Use use) {
+inline void ForEachResidual(const uint8_t* raw, const uint8_t* above, size_t n, size_t bpp,
+                            Use use) {
   size_t i = 0;
   for (; i < n && i < bpp; ++i) use(i, Residual<type>(raw[i], 0, above[i], 0));
   for (; i < n; ++i) use(i, Residual<type>(raw[i], raw[i - bpp], above[i], above[i - bpp]));
@@ -57,7 +63,8 @@ void Write(const uint8_t* raw, const uint8_t* above, size_t n, size_t bpp, uint8
 
 }  // namespace
 
-uint8_t FilterRowAdaptive(const uint8_t* raw, const uint8_t* above, size_t n, int bpp, uint8_t* out) {
+uint8_t FilterRowAdaptive(const uint8_t* raw, const uint8_t* above, size_t n, int bpp,
+                          uint8_t* out) {
   const size_t step = static_cast<size_t>(bpp);
   const uint32_t scores[5] = {Score<kNone>(raw, above, n, step), Score<kSub>(raw, above, n, step),
                               Score<kUp>(raw, above, n, step), Score<kAverage>(raw, above, n, step),
@@ -67,11 +74,21 @@ uint8_t FilterRowAdaptive(const uint8_t* raw, const uint8_t* above, size_t n, in
     if (scores[t] < scores[best]) best = t;
   out[0] = best;
   switch (best) {
-    case kNone: Write<kNone>(raw, above, n, step, out + 1); break;
-    case kSub: Write<kSub>(raw, above, n, step, out + 1); break;
-    case kUp: Write<kUp>(raw, above, n, step, out + 1); break;
-    case kAverage: Write<kAverage>(raw, above, n, step, out + 1); break;
-    default: Write<kPaeth>(raw, above, n, step, out + 1); break;
+    case kNone:
+      Write<kNone>(raw, above, n, step, out + 1);
+      break;
+    case kSub:
+      Write<kSub>(raw, above, n, step, out + 1);
+      break;
+    case kUp:
+      Write<kUp>(raw, above, n, step, out + 1);
+      break;
+    case kAverage:
+      Write<kAverage>(raw, above, n, step, out + 1);
+      break;
+    default:
+      Write<kPaeth>(raw, above, n, step, out + 1);
+      break;
   }
   return best;
 }

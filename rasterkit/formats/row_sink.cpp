@@ -30,10 +30,12 @@ void RequireImageSize(int64_t width, int64_t height) {
   if (!ImageSizeAllowed(width, height)) throw EInvalidImage();
 }
 
-void RequireFillableCanvas(int64_t width, int64_t height, int64_t dataBytes, int64_t pixelsPerByte) {
+void RequireFillableCanvas(int64_t width, int64_t height, int64_t dataBytes,
+                           int64_t pixelsPerByte) {
   constexpr int64_t kFreePixels = int64_t{1} << 24;
   RequireImageSize(width, height);
-  if (width * height > kFreePixels && (width * height - kFreePixels) / pixelsPerByte > dataBytes) throw EInvalidImage();
+  if (width * height > kFreePixels && (width * height - kFreePixels) / pixelsPerByte > dataBytes)
+    throw EInvalidImage();
 }
 
 }  // namespace rasterkit

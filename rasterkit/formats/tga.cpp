@@ -39,15 +39,18 @@ struct TgaHeader {
 
   bool Accepted() const {
     const uint8_t t = ImageType();
-    if (MapType() > 1 || !(t == 1 || t == 2 || t == 3 || t == 9 || t == 10 || t == 11)) return false;
+    if (MapType() > 1 || !(t == 1 || t == 2 || t == 3 || t == 9 || t == 10 || t == 11))
+      return false;
     if (!ImageSizeAllowed(Width(), Height())) return false;
     const int d = Depth(), e = MapEntryBits();
     switch (Kind()) {
       case kMapped:
         return MapFirst() + MapLength() <= 256 && d >= 1 && d <= 8 &&
                (e == 15 || e == 16 || e == 24 || e == 32);
-      case kTrueColour: return d == 15 || d == 16 || d == 24 || d == 32;
-      default: return d >= 1 && d <= 8;
+      case kTrueColour:
+        return d == 15 || d == 16 || d == 24 || d == 32;
+      default:
+        return d >= 1 && d <= 8;
     }
   }
 };
@@ -82,7 +85,8 @@ class TgaStream : public StreamBuf {
         packet_ -= static_cast<int>(k);
       } else {
         k = std::min<int64_t>(n, -packet_);
-        for (int64_t i = 0; i < k; ++i) std::memcpy(dest + i * pixelBytes_, held_, static_cast<size_t>(pixelBytes_));
+        for (int64_t i = 0; i < k; ++i)
+          std::memcpy(dest + i * pixelBytes_, held_, static_cast<size_t>(pixelBytes_));
         packet_ += static_cast<int>(k);
       }
       dest += k * pixelBytes_;
@@ -110,7 +114,9 @@ void ToPixels(const TgaHeader& h, const uint8_t* raw, uint32_t* out, int n, cons
     case 2:
       for (int i = 0; i < n; ++i) out[i] = Pixel15(raw + 2 * i);
       break;
-    case 3: RGB24RGB32s(raw, out, n); break;
+    case 3:
+      RGB24RGB32s(raw, out, n);
+      break;
     default:
       for (int i = 0; i < n; ++i) out[i] = GetLE32(raw + 4 * i) & 0xFFFFFF;
       break;
@@ -124,7 +130,8 @@ void ReadColourMap(const TgaHeader& h, TStream* stream, uint32_t* table) {
   stream->ReadBuffer(map.data(), static_cast<int64_t>(map.size()));
   for (int i = 0; i < h.MapLength(); ++i) {
     const uint8_t* e = map.data() + i * entryBytes;
-    table[h.MapFirst() + i] = entryBytes == 2 ? Pixel15(e) : uint32_t(e[2]) << 16 | e[1] << 8 | e[0];
+    table[h.MapFirst() + i] =
+        entryBytes == 2 ? Pixel15(e) : uint32_t(e[2]) << 16 | e[1] << 8 | e[0];
   }
 }
 
@@ -136,7 +143,8 @@ void EncodeRow(const uint32_t* px, int32_t w, int pixelBytes, std::vector<uint8_
     if (pixelBytes == 1) {
       out.push_back(static_cast<uint8_t>(v));
     } else {
-      out.insert(out.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)});
+      out.insert(out.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                             static_cast<uint8_t>(v >> 16)});
     }
   };
   auto repeat = [&](int32_t count, uint32_t v) {
@@ -195,15 +203,17 @@ class TGAFile : public GFXFile {
       desc->colour = h.Kind() != kGrey;
       desc->indexed = h.Kind() == kMapped;
       desc->bitsPerPixel = static_cast<uint8_t>(h.Depth());
-      desc->bitsPerChannel = static_cast<uint8_t>(h.Kind() == kMapped      ? std::min(h.MapEntryBits() / 3, 8)
-                                                  : h.Kind() == kTrueColour ? std::min(h.Depth() / 3, 8)
-                                                                            : h.Depth());
+      desc->bitsPerChannel =
+          static_cast<uint8_t>(h.Kind() == kMapped       ? std::min(h.MapEntryBits() / 3, 8)
+                               : h.Kind() == kTrueColour ? std::min(h.Depth() / 3, 8)
+                                                         : h.Depth());
       desc->interlaced = (h.Descriptor() & kInterleaved) != 0;
       desc->imageCount = answer == 1 ? 1 : 0;
     }
   }
 
-  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra, GFXFileDesc* desc) override {
+  bool LoadStream(Buffer& image, TStream* stream, int, GFXtra32* extra,
+                  GFXFileDesc* desc) override {
     TgaHeader h;
     stream->ReadBuffer(h.raw, kHeaderSize);
     if (!h.Accepted() || (h.Descriptor() & kInterleaved)) throw EInvalidImage();
@@ -256,8 +266,8 @@ class TGAFile : public GFXFile {
     return true;
   }
 
-  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream,
-                  GFXSaveParams* params, GFXtra32* extra) override {
+  bool SaveStream(Buffer& image, const IndexImage* indices, TStream* stream, GFXSaveParams* params,
+                  GFXtra32* extra) override {
     const int bits = params->bitsPerPixel;
     if ((bits == 8) != (indices != nullptr) || (bits != 8 && bits != 24)) throw EInvalidImage();
     const int32_t w = indices != nullptr ? indices->width : image.Width();

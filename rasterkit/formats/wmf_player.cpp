@@ -66,7 +66,8 @@ struct Params {
 class WmfPlayer {
  public:
   WmfPlayer(const MetafileHeader& header, MetafileCanvas& canvas)
-      : dc_(canvas, {kMetafileDpi / 25.4, kMetafileDpi / 25.4}, {1, 1}, {0, 0}), objects_(header.objects) {
+      : dc_(canvas, {kMetafileDpi / 25.4, kMetafileDpi / 25.4}, {1, 1}, {0, 0}),
+        objects_(header.objects) {
     // Played into the picture's rectangle: the box is the window unless records set one.
     DcState& s = dc_.state;
     s.mapMode = kMapAnisotropic;
@@ -79,8 +80,11 @@ class WmfPlayer {
   bool Play(uint16_t function, Params p) {
     DcState& s = dc_.state;
     switch (function) {
-      case kEof: return false;
-      case kSaveDc: dc_.Save(); break;
+      case kEof:
+        return false;
+      case kSaveDc:
+        dc_.Save();
+        break;
       case kRestoreDc:
         if (p.Count() >= 1) dc_.Restore(p.S(0));
         break;
@@ -141,7 +145,8 @@ class WmfPlayer {
         break;
       case kSetDibToDev:
         if (p.Count() >= 9 && p.U(0) == kDibRgbColours)
-          Dib(p.From(9), true, p.U(2), p.S(4), p.S(3), p.S(6), p.S(5), p.S(8), p.S(7), p.S(6), p.S(5));
+          Dib(p.From(9), true, p.U(2), p.S(4), p.S(3), p.S(6), p.S(5), p.S(8), p.S(7), p.S(6),
+              p.S(5));
         break;
       case kDibStretchBlt:
       case kDibBitBlt: {
@@ -151,31 +156,41 @@ class WmfPlayer {
           dc_.PatBlt(p.S(n - 1), p.S(n - 2), p.S(n - 3), p.S(n - 4), p.U32(0));
         } else if (p.Count() > fixed && p.U32(0) == MetafileDC::kSrcCopy) {
           if (function == kDibStretchBlt) {
-            Dib(p.From(10), false, 0, p.S(5), p.S(4), p.S(3), p.S(2), p.S(9), p.S(8), p.S(7), p.S(6));
+            Dib(p.From(10), false, 0, p.S(5), p.S(4), p.S(3), p.S(2), p.S(9), p.S(8), p.S(7),
+                p.S(6));
           } else {
-            Dib(p.From(8), false, 0, p.S(3), p.S(2), p.S(5), p.S(4), p.S(7), p.S(6), p.S(5), p.S(4));
+            Dib(p.From(8), false, 0, p.S(3), p.S(2), p.S(5), p.S(4), p.S(7), p.S(6), p.S(5),
+                p.S(4));
           }
         }
         break;
       }
       case kCreatePenIndirect:
-        if (p.Count() >= 5) Create(MetafileObject::Pen({(p.U(0) & 0x0F) != 5, double(p.S(1)), PixelFromColorRef(p.U32(3))}));
+        if (p.Count() >= 5)
+          Create(MetafileObject::Pen(
+              {(p.U(0) & 0x0F) != 5, double(p.S(1)), PixelFromColorRef(p.U32(3))}));
         break;
       case kCreateBrushIndirect:
-        if (p.Count() >= 3) Create(MetafileObject::Brush({p.U(0) == 0, PixelFromColorRef(p.U32(1))}));
+        if (p.Count() >= 3)
+          Create(MetafileObject::Brush({p.U(0) == 0, PixelFromColorRef(p.U32(1))}));
         break;
       case kCreatePatternBrush:
-      case kDibCreatePatternBrush: Create(MetafileObject::Of(MetafileObject::kPatternBrush)); break;
+      case kDibCreatePatternBrush:
+        Create(MetafileObject::Of(MetafileObject::kPatternBrush));
+        break;
       case kCreateFontIndirect:
       case kCreatePalette:
-      case kCreateRegion: Create(MetafileObject::Of(MetafileObject::kOther)); break;
+      case kCreateRegion:
+        Create(MetafileObject::Of(MetafileObject::kOther));
+        break;
       case kSelectObject:
         if (p.Count() >= 1 && p.U(0) < objects_.size()) dc_.Select(objects_[p.U(0)]);
         break;
       case kDeleteObject:
         if (p.Count() >= 1 && p.U(0) < objects_.size()) objects_[p.U(0)] = {};
         break;
-      default: break;
+      default:
+        break;
     }
     return true;
   }
@@ -190,14 +205,17 @@ class WmfPlayer {
   }
 
   void Create(const MetafileObject& o) {
-    auto free = std::find_if(objects_.begin(), objects_.end(), [](const MetafileObject& g) { return g.kind == MetafileObject::kNone; });
+    auto free = std::find_if(objects_.begin(), objects_.end(), [](const MetafileObject& g) {
+      return g.kind == MetafileObject::kNone;
+    });
     if (free != objects_.end()) *free = o;
   }
 
-  void Dib(std::span<const uint8_t> packed, bool bottomOrigin, int64_t firstScan, int64_t sx, int64_t sy, int64_t sw,
-           int64_t sh, double x, double y, double w, double h) {
+  void Dib(std::span<const uint8_t> packed, bool bottomOrigin, int64_t firstScan, int64_t sx,
+           int64_t sy, int64_t sw, int64_t sh, double x, double y, double w, double h) {
     const size_t headerSize = PackedDibHeaderSize(packed);
-    dc_.StretchDib(packed.first(headerSize), packed.subspan(headerSize), bottomOrigin, firstScan, sx, sy, sw, sh, x, y, w, h);
+    dc_.StretchDib(packed.first(headerSize), packed.subspan(headerSize), bottomOrigin, firstScan,
+                   sx, sy, sw, sh, x, y, w, h);
   }
 
   MetafileDC dc_;

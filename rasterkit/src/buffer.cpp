@@ -63,7 +63,8 @@ Buffer& Buffer::operator=(Buffer& src) {
     Buffer copy;
     copy.Alloc(Pair<int>(src.Width(), src.Height()));
     for (int32_t y = 0; y < src.Height(); ++y)
-      std::memcpy(copy.Row(y), src.Row(src.top + y), sizeof(uint32_t) * static_cast<size_t>(src.Width()));
+      std::memcpy(copy.Row(y), src.Row(src.top + y),
+                  sizeof(uint32_t) * static_cast<size_t>(src.Width()));
     Free();
     pixels = src.pixels = copy.pixels;
     stride = src.stride = copy.stride;
@@ -96,7 +97,8 @@ void Buffer::Alloc(Pair<int> size) {
   if (size.x < 1 || size.y < 1) return;
   if (!ImageSizeAllowed(size.x, size.y)) throw std::bad_alloc();
   // Four spare words let the first pixel sit on an 8-byte boundary.
-  uint32_t* block = block_allocator.allocate(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) + 4);
+  uint32_t* block =
+      block_allocator.allocate(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) + 4);
   if (reinterpret_cast<uintptr_t>(block) % 8 == 4) {
     pixels = block + 1;
     ownership = -1;
@@ -252,7 +254,9 @@ void ForEachRow(const Buffer& b, F f) {
 }  // namespace
 
 void Buffer::ChColor(uint32_t from, uint32_t to) {
-  ForEachRow(*this, [&](uint32_t* row, size_t width, int32_t) { std::replace(row, row + width, from, to); });
+  ForEachRow(*this, [&](uint32_t* row, size_t width, int32_t) {
+    std::replace(row, row + width, from, to);
+  });
 }
 
 void Buffer::XChColor(uint32_t a, uint32_t b) {
@@ -283,9 +287,15 @@ void Buffer::Bool(int op, uint32_t value) {
     });
   };
   switch (op) {
-    case 1: apply([value](uint32_t p) { return p & value; }); break;
-    case 2: apply([value](uint32_t p) { return p | value; }); break;
-    case 3: apply([value](uint32_t p) { return p ^ value; }); break;
+    case 1:
+      apply([value](uint32_t p) { return p & value; });
+      break;
+    case 2:
+      apply([value](uint32_t p) { return p | value; });
+      break;
+    case 3:
+      apply([value](uint32_t p) { return p ^ value; });
+      break;
     case 4: {
       // value is a signed count: positive shifts left, negative shifts right (logical),
       // both modulo 32.
@@ -298,7 +308,8 @@ void Buffer::Bool(int op, uint32_t value) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

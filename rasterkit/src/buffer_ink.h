@@ -9,7 +9,8 @@ namespace rasterkit {
 class Ink {
  public:
   explicit Ink(uint32_t colour)
-      : keep_(colour & 0x80000000u ? 0xFFFFFFFFu : 0u), value_(keep_ ? colour & 0x7FFFFFFFu : colour) {}
+      : keep_(colour & 0x80000000u ? 0xFFFFFFFFu : 0u),
+        value_(keep_ ? colour & 0x7FFFFFFFu : colour) {}
   bool IsXor() const { return keep_ != 0; }
   void Apply(uint32_t& pixel) const { pixel = (pixel & keep_) ^ value_; }
 

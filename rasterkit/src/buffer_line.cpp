@@ -46,13 +46,16 @@ bool ClipLine(Pair<int> a, Pair<int> b, const Rect& clip, LineRun& run) {
     frac = 0xFFFFFFFFu;  // every step diagonal
     acc0 = 0xFFFFFFFEu;
   } else {
-    frac = static_cast<uint32_t>((static_cast<uint64_t>(minor) << 32) / static_cast<uint64_t>(major));
+    frac =
+        static_cast<uint32_t>((static_cast<uint64_t>(minor) << 32) / static_cast<uint64_t>(major));
     acc0 = 0x80000000u;
   }
 
   const int64_t majorStart = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
-  const int64_t majorLo = xMajor ? clip.left : clip.top, majorHi = xMajor ? clip.right : clip.bottom;
-  const int64_t minorLo = xMajor ? clip.top : clip.left, minorHi = xMajor ? clip.bottom : clip.right;
+  const int64_t majorLo = xMajor ? clip.left : clip.top,
+                majorHi = xMajor ? clip.right : clip.bottom;
+  const int64_t minorLo = xMajor ? clip.top : clip.left,
+                minorHi = xMajor ? clip.bottom : clip.right;
 
   // Steps inside the clip along the major axis are a plain range.
   int64_t first, last;
@@ -97,13 +100,14 @@ void Buffer::Line(Pair<int> a, Pair<int> b, uint32_t colour) {
   const ptrdiff_t major = run.majorDx + ptrdiff_t{run.majorDy} * stride;
   const ptrdiff_t minor = run.minorDx + ptrdiff_t{run.minorDy} * stride;
   WalkLine(
-      run, [&] { ink.Apply(*p); },
-      [&](bool carry) { p += carry ? major + minor : major; });
+      run, [&] { ink.Apply(*p); }, [&](bool carry) { p += carry ? major + minor : major; });
 }
 
 void Buffer::CopyLine(Buffer& src, Pair<int> at, Pair<int> a, Pair<int> b) {
   if (a.x == b.x || a.y == b.y) {
-    Buffer run(src, Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)), true);
+    Buffer run(src,
+               Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)),
+               true);
     Copy(run, at, 0xFFFFFFFFu);
     return;
   }
@@ -114,12 +118,13 @@ void Buffer::CopyLine(Buffer& src, Pair<int> at, Pair<int> a, Pair<int> b) {
   const int64_t clipRight = std::min<int64_t>(src.right, int64_t{right} - at.x);
   const int64_t clipBottom = std::min<int64_t>(src.bottom, int64_t{bottom} - at.y);
   if (clipRight < clipLeft || clipBottom < clipTop) return;
-  const Rect clip(static_cast<int32_t>(clipLeft), static_cast<int32_t>(clipTop), static_cast<int32_t>(clipRight),
-                  static_cast<int32_t>(clipBottom));
+  const Rect clip(static_cast<int32_t>(clipLeft), static_cast<int32_t>(clipTop),
+                  static_cast<int32_t>(clipRight), static_cast<int32_t>(clipBottom));
   LineRun run;
   if (!ClipLine(a, b, clip, run)) return;
   const uint32_t* from = &src.At(run.x, run.y);
-  uint32_t* to = &At(static_cast<int32_t>(int64_t{run.x} + at.x), static_cast<int32_t>(int64_t{run.y} + at.y));
+  uint32_t* to =
+      &At(static_cast<int32_t>(int64_t{run.x} + at.x), static_cast<int32_t>(int64_t{run.y} + at.y));
   const ptrdiff_t fromMajor = run.majorDx + ptrdiff_t{run.majorDy} * src.stride;
   const ptrdiff_t fromMinor = run.minorDx + ptrdiff_t{run.minorDy} * src.stride;
   const ptrdiff_t toMajor = run.majorDx + ptrdiff_t{run.majorDy} * stride;

@@ -11,8 +11,8 @@ namespace rasterkit {
 // The part of a line that lies inside a clip rectangle: its first pixel, the number of
 // pixels, and the accumulator state there.
 struct LineRun {
-  int32_t x = 0, y = 0;      // first pixel inside the clip rectangle
-  int64_t count = 0;         // pixels inside
+  int32_t x = 0, y = 0;  // first pixel inside the clip rectangle
+  int64_t count = 0;     // pixels inside
   uint32_t acc = 0, frac = 0;
   int32_t majorDx = 0, majorDy = 0;  // step along the major axis
   int32_t minorDx = 0, minorDy = 0;  // extra step when the accumulator carries

@@ -28,10 +28,15 @@ struct Axis {
   int64_t first, last;
 
   Axis(int at_, int size, int lo, int hi)
-      : at(at_), n(std::abs(int64_t{size})), mirrored(size < 0),
-        first(std::max<int64_t>(at_, lo)), last(std::min<int64_t>(at_ + n - 1, hi)) {}
+      : at(at_),
+        n(std::abs(int64_t{size})),
+        mirrored(size < 0),
+        first(std::max<int64_t>(at_, lo)),
+        last(std::min<int64_t>(at_ + n - 1, hi)) {}
   bool Visible() const { return first <= last; }
-  int64_t Step(int64_t coordinate) const { return mirrored ? at + n - 1 - coordinate : coordinate - at; }
+  int64_t Step(int64_t coordinate) const {
+    return mirrored ? at + n - 1 - coordinate : coordinate - at;
+  }
 };
 
 }  // namespace
@@ -42,13 +47,15 @@ void Buffer::Scale(Buffer& src, Pair<int> at, Pair<int> size, uint32_t key, int 
   const Axis ay(at.y, size.y, top, bottom);
   if (!ax.Visible() || !ay.Visible()) return;
   const int64_t sw = src.Width(), sh = src.Height();
-  const bool nearUnit = 2 * sw < 3 * ax.n && 2 * sh < 3 * ay.n && 2 * ax.n < 3 * sw && 2 * ay.n < 3 * sh;
+  const bool nearUnit =
+      2 * sw < 3 * ax.n && 2 * sh < 3 * ay.n && 2 * ax.n < 3 * sw && 2 * ay.n < 3 * sh;
   const bool supersample = mode > 0 || (mode < 0 && !nearUnit);
   const size_t cols = static_cast<size_t>(ax.last - ax.first + 1);
 
   if (!supersample) {
     std::vector<int32_t> column(cols);
-    for (size_t i = 0; i < cols; ++i) column[i] = SourceIndex(ax.Step(ax.first + i), 1, 2, sw, ax.n);
+    for (size_t i = 0; i < cols; ++i)
+      column[i] = SourceIndex(ax.Step(ax.first + i), 1, 2, sw, ax.n);
     for (int64_t y = ay.first; y <= ay.last; ++y) {
       const uint32_t* s = src.Row(src.top + SourceIndex(ay.Step(y), 1, 2, sh, ay.n));
       uint32_t* d = Row(static_cast<int32_t>(y)) + (ax.first - left);
@@ -77,12 +84,14 @@ void Buffer::Scale(Buffer& src, Pair<int> at, Pair<int> size, uint32_t key, int 
     const uint32_t* s1 = src.Row(src.top + SourceIndex(k, 3, 4, sh, ay.n));
     uint32_t* d = Row(static_cast<int32_t>(y)) + (ax.first - left);
     if (key == sampling::kNoKey) {
-      for (size_t i = 0; i < cols; ++i) d[i] = sampling::Average4(s0[near[i]], s0[far[i]], s1[near[i]], s1[far[i]]);
+      for (size_t i = 0; i < cols; ++i)
+        d[i] = sampling::Average4(s0[near[i]], s0[far[i]], s1[near[i]], s1[far[i]]);
     } else {
       for (size_t i = 0; i < cols; ++i) {
         const uint32_t behind = d[i];
-        d[i] = sampling::Average4(sampling::Keyed(s0[near[i]], key, behind), sampling::Keyed(s0[far[i]], key, behind),
-                                  sampling::Keyed(s1[near[i]], key, behind), sampling::Keyed(s1[far[i]], key, behind));
+        d[i] = sampling::Average4(
+            sampling::Keyed(s0[near[i]], key, behind), sampling::Keyed(s0[far[i]], key, behind),
+            sampling::Keyed(s1[near[i]], key, behind), sampling::Keyed(s1[far[i]], key, behind));
       }
     }
   }

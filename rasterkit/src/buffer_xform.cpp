@@ -20,7 +20,8 @@ constexpr double kFixedOne = 4294967296.0;  // 32.32 fixed point
 bool Invert(const Matrix2D& m, Matrix2D& inverse) {
   const double det = m.a11 * m.a22 - m.a12 * m.a21;
   inverse = {m.a22 / det, -m.a12 / det, -m.a21 / det, m.a11 / det};
-  for (double c : {m.a11, m.a12, m.a21, m.a22, det, inverse.a11, inverse.a12, inverse.a21, inverse.a22}) {
+  for (double c :
+       {m.a11, m.a12, m.a21, m.a22, det, inverse.a11, inverse.a12, inverse.a21, inverse.a22}) {
     if (!std::isfinite(c)) return false;
   }
   for (double c : {inverse.a11, inverse.a12, inverse.a21, inverse.a22}) {
@@ -60,7 +61,8 @@ class SourceWalk {
 
  private:
   static int64_t ToFixed(double v, int64_t size) {
-    const int64_t f = static_cast<int64_t>(std::clamp(v, 0.0, static_cast<double>(size)) * kFixedOne);
+    const int64_t f =
+        static_cast<int64_t>(std::clamp(v, 0.0, static_cast<double>(size)) * kFixedOne);
     return std::min(f, (size << 32) - 1);
   }
 
@@ -70,7 +72,8 @@ class SourceWalk {
 
 }  // namespace
 
-std::vector<Buffer::Span> Buffer::Render(const Pair<double>* quad, Pair<int>& origin, int& rows, int supersample) {
+std::vector<Buffer::Span> Buffer::Render(const Pair<double>* quad, Pair<int>& origin, int& rows,
+                                         int supersample) {
   origin = {0, 0};
   rows = 0;
   if (Empty()) return {};
@@ -86,10 +89,12 @@ std::vector<Buffer::Span> Buffer::Render(const Pair<double>* quad, Pair<int>& or
   const int sub = supersample ? 2 : 1;
   const int64_t subRows = int64_t{Height()} * sub;
   auto firstAtOrBelow = [&](double y) {
-    return static_cast<int64_t>(std::ceil(std::clamp((y - top) * sub - 0.5, -1.0, double(subRows))));
+    return static_cast<int64_t>(
+        std::ceil(std::clamp((y - top) * sub - 0.5, -1.0, double(subRows))));
   };
   auto lastAtOrAbove = [&](double y) {
-    return static_cast<int64_t>(std::floor(std::clamp((y - top) * sub - 0.5, -1.0, double(subRows))));
+    return static_cast<int64_t>(
+        std::floor(std::clamp((y - top) * sub - 0.5, -1.0, double(subRows))));
   };
   const int64_t j0 = std::max<int64_t>(firstAtOrBelow(ymin), 0);
   const int64_t j1 = std::min<int64_t>(lastAtOrAbove(ymax), subRows - 1);
@@ -119,7 +124,8 @@ std::vector<Buffer::Span> Buffer::Render(const Pair<double>* quad, Pair<int>& or
     if (lo[i] > hi[i]) continue;
     const double first = std::ceil(lo[i] * sub - 0.5), last = std::floor(hi[i] * sub - 0.5);
     if (first > maxColumn || last < minColumn || first > last) continue;
-    spans[i] = {static_cast<int64_t>(std::max(first, minColumn)), static_cast<int64_t>(std::min(last, maxColumn))};
+    spans[i] = {static_cast<int64_t>(std::max(first, minColumn)),
+                static_cast<int64_t>(std::min(last, maxColumn))};
   }
 
   // Drop the rows without any span at both ends.
@@ -160,10 +166,12 @@ void Buffer::XFormLin(Buffer& src, Matrix2D& m, Pair<int> offset, uint32_t key, 
   // The corners are pulled 0.05 into the source so that sample points on the quadrilateral's
   // edge still fall on edge pixels.
   auto toDestination = [&](double x, double y) {
-    return Pair<double>(x * forward.a11 + y * forward.a21 + offset.x, x * forward.a12 + y * forward.a22 + offset.y);
+    return Pair<double>(x * forward.a11 + y * forward.a21 + offset.x,
+                        x * forward.a12 + y * forward.a22 + offset.y);
   };
   const double l = src.left + 0.05, t = src.top + 0.05, r = src.right + 0.95, b = src.bottom + 0.95;
-  const Pair<double> quad[4] = {toDestination(l, t), toDestination(r, t), toDestination(r, b), toDestination(l, b)};
+  const Pair<double> quad[4] = {toDestination(l, t), toDestination(r, t), toDestination(r, b),
+                                toDestination(l, b)};
   Pair<int> origin;
   int rows = 0;
   const std::vector<Span> spans = Render(quad, origin, rows, supersample);
@@ -172,7 +180,8 @@ void Buffer::XFormLin(Buffer& src, Matrix2D& m, Pair<int> offset, uint32_t key, 
   auto toSource = [&](double x, double y) {
     x -= offset.x;
     y -= offset.y;
-    return Pair<double>(x * inverse.a11 + y * inverse.a21 - src.left, x * inverse.a12 + y * inverse.a22 - src.top);
+    return Pair<double>(x * inverse.a11 + y * inverse.a21 - src.left,
+                        x * inverse.a12 + y * inverse.a22 - src.top);
   };
 
   if (!supersample) {
@@ -201,7 +210,8 @@ void Buffer::XFormLin(Buffer& src, Matrix2D& m, Pair<int> offset, uint32_t key, 
     const int32_t y = origin.y + i;
     auto walkAlong = [&](int j) {
       const double sy = y + 0.25 + 0.5 * j;
-      return SourceWalk(src, toSource(half[j].start / 2.0 + 0.25, sy), toSource(half[j].end / 2.0 + 0.25, sy),
+      return SourceWalk(src, toSource(half[j].start / 2.0 + 0.25, sy),
+                        toSource(half[j].end / 2.0 + 0.25, sy),
                         std::max<int64_t>(half[j].end - half[j].start, 0));
     };
     SourceWalk walks[2] = {walkAlong(0), walkAlong(1)};

@@ -6,7 +6,8 @@
 
 namespace rasterkit {
 
-static_assert(std::endian::native == std::endian::little, "32-bit layouts are read as little-endian words");
+static_assert(std::endian::native == std::endian::little,
+              "32-bit layouts are read as little-endian words");
 
 namespace {
 
@@ -27,8 +28,12 @@ constexpr uint32_t FromPIX12(uint32_t v) {
 }
 
 // Bytes in memory order b0, b1, b2 as the pixel word 0x00 b0 b1 b2 / 0x00 b2 b1 b0.
-inline uint32_t FirstByteRed(const uint8_t* s) { return uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2]; }
-inline uint32_t FirstByteBlue(const uint8_t* s) { return uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0]; }
+inline uint32_t FirstByteRed(const uint8_t* s) {
+  return uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2];
+}
+inline uint32_t FirstByteBlue(const uint8_t* s) {
+  return uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0];
+}
 
 // One bit-field channel of a table entry, ready for the per-pixel loop.
 struct Field {
@@ -161,7 +166,8 @@ void LUTsd(const uint8_t* source, uint32_t* target, int n, const uint32_t* table
 }
 
 void RGB32(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint32_t* target, int n) {
-  for (int i = 0; i < n; ++i) target[i] = uint32_t{red[i]} << 16 | uint32_t{green[i]} << 8 | blue[i];
+  for (int i = 0; i < n; ++i)
+    target[i] = uint32_t{red[i]} << 16 | uint32_t{green[i]} << 8 | blue[i];
 }
 
 namespace {

@@ -9,7 +9,9 @@ namespace rasterkit {
 
 namespace {
 
-bool HasDepth(uint32_t mask, int depth) { return depth >= 1 && depth <= 32 && (mask >> (depth - 1) & 1); }
+bool HasDepth(uint32_t mask, int depth) {
+  return depth >= 1 && depth <= 32 && (mask >> (depth - 1) & 1);
+}
 
 // The highest depth from `from` down to 1 present in mask, or 0.
 int HighestDepth(uint32_t mask, int from) {
@@ -62,7 +64,9 @@ int GFXFile::TestStream(TStream* stream, GFXFileDesc* desc) {
   return answer;
 }
 
-bool GFXFile::SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) { return true; }
+bool GFXFile::SaveStream(Buffer&, const IndexImage*, TStream*, GFXSaveParams*, GFXtra32*) {
+  return true;
+}
 
 void GFXFile::CompleteParams(GFXSaveParams& p) const {
   int depth = p.bitsPerPixel;
@@ -74,8 +78,10 @@ void GFXFile::CompleteParams(GFXSaveParams& p) const {
   }
   if (depth == 0 || depth > 32 || depth < -1) throw EInvalidImage(name + ": no depth it can write");
   if (depth > 0 && !HasDepth(p.grey ? greyMask : colourMask, depth))
-    throw EInvalidImage(name + ": cannot write " + std::to_string(depth) + " bits per pixel" + (p.grey ? " in grey" : ""));
-  if (depth == -1 && (colourMask & 0xFF) == 0) throw EInvalidImage(name + ": cannot write palette images");
+    throw EInvalidImage(name + ": cannot write " + std::to_string(depth) + " bits per pixel" +
+                        (p.grey ? " in grey" : ""));
+  if (depth == -1 && (colourMask & 0xFF) == 0)
+    throw EInvalidImage(name + ": cannot write palette images");
   p.bitsPerPixel = static_cast<int8_t>(depth);
   if (p.quality == 0)
     p.quality = quality > 0 ? 75 : 100;
@@ -141,18 +147,25 @@ FormatList& GFXFile::Library() {
 
 GFXFile* GFXFile::Formats() { return Library().Head(); }
 
-GFXFile* GFXFile::GetFormat(TStream* stream, GFXFileDesc* desc) { return Library().GetFormat(stream, desc); }
+GFXFile* GFXFile::GetFormat(TStream* stream, GFXFileDesc* desc) {
+  return Library().GetFormat(stream, desc);
+}
 
-GFXFile* GFXFile::GetDefaultFormat(const std::string& fileName) { return Library().GetDefaultFormat(fileName); }
+GFXFile* GFXFile::GetDefaultFormat(const std::string& fileName) {
+  return Library().GetDefaultFormat(fileName);
+}
 
-bool GFXFile::Test(const std::string& fileName, GFXFileDesc* desc) { return Library().Test(fileName, desc); }
+bool GFXFile::Test(const std::string& fileName, GFXFileDesc* desc) {
+  return Library().Test(fileName, desc);
+}
 
 bool GFXFile::Load(Buffer& image, const std::string& fileName, GFXtra32* extra, int imageNumber,
                    GFXFileDesc* desc) {
   return Library().Load(image, fileName, extra, imageNumber, desc);
 }
 
-bool GFXFile::Save(Buffer& image, const std::string& fileName, GFXtra32* extra, GFXSaveParams* params) {
+bool GFXFile::Save(Buffer& image, const std::string& fileName, GFXtra32* extra,
+                   GFXSaveParams* params) {
   return Library().Save(image, fileName, extra, params);
 }
 

@@ -69,7 +69,8 @@ struct PaletteStep {
 
   void Run(const GFXFile& format, Buffer& image, GFXSaveParams& rec, const GFXtra32* callerExtra) {
     const uint32_t key = rec.transparency && callerExtra ? callerExtra->secondColour : kNoKey;
-    const int depth = rec.bitsPerPixel == -1 ? HighestPaletteDepth(format.colourMask) : rec.bitsPerPixel;
+    const int depth =
+        rec.bitsPerPixel == -1 ? HighestPaletteDepth(format.colourMask) : rec.bitsPerPixel;
     const int maxColours = 1 << depth;
     int count;
     if (rec.colours < 0) {
@@ -87,7 +88,8 @@ struct PaletteStep {
       extra = *callerExtra;
       extra.firstColour &= 0xFFFFFF;
       extra.secondColour &= 0xFFFFFF;
-      if (!rec.transparency) extra.secondColour |= uint32_t{Quantize(extra.secondColour, palette, count)} << 24;
+      if (!rec.transparency)
+        extra.secondColour |= uint32_t{Quantize(extra.secondColour, palette, count)} << 24;
       extra.firstColour |= uint32_t{Quantize(extra.firstColour, palette, count)} << 24;
     }
     if (rec.bitsPerPixel == -1) {
@@ -141,7 +143,8 @@ bool FormatList::Test(const std::string& fileName, GFXFileDesc* desc) const {
   bool found = format && format->TestStream(&stream, desc) != 0;
   if (found && desc) desc->format = format;
   if (!found) found = GetFormat(&stream, desc) != nullptr;
-  if (found && desc && desc->imageCount > 0 && !ImageSizeAllowed(desc->width, desc->height)) desc->imageCount = 0;
+  if (found && desc && desc->imageCount > 0 && !ImageSizeAllowed(desc->width, desc->height))
+    desc->imageCount = 0;
   return found;
 }
 
@@ -161,7 +164,8 @@ bool FormatList::Load(Buffer& image, const std::string& fileName, GFXtra32* extr
     loaded = format->LoadStream(image, &stream, imageNumber, extra, desc);
   } catch (const EInvalidImage& error) {
     const std::string reason = error.Reason();
-    throw EInvalidImage(format->name + ": " + (reason.empty() ? "damaged or unsupported data" : reason));
+    throw EInvalidImage(format->name + ": " +
+                        (reason.empty() ? "damaged or unsupported data" : reason));
   }
   if (desc) desc->format = format;  // readers clear the description they fill
   return loaded;
@@ -185,7 +189,8 @@ bool FormatList::Save(Buffer& image, const std::string& fileName, GFXtra32* extr
   format->CompleteParams(rec);
   const bool paletteSave = !rec.grey && rec.quality == 100 && rec.bitsPerPixel <= 8;
   if (image.Empty()) throw EInvalidImage("no image to save");
-  if (paletteSave && rec.colours < 0 && rec.palette == nullptr) throw EInvalidImage("no palette given for the caller's colours");
+  if (paletteSave && rec.colours < 0 && rec.palette == nullptr)
+    throw EInvalidImage("no palette given for the caller's colours");
   format->params = rec;
   format->params.palette = nullptr;
   format->params.scratch = nullptr;
@@ -198,7 +203,8 @@ bool FormatList::Save(Buffer& image, const std::string& fileName, GFXtra32* extr
     step.Run(*format, image, rec, extra);
     if (extra) writerExtra = &step.extra;
   }
-  const bool done = format->SaveStream(image, paletteSave ? &step.indices : nullptr, &stream, &rec, writerExtra);
+  const bool done =
+      format->SaveStream(image, paletteSave ? &step.indices : nullptr, &stream, &rec, writerExtra);
   if (done) stream.Commit();
   return done;
 }

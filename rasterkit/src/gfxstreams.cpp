@@ -21,7 +21,9 @@ constexpr int64_t kFileBufferSize = 64 * 1024;
 std::string SystemError() { return std::strerror(errno); }
 
 int64_t SeekTarget(int64_t position, int64_t size, int64_t offset, SeekOrigin origin) {
-  const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position : size;
+  const int64_t base = origin == SeekOrigin::Begin     ? 0
+                       : origin == SeekOrigin::Current ? position
+                                                       : size;
   if (offset < -base) throw EReadError("Seek before the start of the file");
   return base + offset;
 }
@@ -64,7 +66,8 @@ int64_t GFXFile::TInputStream::Read(void* dest, int64_t n) {
       continue;
     }
     if (n >= kFileBufferSize) {  // large reads bypass the buffer
-      const ssize_t got = ::pread(fd_, d, static_cast<size_t>(std::min<int64_t>(n, INT_MAX)), position_);
+      const ssize_t got =
+          ::pread(fd_, d, static_cast<size_t>(std::min<int64_t>(n, INT_MAX)), position_);
       if (got < 0) throw EReadError("Read error in \"" + fileName_ + "\". " + SystemError());
       if (got == 0) break;
       d += got;
@@ -130,7 +133,8 @@ int64_t GFXFile::TOutputStream::Read(void*, int64_t) { return 0; }
 void GFXFile::TOutputStream::Flush() {
   int64_t done = 0;
   while (done < bufUsed_) {
-    const ssize_t put = ::pwrite(fd_, buf_.get() + done, static_cast<size_t>(bufUsed_ - done), bufStart_ + done);
+    const ssize_t put =
+        ::pwrite(fd_, buf_.get() + done, static_cast<size_t>(bufUsed_ - done), bufStart_ + done);
     if (put <= 0) throw EWriteError("Write error in \"" + fileName_ + "\". " + SystemError());
     done += put;
   }
@@ -148,8 +152,9 @@ int64_t GFXFile::TOutputStream::Write(const void* src, int64_t n) {
     int64_t done = 0;
     const auto* s = static_cast<const uint8_t*>(src);
     while (done < n) {
-      const ssize_t put = ::pwrite(fd_, s + done, static_cast<size_t>(std::min<int64_t>(n - done, INT_MAX)),
-                                   position_ + done);
+      const ssize_t put =
+          ::pwrite(fd_, s + done, static_cast<size_t>(std::min<int64_t>(n - done, INT_MAX)),
+                   position_ + done);
       if (put <= 0) throw EWriteError("Write error in \"" + fileName_ + "\". " + SystemError());
       done += put;
     }

@@ -36,14 +36,17 @@ IniFile::IniFile(const std::string& path) {
     if (text.empty() || text.front() == ';') continue;
     if (text.front() == '[') {
       const auto close = text.find(']');
-      sections_.push_back({std::string(Trim(text.substr(1, close == std::string_view::npos ? close : close - 1))), {}});
+      sections_.push_back(
+          {std::string(Trim(text.substr(1, close == std::string_view::npos ? close : close - 1))),
+           {}});
       current = &sections_.back();
       continue;
     }
     const auto eq = text.find('=');
     if (current == nullptr || eq == std::string_view::npos) continue;
     std::string_view value = Trim(text.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
       value = value.substr(1, value.size() - 2);
     current->entries.push_back({std::string(Trim(text.substr(0, eq))), std::string(value)});
   }
@@ -59,7 +62,8 @@ const std::string* IniFile::Find(std::string_view section, std::string_view key)
   return nullptr;
 }
 
-std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string IniFile::GetString(std::string_view section, std::string_view key,
+                               std::string_view fallback) const {
   const std::string* value = Find(section, key);
   return value ? *value : std::string(fallback);
 }

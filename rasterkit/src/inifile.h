@@ -15,7 +15,8 @@ class IniFile {
 
   // The value of key in section, without surrounding blanks and without one pair of
   // matching quotes around it; fallback when the section or key is missing.
-  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+  std::string GetString(std::string_view section, std::string_view key,
+                        std::string_view fallback = {}) const;
   // The leading decimal integer of the value (0 when it has none, saturated to the int
   // range); fallback when the key is missing or its value empty.
   int GetInt(std::string_view section, std::string_view key, int fallback) const;

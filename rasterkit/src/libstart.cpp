@@ -42,7 +42,9 @@ std::string FontFolderBeside(const std::string& libraryFile) {
 
 // A default image side from the private file; values outside the image limits keep the
 // current one.
-int32_t SideOrKeep(int value, int32_t current) { return value >= 1 && value <= kMaxImageSide ? value : current; }
+int32_t SideOrKeep(int value, int32_t current) {
+  return value >= 1 && value <= kMaxImageSide ? value : current;
+}
 
 // The library's one start routine. Priority 102 runs it before every namespace-scope
 // dynamic initialiser of the library, so it never depends on the order in which the linker
@@ -61,7 +63,8 @@ __attribute__((constructor(102))) void StartLibrary() {
 }  // namespace
 
 std::string WinIniPath() {
-  if (const char* path = std::getenv("TESSALINE_WININI"); path != nullptr && *path != '\0') return path;
+  if (const char* path = std::getenv("TESSALINE_WININI"); path != nullptr && *path != '\0')
+    return path;
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
     base = xdg;
@@ -74,7 +77,8 @@ std::string WinIniPath() {
 
 std::string LibraryFile() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFile), &info) == 0 || info.dli_fname == nullptr) return {};
+  if (dladdr(reinterpret_cast<void*>(&LibraryFile), &info) == 0 || info.dli_fname == nullptr)
+    return {};
   std::error_code error;
   const auto absolute = std::filesystem::absolute(info.dli_fname, error);
   return error ? std::string(info.dli_fname) : absolute.string();
@@ -87,8 +91,10 @@ void ReadLibraryConfiguration(const std::string& winIni, const std::string& libr
     const std::string setup = settings.GetString("config", "setup");
     if (!setup.empty()) {
       const std::string section = setup + ".setup";
-      Buffer::default_x = SideOrKeep(settings.GetInt(section, "width", Buffer::default_x), Buffer::default_x);
-      Buffer::default_y = SideOrKeep(settings.GetInt(section, "height", Buffer::default_y), Buffer::default_y);
+      Buffer::default_x =
+          SideOrKeep(settings.GetInt(section, "width", Buffer::default_x), Buffer::default_x);
+      Buffer::default_y =
+          SideOrKeep(settings.GetInt(section, "height", Buffer::default_y), Buffer::default_y);
     }
     RFont::path = settings.GetString("dirs", "fonts");
     if (!RFont::path.empty() && RFont::path.back() != '/') RFont::path += '/';

@@ -64,7 +64,8 @@ class Grid {
 
   uint8_t Nearest(int r, int g, int b, const uint8_t* palette) const {
     const size_t cell = static_cast<size_t>((r >> 4) * 256 + (g >> 4) * 16 + (b >> 4));
-    return rasterkit::Nearest(r, g, b, palette, lists_.data() + start_[cell], start_[cell + 1] - start_[cell]);
+    return rasterkit::Nearest(r, g, b, palette, lists_.data() + start_[cell],
+                              start_[cell + 1] - start_[cell]);
   }
 
  private:
@@ -92,15 +93,16 @@ uint8_t Quantize(uint32_t colour, const uint8_t* palette, int count) {
                  static_cast<int>(colour & 0xFF), palette, kAll.data(), static_cast<size_t>(count));
 }
 
-void Quantize(Buffer& image, const uint8_t* palette, int count, uint32_t key, bool dither, uint8_t* out,
-              int outStride) {
+void Quantize(Buffer& image, const uint8_t* palette, int count, uint32_t key, bool dither,
+              uint8_t* out, int outStride) {
   if (image.Empty()) return;
   count = std::min(count, 256);
   const int first = key < 0x1000000 ? 1 : 0;
   const int width = image.Width();
   if (first >= count) {  // no candidate: everything maps to index 0
     if (out)
-      for (int y = 0; y < image.Height(); ++y) std::fill_n(out + static_cast<ptrdiff_t>(y) * outStride, width, 0);
+      for (int y = 0; y < image.Height(); ++y)
+        std::fill_n(out + static_cast<ptrdiff_t>(y) * outStride, width, 0);
     return;
   }
   const Grid grid(palette, first, count);
@@ -126,7 +128,8 @@ void Quantize(Buffer& image, const uint8_t* palette, int count, uint32_t key, bo
       if (outRow)
         outRow[x] = index;
       else
-        row[x] = (pixel & 0xFF000000) | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2];
+        row[x] =
+            (pixel & 0xFF000000) | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2];
       if (dither)
         for (int k = 0; k < 3; ++k) {
           const int e = c[k] - entry[k];

@@ -79,7 +79,8 @@ bool TakesPart(uint32_t pixel, uint32_t key) {
 // large enough and does not overlap the image.
 bool ScratchUsable(const Buffer* scratch, const Buffer& image, size_t count) {
   if (!scratch || scratch->Empty()) return false;
-  const size_t w = static_cast<size_t>(scratch->Width()), h = static_cast<size_t>(scratch->Height());
+  const size_t w = static_cast<size_t>(scratch->Width()),
+               h = static_cast<size_t>(scratch->Height());
   if ((h > 1 && static_cast<size_t>(scratch->stride) != w) || w * h < count) return false;
   if (image.Empty()) return true;
   const uint32_t* s0 = scratch->pixels;

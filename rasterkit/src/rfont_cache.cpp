@@ -57,7 +57,8 @@ std::vector<std::string> SplitNames(const uint8_t* list, size_t length) {
 
 // Name list of records (increment at offset 0 of each), as one name per record; a zero
 // increment repeats the previous name when sharing is allowed.
-std::vector<std::string> NamesOf(Cursor& in, const uint8_t* records, size_t count, size_t recordSize, bool sharing) {
+std::vector<std::string> NamesOf(Cursor& in, const uint8_t* records, size_t count,
+                                 size_t recordSize, bool sharing) {
   std::vector<std::string> perRecord;
   if (count == 0) return perRecord;
   const uint32_t total = GetLE32(records);
@@ -120,15 +121,16 @@ void ReadEntries(Cursor& in, RFontRegistry& registry) {
     entry->flags = r[22];
     entry->glyphBytes = static_cast<int32_t>(GetLE32(r + 24));
     const uint8_t* version = entry->file->version;
-    if (entry->dataOffset < kFontHeaderSize || entry->dataOffset > entry->file->size || entry->size == 0 ||
-        entry->bytesPerRow == 0 || entry->last < entry->first || entry->glyphBytes != entry->size * entry->bytesPerRow ||
-        version[3] != 0 || version[2] > 2)
+    if (entry->dataOffset < kFontHeaderSize || entry->dataOffset > entry->file->size ||
+        entry->size == 0 || entry->bytesPerRow == 0 || entry->last < entry->first ||
+        entry->glyphBytes != entry->size * entry->bytesPerRow || version[3] != 0 || version[2] > 2)
       throw Inconsistent();
     // Sorted, and a new name never continues the previous face.
     if (i > 0) {
       const RFontEntry& previous = *registry.entries.back();
       const bool shared = GetLE32(r) == 0;
-      if (EntryBefore(*entry, previous) || shared != SameFace(entry->name, previous.name)) throw Inconsistent();
+      if (EntryBefore(*entry, previous) || shared != SameFace(entry->name, previous.name))
+        throw Inconsistent();
     }
     registry.entries.push_back(std::move(entry));
   }
@@ -181,7 +183,8 @@ void WriteFontCache(const std::string& fileName, const RFontRegistry& registry) 
   for (size_t i = 0; i < registry.files.size(); ++i) {
     const RFontFile& file = *registry.files[i];
     fileIndex[&file] = static_cast<uint32_t>(i);
-    Put32(out, static_cast<uint32_t>(i == 0 ? names.size() : registry.files[i - 1]->name.size() + 1));
+    Put32(out,
+          static_cast<uint32_t>(i == 0 ? names.size() : registry.files[i - 1]->name.size() + 1));
     Put32(out, file.size);
     Put32(out, static_cast<uint32_t>(file.time));
     Put32(out, static_cast<uint32_t>(file.time >> 32));
@@ -197,7 +200,8 @@ void WriteFontCache(const std::string& fileName, const RFontRegistry& registry) 
       increments.push_back(0);
       continue;
     }
-    increments.push_back(previousFace == nullptr ? 0 : static_cast<uint32_t>(previousFace->size() + 1));
+    increments.push_back(previousFace == nullptr ? 0
+                                                 : static_cast<uint32_t>(previousFace->size() + 1));
     PutName(names, entry->name);
     previousFace = &entry->name;
   }
@@ -209,7 +213,8 @@ void WriteFontCache(const std::string& fileName, const RFontRegistry& registry) 
     Put32(out, static_cast<uint32_t>(e.groupCount));
     Put32(out, fileIndex.at(e.file));
     Put32(out, e.dataOffset);
-    const uint8_t bytes[8] = {e.size, e.bytesPerRow, e.first, e.last, e.spacing, e.spaceWidth, e.flags, 0};
+    const uint8_t bytes[8] = {e.size,    e.bytesPerRow, e.first, e.last,
+                              e.spacing, e.spaceWidth,  e.flags, 0};
     out.insert(out.end(), bytes, bytes + 8);
     Put32(out, static_cast<uint32_t>(e.glyphBytes));
     for (int k = 0; k < 4; ++k) Put32(out, 0);  // arrays and use count are never stored

@@ -11,7 +11,9 @@ namespace rasterkit {
 
 namespace {
 
-[[noreturn]] void Damaged(const char* what) { throw EFilerError(std::string("Damaged raster font: ") + what); }
+[[noreturn]] void Damaged(const char* what) {
+  throw EFilerError(std::string("Damaged raster font: ") + what);
+}
 
 class SymbolReader {
  public:
@@ -86,7 +88,8 @@ class SymbolReader {
 
 }  // namespace
 
-void UnpackGlyphBlock(const uint8_t* data, size_t n, uint8_t* block, size_t blockSize, size_t bytesPerRow) {
+void UnpackGlyphBlock(const uint8_t* data, size_t n, uint8_t* block, size_t blockSize,
+                      size_t bytesPerRow) {
   if (blockSize == 0) return;
   SymbolReader reader(data, n);
   // Each symbol below 255 is the distance to the next set bit minus one; 255 skips 255

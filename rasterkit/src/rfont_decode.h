@@ -13,6 +13,7 @@ inline constexpr int kMaxGlyphCodeLength = 32;
 // zero bytes, and undoes the row delta of bytesPerRow. Reads nothing outside data; raises
 // EFilerError for a code description that does not fill the code space exactly, a code
 // longer than kMaxGlyphCodeLength or a bit stream that ends before the block is full.
-void UnpackGlyphBlock(const uint8_t* data, size_t n, uint8_t* block, size_t blockSize, size_t bytesPerRow);
+void UnpackGlyphBlock(const uint8_t* data, size_t n, uint8_t* block, size_t blockSize,
+                      size_t bytesPerRow);
 
 }  // namespace rasterkit

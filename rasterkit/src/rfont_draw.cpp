@@ -32,7 +32,8 @@ bool Bit(const RFontEntry& e, const uint8_t* glyph, int row, int x) {
   return (glyph[row * e.bytesPerRow + (x >> 3)] >> (x & 7)) & 1;
 }
 
-void DrawGlyph(Buffer& b, const RFont& font, const RFontEntry& e, int64_t x, int64_t y, char32_t c, uint32_t colour) {
+void DrawGlyph(Buffer& b, const RFont& font, const RFontEntry& e, int64_t x, int64_t y, char32_t c,
+               uint32_t colour) {
   if (!InRange(e, c)) return;
   const uint8_t* glyph = e.Glyph(static_cast<int>(c));
   if (glyph == nullptr) return;
@@ -43,7 +44,8 @@ void DrawGlyph(Buffer& b, const RFont& font, const RFontEntry& e, int64_t x, int
   for (int64_t py = y0; py <= y1; ++py) {
     uint32_t* row = b.Row(static_cast<int32_t>(py));
     for (int64_t px = x0; px <= x1; ++px)
-      if (Bit(e, glyph, static_cast<int>(py - y), static_cast<int>(px - x))) row[px - b.left] = colour;
+      if (Bit(e, glyph, static_cast<int>(py - y), static_cast<int>(px - x)))
+        row[px - b.left] = colour;
   }
 }
 
@@ -100,7 +102,8 @@ int64_t LayOut(const RFont& font, const RFontEntry& e, const std::u32string& tex
         x += space;
       } else if (!InRange(e, c)) {
         // Nothing drawn, no advance.
-      } else if (font.mode > 0 && i + 1 < text.size() && text[i + 1] != U' ' && InRange(e, text[i + 1])) {
+      } else if (font.mode > 0 && i + 1 < text.size() && text[i + 1] != U' ' &&
+                 InRange(e, text[i + 1])) {
         x += KernedDistance(e, c, text[i + 1], spacing, carry);
       } else {
         x += e.Width(static_cast<int>(c));
@@ -112,17 +115,21 @@ int64_t LayOut(const RFont& font, const RFontEntry& e, const std::u32string& tex
   return x - spacing;
 }
 
-int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int32_t ClampToInt(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
 void Buffer::OutChar(RFont& font, Pair<int> at, int character, uint32_t colour) {
   const RFontEntry* entry = Drawable(font);
   if (entry == nullptr) {
-    if (character >= 0) OutText(FontDesc(), at, EncodeUtf8(static_cast<char32_t>(character)), colour);
+    if (character >= 0)
+      OutText(FontDesc(), at, EncodeUtf8(static_cast<char32_t>(character)), colour);
     return;
   }
-  if (pixels != nullptr) DrawGlyph(*this, font, *entry, at.x, at.y, static_cast<char32_t>(character), colour);
+  if (pixels != nullptr)
+    DrawGlyph(*this, font, *entry, at.x, at.y, static_cast<char32_t>(character), colour);
 }
 
 void Buffer::OutText(RFont& font, Pair<int> at, const std::string& text, uint32_t colour) {
@@ -136,7 +143,8 @@ void Buffer::OutText(RFont& font, Pair<int> at, const std::string& text, uint32_
 Pair<int> Buffer::GetTextExtent(RFont& font, const std::string& text) {
   const RFontEntry* entry = Drawable(font);
   if (entry == nullptr) return GetTextExtent(FontDesc(), text);
-  return {ClampToInt(LayOut(font, *entry, DecodeUtf8(text), [](int64_t, char32_t) {})), entry->size};
+  return {ClampToInt(LayOut(font, *entry, DecodeUtf8(text), [](int64_t, char32_t) {})),
+          entry->size};
 }
 
 }  // namespace rasterkit

@@ -15,7 +15,9 @@ namespace {
 constexpr int64_t kHeaderSize = 12;
 constexpr int kDescSize = 10;
 
-[[noreturn]] void Damaged(const char* what) { throw EFilerError(std::string("Damaged raster font: ") + what); }
+[[noreturn]] void Damaged(const char* what) {
+  throw EFilerError(std::string("Damaged raster font: ") + what);
+}
 
 uint32_t GetBE32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
@@ -25,7 +27,7 @@ bool IsId(const uint8_t* id, const char* name) { return std::memcmp(id, name, 4)
 
 struct Chunk {
   uint8_t id[4];
-  int64_t data;    // file position of its data
+  int64_t data;  // file position of its data
   int64_t length;
 };
 
@@ -71,8 +73,8 @@ class FontFileReader {
   int64_t end_ = 0;
 };
 
-std::unique_ptr<RFontEntry> EntryFromDesc(const uint8_t* d, const std::string& name, const RFontFile& record,
-                                          int64_t dataOffset) {
+std::unique_ptr<RFontEntry> EntryFromDesc(const uint8_t* d, const std::string& name,
+                                          const RFontFile& record, int64_t dataOffset) {
   auto entry = std::make_unique<RFontEntry>();
   entry->name = name;
   entry->file = &record;
@@ -119,21 +121,25 @@ void ReadBitmaps(FontFileReader& file, const Chunk& chunk, RFontEntry& entry) {
   entry.bitmaps.assign(glyphs * glyphBytes, 0);
   // Every symbol takes at least one bit of a code of at most kMaxGlyphCodeLength bits, and
   // sets at most one of the block's bits: more data than that can never be read.
-  const uint64_t useful = (uint64_t{entry.bitmaps.size()} * 8 + 2) * kMaxGlyphCodeLength / 8 + 16 * 1024;
+  const uint64_t useful =
+      (uint64_t{entry.bitmaps.size()} * 8 + 2) * kMaxGlyphCodeLength / 8 + 16 * 1024;
   std::vector<uint8_t> packed(static_cast<size_t>(std::min<uint64_t>(chunk.length, useful)));
   file.Read(chunk, packed.data(), static_cast<int64_t>(packed.size()));
-  UnpackGlyphBlock(packed.data(), packed.size(), entry.bitmaps.data(), entry.bitmaps.size(), entry.bytesPerRow);
+  UnpackGlyphBlock(packed.data(), packed.size(), entry.bitmaps.data(), entry.bitmaps.size(),
+                   entry.bytesPerRow);
 }
 
 }  // namespace
 
 const uint8_t* RFontEntry::Glyph(int c) const {
   if (!loaded || c < first || c > last || widths[c - first] == 0) return nullptr;
-  const size_t index = file->MajorVersion() >= 2 ? glyphIndex[c - first] : static_cast<size_t>(c - first);
+  const size_t index =
+      file->MajorVersion() >= 2 ? glyphIndex[c - first] : static_cast<size_t>(c - first);
   return bitmaps.data() + index * static_cast<size_t>(glyphBytes);
 }
 
-std::vector<std::unique_ptr<RFontEntry>> ScanFontFile(const std::string& fileName, RFontFile& record) {
+std::vector<std::unique_ptr<RFontEntry>> ScanFontFile(const std::string& fileName,
+                                                      RFontFile& record) {
   std::vector<std::unique_ptr<RFontEntry>> entries;
   try {
     FontFileReader file(fileName);
@@ -141,7 +147,8 @@ std::vector<std::unique_ptr<RFontEntry>> ScanFontFile(const std::string& fileNam
     std::string name;
     bool named = false;
     Chunk chunk;
-    for (int64_t position = kHeaderSize; file.ChunkAt(position, chunk); position = chunk.data + chunk.length) {
+    for (int64_t position = kHeaderSize; file.ChunkAt(position, chunk);
+         position = chunk.data + chunk.length) {
       if (IsId(chunk.id, "NAME") && !named) {
         name.resize(static_cast<size_t>(chunk.length));
         file.Read(chunk, name.data(), chunk.length);
@@ -149,7 +156,8 @@ std::vector<std::unique_ptr<RFontEntry>> ScanFontFile(const std::string& fileNam
       } else if (IsId(chunk.id, "DESC") && named && chunk.length >= kDescSize) {
         uint8_t desc[kDescSize];
         file.Read(chunk, desc, kDescSize);
-        if (auto entry = EntryFromDesc(desc, name, record, chunk.data + chunk.length)) entries.push_back(std::move(entry));
+        if (auto entry = EntryFromDesc(desc, name, record, chunk.data + chunk.length))
+          entries.push_back(std::move(entry));
       }
     }
   } catch (const EStreamError&) {
@@ -162,10 +170,12 @@ void LoadFontGlyphs(RFontEntry& entry, const std::string& fileName) {
   try {
     FontFileReader file(fileName);
     if (std::memcmp(file.Version(), entry.file->version, 4) != 0) Damaged("file changed");
-    if (entry.dataOffset < kHeaderSize || entry.dataOffset > file.End()) Damaged("size outside the file");
+    if (entry.dataOffset < kHeaderSize || entry.dataOffset > file.End())
+      Damaged("size outside the file");
     bool haveWidths = false, haveBitmaps = false;
     Chunk chunk;
-    for (int64_t position = entry.dataOffset; file.ChunkAt(position, chunk) && !IsId(chunk.id, "DESC");
+    for (int64_t position = entry.dataOffset;
+         file.ChunkAt(position, chunk) && !IsId(chunk.id, "DESC");
          position = chunk.data + chunk.length) {
       if (IsId(chunk.id, "WDTH") && !haveWidths) {
         ReadWidths(file, chunk, entry);

@@ -14,7 +14,8 @@ namespace rasterkit {
 // it fills). A file that cannot be opened or has a wrong magic or version offers none; a
 // damaged chunk ends the list. Sizes with last < first or a zero size or row width are
 // left out.
-std::vector<std::unique_ptr<RFontEntry>> ScanFontFile(const std::string& fileName, RFontFile& record);
+std::vector<std::unique_ptr<RFontEntry>> ScanFontFile(const std::string& fileName,
+                                                      RFontFile& record);
 
 // Fills entry's widths, glyph index and bitmaps from fileName, reading from its data
 // offset up to the next "DESC" or the declared end. Raises EStreamError (EFilerError for

@@ -46,11 +46,13 @@ std::vector<std::unique_ptr<RFontFile>> ListFontFiles(const std::string& folder)
     auto file = std::make_unique<RFontFile>();
     file->name = name;
     file->size = static_cast<uint32_t>(st.st_size);
-    file->time = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+    file->time = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                 static_cast<uint64_t>(st.st_mtim.tv_nsec);
     files.push_back(std::move(file));
   }
   ::closedir(dir);
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a->name < b->name; });
   return files;
 }
 
@@ -60,8 +62,10 @@ bool SameFiles(const std::vector<std::unique_ptr<RFontFile>>& cached,
                const std::vector<std::unique_ptr<RFontFile>>& found) {
   if (cached.size() != found.size()) return false;
   for (const auto& file : found) {
-    const auto match = std::find_if(cached.begin(), cached.end(), [&](const auto& c) { return c->name == file->name; });
-    if (match == cached.end() || (*match)->size != file->size || (*match)->time != file->time) return false;
+    const auto match = std::find_if(cached.begin(), cached.end(),
+                                    [&](const auto& c) { return c->name == file->name; });
+    if (match == cached.end() || (*match)->size != file->size || (*match)->time != file->time)
+      return false;
   }
   return true;
 }
@@ -78,10 +82,12 @@ std::string UserCacheFile() {
   return base + "/tessaline/" + kCacheName;
 }
 
-bool ReadMatchingCache(const std::string& cacheFile, const std::vector<std::unique_ptr<RFontFile>>& found,
+bool ReadMatchingCache(const std::string& cacheFile,
+                       const std::vector<std::unique_ptr<RFontFile>>& found,
                        RFontRegistry& registry) {
   RFontRegistry cached;
-  if (cacheFile.empty() || !ReadFontCache(cacheFile, cached) || !SameFiles(cached.files, found)) return false;
+  if (cacheFile.empty() || !ReadFontCache(cacheFile, cached) || !SameFiles(cached.files, found))
+    return false;
   registry = std::move(cached);
   return true;
 }
@@ -91,8 +97,9 @@ RFontRegistry Scan(const std::string& folder, std::vector<std::unique_ptr<RFontF
   registry.files = std::move(files);
   for (const auto& file : registry.files)
     for (auto& entry : ScanFontFile(folder + file->name, *file)) {
-      const auto at = std::upper_bound(registry.entries.begin(), registry.entries.end(), entry,
-                                       [](const auto& a, const auto& b) { return EntryBefore(*a, *b); });
+      const auto at =
+          std::upper_bound(registry.entries.begin(), registry.entries.end(), entry,
+                           [](const auto& a, const auto& b) { return EntryBefore(*a, *b); });
       registry.entries.insert(at, std::move(entry));
     }
   GroupFaces(registry.entries);
@@ -113,7 +120,9 @@ bool TryWriteCache(const std::string& cacheFile, const RFontRegistry& registry) 
 
 }  // namespace
 
-bool SameFace(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool SameFace(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 bool EntryBefore(const RFontEntry& a, const RFontEntry& b) {
   const int order = strcasecmp(a.name.c_str(), b.name.c_str());
@@ -140,7 +149,8 @@ void RFont::InitReg() {
     auto found = ListFontFiles(path);
     const std::string folderCache = path + kCacheName, userCache = UserCacheFile();
     RFontRegistry& registry = Registry();
-    if (!ReadMatchingCache(folderCache, found, registry) && !ReadMatchingCache(userCache, found, registry)) {
+    if (!ReadMatchingCache(folderCache, found, registry) &&
+        !ReadMatchingCache(userCache, found, registry)) {
       registry = Scan(path, std::move(found));
       if (!TryWriteCache(folderCache, registry)) TryWriteCache(userCache, registry);
     }

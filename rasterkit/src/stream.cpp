@@ -54,7 +54,9 @@ int64_t TMemoryStream::Write(const void* src, int64_t n) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
-  const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : Size();
+  const int64_t base = origin == SeekOrigin::Begin     ? 0
+                       : origin == SeekOrigin::Current ? position_
+                                                       : Size();
   if (offset < -base) throw EReadError("Seek before the start of the stream");
   position_ = base + offset;
   return position_;
@@ -70,7 +72,9 @@ int64_t TFixedMemoryStream::Read(void* dest, int64_t n) {
 int64_t TFixedMemoryStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TFixedMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
-  const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : size_;
+  const int64_t base = origin == SeekOrigin::Begin     ? 0
+                       : origin == SeekOrigin::Current ? position_
+                                                       : size_;
   if (offset < -base) throw EReadError("Seek before the start of the stream");
   // Far past the end reads nothing, as any position past the end does.
   position_ = offset > INT64_MAX - base ? INT64_MAX : base + offset;

@@ -41,14 +41,20 @@ TextBox Measure(SelectedFace& face, const std::u32string& text) {
   return box;
 }
 
-int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int32_t ClampToInt(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
 // Sets the pixels of clip from column x for width columns and from row y for rows rows.
-void FillClipped(Buffer& b, const Rect& clip, int64_t x, int64_t y, int64_t width, int64_t rows, uint32_t colour) {
-  const int64_t l = std::max<int64_t>(x, clip.left), r = std::min<int64_t>(x + width - 1, clip.right);
-  const int64_t t = std::max<int64_t>(y, clip.top), bottom = std::min<int64_t>(y + rows - 1, clip.bottom);
+void FillClipped(Buffer& b, const Rect& clip, int64_t x, int64_t y, int64_t width, int64_t rows,
+                 uint32_t colour) {
+  const int64_t l = std::max<int64_t>(x, clip.left),
+                r = std::min<int64_t>(x + width - 1, clip.right);
+  const int64_t t = std::max<int64_t>(y, clip.top),
+                bottom = std::min<int64_t>(y + rows - 1, clip.bottom);
   for (int64_t row = t; row <= bottom; ++row)
-    for (int64_t col = l; col <= r; ++col) b.At(static_cast<int32_t>(col), static_cast<int32_t>(row)) = colour;
+    for (int64_t col = l; col <= r; ++col)
+      b.At(static_cast<int32_t>(col), static_cast<int32_t>(row)) = colour;
 }
 
 }  // namespace
@@ -66,8 +72,10 @@ void Buffer::OutText(const FontDesc& font, Pair<int> at, const std::string& text
   SelectedFace face(font);
   const TextBox box = Measure(face, chars);
   // The text box clipped to the buffer; nothing is drawn outside it.
-  const int64_t boxRight = int64_t{at.x} + box.width - 1, boxBottom = int64_t{at.y} + box.height - 1;
-  const Rect clip(std::max(at.x, left), std::max(at.y, top), ClampToInt(std::min<int64_t>(boxRight, right)),
+  const int64_t boxRight = int64_t{at.x} + box.width - 1,
+                boxBottom = int64_t{at.y} + box.height - 1;
+  const Rect clip(std::max(at.x, left), std::max(at.y, top),
+                  ClampToInt(std::min<int64_t>(boxRight, right)),
                   ClampToInt(std::min<int64_t>(boxBottom, bottom)));
   if (clip.Empty()) return;
 
@@ -89,9 +97,11 @@ void Buffer::OutText(const FontDesc& font, Pair<int> at, const std::string& text
     pen += g.advance;
   }
   if (font.underline)
-    FillClipped(*this, clip, origin, baseline + metrics.underlineTop, box.extent, metrics.underlineThickness, colour);
+    FillClipped(*this, clip, origin, baseline + metrics.underlineTop, box.extent,
+                metrics.underlineThickness, colour);
   if (font.strikeOut)
-    FillClipped(*this, clip, origin, baseline + metrics.strikeTop, box.extent, metrics.strikeThickness, colour);
+    FillClipped(*this, clip, origin, baseline + metrics.strikeTop, box.extent,
+                metrics.strikeThickness, colour);
 }
 
 }  // namespace rasterkit

@@ -59,7 +59,8 @@ void SetHeight(FT_Face face, int32_t height) {
   if (face->num_fixed_sizes <= 0) throw std::runtime_error("The font cannot be sized");
   int best = 0;
   for (int i = 1; i < face->num_fixed_sizes; ++i)
-    if (std::abs(face->available_sizes[i].height - height) < std::abs(face->available_sizes[best].height - height))
+    if (std::abs(face->available_sizes[i].height - height) <
+        std::abs(face->available_sizes[best].height - height))
       best = i;
   if (FT_Select_Size(face, best) != 0) throw std::runtime_error("The font cannot be sized");
 }
@@ -103,7 +104,8 @@ void CopyInk(const FT_Bitmap& bitmap, MonoGlyph& glyph) {
     const uint8_t* row = first + y * pitch;
     uint8_t* out = &glyph.ink[static_cast<size_t>(y) * glyph.width];
     for (int32_t x = 0; x < glyph.width; ++x)
-      out[x] = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
+      out[x] = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1
+                                                       : row[x] >= 128;
   }
 }
 
@@ -125,7 +127,8 @@ SelectedFace::SelectedFace(const FontDesc& font) : lock_(TextLock()) {
 MonoGlyph SelectedFace::Glyph(char32_t c, bool render) {
   const FT_Int32 flags = FT_LOAD_TARGET_MONO | (FT_IS_SCALABLE(face_) ? FT_LOAD_NO_BITMAP : 0);
   MonoGlyph glyph;
-  if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), flags) != 0 && FT_Load_Glyph(face_, 0, flags) != 0)
+  if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), flags) != 0 &&
+      FT_Load_Glyph(face_, 0, flags) != 0)
     return glyph;
   FT_GlyphSlot slot = face_->glyph;
   FT_Pos advance = slot->advance.x;
@@ -136,7 +139,8 @@ MonoGlyph SelectedFace::Glyph(char32_t c, bool render) {
   }
   glyph.advance = RoundToPixels(advance);
   if (!render) return glyph;
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+    return glyph;
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;
   CopyInk(slot->bitmap, glyph);

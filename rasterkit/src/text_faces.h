@@ -14,11 +14,11 @@
 namespace rasterkit {
 
 struct MonoGlyph {
-  int32_t left = 0;     // first ink column, relative to the pen
-  int32_t top = 0;      // first ink row, counted upwards from the baseline
-  int32_t width = 0;    // ink columns
-  int32_t rows = 0;     // ink rows (0 when not rendered or empty)
-  int32_t advance = 0;  // pen movement in whole pixels
+  int32_t left = 0;          // first ink column, relative to the pen
+  int32_t top = 0;           // first ink row, counted upwards from the baseline
+  int32_t width = 0;         // ink columns
+  int32_t rows = 0;          // ink rows (0 when not rendered or empty)
+  int32_t advance = 0;       // pen movement in whole pixels
   std::vector<uint8_t> ink;  // width x rows, row by row; 1 where the glyph covers the pixel
 
   bool Covers(int32_t x, int32_t y) const { return ink[static_cast<size_t>(y) * width + x] != 0; }

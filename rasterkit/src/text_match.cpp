@@ -26,8 +26,10 @@ FontFileRef Match(const FontDesc& font) {
   PatternPtr pattern(FcPatternCreate(), &FcPatternDestroy);
   if (!pattern) throw std::bad_alloc();
   if (!font.family.empty())
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(font.family.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(std::clamp(font.weight, 1, 1000)));
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(font.family.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                      FcWeightFromOpenType(std::clamp(font.weight, 1, 1000)));
   FcPatternAddInteger(pattern.get(), FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfig* config = Config();
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);

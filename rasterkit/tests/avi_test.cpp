@@ -23,17 +23,21 @@ constexpr int kFrames = 5;
 
 std::string MakeVideo(const ScratchDir& dir, const std::string& name, const std::string& codec) {
   const std::string path = dir / name;
-  testsupport::Run("ffmpeg -v error -f lavfi -i testsrc=size=35x21:rate=5 -frames:v " + std::to_string(kFrames) + " " +
-                   codec + " -y '" + path + "'");
+  testsupport::Run("ffmpeg -v error -f lavfi -i testsrc=size=35x21:rate=5 -frames:v " +
+                   std::to_string(kFrames) + " " + codec + " -y '" + path + "'");
   return path;
 }
 
 // Frame k as ffmpeg decodes it; with `coded` the frame's own JPEG data as ffmpeg copies
 // it out, decoded by djpeg as the JPEG decoder is checked (no chroma smoothing).
-RgbImage ReferenceFrame(const std::string& video, int k, const ScratchDir& dir, bool coded = false) {
+RgbImage ReferenceFrame(const std::string& video, int k, const ScratchDir& dir,
+                        bool coded = false) {
   if (coded) {
-    testsupport::Run("ffmpeg -v error -i '" + video + "' -c:v copy -f image2 -y '" + (dir / "f%d.jpg") + "'");
-    return DecodeWith("djpeg -dct int -nosmooth -ppm '" + (dir / ("f" + std::to_string(k + 1) + ".jpg")) + "'", dir);
+    testsupport::Run("ffmpeg -v error -i '" + video + "' -c:v copy -f image2 -y '" +
+                     (dir / "f%d.jpg") + "'");
+    return DecodeWith(
+        "djpeg -dct int -nosmooth -ppm '" + (dir / ("f" + std::to_string(k + 1) + ".jpg")) + "'",
+        dir);
   }
   return DecodeWith("ffmpeg -v error -i '" + video + "' -vf 'select=eq(n\\," + std::to_string(k) +
                         ")' -frames:v 1 -f image2pipe -vcodec ppm -",
@@ -50,7 +54,9 @@ RgbImage LoadFrame(const std::string& path, int k) {
 int MaxDifference(const RgbImage& a, const RgbImage& b) {
   int worst = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i)
-    for (int s = 0; s < 24; s += 8) worst = std::max(worst, std::abs(int(a.pixels[i] >> s & 0xFF) - int(b.pixels[i] >> s & 0xFF)));
+    for (int s = 0; s < 24; s += 8)
+      worst =
+          std::max(worst, std::abs(int(a.pixels[i] >> s & 0xFF) - int(b.pixels[i] >> s & 0xFF)));
   return worst;
 }
 
@@ -59,7 +65,8 @@ TEST(Avi, FramesMatchTheReference) {
   const struct {
     const char* codec;
     bool jpeg;  // compared with djpeg on the frame's JPEG data, within the decoder's tolerance
-  } cases[] = {{"-c:v rawvideo -pix_fmt bgr24", false}, {"-c:v mjpeg -q:v 2 -pix_fmt yuvj420p", true}};
+  } cases[] = {{"-c:v rawvideo -pix_fmt bgr24", false},
+               {"-c:v mjpeg -q:v 2 -pix_fmt yuvj420p", true}};
   for (const auto& c : cases) {
     const std::string video = MakeVideo(dir, "v.avi", c.codec);
     GFXFileDesc desc;
@@ -67,7 +74,8 @@ TEST(Avi, FramesMatchTheReference) {
       GFXFile::TInputStream in(video);
       ASSERT_EQ(AVIFormat().TestStream(&in, &desc), 1) << c.codec;
     }
-    EXPECT_EQ(std::vector<int>({desc.width, desc.height, desc.imageCount}), std::vector<int>({35, 21, kFrames}));
+    EXPECT_EQ(std::vector<int>({desc.width, desc.height, desc.imageCount}),
+              std::vector<int>({35, 21, kFrames}));
     for (int k : {0, 3, kFrames - 1}) {
       const RgbImage expected = ReferenceFrame(video, k, dir, c.jpeg);
       const RgbImage frame = LoadFrame(video, k);
@@ -134,7 +142,8 @@ TEST(Avi, FileTestRefusesSizesThatLoadingRefuses) {
   const struct {
     int32_t width, height;
     int32_t imageCount;
-  } cases[] = {{1, 1, 1}, {-16, 16, 0}, {16, INT32_MIN, 0}, {65536, 1, 0}, {65535, 65535, 0}, {0, 5, 0}};
+  } cases[] = {{1, 1, 1},     {-16, 16, 0},      {16, INT32_MIN, 0},
+               {65536, 1, 0}, {65535, 65535, 0}, {0, 5, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     WriteBytes(dir / "v.avi", OneFrameVideo(0, c.width, c.height));

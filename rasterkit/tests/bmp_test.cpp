@@ -30,7 +30,9 @@ std::vector<uint8_t> DibFile(int32_t w, int32_t h, int bits, uint32_t compressio
   return f.append(data).bytes;
 }
 
-RgbImage Image(int w, int h, std::vector<uint32_t> pixels) { return RgbImage{w, h, std::move(pixels)}; }
+RgbImage Image(int w, int h, std::vector<uint32_t> pixels) {
+  return RgbImage{w, h, std::move(pixels)};
+}
 
 struct ReferenceCase {
   const char* label;
@@ -49,11 +51,14 @@ TEST(BmpReader, DecodesFilesOfTheReferenceToolsLikeTheirDecoders) {
       {"netpbm OS/2 8 bits", 256, "ppmtobmp -os2 -bpp=8 in.ppm > out.bmp"},
       {"netpbm OS/2 24 bits", 5000, "ppmtobmp -os2 -bpp=24 in.ppm > out.bmp"},
       {"ImageMagick RLE8", 200, "convert in.ppm -type palette -compress RLE BMP3:out.bmp"},
-      {"ImageMagick RLE8 few colours", 5, "convert in.ppm -type palette -compress RLE BMP3:out.bmp"},
+      {"ImageMagick RLE8 few colours", 5,
+       "convert in.ppm -type palette -compress RLE BMP3:out.bmp"},
       {"ImageMagick BMP3 24 bits", 5000, "convert in.ppm BMP3:out.bmp"},
       {"ImageMagick BMP2", 5000, "convert in.ppm BMP2:out.bmp"},
-      {"ImageMagick 5-6-5 bit fields", 5000, "convert in.ppm -define bmp:subtype=RGB565 BMP:out.bmp"},
-      {"ImageMagick 5-5-5 bit fields", 5000, "convert in.ppm -define bmp:subtype=RGB555 BMP:out.bmp"},
+      {"ImageMagick 5-6-5 bit fields", 5000,
+       "convert in.ppm -define bmp:subtype=RGB565 BMP:out.bmp"},
+      {"ImageMagick 5-5-5 bit fields", 5000,
+       "convert in.ppm -define bmp:subtype=RGB555 BMP:out.bmp"},
       {"ImageMagick 32 bits with alpha", 5000, "convert in.ppm -alpha set BMP:out.bmp"},
   };
   ScratchDir dir;
@@ -70,9 +75,12 @@ TEST(BmpReader, DecodesFilesOfTheReferenceToolsLikeTheirDecoders) {
     // ImageMagick decodes its RLE8 rows, which run on into the row padding (bmptopnm
     // refuses them), and its bit-field files: bmptopnm widens 5- and 6-bit channels by
     // truncating c * 255 / max, where rounding (and bit repetition) gives one more.
-    const bool magick = cmd.find("RLE") != std::string::npos || cmd.find("subtype") != std::string::npos;
-    const RgbImage expected = DecodeWith(
-        magick ? "convert BMP:" + dir / "out.bmp" + " -depth 8 ppm:-" : "bmptopnm " + dir / "out.bmp", dir);
+    const bool magick =
+        cmd.find("RLE") != std::string::npos || cmd.find("subtype") != std::string::npos;
+    const RgbImage expected =
+        DecodeWith(magick ? "convert BMP:" + dir / "out.bmp" + " -depth 8 ppm:-"
+                          : "bmptopnm " + dir / "out.bmp",
+                   dir);
     ASSERT_EQ(expected.width, 37);
     EXPECT_EQ(LoadFile(BMPFormat(), dir / "out.bmp"), expected);
   }
@@ -84,16 +92,16 @@ TEST(BmpWriter, FilesDecodeToTheSourcePixelsInBothReferences) {
     int colours;
     const char* name;
     uint32_t compression;
-  } cases[] = {{1, 2, "a.bmp", 0}, {4, 16, "b.bmp", 0}, {8, 256, "c.bmp", 0}, {24, 4000, "d.bmp", 0},
-               {4, 16, "e.rle", 2}, {8, 256, "f.RLE", 1}, {8, 3, "g.rle", 1}, {24, 300, "h.rle", 0},
-               {1, 2, "i.rle", 0}};
+  } cases[] = {{1, 2, "a.bmp", 0},     {4, 16, "b.bmp", 0},   {8, 256, "c.bmp", 0},
+               {24, 4000, "d.bmp", 0}, {4, 16, "e.rle", 2},   {8, 256, "f.RLE", 1},
+               {8, 3, "g.rle", 1},     {24, 300, "h.rle", 0}, {1, 2, "i.rle", 0}};
   ScratchDir dir;
   std::vector<RgbImage> pictures;
   std::vector<std::string> written;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RgbImage& picture =
-        pictures.emplace_back(MakePicture(61, 13, c.colours, static_cast<uint32_t>(c.bits * 7 + c.colours)));
+    const RgbImage& picture = pictures.emplace_back(
+        MakePicture(61, 13, c.colours, static_cast<uint32_t>(c.bits * 7 + c.colours)));
     const std::string path = dir / c.name;
     written.push_back("BMP:" + path);
     ASSERT_TRUE(SaveFile(BMPFormat(), picture, path, c.bits));
@@ -150,7 +158,8 @@ TEST(BmpReader, Rle8Fixtures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(4, 3, 8, 1, GreyPalette(16), c.data)), Image(4, 3, c.expected));
+    EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(4, 3, 8, 1, GreyPalette(16), c.data)),
+              Image(4, 3, c.expected));
   }
 }
 
@@ -162,9 +171,11 @@ TEST(BmpReader, RleBitmapsNoLargerThanTheirDataCanFill) {
   for (uint32_t compression : {1u, 2u}) {
     SCOPED_TRACE(compression == 1 ? "RLE8" : "RLE4");
     const int bits = compression == 1 ? 8 : 4;
-    const std::vector<uint8_t> refused = DibFile(9221, 14850, bits, compression, GreyPalette(16), endAtOnce);
+    const std::vector<uint8_t> refused =
+        DibFile(9221, 14850, bits, compression, GreyPalette(16), endAtOnce);
     EXPECT_THROW(LoadBytes(BMPFormat(), refused), EInvalidImage);
-    const RgbImage empty = LoadBytes(BMPFormat(), DibFile(4096, 4096, bits, compression, GreyPalette(16), endAtOnce));
+    const RgbImage empty =
+        LoadBytes(BMPFormat(), DibFile(4096, 4096, bits, compression, GreyPalette(16), endAtOnce));
     ASSERT_EQ(empty.width, 4096);
     EXPECT_EQ(empty.pixels.back(), 0u);
   }
@@ -186,7 +197,8 @@ TEST(BmpReader, Rle4Fixtures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(5, 2, 4, 2, GreyPalette(16), c.data)), Image(5, 2, c.expected));
+    EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(5, 2, 4, 2, GreyPalette(16), c.data)),
+              Image(5, 2, c.expected));
   }
 }
 
@@ -199,7 +211,8 @@ TEST(BmpReader, BothVerticalOrdersOf32BitBitmaps) {
   const RgbImage expected = Image(2, 2, {0x112233, 0x445566, 0x778899, 0xAABBCC});
   EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(2, 2, 32, 0, {}, bottomUp)), expected);
   EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(2, -2, 32, 0, {}, topDown)), expected);
-  EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(2, -2, 32, 3, {}, topDown, {0xFF0000, 0xFF00, 0xFF})), expected);
+  EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(2, -2, 32, 3, {}, topDown, {0xFF0000, 0xFF00, 0xFF})),
+            expected);
 }
 
 TEST(BmpReader, BitFieldMasks) {
@@ -216,9 +229,19 @@ TEST(BmpReader, BitFieldMasks) {
       {"5-6-5 white", 16, 3, {0xF800, 0x07E0, 0x001F}, 0xFFFF, 0xFFFFFF},
       {"5-6-5 low bits", 16, 3, {0xF800, 0x07E0, 0x001F}, 0x0821, 0x080408},
       {"4-4-4 masks", 16, 3, {0x0F00, 0x00F0, 0x000F}, 0x0A5F, 0xAA55FF},
-      {"32 bits 10-10-10", 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, (0x2AAu << 20) | (0x155u << 10) | 0x3FF, 0xAA55FF},
+      {"32 bits 10-10-10",
+       32,
+       3,
+       {0x3FF00000, 0x000FFC00, 0x000003FF},
+       (0x2AAu << 20) | (0x155u << 10) | 0x3FF,
+       0xAA55FF},
       {"32 bits swapped masks", 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0x00123456, 0x563412},
-      {"32 bits shifted 8-bit channels", 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00}, 0x12345678, 0x123456},
+      {"32 bits shifted 8-bit channels",
+       32,
+       3,
+       {0xFF000000, 0x00FF0000, 0x0000FF00},
+       0x12345678,
+       0x123456},
       {"32 bits missing blue", 32, 3, {0xFF0000, 0xFF00, 0}, 0x123456, 0x123400},
   };
   for (const Case& c : cases) {
@@ -241,8 +264,9 @@ TEST(BmpReader, PaletteSizes) {
   EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(2, 1, 4, 0, GreyPalette(16), {0xF1, 0, 0, 0})),
             Image(2, 1, {0x0F0F0F, 0x010101}));
   // A colours-used value beyond 256 reads 256 entries and no more.
-  EXPECT_EQ(LoadBytes(BMPFormat(), DibFile(1, 1, 8, 0, GreyPalette(256), {255, 0, 0, 0}, {}, 100000)),
-            Image(1, 1, {0xFFFFFF}));
+  EXPECT_EQ(
+      LoadBytes(BMPFormat(), DibFile(1, 1, 8, 0, GreyPalette(256), {255, 0, 0, 0}, {}, 100000)),
+      Image(1, 1, {0xFFFFFF}));
 }
 
 TEST(BmpReader, CoreHeaderWithThreeBytePalette) {
@@ -262,7 +286,8 @@ TEST(BmpReader, ClipsToAnExistingSmallerBuffer) {
     Buffer image;
     image.Alloc(Pair<int>(2, 2));
     image.At(0, 0) = image.At(1, 1) = 0xDEAD;
-    const std::vector<uint8_t> file = DibFile(3, 3, 8, compression, GreyPalette(4), compression ? rle : raw);
+    const std::vector<uint8_t> file =
+        DibFile(3, 3, 8, compression, GreyPalette(4), compression ? rle : raw);
     TMemoryStream in(file.data(), file.size());
     ASSERT_TRUE(LoadInto(BMPFormat(), in, image));
     EXPECT_EQ(ToRgb(image), Image(2, 2, {0x030303, 0x030303, 0x020202, 0x020202}));
@@ -283,7 +308,9 @@ TEST(BmpReader, TestStreamDescribesTheFile) {
   uint8_t palette[768] = {};
   GFXFileDesc desc;
   desc.palette = palette;
-  EXPECT_EQ(TestBytes(BMPFormat(), DibFile(7, -5, 8, 0, GreyPalette(2), std::vector<uint8_t>(40)), &desc), 1);
+  EXPECT_EQ(
+      TestBytes(BMPFormat(), DibFile(7, -5, 8, 0, GreyPalette(2), std::vector<uint8_t>(40)), &desc),
+      1);
   EXPECT_EQ(desc.width, 7);
   EXPECT_EQ(desc.height, 5);
   EXPECT_TRUE(desc.indexed);

@@ -13,8 +13,8 @@ namespace rasterkit {
 
 namespace {
 
-using testsupport::PlacedBuffer;
 using testsupport::Pixels;
+using testsupport::PlacedBuffer;
 using testsupport::SetPixels;
 
 constexpr uint32_t kValue = 0x00000001, kColour = 0x00FF0000;
@@ -79,13 +79,15 @@ TEST(BufferOutline, MatchesModelOnRandomImages) {
       SetPixels(b.view, image);
       std::vector<uint32_t> expected;
       if (notEqual) {
-        expected = ModelOutline(image, w, h, kColour, [](uint32_t p) { return p != kValue && p != kColour; });
+        expected = ModelOutline(image, w, h, kColour,
+                                [](uint32_t p) { return p != kValue && p != kColour; });
         b.view.OutlineNE(kValue, kColour);
       } else {
         expected = ModelOutline(image, w, h, kColour, [](uint32_t p) { return p == kValue; });
         b.view.OutlineEQ(kValue, kColour);
       }
-      ASSERT_EQ(Pixels(b.view), expected) << "iteration " << iteration << (notEqual ? " NE" : " EQ");
+      ASSERT_EQ(Pixels(b.view), expected)
+          << "iteration " << iteration << (notEqual ? " NE" : " EQ");
     }
   }
 }

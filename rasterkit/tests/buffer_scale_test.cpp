@@ -15,14 +15,14 @@ namespace {
 
 using testsupport::FillRandom;
 using testsupport::MeanOfFour;
-using testsupport::PlacedBuffer;
 using testsupport::Pixels;
+using testsupport::PlacedBuffer;
 
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 
 // What Scale should leave in dst, computed pixel by pixel in doubles without clipping tricks.
-std::vector<uint32_t> ModelScale(const Buffer& dst, const Buffer& src, Pair<int> at, Pair<int> size, uint32_t key,
-                                 int mode) {
+std::vector<uint32_t> ModelScale(const Buffer& dst, const Buffer& src, Pair<int> at, Pair<int> size,
+                                 uint32_t key, int mode) {
   const double w = std::abs(size.x), h = std::abs(size.y), sw = src.Width(), sh = src.Height();
   const bool pointRange = sw / w < 1.5 && sh / h < 1.5 && w / sw < 1.5 && h / sh < 1.5;
   const bool supersample = mode > 0 || (mode < 0 && !pointRange);
@@ -41,7 +41,8 @@ std::vector<uint32_t> ModelScale(const Buffer& dst, const Buffer& src, Pair<int>
       if (!supersample) {
         out[i] = sample(0.5, 0.5);
       } else {
-        const uint32_t q[4] = {sample(0.25, 0.25), sample(0.75, 0.25), sample(0.25, 0.75), sample(0.75, 0.75)};
+        const uint32_t q[4] = {sample(0.25, 0.25), sample(0.75, 0.25), sample(0.25, 0.75),
+                               sample(0.75, 0.75)};
         out[i] = MeanOfFour(q);
       }
     }
@@ -64,8 +65,8 @@ TEST(BufferScale, HalfSizeAveragesEachTwoByTwoBlock) {
   dst.view.Scale(src.view, {0, 0}, {50, 50}, kNoKey, -1);
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 50; ++x) {
-      const uint32_t q[4] = {src.view.At(2 * x, 2 * y), src.view.At(2 * x + 1, 2 * y), src.view.At(2 * x, 2 * y + 1),
-                             src.view.At(2 * x + 1, 2 * y + 1)};
+      const uint32_t q[4] = {src.view.At(2 * x, 2 * y), src.view.At(2 * x + 1, 2 * y),
+                             src.view.At(2 * x, 2 * y + 1), src.view.At(2 * x + 1, 2 * y + 1)};
       ASSERT_EQ(dst.view.At(x, y), MeanOfFour(q)) << x << "," << y;
     }
   }
@@ -117,7 +118,8 @@ TEST(BufferScale, NegativeSizesMirror) {
     dst.view.Scale(src.view, {0, 0}, {c.sx, c.sy}, kNoKey, -1);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 7; ++x)
-        ASSERT_EQ(dst.view.At(x, y), src.view.At(c.sx < 0 ? 6 - x : x, c.sy < 0 ? 4 - y : y)) << c.sx << "," << c.sy;
+        ASSERT_EQ(dst.view.At(x, y), src.view.At(c.sx < 0 ? 6 - x : x, c.sy < 0 ? 4 - y : y))
+            << c.sx << "," << c.sy;
   }
 }
 

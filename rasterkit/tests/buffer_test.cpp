@@ -66,7 +66,8 @@ void ExpectEmpty(const Buffer& b) {
 // Fills every pixel with a word unique to its position.
 void Pattern(Buffer& b, uint32_t salt = 0) {
   for (int y = b.top; y <= b.bottom; ++y)
-    for (int x = b.left; x <= b.right; ++x) b.At(x, y) = salt ^ (uint32_t(y - b.top) << 12 | uint32_t(x - b.left));
+    for (int x = b.left; x <= b.right; ++x)
+      b.At(x, y) = salt ^ (uint32_t(y - b.top) << 12 | uint32_t(x - b.left));
 }
 
 // All pixels of a buffer by coordinates.
@@ -110,7 +111,8 @@ bool Inside(const Buffer& b, Point p) {
 }
 
 TEST_F(BufferAllocTest, SizesBelowOneLeaveTheBufferEmptyAndReleaseTheOldBlock) {
-  for (Pair<int> size : {Pair<int>(0, 5), Pair<int>(5, -1), Pair<int>(0, 0), Pair<int>(INT_MIN, 3)}) {
+  for (Pair<int> size :
+       {Pair<int>(0, 5), Pair<int>(5, -1), Pair<int>(0, 0), Pair<int>(INT_MIN, 3)}) {
     Buffer b;
     b.Alloc(Pair<int>(4, 4));
     uint32_t* block = b.pixels;
@@ -122,7 +124,8 @@ TEST_F(BufferAllocTest, SizesBelowOneLeaveTheBufferEmptyAndReleaseTheOldBlock) {
 }
 
 TEST_F(BufferAllocTest, SizesBeyondTheImageLimitRaiseOutOfMemoryAndLeaveTheBufferEmpty) {
-  const Pair<int> sizes[] = {{65536, 1}, {1, 65536}, {65535, 65535}, {INT_MAX, INT_MAX}, {16385, 16384}};
+  const Pair<int> sizes[] = {
+      {65536, 1}, {1, 65536}, {65535, 65535}, {INT_MAX, INT_MAX}, {16385, 16384}};
   for (Pair<int> size : sizes) {
     Buffer b;
     b.Alloc(Pair<int>(2, 2));
@@ -241,7 +244,8 @@ TEST(Buffer, ViewsRebaseOrKeepCoordinates) {
     EXPECT_EQ(v.pixels, &src.At(c.sourceOfFirst.x, c.sourceOfFirst.y));
   }
   // Misses, and re-based rectangles that cannot be represented, give empty views.
-  for (Rect r : {Rect(15, 0, 20, 5), Rect(3, 3, 2, 8), Rect(-10, -10, -1, -1), Rect(INT_MIN, 0, 5, 5)}) {
+  for (Rect r :
+       {Rect(15, 0, 20, 5), Rect(3, 3, 2, 8), Rect(-10, -10, -1, -1), Rect(INT_MIN, 0, 5, 5)}) {
     Buffer v(src, r, false);
     ExpectEmpty(v);
   }
@@ -277,10 +281,12 @@ struct Framed {
   // Checks that exactly the pixels in `changed` differ from `before`, with new values
   // given by change(old).
   template <class F>
-  void Expect(const std::map<Point, uint32_t>& before, const std::set<Point>& changed, F change) const {
+  void Expect(const std::map<Point, uint32_t>& before, const std::set<Point>& changed,
+              F change) const {
     for (const auto& [p, old] : before) {
       bool hit = changed.count(p) && Inside(inner, p);
-      EXPECT_EQ(outer.At(int(p.first), int(p.second)), hit ? change(old) : old) << p.first << "," << p.second;
+      EXPECT_EQ(outer.At(int(p.first), int(p.second)), hit ? change(old) : old)
+          << p.first << "," << p.second;
     }
   }
 };
@@ -302,30 +308,84 @@ TEST(Buffer, DrawingClipsAndHonoursXorColours) {
     std::set<Point> pixels;
   };
   const std::vector<Shape> shapes = {
-      {"pixel inside", [](Buffer& b, uint32_t c) { b.PutPixel({4, 3}, c); }, {{4, 3}}},
-      {"pixel outside", [](Buffer& b, uint32_t c) { b.PutPixel({3, 3}, c); }, {}},
-      {"vline clipped", [](Buffer& b, uint32_t c) { b.VLine(6, -100, 100, c); }, RectPixels(6, 3, 6, 10)},
+      {"pixel inside",
+       [](Buffer& b, uint32_t c) {
+         b.PutPixel({4, 3}, c);
+       },
+       {{4, 3}}},
+      {"pixel outside",
+       [](Buffer& b, uint32_t c) {
+         b.PutPixel({3, 3}, c);
+       },
+       {}},
+      {"vline clipped", [](Buffer& b, uint32_t c) { b.VLine(6, -100, 100, c); },
+       RectPixels(6, 3, 6, 10)},
       {"vline reversed ends", [](Buffer& b, uint32_t c) { b.VLine(6, 8, 5, c); }, {}},
       {"vline outside", [](Buffer& b, uint32_t c) { b.VLine(14, 3, 10, c); }, {}},
-      {"box clipped", [](Buffer& b, uint32_t c) { b.Box({0, 9, 100, 100}, c); }, RectPixels(4, 9, 13, 10)},
-      {"box extreme", [](Buffer& b, uint32_t c) { b.Box({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, c); },
+      {"box clipped",
+       [](Buffer& b, uint32_t c) {
+         b.Box({0, 9, 100, 100}, c);
+       },
+       RectPixels(4, 9, 13, 10)},
+      {"box extreme",
+       [](Buffer& b, uint32_t c) {
+         b.Box({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, c);
+       },
        RectPixels(4, 3, 13, 10)},
-      {"rectangle", [](Buffer& b, uint32_t c) { b.Rectangle({5, 4, 9, 8}, c); },
+      {"rectangle",
+       [](Buffer& b, uint32_t c) {
+         b.Rectangle({5, 4, 9, 8}, c);
+       },
        [] {
          auto s = RectPixels(5, 4, 9, 8);
          for (auto p : RectPixels(6, 5, 8, 7)) s.erase(p);
          return s;
        }()},
-      {"rectangle clipped", [](Buffer& b, uint32_t c) { b.Rectangle({0, 0, 8, 100}, c); },
+      {"rectangle clipped",
+       [](Buffer& b, uint32_t c) {
+         b.Rectangle({0, 0, 8, 100}, c);
+       },
        RectPixels(8, 3, 8, 10)},
-      {"rectangle one row", [](Buffer& b, uint32_t c) { b.Rectangle({5, 4, 9, 4}, c); }, RectPixels(5, 4, 9, 4)},
-      {"rectangle two rows", [](Buffer& b, uint32_t c) { b.Rectangle({5, 4, 9, 5}, c); }, RectPixels(5, 4, 9, 5)},
-      {"rectangle one column", [](Buffer& b, uint32_t c) { b.Rectangle({5, 4, 5, 8}, c); }, RectPixels(5, 4, 5, 8)},
-      {"rectangle empty", [](Buffer& b, uint32_t c) { b.Rectangle({5, 4, 4, 8}, c); }, {}},
-      {"line both ends left", [](Buffer& b, uint32_t c) { b.Line({-5, 0}, {3, 20}, c); }, {}},
-      {"line diagonal", [](Buffer& b, uint32_t c) { b.Line({4, 3}, {7, 6}, c); }, {{4, 3}, {5, 4}, {6, 5}, {7, 6}}},
-      {"line horizontal", [](Buffer& b, uint32_t c) { b.Line({20, 5}, {-20, 5}, c); }, RectPixels(4, 5, 13, 5)},
-      {"line vertical", [](Buffer& b, uint32_t c) { b.Line({7, 20}, {7, -20}, c); }, RectPixels(7, 3, 7, 10)},
+      {"rectangle one row",
+       [](Buffer& b, uint32_t c) {
+         b.Rectangle({5, 4, 9, 4}, c);
+       },
+       RectPixels(5, 4, 9, 4)},
+      {"rectangle two rows",
+       [](Buffer& b, uint32_t c) {
+         b.Rectangle({5, 4, 9, 5}, c);
+       },
+       RectPixels(5, 4, 9, 5)},
+      {"rectangle one column",
+       [](Buffer& b, uint32_t c) {
+         b.Rectangle({5, 4, 5, 8}, c);
+       },
+       RectPixels(5, 4, 5, 8)},
+      {"rectangle empty",
+       [](Buffer& b, uint32_t c) {
+         b.Rectangle({5, 4, 4, 8}, c);
+       },
+       {}},
+      {"line both ends left",
+       [](Buffer& b, uint32_t c) {
+         b.Line({-5, 0}, {3, 20}, c);
+       },
+       {}},
+      {"line diagonal",
+       [](Buffer& b, uint32_t c) {
+         b.Line({4, 3}, {7, 6}, c);
+       },
+       {{4, 3}, {5, 4}, {6, 5}, {7, 6}}},
+      {"line horizontal",
+       [](Buffer& b, uint32_t c) {
+         b.Line({20, 5}, {-20, 5}, c);
+       },
+       RectPixels(4, 5, 13, 5)},
+      {"line vertical",
+       [](Buffer& b, uint32_t c) {
+         b.Line({7, 20}, {7, -20}, c);
+       },
+       RectPixels(7, 3, 7, 10)},
   };
   for (const Shape& s : shapes) {
     for (uint32_t colour : {kStore, kXor}) {
@@ -454,8 +514,8 @@ TEST(Buffer, CopyLineCopiesTheLinePixels) {
       Point to{p.first + at.x, p.second + at.y};
       if (Inside(src, p) && Inside(dst, to)) expected[to] = src.At(int(p.first), int(p.second));
     }
-    EXPECT_EQ(Snapshot(dst), expected) << a.x << "," << a.y << " - " << b.x << "," << b.y << " at " << at.x << ","
-                                       << at.y;
+    EXPECT_EQ(Snapshot(dst), expected)
+        << a.x << "," << a.y << " - " << b.x << "," << b.y << " at " << at.x << "," << at.y;
   }
 }
 
@@ -467,8 +527,10 @@ TEST(Buffer, SwapExchangesTheOverlap) {
   Pattern(b, 0x00200000);
   auto sa = Snapshot(a), sb = Snapshot(b);
   a.Swap(b);
-  for (const auto& [p, v] : sa) EXPECT_EQ(a.At(int(p.first), int(p.second)), Inside(b, p) ? sb[p] : v);
-  for (const auto& [p, v] : sb) EXPECT_EQ(b.At(int(p.first), int(p.second)), Inside(a, p) ? sa[p] : v);
+  for (const auto& [p, v] : sa)
+    EXPECT_EQ(a.At(int(p.first), int(p.second)), Inside(b, p) ? sb[p] : v);
+  for (const auto& [p, v] : sb)
+    EXPECT_EQ(b.At(int(p.first), int(p.second)), Inside(a, p) ? sa[p] : v);
 }
 
 TEST(Buffer, Recolouring) {
@@ -523,7 +585,8 @@ TEST(Buffer, VClrTestPattern) {
   b.Box(b.Bounds(), 0x000000FF);
   v.VClr(0x13);
   for (auto [r, c] : {std::pair{0, 0}, {1, 2}, {255, 289}, {256, 289}, {594, 100}}) {
-    uint32_t want = 0x30000000u | uint32_t((c + r / 256) % 256) << 16 | uint32_t(r % 256) << 8 | 0x7F;
+    uint32_t want =
+        0x30000000u | uint32_t((c + r / 256) % 256) << 16 | uint32_t(r % 256) << 8 | 0x7F;
     EXPECT_EQ(v.At(10 + c, 5 + r), want) << r << "," << c;
   }
   EXPECT_EQ(b.At(9, 5), 0x000000FFu);

@@ -18,8 +18,8 @@ namespace {
 
 using testsupport::FillRandom;
 using testsupport::MeanOfFour;
-using testsupport::PlacedBuffer;
 using testsupport::Pixels;
+using testsupport::PlacedBuffer;
 
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 using Span = Buffer::Span;
@@ -64,10 +64,10 @@ TEST(BufferRender, SpansOfRectangles) {
 TEST(BufferRender, NothingCoveredGivesNoSpans) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Pair<double> quads[][4] = {
-      {{20, 20}, {30, 20}, {30, 30}, {20, 30}},        // beside the buffer
-      {{2, 3.6}, {6, 3.6}, {6, 4.4}, {2, 4.4}},        // between two rows' centres
-      {{2.6, 2}, {3.4, 2}, {3.4, 8}, {2.6, 8}},        // between two columns' centres
-      {{nan, 0}, {5, 0}, {5, 5}, {0, 5}},              // not a number
+      {{20, 20}, {30, 20}, {30, 30}, {20, 30}},  // beside the buffer
+      {{2, 3.6}, {6, 3.6}, {6, 4.4}, {2, 4.4}},  // between two rows' centres
+      {{2.6, 2}, {3.4, 2}, {3.4, 8}, {2.6, 8}},  // between two columns' centres
+      {{nan, 0}, {5, 0}, {5, 5}, {0, 5}},        // not a number
   };
   PlacedBuffer b(10, 10);
   for (const auto& quad : quads) {
@@ -96,12 +96,13 @@ struct Model {
   std::vector<bool> decided;
 };
 
-Model ModelXForm(const Buffer& dst, const Buffer& src, const Matrix2D& m, Pair<int> offset, uint32_t key,
-                 bool supersample) {
+Model ModelXForm(const Buffer& dst, const Buffer& src, const Matrix2D& m, Pair<int> offset,
+                 uint32_t key, bool supersample) {
   const double det = m.a11 * m.a22 - m.a12 * m.a21;
   const Mapping map{{m.a22 / det, -m.a12 / det, -m.a21 / det, m.a11 / det}, offset};
   const double eps = 1e-6;
-  const double lo[2] = {src.left + 0.05, src.top + 0.05}, hi[2] = {src.right + 0.95, src.bottom + 0.95};
+  const double lo[2] = {src.left + 0.05, src.top + 0.05},
+               hi[2] = {src.right + 0.95, src.bottom + 0.95};
   Model out{Pixels(dst), std::vector<bool>(dst.Width() * size_t(dst.Height()), true)};
   size_t i = 0;
   for (int y = dst.top; y <= dst.bottom; ++y) {
@@ -112,7 +113,8 @@ Model ModelXForm(const Buffer& dst, const Buffer& src, const Matrix2D& m, Pair<i
         const double c[2] = {p.x, p.y};
         bool inside = true;
         for (int a = 0; a < 2; ++a) {
-          if (std::fabs(c[a] - std::round(c[a])) < eps || std::fabs(c[a] - lo[a]) < eps || std::fabs(c[a] - hi[a]) < eps)
+          if (std::fabs(c[a] - std::round(c[a])) < eps || std::fabs(c[a] - lo[a]) < eps ||
+              std::fabs(c[a] - hi[a]) < eps)
             out.decided[i] = false;
           inside = inside && lo[a] <= c[a] && c[a] <= hi[a];
         }
@@ -123,7 +125,8 @@ Model ModelXForm(const Buffer& dst, const Buffer& src, const Matrix2D& m, Pair<i
       if (!supersample) {
         out.pixels[i] = sample(0.5, 0.5);
       } else {
-        const uint32_t q[4] = {sample(0.25, 0.25), sample(0.75, 0.25), sample(0.25, 0.75), sample(0.75, 0.75)};
+        const uint32_t q[4] = {sample(0.25, 0.25), sample(0.75, 0.25), sample(0.25, 0.75),
+                               sample(0.75, 0.75)};
         out.pixels[i] = MeanOfFour(q);
       }
     }
@@ -138,8 +141,8 @@ size_t ExpectMatchesModel(const Buffer& dst, const Model& model, const std::stri
   for (size_t i = 0; i < got.size(); ++i) {
     if (!model.decided[i]) continue;
     ++decided;
-    EXPECT_EQ(got[i], model.pixels[i]) << what << ": pixel " << dst.left + int(i % dst.Width()) << ","
-                                       << dst.top + int(i / dst.Width());
+    EXPECT_EQ(got[i], model.pixels[i]) << what << ": pixel " << dst.left + int(i % dst.Width())
+                                       << "," << dst.top + int(i / dst.Width());
     if (got[i] != model.pixels[i]) break;
   }
   return decided;
@@ -159,7 +162,8 @@ TEST(BufferXFormLin, UnitMatrixWithOffsetShifts) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       const bool copied = x >= 3 && x < 13 && y >= 4 && y < 12;
-      ASSERT_EQ(dst.view.At(x, y), copied ? src.view.At(x - 3, y - 4) : 0x00777777u) << x << "," << y;
+      ASSERT_EQ(dst.view.At(x, y), copied ? src.view.At(x - 3, y - 4) : 0x00777777u)
+          << x << "," << y;
     }
 }
 
@@ -174,9 +178,11 @@ TEST(BufferXFormLin, MatrixIsReplacedByItsInverse) {
 }
 
 TEST(BufferXFormLin, SingularMatricesDrawNothingAndStayAsTheyAre) {
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN(),
+               inf = std::numeric_limits<double>::infinity();
   const Matrix2D matrices[] = {
-      {0, 0, 0, 0}, {1, 2, 2, 4}, {nan, 0, 0, 1}, {inf, 0, 0, 1}, {1e-9, 0, 0, 1e-9}, {1e300, 1e300, 1e300, -1e300},
+      {0, 0, 0, 0},   {1, 2, 2, 4},       {nan, 0, 0, 1},
+      {inf, 0, 0, 1}, {1e-9, 0, 0, 1e-9}, {1e300, 1e300, 1e300, -1e300},
   };
   std::mt19937 rng(22);
   PlacedBuffer src(6, 6), dst(10, 10);
@@ -198,8 +204,10 @@ TEST(BufferXFormLin, AutomaticModeFollowsTheScale) {
   struct Case {
     Matrix2D m;
     int sameAsMode;
-  } cases[] = {{{c, c, -c, c}, 0}, {{2 * c, 2 * c, -2 * c, 2 * c}, 1}, {{1.2, 0, 0, 0.8}, 0}, {{1, 0, 0, 0.6}, 1},
-               {{1.5, 0, 0, 1}, 1}, {{1.49, 0, 0, 1}, 0}, {{1, 0, 0, 0.67}, 1}, {{1, 0, 0, 0.671}, 0}};
+  } cases[] = {{{c, c, -c, c}, 0},    {{2 * c, 2 * c, -2 * c, 2 * c}, 1},
+               {{1.2, 0, 0, 0.8}, 0}, {{1, 0, 0, 0.6}, 1},
+               {{1.5, 0, 0, 1}, 1},   {{1.49, 0, 0, 1}, 0},
+               {{1, 0, 0, 0.67}, 1},  {{1, 0, 0, 0.671}, 0}};
   std::mt19937 rng(23);
   PlacedBuffer src(16, 16);
   FillRandom(src.view, rng);
@@ -214,7 +222,8 @@ TEST(BufferXFormLin, AutomaticModeFollowsTheScale) {
     EXPECT_EQ(Pixels(automatic.view), Pixels(chosen.view)) << k.m.a11 << " " << k.m.a22;
     PlacedBuffer fresh(40, 40);
     fresh.view.Box(fresh.view.Bounds(), 0x00101010);
-    ExpectMatchesModel(chosen.view, ModelXForm(fresh.view, src.view, k.m, {12, 4}, kNoKey, k.sameAsMode == 1),
+    ExpectMatchesModel(chosen.view,
+                       ModelXForm(fresh.view, src.view, k.m, {12, 4}, kNoKey, k.sameAsMode == 1),
                        "mode " + std::to_string(k.sameAsMode));
   }
 }
@@ -231,14 +240,17 @@ TEST(BufferXFormLin, MatchesModelOverRandomMatrices) {
     PlacedBuffer dst(pick(1, 60), pick(1, 60), pick(-40, 40), pick(-40, 40));
     FillRandom(src.view, rng, 0x00000303);
     FillRandom(dst.view, rng);
-    const double angle = unit(rng) * 6.283185307179586, sx = 0.3 + 2.7 * unit(rng), sy = 0.3 + 2.7 * unit(rng);
+    const double angle = unit(rng) * 6.283185307179586, sx = 0.3 + 2.7 * unit(rng),
+                 sy = 0.3 + 2.7 * unit(rng);
     const double shear = unit(rng) - 0.5, flip = pick(0, 1) ? -1 : 1;
     const double c = std::cos(angle), s = std::sin(angle);
     // Scale and shear in source space, then rotate (row vectors: x' = x * M).
     const Matrix2D given{sx * c * flip, sx * s * flip, sy * (shear * c - s), sy * (shear * s + c)};
-    const double cx = src.view.left + src.view.Width() / 2.0, cy = src.view.top + src.view.Height() / 2.0;
-    const Pair<int> offset(int(dst.view.left + pick(0, dst.view.Width()) - (cx * given.a11 + cy * given.a21)),
-                           int(dst.view.top + pick(0, dst.view.Height()) - (cx * given.a12 + cy * given.a22)));
+    const double cx = src.view.left + src.view.Width() / 2.0,
+                 cy = src.view.top + src.view.Height() / 2.0;
+    const Pair<int> offset(
+        int(dst.view.left + pick(0, dst.view.Width()) - (cx * given.a11 + cy * given.a21)),
+        int(dst.view.top + pick(0, dst.view.Height()) - (cx * given.a12 + cy * given.a22)));
     const uint32_t key = pick(0, 1) ? kNoKey : src.view.At(src.view.left, src.view.top);
     const bool supersample = pick(0, 1);
     const Model model = ModelXForm(dst.view, src.view, given, offset, key, supersample);
@@ -272,7 +284,11 @@ TEST(BufferXFormLin, LongSpansDoNotDrift) {
 TEST(BufferXFormLin, RandomExtremeMatricesStayInBounds) {
   std::mt19937 rng(25);
   std::uniform_real_distribution<double> exponent(-8.0, 8.0);
-  const double specials[] = {0.0, -0.0, 1e-300, 1e300, std::numeric_limits<double>::quiet_NaN(),
+  const double specials[] = {0.0,
+                             -0.0,
+                             1e-300,
+                             1e300,
+                             std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity()};
   auto entry = [&]() {
     if (rng() % 16 == 0) return specials[rng() % 6];
@@ -286,7 +302,8 @@ TEST(BufferXFormLin, RandomExtremeMatricesStayInBounds) {
     Matrix2D m{entry(), entry(), entry(), entry()};
     // Mostly aimed so that the source's centre lands in the destination.
     auto aim = [&](double centre) {
-      return std::isfinite(centre) && std::fabs(centre) < 2e9 ? int(-centre) + pick(-20, 20) : pick(-40, 40);
+      return std::isfinite(centre) && std::fabs(centre) < 2e9 ? int(-centre) + pick(-20, 20)
+                                                              : pick(-40, 40);
     };
     const double cx = src.view.left + 6, cy = src.view.top + 6;
     Pair<int> offset(aim(cx * m.a11 + cy * m.a21), aim(cx * m.a12 + cy * m.a22));

@@ -26,7 +26,9 @@ uint32_t Replicate(uint32_t c, int w) {
 
 uint32_t Word(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
-uint32_t RefBGR12(uint32_t v) { return Word(Replicate(v & 15, 4), Replicate(v >> 4 & 15, 4), Replicate(v >> 8 & 15, 4)); }
+uint32_t RefBGR12(uint32_t v) {
+  return Word(Replicate(v & 15, 4), Replicate(v >> 4 & 15, 4), Replicate(v >> 8 & 15, 4));
+}
 uint32_t RefRGB15(uint32_t v) {
   return Word(Replicate(v >> 10 & 31, 5), Replicate(v >> 5 & 31, 5), Replicate(v & 31, 5));
 }
@@ -70,7 +72,8 @@ TEST(Colconv, SixteenBitLayoutsAgainstTheReferenceForEveryValue) {
   Colconv::PIX12RGB32s(all.data(), row.data(), int(all.size()));
   for (uint32_t v = 0; v < 65536; ++v) ASSERT_EQ(row[v], RefPIX12(v)) << v;
   Colconv::RGB15RGB32s(all.data(), row.data(), int(all.size()));
-  for (uint32_t v = 0; v < 65536; ++v) ASSERT_EQ(row[v], RefRGB15(v) | (v >= 0x8000 ? 0x01000000u : 0u)) << v;
+  for (uint32_t v = 0; v < 65536; ++v)
+    ASSERT_EQ(row[v], RefRGB15(v) | (v >= 0x8000 ? 0x01000000u : 0u)) << v;
   for (uint32_t v = 0; v < 65536; ++v) {
     ASSERT_EQ(Colconv::BGR12RGB32(v), RefBGR12(v & 0xFFF)) << v;
     ASSERT_EQ(Colconv::PIX12RGB32(v), RefPIX12(v)) << v;
@@ -119,16 +122,16 @@ TEST(Colconv, BitFieldTable) {
 
 TEST(Colconv, BitFieldsAgainstTheReferenceForEveryValue) {
   const uint32_t maskSets[][3] = {
-      {0xF800, 0x07E0, 0x001F},          // 5-6-5
-      {0x7C00, 0x03E0, 0x001F},          // 5-5-5
-      {0x0F00, 0x00F0, 0x000F},          // 4-4-4
-      {0xE000, 0x1C00, 0x0300},          // 3-3-2: narrow channels fill their byte
-      {0x8000, 0x0001, 0x0006},          // 1-bit and 2-bit channels
-      {0x0000, 0xFFFF, 0x0000},          // absent channels, one 16 bits wide
-      {0xFFFF, 0x0000, 0xFFFF},          // wide channels must not spill over
-      {0x00FF, 0xFF00, 0x0F0F},          // swapped places, a gap
-      {0xA5A5, 0x5A5A, 0x1000},          // gaps everywhere
-      {0x1F0000u, 0x0003E0, 0xFFFF001F}, // bits above 15 do not count
+      {0xF800, 0x07E0, 0x001F},           // 5-6-5
+      {0x7C00, 0x03E0, 0x001F},           // 5-5-5
+      {0x0F00, 0x00F0, 0x000F},           // 4-4-4
+      {0xE000, 0x1C00, 0x0300},           // 3-3-2: narrow channels fill their byte
+      {0x8000, 0x0001, 0x0006},           // 1-bit and 2-bit channels
+      {0x0000, 0xFFFF, 0x0000},           // absent channels, one 16 bits wide
+      {0xFFFF, 0x0000, 0xFFFF},           // wide channels must not spill over
+      {0x00FF, 0xFF00, 0x0F0F},           // swapped places, a gap
+      {0xA5A5, 0x5A5A, 0x1000},           // gaps everywhere
+      {0x1F0000u, 0x0003E0, 0xFFFF001F},  // bits above 15 do not count
   };
   const auto all = AllSixteenBitValues();
   std::vector<uint32_t> row(all.size());
@@ -138,7 +141,8 @@ TEST(Colconv, BitFieldsAgainstTheReferenceForEveryValue) {
     Colconv::RGB16RGB32s(all.data(), row.data(), int(all.size()), table);
     for (uint32_t v = 0; v < 65536; ++v) {
       uint32_t want = Word(RefField(v, masks[0]), RefField(v, masks[1]), RefField(v, masks[2]));
-      ASSERT_EQ(row[v], want) << std::hex << "masks " << masks[0] << " " << masks[1] << " " << masks[2] << " value " << v;
+      ASSERT_EQ(row[v], want) << std::hex << "masks " << masks[0] << " " << masks[1] << " "
+                              << masks[2] << " value " << v;
     }
   }
 }
@@ -156,9 +160,11 @@ TEST(Colconv, ThreeAndFourByteRows) {
     std::vector<uint8_t> out3(size_t(n) * 3 + 1, 0xEE);
 
     BGR24RGB32s(src3.get(), out.data(), n);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], Word(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]));
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(out[i], Word(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]));
     RGB24RGB32s(src3.get(), out.data(), n);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], Word(bytes[3 * i + 2], bytes[3 * i + 1], bytes[3 * i]));
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(out[i], Word(bytes[3 * i + 2], bytes[3 * i + 1], bytes[3 * i]));
     EXPECT_EQ(out[n], 0xDEADBEEFu);
 
     BGR24RGB24s(src3.get(), out3.data(), n);
@@ -166,12 +172,14 @@ TEST(Colconv, ThreeAndFourByteRows) {
     EXPECT_EQ(out3[3 * n], 0xEE);
 
     BGR32RGB32s(src4.get(), out.data(), n);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], Word(words[i] & 0xFF, words[i] >> 8 & 0xFF, words[i] >> 16 & 0xFF));
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(out[i], Word(words[i] & 0xFF, words[i] >> 8 & 0xFF, words[i] >> 16 & 0xFF));
     RGB32RGB32s(src4.get(), out.data(), n);
     for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], words[i] & 0xFFFFFF);
     XBGR32RGB32s(src4.get(), out.data(), n);
     for (int i = 0; i < n; ++i)
-      EXPECT_EQ(out[i], (words[i] & 0xFF000000u) | Word(words[i] & 0xFF, words[i] >> 8 & 0xFF, words[i] >> 16 & 0xFF));
+      EXPECT_EQ(out[i], (words[i] & 0xFF000000u) |
+                            Word(words[i] & 0xFF, words[i] >> 8 & 0xFF, words[i] >> 16 & 0xFF));
     Colconv::Movsd(src4.get(), out.data(), n);
     for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], words[i]);
     EXPECT_EQ(out[n], 0xDEADBEEFu);
@@ -201,9 +209,11 @@ TEST(Colconv, RowsWidenInPlaceFromTheEndOfTheTarget) {
   std::vector<uint16_t> values = {0x1234, 0x8FFF, 0x0001, 0x7C1F, 0xFFFF};
   std::vector<uint32_t> want(values.size()), wide(values.size());
   Colconv::RGB15RGB32s(values.data(), want.data(), int(values.size()));
-  std::memcpy(reinterpret_cast<uint8_t*>(wide.data()) + 2 * values.size(), values.data(), 2 * values.size());
-  Colconv::RGB15RGB32s(reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(wide.data()) + 2 * values.size()),
-                       wide.data(), int(values.size()));
+  std::memcpy(reinterpret_cast<uint8_t*>(wide.data()) + 2 * values.size(), values.data(),
+              2 * values.size());
+  Colconv::RGB15RGB32s(
+      reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(wide.data()) + 2 * values.size()),
+      wide.data(), int(values.size()));
   EXPECT_EQ(wide, want);
 }
 
@@ -230,7 +240,7 @@ TEST(Colconv, PackingRoundTripsWithGuardBytes) {
     std::vector<uint32_t> words(n);
     for (int i = 0; i < n; ++i) {
       words[i] = uint32_t(rng()) & 0x00300000u;  // the mask 0x00100000 picks one of them
-      bits[i] = uint8_t(rng() & 0x12);             // mask 0x02
+      bits[i] = uint8_t(rng() & 0x12);           // mask 0x02
       nibbles[i] = uint8_t(rng() & 15);
       pairs[i] = uint8_t(rng() & 3);
     }

@@ -19,7 +19,8 @@ std::vector<Sample> Samples() {
   Bytes runs;
   for (int i = 0; i < 60; ++i) runs.insert(runs.end(), 3 + i * 41, static_cast<uint8_t>(i % 5));
   Bytes repeats = RandomBytes(3000, 7);
-  for (int i = 0; i < 20; ++i) repeats.insert(repeats.end(), repeats.begin() + i * 100, repeats.begin() + i * 100 + 400);
+  for (int i = 0; i < 20; ++i)
+    repeats.insert(repeats.end(), repeats.begin() + i * 100, repeats.begin() + i * 100 + 400);
   // Random blocks repeated with periods around the farthest distance a match may reach.
   Bytes farRepeats;
   for (size_t period : {32505, 32506, 32507, 32768, 32769}) {
@@ -38,17 +39,20 @@ std::vector<Sample> Samples() {
           {"two runs of each length", [] {
              Bytes b;
              for (int len = 1; len < 300; ++len)
-               for (int k = 0; k < 2; ++k) b.insert(b.end(), len, static_cast<uint8_t>(len & 1 ? 'x' : 'y'));
+               for (int k = 0; k < 2; ++k)
+                 b.insert(b.end(), len, static_cast<uint8_t>(len & 1 ? 'x' : 'y'));
              return b;
            }()}};
 }
 
-constexpr Deflater::Content kContents[] = {Deflater::Content::kGeneral, Deflater::Content::kFilteredRows};
+constexpr Deflater::Content kContents[] = {Deflater::Content::kGeneral,
+                                           Deflater::Content::kFilteredRows};
 
 TEST(Deflater, ZlibInflatesOurOutputToTheInput) {
   for (const Sample& s : Samples()) {
     for (Deflater::Content content : kContents) {
-      SCOPED_TRACE(std::string(s.name) + (content == Deflater::Content::kGeneral ? "" : ", filtered rows"));
+      SCOPED_TRACE(std::string(s.name) +
+                   (content == Deflater::Content::kGeneral ? "" : ", filtered rows"));
       const Bytes stream = OurZlibCompress(s.data, content);
       EXPECT_EQ(ZlibInflate(stream, s.data.size()), s.data);
       EXPECT_EQ(OurZlibInflate(stream, s.data.size()), s.data);
@@ -63,7 +67,8 @@ TEST(Deflater, PiecesOfAnySizeGiveTheSameStream) {
   data.insert(data.end(), text.begin(), text.end());
   for (Deflater::Content content : kContents) {
     const Bytes whole = OurZlibCompress(data, content);
-    for (const std::vector<size_t>& pieces : std::vector<std::vector<size_t>>{{1}, {7, 300, 4096}, {70000, 1, 65536}}) {
+    for (const std::vector<size_t>& pieces :
+         std::vector<std::vector<size_t>>{{1}, {7, 300, 4096}, {70000, 1, 65536}}) {
       VectorSink sink;
       Deflater deflater(sink, content);
       size_t pos = 0;
@@ -73,7 +78,8 @@ TEST(Deflater, PiecesOfAnySizeGiveTheSameStream) {
         pos += n;
       }
       deflater.Finish();
-      EXPECT_EQ(Bytes(whole.begin() + 2, whole.end() - 4), sink.bytes) << "first piece " << pieces[0];
+      EXPECT_EQ(Bytes(whole.begin() + 2, whole.end() - 4), sink.bytes)
+          << "first piece " << pieces[0];
     }
   }
 }
@@ -95,7 +101,8 @@ TEST(Deflater, StaysWithinOnePercentOfZlibLevel6) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int strategy = c.content == Deflater::Content::kFilteredRows ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    const int strategy =
+        c.content == Deflater::Content::kFilteredRows ? Z_FILTERED : Z_DEFAULT_STRATEGY;
     const size_t zlib = ZlibCompress(c.data, {6, strategy}).size();
     EXPECT_LE(OurZlibCompress(c.data, c.content).size(), zlib + zlib / 100);
   }

@@ -14,10 +14,15 @@ namespace {
 
 using namespace testsupport;
 
-std::vector<uint8_t> InfoHeader(int32_t w, int32_t h, int bits, uint32_t compression = 0, uint32_t imageSize = 0,
-                                uint32_t used = 0) {
+std::vector<uint8_t> InfoHeader(int32_t w, int32_t h, int bits, uint32_t compression = 0,
+                                uint32_t imageSize = 0, uint32_t used = 0) {
   ByteWriter f;
-  f.le32(40).le32(static_cast<uint32_t>(w)).le32(static_cast<uint32_t>(h)).le16(1).le16(bits).le32(compression);
+  f.le32(40)
+      .le32(static_cast<uint32_t>(w))
+      .le32(static_cast<uint32_t>(h))
+      .le16(1)
+      .le16(bits)
+      .le32(compression);
   f.le32(imageSize).le32(0).le32(0).le32(used).le32(0);
   return f.bytes;
 }
@@ -56,7 +61,8 @@ TEST(DibColorCount, FollowsTheHeaderKindBitCountAndColoursUsed) {
 
 // A packed DIB: header, extra (masks), palette, bits.
 std::vector<uint8_t> Packed(std::vector<uint8_t> header, const std::vector<uint32_t>& table,
-                            const std::vector<uint8_t>& bits, const std::vector<uint32_t>& masks = {}) {
+                            const std::vector<uint8_t>& bits,
+                            const std::vector<uint32_t>& masks = {}) {
   ByteWriter f;
   f.append(header);
   for (uint32_t m : masks) f.le32(m);
@@ -74,17 +80,22 @@ TEST(ValidateDib, LaysOutHeaderTableAndBitsOfGoodBlocks) {
   } cases[] = {
       {"24 bits, size 0: padded rows", Packed(InfoHeader(3, 2, 24), {}, bits24), 40, 24},
       {"24 bits top-down", Packed(InfoHeader(3, -2, 24), {}, bits24), 40, 24},
-      {"8 bits, used 0: 256 entries", Packed(InfoHeader(3, 2, 8), std::vector<uint32_t>(256), std::vector<uint8_t>(8)),
-       40 + 1024, 8},
-      {"8 bits, used 2", Packed(InfoHeader(3, 2, 8, 0, 0, 2), {0, 0xFFFFFF}, std::vector<uint8_t>(8)), 48, 8},
-      {"bit fields after a 40-byte header", Packed(InfoHeader(1, 1, 32, 3), {}, {1, 2, 3, 4}, {0xFF0000, 0xFF00, 0xFF}),
-       52, 4},
-      {"declared image size shorter than the block", Packed(InfoHeader(3, 2, 24, 0, 20), {}, bits24), 40, 20},
-      {"core 1 bit: 3-byte entries", [] {
+      {"8 bits, used 0: 256 entries",
+       Packed(InfoHeader(3, 2, 8), std::vector<uint32_t>(256), std::vector<uint8_t>(8)), 40 + 1024,
+       8},
+      {"8 bits, used 2",
+       Packed(InfoHeader(3, 2, 8, 0, 0, 2), {0, 0xFFFFFF}, std::vector<uint8_t>(8)), 48, 8},
+      {"bit fields after a 40-byte header",
+       Packed(InfoHeader(1, 1, 32, 3), {}, {1, 2, 3, 4}, {0xFF0000, 0xFF00, 0xFF}), 52, 4},
+      {"declared image size shorter than the block",
+       Packed(InfoHeader(3, 2, 24, 0, 20), {}, bits24), 40, 20},
+      {"core 1 bit: 3-byte entries",
+       [] {
          ByteWriter f;
          f.append(CoreHeader(8, 1, 1)).u8({0, 0, 0, 255, 255, 255}).u8({0xAA, 0, 0, 0});
          return f.bytes;
-       }(), 18, 4},
+       }(),
+       18, 4},
   };
   for (const auto& c : cases) {
     const DibLayout layout = ValidateDib(c.block);
@@ -102,12 +113,14 @@ TEST(ValidateDib, RefusesHeadersThatDoNotFitTheirBlock) {
     std::vector<uint8_t> block;
   } cases[] = {
       {"empty", {}},
-      {"header size 20", [] {
+      {"header size 20",
+       [] {
          auto h = InfoHeader(1, 1, 24);
          h[0] = 20;
          return Packed(h, {}, std::vector<uint8_t>(4));
        }()},
-      {"header size past the block", [] {
+      {"header size past the block",
+       [] {
          auto h = InfoHeader(1, 1, 24);
          h[0] = 200;
          return Packed(h, {}, std::vector<uint8_t>(4));
@@ -125,7 +138,8 @@ TEST(ValidateDib, RefusesHeadersThatDoNotFitTheirBlock) {
       {"bit count 65535", Packed(InfoHeader(1, 1, 65535), {}, bits24)},
       {"bit-field masks missing", Packed(InfoHeader(1, 1, 32, 3), {}, {})},
       {"colour table past the block", Packed(InfoHeader(1, 1, 8), std::vector<uint32_t>(255), {})},
-      {"colours used 300 on 24 bits", Packed(InfoHeader(1, 1, 24, 0, 0, 300), std::vector<uint32_t>(300), {1, 2, 3, 4})},
+      {"colours used 300 on 24 bits",
+       Packed(InfoHeader(1, 1, 24, 0, 0, 300), std::vector<uint32_t>(300), {1, 2, 3, 4})},
       {"core header short", {12, 0, 0, 0, 1, 0}},
   };
   for (const auto& c : cases) EXPECT_THROW(ValidateDib(c.block), EInvalidImage) << c.label;

@@ -18,8 +18,14 @@ using testsupport::WriteBytes;
 using Bytes = std::vector<uint8_t>;
 
 Bytes Header(int version, int w, int h) {
-  return {'F', 'R', 'M', static_cast<uint8_t>(version), static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
-          static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8)};
+  return {'F',
+          'R',
+          'M',
+          static_cast<uint8_t>(version),
+          static_cast<uint8_t>(w),
+          static_cast<uint8_t>(w >> 8),
+          static_cast<uint8_t>(h),
+          static_cast<uint8_t>(h >> 8)};
 }
 
 Bytes Cat(Bytes a, const Bytes& b) {
@@ -36,16 +42,46 @@ TEST(FRM, ReadsEveryVersionWithItsTrailer) {
     uint32_t first, second;
     int bpp, bpc;
   } cases[] = {
-      {0, {0x80, 0x41, 0x00, 0x0F, 0x0F, 0x00}, {0xFE, 0xFF, 5, 0, 0x0F, 0x00, 0x00, 0x0F},
-       {0x20010000, 0x000000FF, 0x00FF0000}, 0xFF0000, 0x0000FF, 16, 4},
-      {1, {0x00, 0xFC, 0xE0, 0x03, 0x10, 0x00}, {0xFE, 0xFF, 5, 0, 0x00, 0xFC, 0x1F, 0x00},
-       {0x01FF0000, 0x0000FF00, 0x00000084}, 0xFF0000, 0x0000FF, 16, 5},
-      {2, {1, 2, 3, 4, 5, 6, 7, 0, 9, 9, 9, 1}, {0xFE, 0xFF, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8},
-       {0x04010203, 0x00050607, 0x01090909}, 0x04010203, 0x08050607, 32, 8},
-      {3, {1, 2, 3, 4, 5, 6, 0xFF, 0, 0x80}, {0xFE, 0xFF, 5, 0, 1, 2, 3, 4, 5, 6},
-       {0x010203, 0x040506, 0xFF0080}, 0x010203, 0x040506, 24, 8},
-      {4, {3, 2, 1, 0x01, 0, 0, 0, 0x80, 6, 5, 4, 0}, {0xFE, 0xFF, 5, 0, 3, 2, 1, 0, 4, 3, 2, 0x11},
-       {0x01010203, 0x80000000, 0x00040506}, 0x00010203, 0x11020304, 32, 8},
+      {0,
+       {0x80, 0x41, 0x00, 0x0F, 0x0F, 0x00},
+       {0xFE, 0xFF, 5, 0, 0x0F, 0x00, 0x00, 0x0F},
+       {0x20010000, 0x000000FF, 0x00FF0000},
+       0xFF0000,
+       0x0000FF,
+       16,
+       4},
+      {1,
+       {0x00, 0xFC, 0xE0, 0x03, 0x10, 0x00},
+       {0xFE, 0xFF, 5, 0, 0x00, 0xFC, 0x1F, 0x00},
+       {0x01FF0000, 0x0000FF00, 0x00000084},
+       0xFF0000,
+       0x0000FF,
+       16,
+       5},
+      {2,
+       {1, 2, 3, 4, 5, 6, 7, 0, 9, 9, 9, 1},
+       {0xFE, 0xFF, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8},
+       {0x04010203, 0x00050607, 0x01090909},
+       0x04010203,
+       0x08050607,
+       32,
+       8},
+      {3,
+       {1, 2, 3, 4, 5, 6, 0xFF, 0, 0x80},
+       {0xFE, 0xFF, 5, 0, 1, 2, 3, 4, 5, 6},
+       {0x010203, 0x040506, 0xFF0080},
+       0x010203,
+       0x040506,
+       24,
+       8},
+      {4,
+       {3, 2, 1, 0x01, 0, 0, 0, 0x80, 6, 5, 4, 0},
+       {0xFE, 0xFF, 5, 0, 3, 2, 1, 0, 4, 3, 2, 0x11},
+       {0x01010203, 0x80000000, 0x00040506},
+       0x00010203,
+       0x11020304,
+       32,
+       8},
   };
   ScratchDir dir;
   for (const auto& c : cases) {
@@ -65,7 +101,8 @@ TEST(FRM, ReadsEveryVersionWithItsTrailer) {
       EXPECT_EQ(desc.bitsPerChannel, c.bpc);
       EXPECT_EQ(desc.width, 3);
       ASSERT_EQ(img.Width(), 3);
-      for (int x = 0; x < 3; ++x) EXPECT_EQ(img.At(x, 0), c.want[x]) << "version " << c.version << " x " << x;
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(img.At(x, 0), c.want[x]) << "version " << c.version << " x " << x;
       if (trailer < 2) {
         EXPECT_EQ(extra.x, 7);
         EXPECT_EQ(extra.firstColour, 7u);
@@ -116,7 +153,8 @@ TEST(FRM, RoundTripsBothWrittenVersions) {
   ScratchDir dir;
   Buffer img;
   img.Alloc({5, 3});
-  for (int i = 0; i < 15; ++i) img.At(i % 5, i / 5) = static_cast<uint32_t>(i) * 0x01030507u | (i % 2 ? 0x01000000 : 0);
+  for (int i = 0; i < 15; ++i)
+    img.At(i % 5, i / 5) = static_cast<uint32_t>(i) * 0x01030507u | (i % 2 ? 0x01000000 : 0);
   const struct {
     int depth;
     size_t trailer;
@@ -135,7 +173,8 @@ TEST(FRM, RoundTripsBothWrittenVersions) {
     Buffer back;
     GFXtra32 got{};
     ASSERT_TRUE(GFXFile::Load(back, name + ".FRM", &got, 0, nullptr));
-    for (int i = 0; i < 15; ++i) ASSERT_EQ(back.At(i % 5, i / 5), img.At(i % 5, i / 5) & c.keep) << i;
+    for (int i = 0; i < 15; ++i)
+      ASSERT_EQ(back.At(i % 5, i / 5), img.At(i % 5, i / 5) & c.keep) << i;
     EXPECT_EQ(got.x, -3);
     EXPECT_EQ(got.y, 4);
     EXPECT_EQ(got.firstColour, 0x01ABCDEF & c.keep);
@@ -184,7 +223,8 @@ TEST(FRM, RefusesSizesItCannotStoreAndHonoursCancel) {
   img.Alloc({3, 3});
   img.Box(img.Bounds(), 0x123);
   ASSERT_TRUE(GFXFile::Save(img, dir / "ok.frm", nullptr, nullptr));
-  GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
+  GFXFile::SetProgFunc(
+      nullptr, [](int) { return false; }, nullptr);
   Buffer back;
   EXPECT_FALSE(GFXFile::Load(back, dir / "ok.frm", nullptr, 0, nullptr));
   EXPECT_FALSE(GFXFile::Save(img, dir / "no.frm", nullptr, nullptr));

@@ -33,10 +33,12 @@ using namespace testsupport;
 
 TEST(FuzzRegressions, EveryFixtureOfEveryDecoderTargetReplaysCleanly) {
   const std::map<std::string, GFXFile& (*)()> formats = {
-      {"AVIFormat", AVIFormat}, {"BMPFormat", BMPFormat}, {"EMFFormat", EMFFormat}, {"FRMFormat", FRMFormat},
-      {"GIFFormat", GIFFormat}, {"ICOFormat", ICOFormat}, {"LBMFormat", LBMFormat}, {"JPGFormat", JPGFormat},
-      {"PCXFormat", PCXFormat}, {"PNGFormat", PNGFormat}, {"TGAFormat", TGAFormat}, {"WMFFormat", WMFFormat}};
-  const std::filesystem::path fuzz = std::filesystem::path(std::getenv("TESSALINE_SOURCE_DIR")) / "fuzz";
+      {"AVIFormat", AVIFormat}, {"BMPFormat", BMPFormat}, {"EMFFormat", EMFFormat},
+      {"FRMFormat", FRMFormat}, {"GIFFormat", GIFFormat}, {"ICOFormat", ICOFormat},
+      {"LBMFormat", LBMFormat}, {"JPGFormat", JPGFormat}, {"PCXFormat", PCXFormat},
+      {"PNGFormat", PNGFormat}, {"TGAFormat", TGAFormat}, {"WMFFormat", WMFFormat}};
+  const std::filesystem::path fuzz =
+      std::filesystem::path(std::getenv("TESSALINE_SOURCE_DIR")) / "fuzz";
   std::ifstream list(fuzz / "decoders");
   ASSERT_TRUE(list.good());
   int targets = 0;

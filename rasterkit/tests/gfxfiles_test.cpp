@@ -25,8 +25,8 @@ using testsupport::WriteBytes;
 // A format recognised by a 4-byte magic; it records what the layer hands its writer.
 class FakeFormat : public GFXFile {
  public:
-  FakeFormat(const char* name, const char* ext, uint32_t colourMask, uint8_t greyMask, int8_t quality,
-             const char* magic)
+  FakeFormat(const char* name, const char* ext, uint32_t colourMask, uint8_t greyMask,
+             int8_t quality, const char* magic)
       : GFXFile(name, ext, colourMask, greyMask, false, quality), magic_(magic) {}
 
   void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
@@ -51,7 +51,8 @@ class FakeFormat : public GFXFile {
     writerExtra = extra ? std::optional<GFXtra32>(*extra) : std::nullopt;
     index.clear();
     if (indices)
-      for (int y = 0; y < indices->height; ++y) index.insert(index.end(), indices->Row(y), indices->Row(y) + indices->width);
+      for (int y = 0; y < indices->height; ++y)
+        index.insert(index.end(), indices->Row(y), indices->Row(y) + indices->width);
     if (indices) palette.assign(params->palette, params->palette + 768);
     stream->WriteBuffer(magic_, 4);
     if (failWrite) throw EWriteError();
@@ -77,7 +78,8 @@ struct Formats {
   FakeFormat gif{"GIF", "*.GIF", 0xFF, 0, 0, "GIFx"};
   FormatList list;
   Formats() {
-    for (GFXFile* f : std::initializer_list<GFXFile*>{&frm, &pcx, &bmp, &jpg, &png, &gif}) list.Append(*f);
+    for (GFXFile* f : std::initializer_list<GFXFile*>{&frm, &pcx, &bmp, &jpg, &png, &gif})
+      list.Append(*f);
   }
 };
 
@@ -112,9 +114,11 @@ TEST(GFXFile, DefaultFormatMatchesWholeExtensionItems) {
     const char* name;
     GFXFile* want;
   } cases[] = {
-      {"a.jpeg", &f.jpg}, {"a.Bmp", &f.bmp}, {"a.rle", &f.bmp}, {"x/y.JFIF", &f.jpg},
-      {"a.xyz", nullptr}, {"C:\\dir.x\\name", nullptr}, {"dir.x/name", nullptr}, {"a.mp", nullptr},
-      {"a.g", nullptr},  {"a.", nullptr}, {"noext", nullptr}, {"a.b.frm", &f.frm}, {"c:x", nullptr},
+      {"a.jpeg", &f.jpg},      {"a.Bmp", &f.bmp},  {"a.rle", &f.bmp},
+      {"x/y.JFIF", &f.jpg},    {"a.xyz", nullptr}, {"C:\\dir.x\\name", nullptr},
+      {"dir.x/name", nullptr}, {"a.mp", nullptr},  {"a.g", nullptr},
+      {"a.", nullptr},         {"noext", nullptr}, {"a.b.frm", &f.frm},
+      {"c:x", nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(f.list.GetDefaultFormat(c.name), c.want) << c.name;
 }
@@ -129,10 +133,12 @@ TEST(GFXFile, CompleteParamsResolvesDepthAndQuality) {
     int wantDepth;  // 99: EInvalidImage
     int wantQuality;
   } cases[] = {
-      {&f.bmp, 16, false, 0, 99, 0},  {&f.jpg, -1, false, 0, 99, 0}, {&f.gif, 0, false, 0, -1, 100},
-      {&f.pcx, 0, false, 0, 24, 100}, {&f.jpg, 0, true, 0, 8, 75},   {&f.jpg, 0, false, 120, 24, 100},
-      {&f.jpg, 24, false, 40, 24, 40}, {&f.bmp, 8, false, 50, 8, 100}, {&f.bmp, 8, true, 0, 99, 0},
-      {&f.png, -1, false, 0, -1, 100}, {&f.frm, 33, false, 0, 99, 0},  {&f.frm, -2, false, 0, 99, 0},
+      {&f.bmp, 16, false, 0, 99, 0},   {&f.jpg, -1, false, 0, 99, 0},
+      {&f.gif, 0, false, 0, -1, 100},  {&f.pcx, 0, false, 0, 24, 100},
+      {&f.jpg, 0, true, 0, 8, 75},     {&f.jpg, 0, false, 120, 24, 100},
+      {&f.jpg, 24, false, 40, 24, 40}, {&f.bmp, 8, false, 50, 8, 100},
+      {&f.bmp, 8, true, 0, 99, 0},     {&f.png, -1, false, 0, -1, 100},
+      {&f.frm, 33, false, 0, 99, 0},   {&f.frm, -2, false, 0, 99, 0},
       {&f.frm, 0, false, 0, 32, 100},  {&f.bmp, -1, true, 0, 99, 0},
   };
   for (const auto& c : cases) {
@@ -162,9 +168,9 @@ TEST(GFXFile, SaveParamsFromDescriptionReproduceTheFile) {
     bool wantGrey;
     int wantDepth, wantQuality;
   } cases[] = {
-      {&f.gif, true, true, 8, false, 8, 100}, {&f.jpg, false, false, 8, true, 8, 75},
+      {&f.gif, true, true, 8, false, 8, 100},    {&f.jpg, false, false, 8, true, 8, 75},
       {&f.bmp, true, false, 16, false, 24, 100}, {&f.bmp, false, false, 8, false, 24, 100},
-      {&f.png, true, true, 3, false, 4, 100},  {&f.frm, true, false, 24, false, 24, 100},
+      {&f.png, true, true, 3, false, 4, 100},    {&f.frm, true, false, 24, false, 24, 100},
       {nullptr, false, false, 5, true, 5, 0},
   };
   for (const auto& c : cases) {
@@ -194,8 +200,9 @@ TEST(GFXFile, SaveCompletesTheNameAndFallsBackToTheFirstFormat) {
     GFXFile* format;
     const char* written;
   } cases[] = {
-      {"picture", nullptr, "picture.FRM"}, {"picture", &f.bmp, "picture.BMP"}, {"a.b", nullptr, "a.b.FRM"},
-      {"c.pcx", nullptr, "c.pcx"},         {"d.gif", &f.bmp, "d.gif"},
+      {"picture", nullptr, "picture.FRM"}, {"picture", &f.bmp, "picture.BMP"},
+      {"a.b", nullptr, "a.b.FRM"},         {"c.pcx", nullptr, "c.pcx"},
+      {"d.gif", &f.bmp, "d.gif"},
   };
   for (const auto& c : cases) {
     GFXSaveParams p;
@@ -353,7 +360,8 @@ TEST(GFXFile, LoadProbesWhenTheExtensionLies) {
 class ThrowingProbe : public GFXFile {
  public:
   enum Raise { kNothing, kReadError, kInvalidImage, kOutOfMemory };
-  ThrowingProbe(int answer, Raise raise) : GFXFile("Probe", "*.PRB", 0, 0, false, 0), answer_(answer), raise_(raise) {}
+  ThrowingProbe(int answer, Raise raise)
+      : GFXFile("Probe", "*.PRB", 0, 0, false, 0), answer_(answer), raise_(raise) {}
   void Probe(TStream* stream, GFXFileDesc* desc, int& answer) override {
     uint8_t skip[2];
     stream->ReadBuffer(skip, 2);

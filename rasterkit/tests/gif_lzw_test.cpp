@@ -74,16 +74,31 @@ TEST(GifLzwReader, DecodesHandPackedStreams) {
     size_t blockSize;
     Bytes pixels;
   } cases[] = {
-      {"two leading clear codes", 2, {{4, 3}, {4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 4}}, 255, {1, 1, 1, 1}},
-      {"code equal to the next free code", 2, {{4, 3}, {2, 3}, {6, 3}, {7, 3}, {5, 4}}, 255, {2, 2, 2, 2, 2, 2}},
-      {"clear code mid-stream", 3, {{8, 4}, {3, 4}, {5, 4}, {10, 4}, {8, 4}, {7, 4}, {10, 4}, {9, 4}}, 1,
+      {"two leading clear codes",
+       2,
+       {{4, 3}, {4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 4}},
+       255,
+       {1, 1, 1, 1}},
+      {"code equal to the next free code",
+       2,
+       {{4, 3}, {2, 3}, {6, 3}, {7, 3}, {5, 4}},
+       255,
+       {2, 2, 2, 2, 2, 2}},
+      {"clear code mid-stream",
+       3,
+       {{8, 4}, {3, 4}, {5, 4}, {10, 4}, {8, 4}, {7, 4}, {10, 4}, {9, 4}},
+       1,
        {3, 5, 3, 5, 7, 7, 7}},
-      {"8-bit codes over one-byte sub-blocks", 8, {{256, 9}, {200, 9}, {13, 9}, {258, 9}, {259, 9}, {257, 9}}, 1,
+      {"8-bit codes over one-byte sub-blocks",
+       8,
+       {{256, 9}, {200, 9}, {13, 9}, {258, 9}, {259, 9}, {257, 9}},
+       1,
        {200, 13, 200, 13, 13, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(Decode(SubBlocks(Pack(c.codes), c.blockSize), c.minCodeSize, c.pixels.size()), c.pixels);
+    EXPECT_EQ(Decode(SubBlocks(Pack(c.codes), c.blockSize), c.minCodeSize, c.pixels.size()),
+              c.pixels);
   }
 }
 
@@ -95,12 +110,15 @@ TEST(GifLzwReader, DamagedStreamsAreInvalidImages) {
   } cases[] = {
       {"end code mid-image", SubBlocks(Pack({{4, 3}, {1, 3}, {5, 3}}), 255), 3},
       {"code beyond the table", SubBlocks(Pack({{4, 3}, {1, 3}, {7, 3}}), 255), 3},
-      {"non-byte code after a clear code", SubBlocks(Pack({{4, 3}, {1, 3}, {4, 3}, {6, 3}}), 255), 3},
+      {"non-byte code after a clear code", SubBlocks(Pack({{4, 3}, {1, 3}, {4, 3}, {6, 3}}), 255),
+       3},
       {"first code not a byte", SubBlocks(Pack({{6, 3}}), 255), 1},
-      {"early empty sub-block", [] {
+      {"early empty sub-block",
+       [] {
          Bytes packed = Pack({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}});
          return Bytes{1, packed[0], 0, 1, packed[1]};
-       }(), 4},
+       }(),
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -152,7 +170,8 @@ CodeStream ParseCodes(const Bytes& blocks, int minCodeSize) {
   size_t pos = 0;
   while (pos < blocks.size() && blocks[pos] != 0) {
     const size_t n = blocks[pos];
-    data.insert(data.end(), blocks.begin() + pos + 1, blocks.begin() + std::min(blocks.size(), pos + 1 + n));
+    data.insert(data.end(), blocks.begin() + pos + 1,
+                blocks.begin() + std::min(blocks.size(), pos + 1 + n));
     pos += n + 1;
   }
   if (pos + 1 != blocks.size()) return result;  // no terminator, or bytes after it
@@ -172,7 +191,8 @@ CodeStream ParseCodes(const Bytes& blocks, int minCodeSize) {
     }
     if (code == clear + 1) {
       // Only padding may follow: fewer than 8 zero bits.
-      result.wellFormed = data.size() * 8 - bit < 8 && (bit % 8 == 0 || data.back() >> (bit % 8) == 0);
+      result.wellFormed =
+          data.size() * 8 - bit < 8 && (bit % 8 == 0 || data.back() >> (bit % 8) == 0);
       return result;
     }
     if (afterClear ? code >= clear : code > nextFree) return result;
@@ -218,7 +238,8 @@ TEST(GifLzwWriter, StreamsAreWellFormedAndDecodeBack) {
 TEST(GifLzwWriter, PiecesOfAnySizeGiveTheSameStream) {
   std::mt19937 rng(5);
   Bytes pixels(60000);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 7 == 0 ? rng() : (i / 50) % 256);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint8_t(i % 7 == 0 ? rng() : (i / 50) % 256);
   const Bytes single = Encode(pixels, 8);
   for (size_t piece : {size_t{2}, size_t{255}, size_t{6000}, pixels.size()}) {
     TMemoryStream out;

@@ -31,7 +31,7 @@ struct FrameFixture {
   std::optional<int> disposal;  // a control extension with this disposal
   int transparentIndex = -1;    // with the control extension: transparency on
   int minCodeSize = 2;
-  Bytes afterData;              // sub-blocks between the LZW data and its terminator
+  Bytes afterData;  // sub-blocks between the LZW data and its terminator
 
   FrameFixture& Control(int d, int transparent = -1) {
     disposal = d;
@@ -75,7 +75,8 @@ Bytes GifFile(int width, int height, const std::vector<uint32_t>& global, int bg
   for (const FrameFixture& fr : frames) {
     if (fr.disposal) {
       const bool keyed = fr.transparentIndex >= 0;
-      f.u8({'!', 0xF9, 4, *fr.disposal << 2 | (keyed ? 1 : 0), 0, 0, keyed ? fr.transparentIndex : 0, 0});
+      f.u8({'!', 0xF9, 4, *fr.disposal << 2 | (keyed ? 1 : 0), 0, 0,
+            keyed ? fr.transparentIndex : 0, 0});
     }
     f.u8({','}).le16(fr.left).le16(fr.top).le16(fr.width).le16(fr.height);
     f.u8({fr.local.empty() ? 0 : 0x80 | (TableBits(fr.local.size()) - 1)});
@@ -94,7 +95,8 @@ Bytes GifFile(int width, int height, const std::vector<uint32_t>& global, int bg
 
 const std::vector<uint32_t> kGlobal(std::begin(kColours), std::end(kColours));
 
-RgbImage LoadFrame(const Bytes& file, int frame, GFXtra32* extra = nullptr, GFXFileDesc* desc = nullptr) {
+RgbImage LoadFrame(const Bytes& file, int frame, GFXtra32* extra = nullptr,
+                   GFXFileDesc* desc = nullptr) {
   TMemoryStream in(file.data(), file.size());
   Buffer image;
   GIFFormat().LoadStream(image, &in, frame, extra, desc);
@@ -127,7 +129,8 @@ TEST(GifReader, CanvasCoversScreenAndFrames) {
 TEST(GifReader, BackgroundComesFromTheGlobalTable) {
   const FrameFixture frame = Frame(0, 0, 1, 1, {0}).Local({0xAAAAAA, 0xBBBBBB}, 2);
   GFXtra32 extra;
-  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 2, {frame}), 0, &extra), (RgbImage{2, 1, {0xAAAAAA, kColours[2]}}));
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 2, {frame}), 0, &extra),
+            (RgbImage{2, 1, {0xAAAAAA, kColours[2]}}));
   EXPECT_EQ(extra.secondColour, kColours[2]);
   // Without a global table the background is black.
   EXPECT_EQ(LoadFrame(GifFile(2, 1, {}, 2, {frame}), 0), (RgbImage{2, 1, {0xAAAAAA, 0}}));
@@ -142,7 +145,8 @@ TEST(GifReader, TransparencyOfTheRequestedFrame) {
 
   GFXFileDesc desc;
   GFXtra32 extra;
-  EXPECT_EQ(LoadFrame(file, 0, &extra, &desc), (RgbImage{3, 1, {r, g, r}})) << "first frame keeps its colours";
+  EXPECT_EQ(LoadFrame(file, 0, &extra, &desc), (RgbImage{3, 1, {r, g, r}}))
+      << "first frame keeps its colours";
   EXPECT_TRUE(desc.transparent);
   EXPECT_EQ(extra.secondColour, r);
   EXPECT_EQ(LoadFrame(file, 0), (RgbImage{3, 1, {bg, g, bg}})) << "honoured without a descriptor";
@@ -175,10 +179,12 @@ TEST(GifReader, DisposalOfEarlierFrames) {
   FrameFixture top = Frame(0, 0, 1, 1, {2});
   const FrameFixture probe = Frame(1, 0, 1, 1, {3}).Control(0, 3);
   const uint32_t bg = kColours[0], r = kColours[1], g = kColours[2];
-  for (auto [disposal, left] : {std::pair{0, g}, std::pair{1, g}, std::pair{2, bg}, std::pair{3, r}}) {
+  for (auto [disposal, left] :
+       {std::pair{0, g}, std::pair{1, g}, std::pair{2, bg}, std::pair{3, r}}) {
     SCOPED_TRACE(disposal);
     top.disposal = disposal;
-    EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 0, {base, top, probe}), 2), (RgbImage{2, 1, {left, r}}));
+    EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 0, {base, top, probe}), 2),
+              (RgbImage{2, 1, {left, r}}));
   }
 }
 
@@ -186,7 +192,8 @@ TEST(GifReader, ExtraSubBlocksAfterTheEndCodeArePassedOver) {
   FrameFixture first = Frame(0, 0, 2, 1, {1, 2});
   first.afterData = {2, 0xFF, 0xFF, 1, 0};
   const FrameFixture second = Frame(1, 0, 1, 1, {3});
-  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 0, {first, second}), 1), (RgbImage{2, 1, {kColours[1], kColours[3]}}));
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 0, {first, second}), 1),
+            (RgbImage{2, 1, {kColours[1], kColours[3]}}));
 }
 
 TEST(GifReader, ClipsIntoAnExistingBuffer) {
@@ -198,7 +205,9 @@ TEST(GifReader, ClipsIntoAnExistingBuffer) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 2; ++x) image.At(x, y) = 0x777777;
   ASSERT_TRUE(GIFFormat().LoadStream(image, &in, 0, nullptr, nullptr));
-  EXPECT_EQ(ToRgb(image), (RgbImage{2, 3, {kColours[1], kColours[2], kColours[3], kColours[2], 0x777777, 0x777777}}));
+  EXPECT_EQ(
+      ToRgb(image),
+      (RgbImage{2, 3, {kColours[1], kColours[2], kColours[3], kColours[2], 0x777777, 0x777777}}));
 }
 
 // A few bytes must not make the reader allocate and clear a gigabyte: beyond 2^24 pixels
@@ -210,7 +219,8 @@ TEST(GifReader, CanvasIsNoLargerThanFrameDataCanFill) {
     Bytes file;
   } refused[] = {
       {"screen of 16384 x 16384 around one pixel", GifFile(16384, 16384, kGlobal, 0, {dot})},
-      {"frame of 16384 x 16384 holding one pixel's data", GifFile(1, 1, kGlobal, 0, {Frame(0, 0, 16384, 16384, {1})})},
+      {"frame of 16384 x 16384 holding one pixel's data",
+       GifFile(1, 1, kGlobal, 0, {Frame(0, 0, 16384, 16384, {1})})},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.label);
@@ -244,14 +254,17 @@ TEST(GifReader, DamagedFiles) {
       {"negative frame number", good, -1},
       {"minimum code size 9", with(minCodeAt, 9), 0},
       {"minimum code size 12", with(minCodeAt, 12), 0},
-      {"minimum code size below the table's bits", GifFile(2, 2, {1, 2, 3, 4, 5, 6, 7, 8}, 0, {frame}), 0},
+      {"minimum code size below the table's bits",
+       GifFile(2, 2, {1, 2, 3, 4, 5, 6, 7, 8}, 0, {frame}), 0},
       {"unknown block before the frame", with(13 + 12, 0x99), 0},
-      {"premature terminator", [&] {
+      {"premature terminator",
+       [&] {
          Bytes f = good;
          f[minCodeAt + 1] = 1;  // the first sub-block shrinks to one byte, then 0 follows
          f[minCodeAt + 3] = 0;
          return f;
-       }(), 0},
+       }(),
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -282,7 +295,8 @@ TEST(GifReader, TestStreamDescribesTheFile) {
 TEST(GifReader, ProgressCanStopTheLoad) {
   const FrameFixture frame = Frame(0, 0, 2, 2, {1, 2, 3, 0});
   const Bytes file = GifFile(2, 2, kGlobal, 0, {frame});
-  GFXFile::SetProgFunc(nullptr, [](int) { return false; }, nullptr);
+  GFXFile::SetProgFunc(
+      nullptr, [](int) { return false; }, nullptr);
   TMemoryStream in(file.data(), file.size());
   Buffer image;
   EXPECT_FALSE(GIFFormat().LoadStream(image, &in, 0, nullptr, nullptr));
@@ -303,18 +317,21 @@ TEST(GifReader, PamtogifFilesDecodeLikeGiftopnm) {
     const char* options;
     int colours;
     bool transparent;
-  } cases[] = {{"", 2, false},         {"", 16, false},         {"", 256, false},
-               {"-interlace", 100, false}, {"-nolzw", 50, false}, {"-noclear", 200, false},
-               {"-interlace", 3, true},   {"", 40, true}};
+  } cases[] = {{"", 2, false},          {"", 16, false},
+               {"", 256, false},        {"-interlace", 100, false},
+               {"-nolzw", 50, false},   {"-noclear", 200, false},
+               {"-interlace", 3, true}, {"", 40, true}};
   ScratchDir dir;
   uint32_t seed = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.options << " " << c.colours << (c.transparent ? " transparent" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.options << " " << c.colours << (c.transparent ? " transparent" : ""));
     const RgbImage picture = MakePicture(61, 37, c.colours, seed++);
     WritePpm(dir / "in.ppm", picture);
     const uint32_t key = picture.pixels[0];
     const std::string transparent = c.transparent ? " -transparent==#" + Hex(key) : "";
-    ASSERT_TRUE(testsupport::Run("pamtogif " + std::string(c.options) + transparent + " " + dir / "in.ppm > " + dir / "p.gif"));
+    ASSERT_TRUE(testsupport::Run("pamtogif " + std::string(c.options) + transparent + " " +
+                                 dir / "in.ppm > " + dir / "p.gif"));
     EXPECT_EQ(DecodeWith("giftopnm " + dir / "p.gif", dir), picture);
     GFXFileDesc desc;
     GFXtra32 extra;
@@ -338,9 +355,9 @@ std::string SceneText(std::mt19937& rng, int width, int height, int frames) {
            std::to_string(rng() % 256) + " is " + k + "\n";
     return m + "end\n";
   };
-  std::string t = "screen width " + std::to_string(width) + "\nscreen height " + std::to_string(height) +
-                  "\nscreen colors 16\nscreen background " + std::to_string(rng() % 16) + "\nscreen map\n" +
-                  map(globalKeys);
+  std::string t = "screen width " + std::to_string(width) + "\nscreen height " +
+                  std::to_string(height) + "\nscreen colors 16\nscreen background " +
+                  std::to_string(rng() % 16) + "\nscreen map\n" + map(globalKeys);
   for (int i = 0; i < frames; ++i) {
     const int w = 1 + int(rng() % width), h = 1 + int(rng() % height);
     const int left = int(rng() % (width - w + 1)), top = int(rng() % (height - h + 1));
@@ -390,7 +407,8 @@ TEST(GifReader, EveryFrameComposesLikeImageMagick) {
     const std::string text = SceneText(rng, width, height, frames);
     WriteBytes(dir / "scene.txt", Bytes(text.begin(), text.end()));
     ASSERT_TRUE(testsupport::Run("gifbuild " + dir / "scene.txt > " + dir / "scene.gif"));
-    ASSERT_TRUE(testsupport::Run("convert " + dir / "scene.gif -coalesce +adjoin -depth 8 'RGBA:" + dir / "f-%d.rgba'"));
+    ASSERT_TRUE(testsupport::Run(
+        "convert " + dir / "scene.gif -coalesce +adjoin -depth 8 'RGBA:" + dir / "f-%d.rgba'"));
     const Bytes file = ReadBytes(dir / "scene.gif");
     const uint32_t background = [&] {
       const size_t at = 13 + 3 * size_t(file[11]);
@@ -427,7 +445,8 @@ RgbImage ReadRawRgb(const std::string& path, int width, int height) {
 RgbImage Noise(int width, int height, int colours, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint32_t> palette(static_cast<size_t>(colours));
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = (rng() & 0xFFFF00) | uint32_t(i);  // distinct
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = (rng() & 0xFFFF00) | uint32_t(i);  // distinct
   RgbImage img{width, height, {}};
   for (int i = 0; i < width * height; ++i) img.pixels.push_back(palette[rng() % palette.size()]);
   return img;
@@ -498,7 +517,8 @@ TEST(GifWriter, BackgroundIndexAndSizeLimit) {
   ASSERT_TRUE(SaveGif(picture, dir / "b.gif", 2, false, false, &extra));
   const Bytes file = ReadBytes(dir / "b.gif");
   const size_t at = 13 + 3 * size_t(file[11]);
-  EXPECT_EQ(uint32_t(file[at]) << 16 | uint32_t(file[at + 1]) << 8 | file[at + 2], picture.pixels[5]);
+  EXPECT_EQ(uint32_t(file[at]) << 16 | uint32_t(file[at + 1]) << 8 | file[at + 2],
+            picture.pixels[5]);
 
   // Wider than the library's images can be, so straight to the writer.
   std::vector<uint8_t> row(65536, 1);

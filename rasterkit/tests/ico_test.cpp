@@ -30,7 +30,8 @@ using namespace testsupport;
 // An RGBA picture as a PAM file: `transparent` pixels get alpha 0, the others the given
 // alpha (255 = opaque).
 void WritePam(const std::string& path, const RgbImage& img, const std::vector<uint8_t>& alpha) {
-  std::string head = "P7\nWIDTH " + std::to_string(img.width) + "\nHEIGHT " + std::to_string(img.height) +
+  std::string head = "P7\nWIDTH " + std::to_string(img.width) + "\nHEIGHT " +
+                     std::to_string(img.height) +
                      "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   for (size_t i = 0; i < img.pixels.size(); ++i) {
@@ -45,7 +46,9 @@ void WritePam(const std::string& path, const RgbImage& img, const std::vector<ui
 // over black).
 RgbImage Reference(const std::string& ico, int index, const ScratchDir& dir) {
   const std::string pam = dir / "ref.pam";
-  if (!testsupport::Run("winicontopam -image=" + std::to_string(index) + " '" + ico + "' > '" + pam + "'")) return {};
+  if (!testsupport::Run("winicontopam -image=" + std::to_string(index) + " '" + ico + "' > '" +
+                        pam + "'"))
+    return {};
   const std::vector<uint8_t> bytes = ReadBytes(pam);
   const std::string text(bytes.begin(), bytes.end());
   const size_t end = text.find("ENDHDR\n");
@@ -61,7 +64,9 @@ RgbImage Reference(const std::string& ico, int index, const ScratchDir& dir) {
   for (int i = 0; i < img.width * img.height; ++i, at += depth) {
     const uint32_t a = depth == 4 ? bytes[at + 3] : 255;
     auto over = [a](uint32_t v) { return (v * a + 127) / 255; };
-    img.pixels.push_back(a == 0 ? 0x01000000u : over(bytes[at]) << 16 | over(bytes[at + 1]) << 8 | over(bytes[at + 2]));
+    img.pixels.push_back(a == 0 ? 0x01000000u
+                                : over(bytes[at]) << 16 | over(bytes[at + 1]) << 8 |
+                                      over(bytes[at + 2]));
   }
   return img;
 }
@@ -102,7 +107,8 @@ TEST(Icon, DecodesToTheReferencePixelsAndMask) {
     ASSERT_TRUE(testsupport::Run("pamtopng '" + (dir / "a.pam") + "' > '" + (dir / "a.png") + "'"));
     std::string cmd = c.make;
     for (auto [key, file] : {std::pair{"{ppm}", "a.ppm"}, {"{pgm}", "a.pgm"}, {"{png}", "a.png"}})
-      if (size_t at = cmd.find(key); at != std::string::npos) cmd.replace(at, 5, "'" + (dir / file) + "'");
+      if (size_t at = cmd.find(key); at != std::string::npos)
+        cmd.replace(at, 5, "'" + (dir / file) + "'");
     const std::string ico = dir / "a.ico";
     ASSERT_TRUE(testsupport::Run(cmd + " > '" + ico + "'")) << c.name;
     const RgbImage expected = Reference(ico, 0, dir);
@@ -120,16 +126,17 @@ TEST(Icon, TakesTheLargestThenDeepestEntry) {
   ASSERT_TRUE(testsupport::Run("pamtopng '" + (dir / "l.pam") + "' > '" + (dir / "l.png") + "'"));
   const std::string ico = dir / "multi.ico";
   // Entries: small 32 bits, large 8 bits, large 24 bits (index 2 is taken).
-  ASSERT_TRUE(testsupport::Run("icotool -c -o '" + ico + "' -b 32 '" + (dir / "s.png") + "' -b 8 '" + (dir / "l.png") + "' -b 24 '" +
-                  (dir / "l.png") + "'"));
+  ASSERT_TRUE(testsupport::Run("icotool -c -o '" + ico + "' -b 32 '" + (dir / "s.png") +
+                               "' -b 8 '" + (dir / "l.png") + "' -b 24 '" + (dir / "l.png") + "'"));
   const RgbImage expected = Reference(ico, 2, dir);
   ASSERT_EQ(expected.width, 24);
   EXPECT_EQ(LoadFile(ICOFormat(), ico), expected);
   GFXFileDesc desc;
   GFXFile::TInputStream in(ico);
   ASSERT_EQ(ICOFormat().TestStream(&in, &desc), 1);
-  EXPECT_EQ(std::vector<int>({desc.width, desc.height, desc.bitsPerPixel, desc.imageCount, desc.indexed}),
-            std::vector<int>({24, 20, 8, 1, 1}));
+  EXPECT_EQ(
+      std::vector<int>({desc.width, desc.height, desc.bitsPerPixel, desc.imageCount, desc.indexed}),
+      std::vector<int>({24, 20, 8, 1, 1}));
 }
 
 TEST(Icon, ReadsPngEntries) {
@@ -175,7 +182,14 @@ class HeapPeak {
 // An icon whose one entry (a directory size of 0 x 0, that is 256) holds `data`.
 std::vector<uint8_t> OneEntryIcon(uint16_t bits, const std::vector<uint8_t>& data) {
   ByteWriter f;
-  f.le16(0).le16(1).le16(1).u8({0, 0, 0, 0}).le16(1).le16(bits).le32(uint32_t(data.size())).le32(22);
+  f.le16(0)
+      .le16(1)
+      .le16(1)
+      .u8({0, 0, 0, 0})
+      .le16(1)
+      .le16(bits)
+      .le32(uint32_t(data.size()))
+      .le32(22);
   return f.append(data).bytes;
 }
 
@@ -193,14 +207,25 @@ TEST(Icon, LargeEntriesKeepOneFullSizeCopy) {
   TMemoryStream png;
   ASSERT_TRUE(PNGFormat().SaveStream(flat, nullptr, &png, &params, nullptr));
   ByteWriter dib;
-  dib.le32(40).le32(kSide).le32(2 * kSide).le16(1).le16(32).le32(0).le32(0).le32(0).le32(0).le32(0).le32(0);
+  dib.le32(40)
+      .le32(kSide)
+      .le32(2 * kSide)
+      .le16(1)
+      .le16(32)
+      .le32(0)
+      .le32(0)
+      .le32(0)
+      .le32(0)
+      .le32(0)
+      .le32(0);
   for (int i = 0; i < kSide * kSide; ++i) dib.u8({0x99, 0x66, 0x33, 0xFF});
   dib.bytes.resize(dib.bytes.size() + size_t(kSide / 8) * kSide);  // mask: all opaque
 
   const struct {
     const char* name;
     std::vector<uint8_t> file;
-  } cases[] = {{"PNG entry", OneEntryIcon(32, png.Bytes())}, {"32-bit DIB entry", OneEntryIcon(32, dib.bytes)}};
+  } cases[] = {{"PNG entry", OneEntryIcon(32, png.Bytes())},
+               {"32-bit DIB entry", OneEntryIcon(32, dib.bytes)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TMemoryStream in(c.file.data(), c.file.size());
@@ -218,14 +243,16 @@ TEST(Icon, RefusesDamagedIconsAndSaving) {
   ScratchDir dir;
   const RgbImage picture = MakePicture(8, 8, 16, 4);
   WritePpm(dir / "a.ppm", picture);
-  ASSERT_TRUE(testsupport::Run("ppmtowinicon '" + (dir / "a.ppm") + "' > '" + (dir / "a.ico") + "'"));
+  ASSERT_TRUE(
+      testsupport::Run("ppmtowinicon '" + (dir / "a.ppm") + "' > '" + (dir / "a.ico") + "'"));
   const std::vector<uint8_t> good = ReadBytes(dir / "a.ico");
   std::vector<uint8_t> pastEnd = good, oddHeight = good, cursor = good, huge = good;
   pastEnd[18] = 0xFF, pastEnd[19] = 0xFF;  // entry offset beyond the file
   oddHeight[22 + 8] = 15;                  // colour and mask rows no longer pair up
   cursor[2] = 2;
   huge[22 + 4] = 0xFF, huge[22 + 5] = 0x7F;  // 32767 columns the data cannot hold
-  for (const auto& bytes : {pastEnd, oddHeight, cursor, huge, std::vector<uint8_t>(good.begin(), good.begin() + 60)}) {
+  for (const auto& bytes :
+       {pastEnd, oddHeight, cursor, huge, std::vector<uint8_t>(good.begin(), good.begin() + 60)}) {
     TMemoryStream in(bytes.data(), bytes.size());
     Buffer image;
     EXPECT_THROW(ICOFormat().LoadStream(image, &in, 0, nullptr, nullptr), EFilerError);

@@ -23,12 +23,19 @@ ByteWriter& Chunk(ByteWriter& f, const char* id, const std::vector<uint8_t>& dat
 
 std::vector<uint8_t> Bmhd(int w, int h, int planes, int masking, int compression) {
   ByteWriter b;
-  b.be16(w).be16(h).be16(0).be16(0).u8({planes, masking, compression, 0, 0, 0, 1, 1}).be16(w).be16(h);
+  b.be16(w)
+      .be16(h)
+      .be16(0)
+      .be16(0)
+      .u8({planes, masking, compression, 0, 0, 0, 1, 1})
+      .be16(w)
+      .be16(h);
   return b.bytes;
 }
 
 // A FORM of the given type holding the chunks in order; the FORM size is exact.
-std::vector<uint8_t> Form(const char* type, const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks) {
+std::vector<uint8_t> Form(const char* type,
+                          const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks) {
   ByteWriter body;
   body.text(type);
   for (const auto& [id, data] : chunks) Chunk(body, id, data);
@@ -41,8 +48,13 @@ TEST(IffReader, DecodesPpmtoilbmFilesLikeIlbmtoppm) {
   struct Case {
     const char* options;
     int colours;
-  } cases[] = {{"", 2}, {"", 16}, {"", 200}, {"-cmethod none", 40}, {"-24force", 5000},
-               {"-24force -cmethod none", 5000}, {"-maskfile MASK", 8}};
+  } cases[] = {{"", 2},
+               {"", 16},
+               {"", 200},
+               {"-cmethod none", 40},
+               {"-24force", 5000},
+               {"-24force -cmethod none", 5000},
+               {"-maskfile MASK", 8}};
   ScratchDir dir;
   ASSERT_TRUE(testsupport::Run("pbmmake -gray 33 9 > " + dir / "mask.pbm"));
   uint32_t seed = 21;
@@ -50,8 +62,10 @@ TEST(IffReader, DecodesPpmtoilbmFilesLikeIlbmtoppm) {
     SCOPED_TRACE(std::string(c.options) + " " + std::to_string(c.colours));
     WritePpm(dir / "in.ppm", MakePicture(33, 9, c.colours, seed++));
     std::string options = c.options;
-    if (const size_t at = options.find("MASK"); at != std::string::npos) options.replace(at, 4, dir / "mask.pbm");
-    ASSERT_TRUE(testsupport::Run("ppmtoilbm " + options + " " + dir / "in.ppm > " + dir / "out.iff"));
+    if (const size_t at = options.find("MASK"); at != std::string::npos)
+      options.replace(at, 4, dir / "mask.pbm");
+    ASSERT_TRUE(
+        testsupport::Run("ppmtoilbm " + options + " " + dir / "in.ppm > " + dir / "out.iff"));
     const RgbImage expected = DecodeWith("ilbmtoppm " + dir / "out.iff", dir);
     ASSERT_EQ(expected.width, 33);
     EXPECT_EQ(LoadFile(LBMFormat(), dir / "out.iff"), expected);
@@ -63,8 +77,9 @@ TEST(IffWriter, FilesDecodeToTheSourcePixelsInIlbmtoppm) {
     int bits;
     const char* name;
     const char* type;
-  } cases[] = {{1, "a.iff", "ILBM"}, {2, "b.ilbm", "ILBM"}, {3, "c.iff", "ILBM"}, {5, "d.iff", "ILBM"},
-               {8, "e.iff", "ILBM"}, {8, "f.LBM", "PBM "}, {4, "g.lbm", "ILBM"}, {24, "h.lbm", "ILBM"}};
+  } cases[] = {{1, "a.iff", "ILBM"}, {2, "b.ilbm", "ILBM"}, {3, "c.iff", "ILBM"},
+               {5, "d.iff", "ILBM"}, {8, "e.iff", "ILBM"},  {8, "f.LBM", "PBM "},
+               {4, "g.lbm", "ILBM"}, {24, "h.lbm", "ILBM"}};
   ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,9 +90,11 @@ TEST(IffWriter, FilesDecodeToTheSourcePixelsInIlbmtoppm) {
     ASSERT_TRUE(SaveFile(LBMFormat(), picture, path, c.bits));
     const std::vector<uint8_t> file = ReadBytes(path);
     EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), c.type);
-    EXPECT_EQ(GetLE32(std::vector<uint8_t>{file[7], file[6], file[5], file[4]}.data()), file.size() - 8);
+    EXPECT_EQ(GetLE32(std::vector<uint8_t>{file[7], file[6], file[5], file[4]}.data()),
+              file.size() - 8);
     const auto body = std::search(file.begin(), file.end(), "BODY", "BODY" + 4) - file.begin();
-    const uint32_t bodySize = file[body + 4] << 24 | file[body + 5] << 16 | file[body + 6] << 8 | file[body + 7];
+    const uint32_t bodySize =
+        file[body + 4] << 24 | file[body + 5] << 16 | file[body + 6] << 8 | file[body + 7];
     EXPECT_EQ(body + 8 + bodySize + bodySize % 2, file.size());  // an odd length is padded after it
     EXPECT_EQ(DecodeWith("ilbmtoppm " + path, dir), picture);
     EXPECT_EQ(LoadFile(LBMFormat(), path), picture);
@@ -131,7 +148,8 @@ TEST(IffWriter, ByteRun1CutsRunsAt128) {
   const auto body = std::search(file.begin(), file.end(), "BODY", "BODY" + 4) - file.begin();
   const uint8_t v = file[body + 9];
   // A replicate run of 128, a literal group of 2, and the pad byte of the odd body.
-  EXPECT_EQ(std::vector<uint8_t>(file.begin() + body + 8, file.end()), (std::vector<uint8_t>{0x81, v, 0x01, v, v, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + body + 8, file.end()),
+            (std::vector<uint8_t>{0x81, v, 0x01, v, v, 0}));
 }
 
 TEST(IffReader, ByteRun1Fixtures) {
@@ -141,12 +159,15 @@ TEST(IffReader, ByteRun1Fixtures) {
     std::vector<uint8_t> body;  // one 4-pixel PBM row
     std::vector<uint32_t> expected;
   } cases[] = {
-      {"-128 is no operation", {0x80, 0xFF, 1, 0x80, 1, 2, 3}, {0x0A0A0A, 0x0A0A0A, 0x141414, 0x1E1E1E}},
+      {"-128 is no operation",
+       {0x80, 0xFF, 1, 0x80, 1, 2, 3},
+       {0x0A0A0A, 0x0A0A0A, 0x141414, 0x1E1E1E}},
       {"literal then replicate", {1, 3, 2, 0xFF, 1}, {0x1E1E1E, 0x141414, 0x0A0A0A, 0x0A0A0A}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto file = Form("PBM ", {{"BMHD", Bmhd(4, 1, 8, 0, 1)}, {"CMAP", cmap}, {"BODY", c.body}});
+    const auto file =
+        Form("PBM ", {{"BMHD", Bmhd(4, 1, 8, 0, 1)}, {"CMAP", cmap}, {"BODY", c.body}});
     EXPECT_EQ(LoadBytes(LBMFormat(), file), (RgbImage{4, 1, c.expected}));
   }
 }
@@ -161,30 +182,43 @@ TEST(IffReader, RefusedModesAndDamagedFiles) {
   const std::vector<uint8_t> row(4, 0);
   auto camg = [](uint32_t mode) { return ByteWriter().be32(mode).bytes; };
   ByteWriter longChunk;
-  longChunk.text("FORM").be32(40).text("ILBM").text("BMHD").be32(0xFFFFFFF0).append(Bmhd(2, 1, 1, 0, 0));
-  std::vector<uint8_t> longForm = Form("ILBM", {{"XXXX", {1, 2}}, {"BMHD", Bmhd(2, 1, 1, 0, 0)}, {"BODY", row}});
+  longChunk.text("FORM")
+      .be32(40)
+      .text("ILBM")
+      .text("BMHD")
+      .be32(0xFFFFFFF0)
+      .append(Bmhd(2, 1, 1, 0, 0));
+  std::vector<uint8_t> longForm =
+      Form("ILBM", {{"XXXX", {1, 2}}, {"BMHD", Bmhd(2, 1, 1, 0, 0)}, {"BODY", row}});
   std::fill(longForm.begin() + 4, longForm.begin() + 8, 0xFF);
   struct Case {
     const char* label;
     std::vector<uint8_t> file;
   } cases[] = {
-      {"hold and modify", Form("ILBM", {{"BMHD", Bmhd(2, 1, 6, 0, 0)}, {"CAMG", camg(0x800)}, {"BODY", row}})},
-      {"extra half-bright", Form("ILBM", {{"BMHD", Bmhd(2, 1, 6, 0, 0)}, {"CAMG", camg(0x80)}, {"BODY", row}})},
+      {"hold and modify",
+       Form("ILBM", {{"BMHD", Bmhd(2, 1, 6, 0, 0)}, {"CAMG", camg(0x800)}, {"BODY", row}})},
+      {"extra half-bright",
+       Form("ILBM", {{"BMHD", Bmhd(2, 1, 6, 0, 0)}, {"CAMG", camg(0x80)}, {"BODY", row}})},
       {"PBM with a mask plane", Form("PBM ", {{"BMHD", Bmhd(2, 1, 8, 1, 0)}, {"BODY", row}})},
       {"PBM of 4 planes", Form("PBM ", {{"BMHD", Bmhd(2, 1, 4, 0, 0)}, {"BODY", row}})},
       {"9 planes", Form("ILBM", {{"BMHD", Bmhd(2, 1, 9, 0, 0)}, {"BODY", row}})},
       {"compression 2", Form("ILBM", {{"BMHD", Bmhd(2, 1, 1, 0, 2)}, {"BODY", row}})},
       {"width 0", Form("ILBM", {{"BMHD", Bmhd(0, 1, 1, 0, 0)}, {"BODY", row}})},
       {"short BMHD", Form("ILBM", {{"BMHD", {0, 2, 0, 1}}, {"BODY", row}})},
-      {"colour map above 768 bytes", Form("ILBM", {{"BMHD", Bmhd(2, 1, 1, 0, 0)}, {"CMAP", std::vector<uint8_t>(771)}, {"BODY", row}})},
+      {"colour map above 768 bytes",
+       Form("ILBM",
+            {{"BMHD", Bmhd(2, 1, 1, 0, 0)}, {"CMAP", std::vector<uint8_t>(771)}, {"BODY", row}})},
       {"no BODY", Form("ILBM", {{"BMHD", Bmhd(2, 1, 1, 0, 0)}})},
       {"no BMHD", Form("ILBM", {{"BODY", row}})},
       {"type ACBM", Form("ACBM", {{"BMHD", Bmhd(2, 1, 1, 0, 0)}, {"BODY", row}})},
       {"not a FORM", {'L', 'I', 'S', 'T', 0, 0, 0, 4, 'I', 'L', 'B', 'M'}},
       {"chunk longer than the FORM", longChunk.bytes},
-      {"replicate run past the line", Form("PBM ", {{"BMHD", Bmhd(4, 1, 8, 0, 1)}, {"BODY", {0xFC, 1}}})},
-      {"literal run past the line", Form("PBM ", {{"BMHD", Bmhd(4, 1, 8, 0, 1)}, {"BODY", {4, 1, 2, 3, 4, 5}}})},
-      {"rows the file cannot hold", Form("ILBM", {{"BMHD", Bmhd(3000, 3000, 24, 0, 1)}, {"BODY", row}})},
+      {"replicate run past the line",
+       Form("PBM ", {{"BMHD", Bmhd(4, 1, 8, 0, 1)}, {"BODY", {0xFC, 1}}})},
+      {"literal run past the line",
+       Form("PBM ", {{"BMHD", Bmhd(4, 1, 8, 0, 1)}, {"BODY", {4, 1, 2, 3, 4, 5}}})},
+      {"rows the file cannot hold",
+       Form("ILBM", {{"BMHD", Bmhd(3000, 3000, 24, 0, 1)}, {"BODY", row}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -197,7 +231,9 @@ TEST(IffReader, RefusedModesAndDamagedFiles) {
   EXPECT_EQ(TestBytes(LBMFormat(), cases[0].file, &desc), -1);
   EXPECT_EQ(desc.imageCount, 0);
   EXPECT_EQ(TestBytes(LBMFormat(), cases[0].file), -1);
-  EXPECT_EQ(TestBytes(LBMFormat(), Form("PBM ", {{"BMHD", Bmhd(2, 1, 8, 0, 0)}, {"BODY", row}}), &desc), 1);
+  EXPECT_EQ(
+      TestBytes(LBMFormat(), Form("PBM ", {{"BMHD", Bmhd(2, 1, 8, 0, 0)}, {"BODY", row}}), &desc),
+      1);
   EXPECT_EQ(desc.bitsPerPixel, 8);
   EXPECT_TRUE(desc.indexed);
 }

@@ -15,19 +15,24 @@ namespace {
 std::vector<Bytes> SampleInputs() {
   Bytes runs;
   for (int i = 0; i < 40; ++i) runs.insert(runs.end(), 50 + i * 37, static_cast<uint8_t>(i * 7));
-  return {Bytes{}, Bytes{42}, RandomBytes(70000, 1), Text(150000, 2), runs,
-          Bytes(100000, 0xAB), ImageRows(600, 80, 3)};
+  return {Bytes{}, Bytes{42},           RandomBytes(70000, 1), Text(150000, 2),
+          runs,    Bytes(100000, 0xAB), ImageRows(600, 80, 3)};
 }
 
 TEST(Checksums, AgreeWithZlibOverSplitInput) {
   for (const Bytes& data : SampleInputs()) {
-    const uint32_t zcrc = static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
-    const uint32_t zadler = static_cast<uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
+    const uint32_t zcrc =
+        static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    const uint32_t zadler =
+        static_cast<uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
     EXPECT_EQ(Crc32Update(0, data.data(), data.size()), zcrc);
     EXPECT_EQ(Adler32Update(1, data.data(), data.size()), zadler);
     const size_t cut = data.size() / 3;
-    EXPECT_EQ(Crc32Update(Crc32Update(0, data.data(), cut), data.data() + cut, data.size() - cut), zcrc);
-    EXPECT_EQ(Adler32Update(Adler32Update(1, data.data(), cut), data.data() + cut, data.size() - cut), zadler);
+    EXPECT_EQ(Crc32Update(Crc32Update(0, data.data(), cut), data.data() + cut, data.size() - cut),
+              zcrc);
+    EXPECT_EQ(
+        Adler32Update(Adler32Update(1, data.data(), cut), data.data() + cut, data.size() - cut),
+        zadler);
   }
   const uint8_t iend[] = {'I', 'E', 'N', 'D'};
   EXPECT_EQ(Crc32Update(0, iend, 4), 0xAE426082u);
@@ -35,7 +40,8 @@ TEST(Checksums, AgreeWithZlibOverSplitInput) {
 
 TEST(Inflater, DecodesZlibInEveryMode) {
   std::vector<std::pair<std::string, ZlibOptions>> modes;
-  for (int level = 0; level <= 9; ++level) modes.push_back({"level " + std::to_string(level), {level}});
+  for (int level = 0; level <= 9; ++level)
+    modes.push_back({"level " + std::to_string(level), {level}});
   modes.push_back({"fixed", {6, Z_FIXED}});
   modes.push_back({"rle", {6, Z_RLE}});
   modes.push_back({"huffman only", {6, Z_HUFFMAN_ONLY}});
@@ -57,7 +63,8 @@ TEST(Inflater, DecodesWhateverPiecesTheSourceDelivers) {
   const Bytes data = Text(30000, 9);
   for (const ZlibOptions& options : {ZlibOptions{6}, ZlibOptions{0, Z_DEFAULT_STRATEGY, 15, 100}}) {
     const Bytes stream = ZlibCompress(data, options);
-    for (size_t piece : {1, 3, 7, 2048}) EXPECT_EQ(OurZlibInflate(stream, data.size(), piece), data) << piece;
+    for (size_t piece : {1, 3, 7, 2048})
+      EXPECT_EQ(OurZlibInflate(stream, data.size(), piece), data) << piece;
   }
 }
 
@@ -96,10 +103,14 @@ struct BitWriter {
     for (int i = n - 1; i >= 0; --i) Put((code >> i) & 1, 1);
   }
   void FixedLiteral(int v) {
-    if (v < 144) PutCode(0x30 + v, 8);
-    else if (v < 256) PutCode(0x190 + v - 144, 9);
-    else if (v < 280) PutCode(v - 256, 7);
-    else PutCode(0xC0 + v - 280, 8);
+    if (v < 144)
+      PutCode(0x30 + v, 8);
+    else if (v < 256)
+      PutCode(0x190 + v - 144, 9);
+    else if (v < 280)
+      PutCode(v - 256, 7);
+    else
+      PutCode(0xC0 + v - 280, 8);
   }
   void Adler(const Bytes& data) {
     Flush();
@@ -138,34 +149,86 @@ TEST(Inflater, RefusesDamagedStreams) {
     size_t read;
   };
   const Case cases[] = {
-      {"BTYPE 3", [](BitWriter& w) { w.Put(1, 1); w.Put(3, 2); }, 1},
+      {"BTYPE 3",
+       [](BitWriter& w) {
+         w.Put(1, 1);
+         w.Put(3, 2);
+       },
+       1},
       {"HLIT 287",
        [](BitWriter& w) {
-         w.Put(1, 1); w.Put(2, 2);
-         w.Put(30, 5); w.Put(0, 5); w.Put(15, 4);
+         w.Put(1, 1);
+         w.Put(2, 2);
+         w.Put(30, 5);
+         w.Put(0, 5);
+         w.Put(15, 4);
          for (int i = 0; i < 19; ++i) w.Put(4, 3);
-       }, 1},
+       },
+       1},
       {"code length 16 first",
        [](BitWriter& w) {
-         w.Put(1, 1); w.Put(2, 2);
-         w.Put(0, 5); w.Put(0, 5); w.Put(0, 4);
+         w.Put(1, 1);
+         w.Put(2, 2);
+         w.Put(0, 5);
+         w.Put(0, 5);
+         w.Put(0, 4);
          // code-length code: 16, 17, 18 and 0 with two bits each: 0=00 16=01 17=10 18=11
          for (int i = 0; i < 4; ++i) w.Put(2, 3);
          w.PutCode(1, 2);  // symbol 16 as the first length
          w.Put(0, 2);
-       }, 1},
+       },
+       1},
       {"stored NLEN wrong",
-       [](BitWriter& w) { w.Put(1, 1); w.Put(0, 2); w.Flush(); w.bytes.insert(w.bytes.end(), {1, 0, 0xFF, 0xFF, 'x'}); }, 1},
+       [](BitWriter& w) {
+         w.Put(1, 1);
+         w.Put(0, 2);
+         w.Flush();
+         w.bytes.insert(w.bytes.end(), {1, 0, 0xFF, 0xFF, 'x'});
+       },
+       1},
       {"distance before the first byte",
-       [](BitWriter& w) { w.Put(1, 1); w.Put(1, 2); w.FixedLiteral('a'); w.FixedLiteral(257); w.PutCode(1, 5); w.FixedLiteral(256); }, 4},
+       [](BitWriter& w) {
+         w.Put(1, 1);
+         w.Put(1, 2);
+         w.FixedLiteral('a');
+         w.FixedLiteral(257);
+         w.PutCode(1, 5);
+         w.FixedLiteral(256);
+       },
+       4},
       {"distance code 30",
-       [](BitWriter& w) { w.Put(1, 1); w.Put(1, 2); w.FixedLiteral('a'); w.FixedLiteral(257); w.PutCode(30, 5); w.FixedLiteral(256); }, 4},
+       [](BitWriter& w) {
+         w.Put(1, 1);
+         w.Put(1, 2);
+         w.FixedLiteral('a');
+         w.FixedLiteral(257);
+         w.PutCode(30, 5);
+         w.FixedLiteral(256);
+       },
+       4},
       {"length symbol 286",
-       [](BitWriter& w) { w.Put(1, 1); w.Put(1, 2); w.FixedLiteral(286); }, 1},
+       [](BitWriter& w) {
+         w.Put(1, 1);
+         w.Put(1, 2);
+         w.FixedLiteral(286);
+       },
+       1},
       {"reading past the final block",
-       [](BitWriter& w) { w.Put(1, 1); w.Put(1, 2); w.FixedLiteral('a'); w.FixedLiteral(256); w.Adler({'a'}); }, 2},
+       [](BitWriter& w) {
+         w.Put(1, 1);
+         w.Put(1, 2);
+         w.FixedLiteral('a');
+         w.FixedLiteral(256);
+         w.Adler({'a'});
+       },
+       2},
       {"data ends inside a block",
-       [](BitWriter& w) { w.Put(0, 1); w.Put(1, 2); w.FixedLiteral('a'); }, 2},
+       [](BitWriter& w) {
+         w.Put(0, 1);
+         w.Put(1, 2);
+         w.FixedLiteral('a');
+       },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,8 +248,11 @@ TEST(Inflater, ChecksTheAdler) {
 
 TEST(Inflater, RefusesOverSubscribedCodes) {
   BitWriter w;
-  w.Put(1, 1); w.Put(2, 2);
-  w.Put(0, 5); w.Put(0, 5); w.Put(15, 4);
+  w.Put(1, 1);
+  w.Put(2, 2);
+  w.Put(0, 5);
+  w.Put(0, 5);
+  w.Put(15, 4);
   for (int i = 0; i < 19; ++i) w.Put(1, 3);  // 19 codes of one bit
   w.Flush();
   EXPECT_THROW(Decode(w.bytes, 1), EInvalidImage);

@@ -65,7 +65,8 @@ TEST_F(IniFileTest, StringsFollowProfileRules) {
       {"Dirs", "Fonts", "/usr/share/fonts"},
       {"missing", "fonts", "fallback"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ini.GetString(c.section, c.key, "fallback"), c.expect) << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(ini.GetString(c.section, c.key, "fallback"), c.expect) << c.key;
 }
 
 TEST_F(IniFileTest, Integers) {
@@ -75,9 +76,9 @@ TEST_F(IniFileTest, Integers) {
   struct Case {
     const char* key;
     int expect;
-  } cases[] = {{"plain", 640},         {"blank", 480},     {"signed", -12},        {"plus", 7},
-               {"trailing", 300},      {"text", 0},        {"empty", 55},          {"missing", 55},
-               {"huge", INT_MAX},      {"hugeneg", INT_MIN}};
+  } cases[] = {{"plain", 640},    {"blank", 480},      {"signed", -12}, {"plus", 7},
+               {"trailing", 300}, {"text", 0},         {"empty", 55},   {"missing", 55},
+               {"huge", INT_MAX}, {"hugeneg", INT_MIN}};
   for (const Case& c : cases) EXPECT_EQ(ini.GetInt("S.SETUP", c.key, 55), c.expect) << c.key;
 }
 

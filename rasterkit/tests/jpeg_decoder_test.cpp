@@ -36,8 +36,10 @@ RgbImage MakePhoto(int width, int height) {
       int r = static_cast<int>(255 * fx), g = static_cast<int>(200 * fy + 30 * std::sin(x * 0.3));
       int b = disc ? 230 : ((x / 5) % 2 ? 40 : 120);
       const int noise = static_cast<int>(rng() % 9) - 4;
-      r = std::clamp(r + noise, 0, 255), g = std::clamp(g + noise, 0, 255), b = std::clamp(b + noise, 0, 255);
-      img.pixels[static_cast<size_t>(y) * width + x] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+      r = std::clamp(r + noise, 0, 255), g = std::clamp(g + noise, 0, 255),
+      b = std::clamp(b + noise, 0, 255);
+      img.pixels[static_cast<size_t>(y) * width + x] =
+          uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
     }
   }
   return img;
@@ -48,12 +50,14 @@ class JpegDecoderTest : public testing::Test {
   // cjpeg's output for a photo of the given size.
   Bytes Encode(int width, int height, const std::string& options) {
     testsupport::WritePpm(dir_ / "source.ppm", MakePhoto(width, height));
-    EXPECT_TRUE(testsupport::Run("cjpeg " + options + " -outfile " + dir_ / "out.jpg " + dir_ / "source.ppm"));
+    EXPECT_TRUE(testsupport::Run("cjpeg " + options + " -outfile " + dir_ / "out.jpg " +
+                                 dir_ / "source.ppm"));
     return testsupport::ReadBytes(dir_ / "out.jpg");
   }
   Bytes Jpegtran(const Bytes& file, const std::string& options) {
     testsupport::WriteBytes(dir_ / "in.jpg", file);
-    EXPECT_TRUE(testsupport::Run("jpegtran " + options + " -outfile " + dir_ / "out.jpg " + dir_ / "in.jpg"));
+    EXPECT_TRUE(testsupport::Run("jpegtran " + options + " -outfile " + dir_ / "out.jpg " +
+                                 dir_ / "in.jpg"));
     return testsupport::ReadBytes(dir_ / "out.jpg");
   }
   // djpeg with the integer transform and chroma replicated, not interpolated.
@@ -94,7 +98,8 @@ int MaxDifference(const RgbImage& a, const RgbImage& b) {
   int worst = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i)
     for (int shift = 0; shift < 24; shift += 8)
-      worst = std::max(worst, std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255)));
+      worst = std::max(worst,
+                       std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255)));
   return worst;
 }
 
@@ -132,11 +137,14 @@ TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
   // Our transform rounds between its passes and our colour tables round differently
   // from libjpeg's, so pixels may differ slightly from djpeg's; never more than this.
   constexpr int kMaxDifference = 4;
-  struct Case { int width, height; std::string options; };
+  struct Case {
+    int width, height;
+    std::string options;
+  };
   const Case cases[] = {
-      {64, 48, "-quality 90 -sample 1x1"}, {61, 45, "-quality 75 -sample 2x1"},
-      {61, 45, "-quality 75 -sample 2x2"}, {17, 9, "-quality 50 -sample 2x2"},
-      {1, 1, "-quality 95 -sample 2x2"},   {33, 17, "-quality 20 -sample 2x1"},
+      {64, 48, "-quality 90 -sample 1x1"},  {61, 45, "-quality 75 -sample 2x1"},
+      {61, 45, "-quality 75 -sample 2x2"},  {17, 9, "-quality 50 -sample 2x2"},
+      {1, 1, "-quality 95 -sample 2x2"},    {33, 17, "-quality 20 -sample 2x1"},
       {40, 24, "-quality 100 -sample 1x1"}, {17, 9, "-quality 75 -grayscale"},
       {1, 1, "-quality 30 -grayscale"},
   };
@@ -154,15 +162,20 @@ TEST_F(JpegDecoderTest, EveryJpegtranPackingDecodesToTheSamePixels) {
   // Non-interleaved sequential scans, and a progressive script with per-component
   // spectral bands and successive approximation.
   const std::string sequential = WriteText("sequential.txt", "0; 1; 2;");
-  const std::string progressive = WriteText("progressive.txt",
-      "0: 0-0, 0, 1; 1 2: 0-0, 0, 1; 0: 1-9, 0, 2; 2: 1-63, 0, 0; 1: 1-63, 0, 0;"
-      "0: 10-63, 0, 2; 0: 1-63, 2, 1; 0: 1-63, 1, 0; 0 1 2: 0-0, 1, 0;");
-  const std::string greyProgressive = WriteText("grey.txt",
+  const std::string progressive =
+      WriteText("progressive.txt",
+                "0: 0-0, 0, 1; 1 2: 0-0, 0, 1; 0: 1-9, 0, 2; 2: 1-63, 0, 0; 1: 1-63, 0, 0;"
+                "0: 10-63, 0, 2; 0: 1-63, 2, 1; 0: 1-63, 1, 0; 0 1 2: 0-0, 1, 0;");
+  const std::string greyProgressive = WriteText(
+      "grey.txt",
       "0: 0-0, 0, 2; 0: 1-5, 0, 1; 0: 6-63, 0, 1; 0: 0-0, 2, 1; 0: 0-0, 1, 0; 0: 1-63, 1, 0;");
   const std::string packings[] = {
-      "-progressive", "-optimize", "-restart 1", "-restart 3B", "-progressive -restart 2B",
+      "-progressive",         "-optimize", "-restart 1", "-restart 3B", "-progressive -restart 2B",
       "-optimize -restart 1B"};
-  struct Base { std::string options; std::vector<std::string> scripts; };
+  struct Base {
+    std::string options;
+    std::vector<std::string> scripts;
+  };
   const Base bases[] = {{"-quality 80 -sample 2x2", {sequential, progressive}},
                         {"-quality 85 -sample 1x1", {sequential, progressive}},
                         {"-quality 80 -grayscale", {greyProgressive}}};
@@ -238,11 +251,17 @@ TEST_F(JpegDecoderTest, UnsupportedAndDamagedFilesAreRefused) {
     }
   }
   ASSERT_NE(badRestart, baseline);
-  const Bytes hugeFrame = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0x11, 0,
-                           0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0, 0, 0, 0xFF, 0xD9};
-  const Bytes eoiBeforeScan = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0, 0xFF, 0xD9};
+  const Bytes hugeFrame = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11,   8,    0xFF, 0xFF, 0xFF,
+                           0xFF, 1,    1,    0x11, 0, 0xFF, 0xDA, 0,    8,    1,
+                           1,    0,    0,    63,   0, 0,    0,    0,    0xFF, 0xD9};
+  const Bytes eoiBeforeScan = {0xFF, 0xD8, 0xFF, 0xC2, 0,    11, 8,    0,   8,
+                               0,    8,    1,    1,    0x11, 0,  0xFF, 0xD9};
 
-  struct Case { std::string name; Bytes file; int test; };
+  struct Case {
+    std::string name;
+    Bytes file;
+    int test;
+  };
   const Case cases[] = {
       {"arithmetic coding", Encode(24, 16, "-arithmetic"), -1},
       {"4:1:1", Encode(24, 16, "-sample 4x1"), -1},
@@ -272,12 +291,14 @@ TEST_F(JpegDecoderTest, UnsupportedAndDamagedFilesAreRefused) {
 TEST_F(JpegDecoderTest, DamagedDataNeverCrashes) {
   // Every truncation and many single-byte changes of small files either decode or raise
   // one of the stream errors; the sanitizers watch the memory accesses.
-  const Bytes files[] = {Encode(19, 11, "-quality 60 -sample 2x2 -restart 1"),
-                         Jpegtran(Encode(19, 11, "-quality 60 -sample 2x1"), "-progressive -restart 1B")};
+  const Bytes files[] = {
+      Encode(19, 11, "-quality 60 -sample 2x2 -restart 1"),
+      Jpegtran(Encode(19, 11, "-quality 60 -sample 2x1"), "-progressive -restart 1B")};
   std::mt19937 rng(1);
   for (const Bytes& original : files) {
     std::vector<Bytes> variants;
-    for (size_t n = 0; n < original.size(); ++n) variants.emplace_back(original.begin(), original.begin() + n);
+    for (size_t n = 0; n < original.size(); ++n)
+      variants.emplace_back(original.begin(), original.begin() + n);
     for (int i = 0; i < 600; ++i) {
       Bytes f = original;
       f[rng() % f.size()] = static_cast<uint8_t>(rng());
@@ -298,7 +319,10 @@ TEST_F(JpegDecoderTest, DamagedDataNeverCrashes) {
 // buffer's rows; into the caller's buffer it keeps them apart. Both give the same pixels,
 // and a load that fails leaves the image black.
 TEST_F(JpegDecoderTest, ProgressiveCoefficientsInTheImageRowsDecodeAlike) {
-  struct Case { int width, height; std::string options; };
+  struct Case {
+    int width, height;
+    std::string options;
+  };
   const Case cases[] = {
       {300, 41, "-progressive -sample 2x2"}, {61, 45, "-progressive -sample 2x1"},
       {97, 33, "-progressive -sample 1x1"},  {17, 9, "-progressive -grayscale"},
@@ -320,13 +344,15 @@ TEST_F(JpegDecoderTest, ProgressiveCoefficientsInTheImageRowsDecodeAlike) {
     Buffer image;
     EXPECT_THROW(JpegLoadStream(image, &cutStream, nullptr), EReadError);
     const RgbImage black = ToImage(image);
-    EXPECT_TRUE(std::all_of(black.pixels.begin(), black.pixels.end(), [](uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(black.pixels.begin(), black.pixels.end(), [](uint32_t p) { return p == 0; }));
   }
 }
 
 TEST(JpegCoefficientStore, BlocksAreDistinctWhetherHostedOrBeside) {
   // Three bands of five blocks: room for all, for two and a half, and for none.
-  std::vector<uint8_t> host0(5 * JpegCoefficientStore::kBlockBytes), host1(2 * JpegCoefficientStore::kBlockBytes + 60);
+  std::vector<uint8_t> host0(5 * JpegCoefficientStore::kBlockBytes),
+      host1(2 * JpegCoefficientStore::kBlockBytes + 60);
   JpegCoefficientStore store;
   store.Reset(3, 5, {host0.data(), host1.data(), nullptr}, {host0.size(), host1.size(), 0});
   EXPECT_EQ(store.SideBytes(), (0 + 3 + 5) * JpegCoefficientStore::kBlockBytes);
@@ -336,14 +362,17 @@ TEST(JpegCoefficientStore, BlocksAreDistinctWhetherHostedOrBeside) {
       for (int k = 0; k < 64; ++k) ASSERT_EQ(block[k], 0);
       std::fill(block, block + 64, static_cast<int16_t>(band * 100 + i));
     }
-  EXPECT_EQ(store.Block(0, 4), reinterpret_cast<int16_t*>(host0.data() + 4 * JpegCoefficientStore::kBlockBytes));
-  EXPECT_EQ(store.Block(1, 1), reinterpret_cast<int16_t*>(host1.data() + JpegCoefficientStore::kBlockBytes));
+  EXPECT_EQ(store.Block(0, 4),
+            reinterpret_cast<int16_t*>(host0.data() + 4 * JpegCoefficientStore::kBlockBytes));
+  EXPECT_EQ(store.Block(1, 1),
+            reinterpret_cast<int16_t*>(host1.data() + JpegCoefficientStore::kBlockBytes));
   std::vector<int16_t> scratch;
   for (size_t band = 0; band < 3; ++band) {
     const int16_t* all = store.TakeBand(band, scratch);
     std::fill(host0.begin(), host0.end(), 0xEE);  // hosts may be overwritten now
     for (size_t i = 0; i < 5; ++i)
-      for (int k = 0; k < 64; ++k) ASSERT_EQ(all[i * 64 + k], static_cast<int16_t>(band * 100 + i)) << band << " " << i;
+      for (int k = 0; k < 64; ++k)
+        ASSERT_EQ(all[i * 64 + k], static_cast<int16_t>(band * 100 + i)) << band << " " << i;
     if (band == 0) std::fill(host0.begin(), host0.end(), 0);
   }
 
@@ -365,7 +394,8 @@ size_t ResidentKilobytes(const char* field) {
 // pixels plus a coefficient store of half to all their size.
 TEST_F(JpegDecoderTest, ProgressiveLoadNeedsAboutTheImageMemory) {
   constexpr int kSide = 3000;
-  for (const std::string options : {"-progressive -grayscale", "-progressive -sample 2x2", "-progressive -sample 2x1"}) {
+  for (const std::string options :
+       {"-progressive -grayscale", "-progressive -sample 2x2", "-progressive -sample 2x1"}) {
     SCOPED_TRACE(options);
     testsupport::WriteBytes(dir_ / "flat.pgm", [] {
       std::string header = "P5\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n255\n";
@@ -374,7 +404,8 @@ TEST_F(JpegDecoderTest, ProgressiveLoadNeedsAboutTheImageMemory) {
       return pgm;
     }());
     ASSERT_TRUE(testsupport::Run("pgmtoppm white " + dir_ / "flat.pgm > " + dir_ / "flat.ppm"));
-    ASSERT_TRUE(testsupport::Run("cjpeg " + options + " -outfile " + dir_ / "big.jpg " + dir_ / "flat.ppm"));
+    ASSERT_TRUE(testsupport::Run("cjpeg " + options + " -outfile " + dir_ / "big.jpg " +
+                                 dir_ / "flat.ppm"));
     const Bytes file = testsupport::ReadBytes(dir_ / "big.jpg");
     std::ofstream("/proc/self/clear_refs") << "5";
     const size_t before = ResidentKilobytes("VmRSS:");
@@ -386,7 +417,8 @@ TEST_F(JpegDecoderTest, ProgressiveLoadNeedsAboutTheImageMemory) {
     const size_t peak = ResidentKilobytes("VmHWM:"), pixels = size_t{kSide} * kSide * 4;
     ASSERT_GT(peak, before);
     // Pixels plus the sanitizer's shadow of them; a separate store added 50 or 75 %.
-    EXPECT_LT(peak - before, pixels * 5 / 4) << "peak " << peak - before << " for " << pixels << " bytes of pixels";
+    EXPECT_LT(peak - before, pixels * 5 / 4)
+        << "peak " << peak - before << " for " << pixels << " bytes of pixels";
   }
 }
 
@@ -404,7 +436,8 @@ TEST_F(JpegDecoderTest, CancelInTheFirstProgressCallStops) {
     EXPECT_FALSE(finished);
     const RgbImage pixels = ToImage(image);
     if (options[0] == '-' && options[1] == 'p') {
-      EXPECT_TRUE(std::all_of(pixels.pixels.begin(), pixels.pixels.end(), [](uint32_t p) { return p == 0; }));
+      EXPECT_TRUE(std::all_of(pixels.pixels.begin(), pixels.pixels.end(),
+                              [](uint32_t p) { return p == 0; }));
     }
   }
 }

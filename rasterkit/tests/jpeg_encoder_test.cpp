@@ -48,7 +48,8 @@ std::vector<Segment> HeaderSegments(const Bytes& f) {
   std::vector<Segment> out;
   for (size_t p = 2; p + 4 <= f.size() && f[p] == 0xFF;) {
     const size_t length = size_t(f[p + 2]) << 8 | f[p + 3];
-    out.push_back({f[p + 1], Bytes(f.begin() + p + 4, f.begin() + std::min(f.size(), p + 2 + length))});
+    out.push_back(
+        {f[p + 1], Bytes(f.begin() + p + 4, f.begin() + std::min(f.size(), p + 2 + length))});
     if (f[p + 1] == 0xDA) break;
     p += 2 + length;
   }
@@ -66,7 +67,8 @@ std::map<int, Bytes> QuantTables(const Bytes& file) {
 
 int FrameWidth(const Bytes& file) {
   for (const Segment& s : HeaderSegments(file))
-    if ((s.marker == 0xC0 || s.marker == 0xC2) && s.payload.size() >= 5) return s.payload[3] << 8 | s.payload[4];
+    if ((s.marker == 0xC0 || s.marker == 0xC2) && s.payload.size() >= 5)
+      return s.payload[3] << 8 | s.payload[4];
   return 0;
 }
 
@@ -125,16 +127,20 @@ class JpegEncoderTest : public testing::Test {
     testsupport::WriteBytes(dir_ / name, bytes);
     return dir_ / name;
   }
-  std::string Write(const std::string& name, const std::string& text) { return Write(name, Bytes(text.begin(), text.end())); }
+  std::string Write(const std::string& name, const std::string& text) {
+    return Write(name, Bytes(text.begin(), text.end()));
+  }
   // A photograph-like picture made by ImageMagick.
   RgbImage Plasma(int width, int height, int seed) {
-    EXPECT_TRUE(testsupport::Run("convert -seed " + std::to_string(seed) + " -size " + std::to_string(width) + "x" +
-                                 std::to_string(height) + " plasma:fractal -depth 8 " + dir_ / "plasma.ppm"));
+    EXPECT_TRUE(testsupport::Run("convert -seed " + std::to_string(seed) + " -size " +
+                                 std::to_string(width) + "x" + std::to_string(height) +
+                                 " plasma:fractal -depth 8 " + dir_ / "plasma.ppm"));
     return testsupport::ReadPpm(dir_ / "plasma.ppm");
   }
   // djpeg's pixels, with everything it printed on stderr.
   RgbImage Djpeg(const Bytes& file, std::string& messages) {
-    const std::string in = Write("djpeg.jpg", file), out = dir_ / "djpeg.ppm", err = dir_ / "djpeg.txt";
+    const std::string in = Write("djpeg.jpg", file), out = dir_ / "djpeg.ppm",
+                      err = dir_ / "djpeg.txt";
     const int status = std::system(("djpeg -pnm -outfile " + out + " " + in + " 2>" + err).c_str());
     const Bytes text = testsupport::ReadBytes(err);
     messages.assign(text.begin(), text.end());
@@ -157,7 +163,8 @@ class JpegEncoderTest : public testing::Test {
   }
   Bytes Jpegtran(const Bytes& file, const std::string& options) {
     const std::string in = Write("tran.jpg", file);
-    EXPECT_TRUE(testsupport::Run("jpegtran -copy none " + options + " -outfile " + dir_ / "tran_out.jpg " + in));
+    EXPECT_TRUE(testsupport::Run("jpegtran -copy none " + options + " -outfile " +
+                                 dir_ / "tran_out.jpg " + in));
     return testsupport::ReadBytes(dir_ / "tran_out.jpg");
   }
   ScratchDir dir_;
@@ -168,8 +175,8 @@ TEST_F(JpegEncoderTest, QuantisationTablesAreCjpegs) {
   testsupport::WritePpm(dir_ / "in.ppm", picture);
   for (int quality : {1, 25, 49, 50, 75, 90, 100}) {
     SCOPED_TRACE(quality);
-    ASSERT_TRUE(testsupport::Run("cjpeg -baseline -quality " + std::to_string(quality) + " -outfile " +
-                                 dir_ / "ref.jpg " + dir_ / "in.ppm"));
+    ASSERT_TRUE(testsupport::Run("cjpeg -baseline -quality " + std::to_string(quality) +
+                                 " -outfile " + dir_ / "ref.jpg " + dir_ / "in.ppm"));
     const auto reference = QuantTables(testsupport::ReadBytes(dir_ / "ref.jpg"));
     ASSERT_EQ(reference.size(), 2u);
     EXPECT_EQ(QuantTables(Encode(picture, quality, false, false)), reference);
@@ -178,23 +185,33 @@ TEST_F(JpegEncoderTest, QuantisationTablesAreCjpegs) {
     EXPECT_EQ(QuantTables(Encode(picture, quality, true, false)), luminanceOnly);
   }
   // Qualities outside 1..100 are held to the nearest end.
-  EXPECT_EQ(QuantTables(Encode(picture, 0, false, false)), QuantTables(Encode(picture, 1, false, false)));
-  EXPECT_EQ(QuantTables(Encode(picture, 255, false, false)), QuantTables(Encode(picture, 100, false, false)));
+  EXPECT_EQ(QuantTables(Encode(picture, 0, false, false)),
+            QuantTables(Encode(picture, 1, false, false)));
+  EXPECT_EQ(QuantTables(Encode(picture, 255, false, false)),
+            QuantTables(Encode(picture, 100, false, false)));
 }
 
 TEST_F(JpegEncoderTest, FileLayout) {
-  const Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01,
-                      0x00, 0x00, 0xFF, 0xFE, 0x00, 0x0E, 'V', 'i', 'n', 't', 'o', 'm', 'a', ' ', 'L', 't', 'd', '.'};
+  const Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00, 0x01,
+                      0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x0E,
+                      'V',  'i',  'n',  't',  'o',  'm',  'a',  ' ',  'L',  't',  'd',  '.'};
   const RgbImage picture = Sweep(300, 2, 5);
   struct Case {
     bool grey, progressive;
     Bytes frame;  // marker and payload of the frame header
     std::vector<int> markers;
   } cases[] = {
-      {false, false, {0xC0, 8, 0, 2, 1, 44, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1},
+      {false,
+       false,
+       {0xC0, 8, 0, 2, 1, 44, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1},
        {0xE0, 0xFE, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}},
-      {true, false, {0xC0, 8, 0, 2, 1, 44, 1, 1, 0x11, 0}, {0xE0, 0xFE, 0xDB, 0xC0, 0xC4, 0xC4, 0xDA}},
-      {false, true, {0xC2, 8, 0, 2, 1, 44, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1},
+      {true,
+       false,
+       {0xC0, 8, 0, 2, 1, 44, 1, 1, 0x11, 0},
+       {0xE0, 0xFE, 0xDB, 0xC0, 0xC4, 0xC4, 0xDA}},
+      {false,
+       true,
+       {0xC2, 8, 0, 2, 1, 44, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1},
        {0xE0, 0xFE, 0xDB, 0xDB, 0xC2, 0xC4, 0xC4, 0xDA}},
       {true, true, {0xC2, 8, 0, 2, 1, 44, 1, 1, 0x11, 0}, {0xE0, 0xFE, 0xDB, 0xC2, 0xC4, 0xDA}},
   };
@@ -219,12 +236,14 @@ TEST_F(JpegEncoderTest, FileLayout) {
 // baseline file, and with our scan script and tables optimised per scan for a
 // progressive one. Both must come out byte for byte as we wrote them.
 TEST_F(JpegEncoderTest, JpegtranCodesOurCoefficientsIntoTheSameBytes) {
-  Write("colour.scans",
-        "0,1,2: 0-0, 0, 1; 0: 1-5, 0, 2; 2: 1-63, 0, 1; 1: 1-63, 0, 1; 0: 6-63, 0, 2; 0: 1-63, 2, 1;"
-        "0,1,2: 0-0, 1, 0; 2: 1-63, 1, 0; 1: 1-63, 1, 0; 0: 1-63, 1, 0;");
-  Write("grey.scans", "0: 0-0, 0, 1; 0: 1-5, 0, 2; 0: 6-63, 0, 2; 0: 1-63, 2, 1; 0: 0-0, 1, 0; 0: 1-63, 1, 0;");
-  const RgbImage pictures[] = {Plasma(61, 45, 3), testsupport::MakePicture(40, 24, 50, 9), Sweep(1, 1, 2),
-                               Sweep(9, 9, 3), Plasma(130, 7, 8)};
+  Write(
+      "colour.scans",
+      "0,1,2: 0-0, 0, 1; 0: 1-5, 0, 2; 2: 1-63, 0, 1; 1: 1-63, 0, 1; 0: 6-63, 0, 2; 0: 1-63, 2, 1;"
+      "0,1,2: 0-0, 1, 0; 2: 1-63, 1, 0; 1: 1-63, 1, 0; 0: 1-63, 1, 0;");
+  Write("grey.scans",
+        "0: 0-0, 0, 1; 0: 1-5, 0, 2; 0: 6-63, 0, 2; 0: 1-63, 2, 1; 0: 0-0, 1, 0; 0: 1-63, 1, 0;");
+  const RgbImage pictures[] = {Plasma(61, 45, 3), testsupport::MakePicture(40, 24, 50, 9),
+                               Sweep(1, 1, 2), Sweep(9, 9, 3), Plasma(130, 7, 8)};
   for (const RgbImage& picture : pictures) {
     for (int quality : {20, 75, 100}) {
       for (bool grey : {false, true}) {
@@ -234,17 +253,20 @@ TEST_F(JpegEncoderTest, JpegtranCodesOurCoefficientsIntoTheSameBytes) {
         EXPECT_EQ(AfterFrameHeader(Jpegtran(baseline, "")), AfterFrameHeader(baseline));
         const Bytes progressive = Encode(picture, quality, grey, true);
         const std::string script = dir_ / (grey ? "grey.scans" : "colour.scans");
-        EXPECT_EQ(AfterFrameHeader(Jpegtran(baseline, "-scans " + script)), AfterFrameHeader(progressive));
+        EXPECT_EQ(AfterFrameHeader(Jpegtran(baseline, "-scans " + script)),
+                  AfterFrameHeader(progressive));
       }
     }
   }
 }
 
 TEST_F(JpegEncoderTest, DjpegReadsBaselineAndProgressiveAsTheSamePixels) {
-  const RgbImage pictures[] = {Plasma(200, 128, 4), testsupport::MakePicture(32, 16, 200, 4), Sweep(17, 9, 6)};
+  const RgbImage pictures[] = {Plasma(200, 128, 4), testsupport::MakePicture(32, 16, 200, 4),
+                               Sweep(17, 9, 6)};
   for (const RgbImage& picture : pictures) {
     for (bool grey : {false, true}) {
-      SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) + (grey ? " grey" : ""));
+      SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                   (grey ? " grey" : ""));
       std::string messages;
       const RgbImage baseline = Djpeg(Encode(picture, 75, grey, false), messages);
       EXPECT_EQ(messages, "");
@@ -256,8 +278,9 @@ TEST_F(JpegEncoderTest, DjpegReadsBaselineAndProgressiveAsTheSamePixels) {
       // block reaches past the image (we pad with black, cjpeg repeats the edge).
       if (picture.width % 8 != 0 || picture.height % 8 != 0) continue;
       testsupport::WritePpm(dir_ / "source.ppm", picture);
-      ASSERT_TRUE(testsupport::Run("cjpeg -sample 1x1 -quality 75 " + std::string(grey ? "-grayscale " : "") +
-                                   "-outfile " + dir_ / "cjpeg.jpg " + dir_ / "source.ppm"));
+      ASSERT_TRUE(testsupport::Run("cjpeg -sample 1x1 -quality 75 " +
+                                   std::string(grey ? "-grayscale " : "") + "-outfile " +
+                                   dir_ / "cjpeg.jpg " + dir_ / "source.ppm"));
       const RgbImage reference = Djpeg(testsupport::ReadBytes(dir_ / "cjpeg.jpg"), messages);
       const RgbImage source = grey ? ToGrey(picture) : picture;
       EXPECT_GT(Psnr(baseline, source), Psnr(reference, source) - 0.5);
@@ -272,16 +295,20 @@ TEST_F(JpegEncoderTest, AsFaithfulAndSmallAsCjpegAtTheSameTables) {
     RgbImage picture;
     int quality;
   };
-  const Case cases[] = {{Plasma(256, 192, 11), 75}, {Plasma(203, 101, 12), 90}, {Plasma(130, 67, 13), 50},
-                        {Sweep(301, 37, 14), 75},   {testsupport::MakePicture(90, 45, 60, 15), 85}};
+  const Case cases[] = {{Plasma(256, 192, 11), 75},
+                        {Plasma(203, 101, 12), 90},
+                        {Plasma(130, 67, 13), 50},
+                        {Sweep(301, 37, 14), 75},
+                        {testsupport::MakePicture(90, 45, 60, 15), 85}};
   for (const Case& c : cases) {
     for (bool grey : {false, true}) {
       const RgbImage& picture = c.picture;
       SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) + " q" +
                    std::to_string(c.quality) + (grey ? " grey" : " colour"));
       testsupport::WritePpm(dir_ / "source.ppm", picture);
-      ASSERT_TRUE(testsupport::Run("cjpeg -sample 1x1 -quality " + std::to_string(c.quality) + (grey ? " -grayscale" : "") +
-                                   " -outfile " + dir_ / "cjpeg.jpg " + dir_ / "source.ppm"));
+      ASSERT_TRUE(testsupport::Run("cjpeg -sample 1x1 -quality " + std::to_string(c.quality) +
+                                   (grey ? " -grayscale" : "") + " -outfile " +
+                                   dir_ / "cjpeg.jpg " + dir_ / "source.ppm"));
       const Bytes theirs = testsupport::ReadBytes(dir_ / "cjpeg.jpg");
       const Bytes ours = Encode(picture, c.quality, grey, false);
       const RgbImage source = grey ? ToGrey(picture) : picture;
@@ -294,9 +321,12 @@ TEST_F(JpegEncoderTest, AsFaithfulAndSmallAsCjpegAtTheSameTables) {
       };
       const double ourLastRow = Psnr(lastRow(ourPixels), lastRow(source));
       const double theirLastRow = Psnr(lastRow(theirPixels), lastRow(source));
-      std::printf("%4dx%-4d q%-3d %-6s  PSNR ours %.2f cjpeg %.2f  last row %.2f %.2f  bytes %zu %zu (%+.2f %%)\n",
-                  picture.width, picture.height, c.quality, grey ? "grey" : "colour", ourPsnr, theirPsnr, ourLastRow,
-                  theirLastRow, ours.size(), theirs.size(), 100.0 * (double(ours.size()) / theirs.size() - 1));
+      std::printf(
+          "%4dx%-4d q%-3d %-6s  PSNR ours %.2f cjpeg %.2f  last row %.2f %.2f  bytes %zu %zu "
+          "(%+.2f %%)\n",
+          picture.width, picture.height, c.quality, grey ? "grey" : "colour", ourPsnr, theirPsnr,
+          ourLastRow, theirLastRow, ours.size(), theirs.size(),
+          100.0 * (double(ours.size()) / theirs.size() - 1));
       EXPECT_GE(ourPsnr, theirPsnr - 0.1);
       EXPECT_GE(ourLastRow, theirLastRow - 0.5);
       EXPECT_LE(ours.size(), theirs.size() * 1.02 + 8);  // our comment segment is 8 bytes longer
@@ -314,7 +344,8 @@ TEST_F(JpegEncoderTest, EdgeBlocksRepeatTheLastColumnAndRow) {
       const RgbImage decoded = Decode(Encode(pixel, quality, false, progressive));
       ASSERT_EQ(decoded.pixels.size(), 1u);
       for (int shift : {16, 8, 0}) {
-        EXPECT_NEAR(int(decoded.pixels[0] >> shift & 255), int(pixel.pixels[0] >> shift & 255), 3) << shift;
+        EXPECT_NEAR(int(decoded.pixels[0] >> shift & 255), int(pixel.pixels[0] >> shift & 255), 3)
+            << shift;
       }
     }
   }
@@ -345,7 +376,8 @@ TEST_F(JpegEncoderTest, QualityRaisesFidelity) {
   const RgbImage pictures[] = {Sweep(1, 1, 7), Sweep(9, 9, 8), Sweep(65535, 1, 9)};
   for (const RgbImage& picture : pictures) {
     for (bool grey : {false, true}) {
-      SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) + (grey ? " grey" : ""));
+      SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                   (grey ? " grey" : ""));
       const RgbImage source = grey ? ToGrey(picture) : picture;
       double previous = 0;
       for (int quality : qualities) {
@@ -368,14 +400,16 @@ void ReferenceDct(const int32_t in[64], double out[64]) {
       double sum = 0;
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-          sum += in[y * 8 + x] * std::cos((2 * x + 1) * u * pi / 16) * std::cos((2 * y + 1) * v * pi / 16);
+          sum += in[y * 8 + x] * std::cos((2 * x + 1) * u * pi / 16) *
+                 std::cos((2 * y + 1) * v * pi / 16);
       out[v * 8 + u] = sum * (u == 0 ? std::sqrt(0.5) : 1) * (v == 0 ? std::sqrt(0.5) : 1) / 4;
     }
 }
 
 TEST(JpegForwardDct, StaysCloseToTheExactTransform) {
   std::mt19937 rng(3);
-  std::vector<std::vector<int32_t>> blocks = {std::vector<int32_t>(64, -128), std::vector<int32_t>(64, 127)};
+  std::vector<std::vector<int32_t>> blocks = {std::vector<int32_t>(64, -128),
+                                              std::vector<int32_t>(64, 127)};
   std::vector<int32_t> checker(64), ramp(64);
   for (int i = 0; i < 64; ++i) checker[i] = ((i / 8 + i) % 2) ? 127 : -128, ramp[i] = i * 4 - 128;
   blocks.push_back(checker);
@@ -412,7 +446,8 @@ TEST(JpegOptimalTable, LimitsCodesTo16BitsAndKeepsTheAllOnesCodeFree) {
   JpegBuildOptimalTable(freq, table);
   double kraft = 0;
   int n = 0;
-  for (int l = 1; l <= 16; ++l) kraft += table.counts[l - 1] * std::ldexp(1.0, -l), n += table.counts[l - 1];
+  for (int l = 1; l <= 16; ++l)
+    kraft += table.counts[l - 1] * std::ldexp(1.0, -l), n += table.counts[l - 1];
   EXPECT_EQ(n, 40);
   EXPECT_EQ(table.valueCount, 40);
   EXPECT_LT(kraft, 1.0);
@@ -473,7 +508,8 @@ TEST(JpegEncoderProgress, ReportsPerBlockRowOrScanAndStopsWhenAsked) {
     EXPECT_EQ(progressCalls, c.calls);
     EXPECT_EQ(finished, c.stopAt < 0);
     const Bytes& bytes = out.Bytes();
-    EXPECT_EQ(bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9, finished);
+    EXPECT_EQ(bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9,
+              finished);
   }
 }
 

@@ -18,7 +18,8 @@ struct BasisTable {
   BasisTable() {
     const double pi = std::acos(-1.0);
     for (int u = 0; u < 8; ++u)
-      for (int x = 0; x < 8; ++x) b[u][x] = (u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * pi / 16);
+      for (int x = 0; x < 8; ++x)
+        b[u][x] = (u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * pi / 16);
   }
 };
 const BasisTable kBasis;
@@ -36,7 +37,8 @@ void Transform(const T in[64], double out[64], bool forward) {
   for (int c = 0; c < 8; ++c)
     for (int k = 0; k < 8; ++k) {
       double s = 0;
-      for (int i = 0; i < 8; ++i) s += temp[i * 8 + c] * (forward ? kBasis.b[k][i] : kBasis.b[i][k]);
+      for (int i = 0; i < 8; ++i)
+        s += temp[i * 8 + c] * (forward ? kBasis.b[k][i] : kBasis.b[i][k]);
       out[k * 8 + c] = s;
     }
 }
@@ -59,7 +61,8 @@ Accuracy Measure(int low, int high, bool negate, int blocks) {
     int32_t coef[64], ours[64];
     for (double& s : spatial) s = sample(rng) * (negate ? -1 : 1);
     Transform(spatial, freq, true);
-    for (int i = 0; i < 64; ++i) coef[i] = std::clamp(static_cast<int32_t>(std::lround(freq[i])), -2048, 2047);
+    for (int i = 0; i < 64; ++i)
+      coef[i] = std::clamp(static_cast<int32_t>(std::lround(freq[i])), -2048, 2047);
     Transform(coef, reference, false);
     JpegInverseDct(coef, ours);
     for (int i = 0; i < 64; ++i) {
@@ -86,10 +89,13 @@ Accuracy Measure(int low, int high, bool negate, int blocks) {
 // IEEE 1180 limits; its peak and squared errors are those of that rounding (peak 2 instead
 // of 1, squared error about 0.2 instead of 0.06 per pixel and 0.02 overall).
 TEST(JpegIdct, RandomBlocksStayWithinIeee1180StyleBounds) {
-  struct Range { int low, high; };
+  struct Range {
+    int low, high;
+  };
   for (Range r : {Range{256, 255}, Range{5, 5}, Range{300, 300}}) {
     for (bool negate : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "range -" << r.low << ".." << r.high << (negate ? " negated" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << "range -" << r.low << ".." << r.high << (negate ? " negated" : ""));
       const Accuracy a = Measure(r.low, r.high, negate, 10000);
       EXPECT_LE(a.peak, 2);
       EXPECT_LE(a.worstPixelMse, 0.23);

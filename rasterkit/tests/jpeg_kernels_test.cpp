@@ -37,21 +37,23 @@ TEST(JpegKernels, BestTableIsTheLastAvailableAndX86HasSse2) {
 
 struct CoefficientCase {
   const char* name;
-  int magnitude;   // coefficients uniformly in -magnitude..magnitude
-  int quantMax;    // quantisers uniformly in 1..quantMax (then held to the ceiling)
-  int density;     // percent of non-zero AC coefficients
+  int magnitude;  // coefficients uniformly in -magnitude..magnitude
+  int quantMax;   // quantisers uniformly in 1..quantMax (then held to the ceiling)
+  int density;    // percent of non-zero AC coefficients
 };
 
 TEST(JpegKernels, InverseDctMatchesThePortableTransformBitForBit) {
   const CoefficientCase cases[] = {
-      {"photo-like", 60, 40, 30},      {"dc heavy", 1023, 16, 5},     {"quality 100", 1023, 1, 100},
-      {"near the limit", 4096, 1, 60}, {"saturating", 32767, 4097, 100}, {"sparse large quantisers", 200, 255, 10},
+      {"photo-like", 60, 40, 30},       {"dc heavy", 1023, 16, 5},
+      {"quality 100", 1023, 1, 100},    {"near the limit", 4096, 1, 60},
+      {"saturating", 32767, 4097, 100}, {"sparse large quantisers", 200, 255, 10},
   };
   for (const JpegKernels* simd : SimdTables()) {
     for (const CoefficientCase& c : cases) {
       SCOPED_TRACE(std::string(simd->name) + " " + c.name);
       std::mt19937 rng(static_cast<uint32_t>(c.magnitude * 31 + c.density));
-      std::uniform_int_distribution<int> value(-c.magnitude, c.magnitude), quant(1, c.quantMax), percent(0, 99);
+      std::uniform_int_distribution<int> value(-c.magnitude, c.magnitude), quant(1, c.quantMax),
+          percent(0, 99);
       for (int block = 0; block < 3000; ++block) {
         int16_t coef[64], q[64];
         for (int i = 0; i < 64; ++i) {
@@ -118,7 +120,8 @@ TEST(JpegKernels, ColourRowsMatchThePortableConversionForEveryChromaPair) {
           std::vector<uint32_t> expected(kCount), actual(kCount);
           Reference().yccRow(y.data(), cb.data(), cr.data(), hShift, kCount, expected.data());
           simd->yccRow(y.data(), cb.data(), cr.data(), hShift, kCount, actual.data());
-          ASSERT_EQ(expected, actual) << "hShift " << hShift << " luma " << luma << " cb " << cbValue;
+          ASSERT_EQ(expected, actual)
+              << "hShift " << hShift << " luma " << luma << " cb " << cbValue;
         }
       }
       for (int count = 1; count <= 40; ++count) {
@@ -144,7 +147,8 @@ TEST(JpegKernels, RgbToYccMatchesThePortableConversionForEveryRedGreenPair) {
     SCOPED_TRACE(simd->name);
     for (uint32_t rg = 0; rg < 65536; ++rg) {
       uint32_t pixels[8];
-      for (uint32_t i = 0; i < 8; ++i) pixels[i] = rg << 8 | ((rg * 8 + i * 37) & 255) | (i == 7 ? 0xFF000000u : 0);
+      for (uint32_t i = 0; i < 8; ++i)
+        pixels[i] = rg << 8 | ((rg * 8 + i * 37) & 255) | (i == 7 ? 0xFF000000u : 0);
       int16_t expected[3][8], actual[3][8];
       Reference().rgbToYcc(pixels, expected[0], expected[1], expected[2]);
       simd->rgbToYcc(pixels, actual[0], actual[1], actual[2]);
@@ -173,10 +177,11 @@ TEST(JpegKernels, ForwardDctQuantiseMatchesThePortablePathBitForBit) {
       const int kind = block % 4;
       for (int i = 0; i < 64; ++i) {
         // Uniform noise, extremes only (the largest sums of the transform), smooth ramps.
-        samples[i] = static_cast<int16_t>(kind == 0   ? static_cast<int>(rng() % 256) - 128
-                                          : kind == 1 ? (rng() & 1 ? 127 : -128)
-                                          : kind == 2 ? ((i % 8 + i / 8) * 16 + static_cast<int>(rng() % 3)) % 256 - 128
-                                                      : (block & 8 ? 127 : -128));
+        samples[i] = static_cast<int16_t>(
+            kind == 0   ? static_cast<int>(rng() % 256) - 128
+            : kind == 1 ? (rng() & 1 ? 127 : -128)
+            : kind == 2 ? ((i % 8 + i / 8) * 16 + static_cast<int>(rng() % 3)) % 256 - 128
+                        : (block & 8 ? 127 : -128));
       }
       const JpegQuantDivisors divisors = Divisors(rng, block % 3 == 0 ? 1 : 255);
       int16_t expected[64], actual[64];
@@ -203,7 +208,8 @@ TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
     for (int i = 0; i < 64; ++i) {
       const int divisor = static_cast<int>(divisors.half[i] * 2);
       const int magnitude = (std::abs(transformed[i]) * 2 + divisor) / (2 * divisor);
-      ASSERT_EQ(quantised[i], transformed[i] < 0 ? -magnitude : magnitude) << "block " << block << " at " << i;
+      ASSERT_EQ(quantised[i], transformed[i] < 0 ? -magnitude : magnitude)
+          << "block " << block << " at " << i;
     }
   }
 }
@@ -215,7 +221,8 @@ TEST(JpegKernels, NonZeroMaskMarksExactlyTheNonZeroCoefficients) {
     uint64_t expected = 0;
     for (int k = 0; k < 64; ++k) {
       const int percent = block % 101;
-      coef[k] = static_cast<int16_t>(static_cast<int>(rng() % 100) < percent ? (rng() & 1 ? -32768 : 1 + rng() % 32767) : 0);
+      coef[k] = static_cast<int16_t>(
+          static_cast<int>(rng() % 100) < percent ? (rng() & 1 ? -32768 : 1 + rng() % 32767) : 0);
       if (coef[k] != 0) expected |= uint64_t{1} << k;
     }
     for (const JpegKernels* kernels : JpegAvailableKernels()) {

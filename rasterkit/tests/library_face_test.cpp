@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> ExportedNames() {
   const char* bin = std::getenv("TESSALINE_BIN_DIR");
   if (bin == nullptr) return {};
-  const std::string cmd = std::string("nm -DC --defined-only --format=posix '") + bin + "/librasterkit.so'";
+  const std::string cmd =
+      std::string("nm -DC --defined-only --format=posix '") + bin + "/librasterkit.so'";
   std::vector<std::string> names;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (pipe == nullptr) return names;
@@ -29,7 +30,8 @@ std::vector<std::string> ExportedNames() {
       continue;
     }
     // posix format: "name type value size"; names may contain spaces, so cut the last three.
-    for (int field = 0; field < 3 && line.rfind(' ') != std::string::npos; ++field) line.erase(line.rfind(' '));
+    for (int field = 0; field < 3 && line.rfind(' ') != std::string::npos; ++field)
+      line.erase(line.rfind(' '));
     names.push_back(line);
     line.clear();
   }
@@ -37,7 +39,9 @@ std::vector<std::string> ExportedNames() {
   return names;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool Exports(const std::vector<std::string>& names, const std::string& prefix) {
   for (const std::string& n : names)
@@ -51,19 +55,22 @@ TEST(LibraryFace, ExportsOnlyThePublicInterface) {
   ASSERT_GT(names.size(), 100u);
   for (const std::string& n : names) {
     const bool ours = StartsWith(n, "rasterkit::") || StartsWith(n, "typeinfo for rasterkit::") ||
-                      StartsWith(n, "typeinfo name for rasterkit::") || StartsWith(n, "vtable for rasterkit::") ||
+                      StartsWith(n, "typeinfo name for rasterkit::") ||
+                      StartsWith(n, "vtable for rasterkit::") ||
                       StartsWith(n, "__odr_asan");  // AddressSanitizer's own markers
     EXPECT_TRUE(ours) << n;
   }
   // Declared in the public headers: exported.
-  for (const char* name : {"rasterkit::Buffer::Alloc(", "rasterkit::GFXFile::Load(", "rasterkit::CreatePalette(",
-                           "rasterkit::Colconv::LUTsd(", "rasterkit::BitmapFromStream(", "rasterkit::RFont::InitReg(",
-                           "rasterkit::Matrix2DUnit", "typeinfo for rasterkit::EInvalidImage"})
+  for (const char* name :
+       {"rasterkit::Buffer::Alloc(", "rasterkit::GFXFile::Load(", "rasterkit::CreatePalette(",
+        "rasterkit::Colconv::LUTsd(", "rasterkit::BitmapFromStream(", "rasterkit::RFont::InitReg(",
+        "rasterkit::Matrix2DUnit", "typeinfo for rasterkit::EInvalidImage"})
     EXPECT_TRUE(Exports(names, name)) << name;
   // Internals of the library: not exported.
-  for (const char* name : {"rasterkit::Crc32Update(", "rasterkit::Adler32Update(", "rasterkit::LibraryFile(",
-                           "rasterkit::WinIniPath(", "rasterkit::ReadLibraryConfiguration(", "rasterkit::IniFile::",
-                           "rasterkit::JpegTestStream(", "rasterkit::RegisterImageFormats(", "rasterkit::DecodeUtf8"})
+  for (const char* name :
+       {"rasterkit::Crc32Update(", "rasterkit::Adler32Update(", "rasterkit::LibraryFile(",
+        "rasterkit::WinIniPath(", "rasterkit::ReadLibraryConfiguration(", "rasterkit::IniFile::",
+        "rasterkit::JpegTestStream(", "rasterkit::RegisterImageFormats(", "rasterkit::DecodeUtf8"})
     EXPECT_FALSE(Exports(names, name)) << name;
 }
 

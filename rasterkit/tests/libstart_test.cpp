@@ -46,7 +46,8 @@ class LibStartTest : public ::testing::Test {
   // A WIN.INI naming a private file with the given text.
   void Configure(const std::string& privateText) {
     const std::string priv = Write("rasterkit.ini", privateText);
-    ReadLibraryConfiguration(Write("win.ini", "[Quorvel]\nconfig=" + priv + "\n"), "/opt/t/lib/librasterkit.so");
+    ReadLibraryConfiguration(Write("win.ini", "[Quorvel]\nconfig=" + priv + "\n"),
+                             "/opt/t/lib/librasterkit.so");
   }
 
   struct {
@@ -81,7 +82,9 @@ TEST_F(LibStartTest, WithoutEntriesTheDefaultsStayAndFontsLieBesideTheLibrary) {
 }
 
 TEST_F(LibStartTest, PrivateFileGivesSizeAndFonts) {
-  Configure("[Config]\nSetup=big\n[BIG.setup]\nwidth=640\nheight=480\n[small.setup]\nwidth=2\n[dirs]\nfonts=/srv/fonts\n");
+  Configure(
+      "[Config]\nSetup=big\n[BIG.setup]\nwidth=640\nheight=480\n[small.setup]\nwidth=2\n[dirs]"
+      "\nfonts=/srv/fonts\n");
   EXPECT_EQ(Buffer::GetConfigFile(), dir_ + "/rasterkit.ini");
   EXPECT_EQ(Buffer::default_x, 640);
   EXPECT_EQ(Buffer::default_y, 480);
@@ -116,7 +119,8 @@ TEST_F(LibStartTest, MissingOrBadValuesKeepTheDefaults) {
 }
 
 TEST_F(LibStartTest, MissingPrivateFile) {
-  ReadLibraryConfiguration(Write("win.ini", "[quorvel]\nCONFIG=/nonexistent/private.ini\n"), "/opt/t/bin/x.so");
+  ReadLibraryConfiguration(Write("win.ini", "[quorvel]\nCONFIG=/nonexistent/private.ini\n"),
+                           "/opt/t/bin/x.so");
   EXPECT_EQ(Buffer::GetConfigFile(), "/nonexistent/private.ini");
   EXPECT_EQ(Buffer::default_x, 256);
   EXPECT_EQ(RFont::path, "/opt/t/FONTS/");
@@ -176,11 +180,12 @@ TEST(LibStartChild, ValuesReadAtLoad) {
 }
 
 TEST_F(LibStartTest, ConfigurationIsReadWhenTheLibraryLoads) {
-  const std::string priv = Write("p.ini", "[config]\nsetup=s\n[s.setup]\nwidth=320\nheight=200\n[dirs]\nfonts=/srv/rfonts\n");
+  const std::string priv = Write(
+      "p.ini", "[config]\nsetup=s\n[s.setup]\nwidth=320\nheight=200\n[dirs]\nfonts=/srv/rfonts\n");
   const std::string win = Write("win.ini", "[Quorvel]\nconfig=" + priv + "\n");
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string cmd = "TESSALINE_WININI='" + win + "' LIBSTART_TEST_CHILD='" + priv + "' '" + self +
-                          "' --gtest_filter=LibStartChild.* >" + dir_ + "/child.log 2>&1";
+  const std::string cmd = "TESSALINE_WININI='" + win + "' LIBSTART_TEST_CHILD='" + priv + "' '" +
+                          self + "' --gtest_filter=LibStartChild.* >" + dir_ + "/child.log 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir_ + "/child.log").rdbuf();
 }
 

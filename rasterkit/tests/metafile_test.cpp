@@ -50,7 +50,8 @@ TEST(Metafile, WrittenFilesRenderAndReadBackExactly) {
     const std::string wmf = dir / "a.wmf", emf = dir / "a.emf";
     ASSERT_TRUE(SaveFile(WMFFormat(), picture, wmf, 24));
     ASSERT_TRUE(SaveFile(EMFFormat(), picture, emf, 24));
-    EXPECT_EQ(DecodeWith("convert -density 96 'WMF:" + wmf + "' ppm:-", dir), picture) << w << "x" << h;
+    EXPECT_EQ(DecodeWith("convert -density 96 'WMF:" + wmf + "' ppm:-", dir), picture)
+        << w << "x" << h;
     // Each object reads both kinds: the file decides.
     for (GFXFile* f : {&WMFFormat(), &EMFFormat()}) {
       EXPECT_EQ(LoadFile(*f, wmf), picture) << f->name;
@@ -76,24 +77,25 @@ TEST(Metafile, LoadsIntoAnExistingBufferClipped) {
   GFXFile::TInputStream in(dir / "a.emf");
   ASSERT_TRUE(EMFFormat().LoadStream(image, &in, 0, nullptr, nullptr));
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 8; ++x) ASSERT_EQ(image.At(x, y), y < 10 ? picture.At(x, y) : 0xABCDEFu) << x << "," << y;
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(image.At(x, y), y < 10 ? picture.At(x, y) : 0xABCDEFu) << x << "," << y;
 }
 
 TEST(Metafile, PlaysShapesWithSolidPensAndBrushes) {
   Wmfr r;
   r.rec(0x02FC, {0, 0x00FF, 0x0000, 0})  // brush 0: solid red (0x0000FF colour reference)
       .rec(0x012D, {0})
-      .rec(0x02FA, {5, 0, 0, 0, 0})      // pen 1: null
+      .rec(0x02FA, {5, 0, 0, 0, 0})  // pen 1: null
       .rec(0x012D, {1})
-      .rec(0x041B, {5, 8, 1, 2})         // rectangle (2, 1)-(8, 5): bottom right top left
-      .rec(0x02FA, {0, 0, 0, 0xFF00, 0}) // pen 2: one pixel, green
+      .rec(0x041B, {5, 8, 1, 2})          // rectangle (2, 1)-(8, 5): bottom right top left
+      .rec(0x02FA, {0, 0, 0, 0xFF00, 0})  // pen 2: one pixel, green
       .rec(0x012D, {2})
-      .rec(0x02FC, {1, 0, 0, 0})         // brush 3: hollow
+      .rec(0x02FC, {1, 0, 0, 0})  // brush 3: hollow
       .rec(0x012D, {3})
-      .rec(0x041B, {8, 15, 2, 10})       // outline only
-      .rec(0x0214, {9, 0})               // move to (0, 9)
-      .rec(0x0213, {9, 20})              // line to (20, 9)
-      .rec(0x01F0, {0})                  // delete the red brush, then a new blue one takes slot 0
+      .rec(0x041B, {8, 15, 2, 10})  // outline only
+      .rec(0x0214, {9, 0})          // move to (0, 9)
+      .rec(0x0213, {9, 20})         // line to (20, 9)
+      .rec(0x01F0, {0})             // delete the red brush, then a new blue one takes slot 0
       .rec(0x02FC, {0, 0, 0x00FF, 0})
       .rec(0x012D, {0})
       .rec(0x012D, {1})
@@ -103,13 +105,17 @@ TEST(Metafile, PlaysShapesWithSolidPensAndBrushes) {
   FillBox(expected, 10, 2, 15, 8, 0x00FF00);
   FillBox(expected, 11, 3, 14, 7, 0);
   FillBox(expected, 0, 9, 20, 10, 0x00FF00);
-  for (int y = 0; y < 4; ++y) FillBox(expected, 16 + y, y, 20, y + 1, 0x0000FF);  // centres on or right of the slope
+  for (int y = 0; y < 4; ++y)
+    FillBox(expected, 16 + y, y, 20, y + 1, 0x0000FF);  // centres on or right of the slope
   EXPECT_EQ(LoadBytes(WMFFormat(), Wmf(20, 10, r.b.bytes, 4)), expected);
 }
 
 TEST(Metafile, EllipseFillsItsBoxRoundly) {
   Wmfr r;
-  r.rec(0x02FC, {0, 0xFFFF, 0xFF, 0}).rec(0x012D, {0}).rec(0x02FA, {5, 0, 0, 0, 0}).rec(0x012D, {1});
+  r.rec(0x02FC, {0, 0xFFFF, 0xFF, 0})
+      .rec(0x012D, {0})
+      .rec(0x02FA, {5, 0, 0, 0, 0})
+      .rec(0x012D, {1});
   r.rec(0x0418, {20, 20, 0, 0});
   const RgbImage img = LoadBytes(WMFFormat(), Wmf(20, 20, r.b.bytes, 2));
   int filled = 0;
@@ -125,19 +131,37 @@ TEST(Metafile, EllipseFillsItsBoxRoundly) {
 std::vector<uint8_t> StretchedEmf(int w, int h, int x, int y, int cx, int cy, int ww, int wh) {
   ByteWriter header;
   ByteWriter recs;
-  recs.le32(17).le32(12).le32(8);                       // map mode anisotropic
-  recs.le32(9).le32(16).le32(ww).le32(wh);              // window extent
-  recs.le32(11).le32(16).le32(w).le32(h);               // viewport extent
+  recs.le32(17).le32(12).le32(8);           // map mode anisotropic
+  recs.le32(9).le32(16).le32(ww).le32(wh);  // window extent
+  recs.le32(11).le32(16).le32(w).le32(h);   // viewport extent
   // 2 x 2 bitmap, 24 bits, bottom row first: blue green / red white (top row).
   recs.le32(81).le32(80 + 40 + 16).le32(0).le32(0).le32(0).le32(0);
-  recs.le32(x).le32(y).le32(0).le32(0).le32(2).le32(2).le32(80).le32(40).le32(120).le32(16).le32(0).le32(0x00CC0020)
-      .le32(cx).le32(cy);
+  recs.le32(x)
+      .le32(y)
+      .le32(0)
+      .le32(0)
+      .le32(2)
+      .le32(2)
+      .le32(80)
+      .le32(40)
+      .le32(120)
+      .le32(16)
+      .le32(0)
+      .le32(0x00CC0020)
+      .le32(cx)
+      .le32(cy);
   recs.le32(40).le32(2).le32(2).le16(1).le16(24).le32(0).le32(16).le32(0).le32(0).le32(0).le32(0);
   recs.u8({255, 0, 0, 0, 255, 0, 0, 0}).u8({0, 0, 255, 255, 255, 255, 0, 0});
   recs.le32(14).le32(20).le32(0).le32(16).le32(20);
   const int frameW = int(w * 2540 / 96.0 + 0.5), frameH = int(h * 2540 / 96.0 + 0.5);
-  header.le32(1).le32(88).le32(0).le32(0).le32(w - 1).le32(h - 1).le32(0).le32(0).le32(frameW).le32(frameH);
-  header.le32(0x464D4520).le32(0x10000).le32(88 + uint32_t(recs.bytes.size())).le32(6).le16(1).le16(0);
+  header.le32(1).le32(88).le32(0).le32(0).le32(w - 1).le32(h - 1).le32(0).le32(0).le32(frameW).le32(
+      frameH);
+  header.le32(0x464D4520)
+      .le32(0x10000)
+      .le32(88 + uint32_t(recs.bytes.size()))
+      .le32(6)
+      .le16(1)
+      .le16(0);
   header.le32(0).le32(0).le32(0).le32(2400).le32(2400).le32(635).le32(635);
   return header.append(recs.bytes).bytes;
 }
@@ -154,7 +178,8 @@ TEST(Metafile, StretchesBitmapsThroughTheMapping) {
   EXPECT_EQ(img, expected);
   // A negative extent mirrors.
   const RgbImage mirrored = LoadBytes(EMFFormat(), StretchedEmf(4, 2, 2, 0, -2, 1, 2, 1));
-  EXPECT_EQ(mirrored.pixels, std::vector<uint32_t>({0xFFFFFF, 0xFFFFFF, 0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF}));
+  EXPECT_EQ(mirrored.pixels, std::vector<uint32_t>({0xFFFFFF, 0xFFFFFF, 0xFF0000, 0xFF0000,
+                                                    0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF}));
 }
 
 // Found by fuzzing: one polyline record of thousands of points with a wide pen used to
@@ -239,7 +264,8 @@ TEST(Metafile, ShapesBillionsOfPixelsAcrossConvertNoFloatOutOfRange) {
       {"ellipse, no pen", file(0, kEllipse, across)},
       {"ellipse, one-pixel pen", file(1, kEllipse, across)},
       {"ellipse, pen 32767 units wide", file(0x7FFF, kEllipse, {1, 1, 0, 0})},
-      {"round rectangle with corners across the range", file(0, kRoundRect, {0x7FFF, 0x7FFF, 100, 0x7FFF, 0, -0x8000})},
+      {"round rectangle with corners across the range",
+       file(0, kRoundRect, {0x7FFF, 0x7FFF, 100, 0x7FFF, 0, -0x8000})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +289,8 @@ TEST(Metafile, DamagedAndOversizedFilesAreRefused) {
   std::vector<uint8_t> noInch = good;
   noInch[14] = noInch[15] = 0;
   std::vector<uint8_t> badRecord = good;
-  badRecord[40] = 1, badRecord[41] = badRecord[42] = badRecord[43] = 0;  // record shorter than its head
+  badRecord[40] = 1,
+  badRecord[41] = badRecord[42] = badRecord[43] = 0;  // record shorter than its head
   std::vector<uint8_t> hugeDib = good;
   hugeDib[72] = 0xFF, hugeDib[73] = 0x7F;  // the bitmap claims 32767 columns
   for (const auto& bytes : {cut, wide, noInch, badRecord, hugeDib}) {
@@ -274,7 +301,8 @@ TEST(Metafile, DamagedAndOversizedFilesAreRefused) {
   EXPECT_EQ(TestBytes(WMFFormat(), wide), 0);
   EXPECT_EQ(TestBytes(EMFFormat(), {1, 0, 0, 0, 88, 0, 0, 0}), 0);
   // Nothing the format cannot hold is written.
-  EXPECT_THROW(SaveFile(WMFFormat(), MakePicture(32768, 1, 2, 1), dir / "b.wmf", 24), EInvalidImage);
+  EXPECT_THROW(SaveFile(WMFFormat(), MakePicture(32768, 1, 2, 1), dir / "b.wmf", 24),
+               EInvalidImage);
   EXPECT_FALSE(std::filesystem::exists(dir / "b.wmf"));
 }
 

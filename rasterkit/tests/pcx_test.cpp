@@ -14,7 +14,8 @@ using namespace testsupport;
 
 // A 128-byte header; data and an optional tail follow.
 std::vector<uint8_t> PcxFile(int bits, int planes, int w, int h, int bytesPerLine,
-                             const std::vector<uint8_t>& palette16, const std::vector<uint8_t>& data) {
+                             const std::vector<uint8_t>& palette16,
+                             const std::vector<uint8_t>& data) {
   ByteWriter f;
   f.u8({10, 5, 1, bits}).le16(0).le16(0).le16(w - 1).le16(h - 1).le16(100).le16(100);
   std::vector<uint8_t> pal = palette16;
@@ -28,14 +29,15 @@ TEST(PcxReader, DecodesPpmtopcxFilesLikePcxtoppm) {
   struct Case {
     const char* options;
     int colours;
-  } cases[] = {{"-planes=1", 2}, {"-planes=2", 4}, {"-planes=3", 8}, {"-planes=4", 16},
-               {"-8bit", 200}, {"-24bit", 5000}};
+  } cases[] = {{"-planes=1", 2},  {"-planes=2", 4}, {"-planes=3", 8},
+               {"-planes=4", 16}, {"-8bit", 200},   {"-24bit", 5000}};
   ScratchDir dir;
   uint32_t seed = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     WritePpm(dir / "in.ppm", MakePicture(45, 17, c.colours, seed++));
-    ASSERT_TRUE(testsupport::Run(std::string("ppmtopcx ") + c.options + " " + dir / "in.ppm > " + dir / "out.pcx"));
+    ASSERT_TRUE(testsupport::Run(std::string("ppmtopcx ") + c.options + " " + dir / "in.ppm > " +
+                                 dir / "out.pcx"));
     const RgbImage expected = DecodeWith("pcxtoppm " + dir / "out.pcx", dir);
     ASSERT_EQ(expected.width, 45);
     EXPECT_EQ(LoadFile(PCXFormat(), dir / "out.pcx"), expected);
@@ -54,7 +56,8 @@ TEST(PcxWriter, FilesDecodeToTheSourcePixelsInBothReferences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
     const RgbImage picture = MakePicture(c.width, 11, c.colours, c.bits + c.width);
-    const std::string path = dir / ("f" + std::to_string(c.bits) + "-" + std::to_string(c.width) + ".pcx");
+    const std::string path =
+        dir / ("f" + std::to_string(c.bits) + "-" + std::to_string(c.width) + ".pcx");
     // ImageMagick shows one-plane monochrome files as index 0 black, 1 white, whatever
     // their palette says; pcxtoppm alone checks those.
     if (c.bits != 1) {
@@ -105,7 +108,8 @@ TEST(PcxFormat, OriginTravelsBothWaysAndMustFitTheHeader) {
     bad.x = static_cast<int16_t>(x);
     bad.y = static_cast<int16_t>(y);
     const RgbImage wide = MakePicture(40000, 1, 2, 1);
-    EXPECT_THROW(SaveFile(PCXFormat(), x == 32767 ? wide : picture, dir / "bad.pcx", 1, &bad), EInvalidImage);
+    EXPECT_THROW(SaveFile(PCXFormat(), x == 32767 ? wide : picture, dir / "bad.pcx", 1, &bad),
+                 EInvalidImage);
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.pcx"));
   }
 }
@@ -117,7 +121,8 @@ TEST(PcxWriter, WidthsUpToTheLimitKeepTheirLineLength) {
   const struct {
     int width, bits;
     int bytesPerLine;  // 0: refused
-  } cases[] = {{65535, 8, 0}, {65535, 24, 0}, {65534, 8, 65534}, {65534, 24, 65534}, {65535, 4, 8192}, {65535, 1, 8192}};
+  } cases[] = {{65535, 8, 0},      {65535, 24, 0},   {65534, 8, 65534},
+               {65534, 24, 65534}, {65535, 4, 8192}, {65535, 1, 8192}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " pixels at " + std::to_string(c.bits) + " bits");
     const RgbImage picture = MakePicture(c.width, 2, c.bits == 1 ? 2 : 16, 1);
@@ -157,14 +162,21 @@ TEST(PcxReader, DamagedFilesAreInvalidImages) {
     const char* label;
     std::vector<uint8_t> file;
   } cases[] = {
-      {"encoding 0", [] { auto f = PcxFile(8, 3, 4, 2, 4, {}, std::vector<uint8_t>(24, 1)); f[2] = 0; return f; }()},
+      {"encoding 0",
+       [] {
+         auto f = PcxFile(8, 3, 4, 2, 4, {}, std::vector<uint8_t>(24, 1));
+         f[2] = 0;
+         return f;
+       }()},
       {"2 bits per pixel", PcxFile(2, 1, 4, 2, 2, {}, std::vector<uint8_t>(4, 1))},
       {"8 bits in 2 planes", PcxFile(8, 2, 4, 2, 4, {}, std::vector<uint8_t>(16, 1))},
       {"1 bit in 5 planes", PcxFile(1, 5, 4, 2, 2, {}, std::vector<uint8_t>(20, 1))},
       {"x max below x min", reversed},
       {"bytes per line too small", PcxFile(8, 1, 40, 1, 20, {}, std::vector<uint8_t>(20, 1))},
-      {"run across the row's end", withTail(PcxFile(8, 1, 4, 2, 4, {}, {0xC3, 1, 0xC3, 1, 0xC2, 1}), 12)},
-      {"256-colour palette without its marker", withTail(PcxFile(8, 1, 4, 1, 4, {}, {0xC4, 1}), 11)},
+      {"run across the row's end",
+       withTail(PcxFile(8, 1, 4, 2, 4, {}, {0xC3, 1, 0xC3, 1, 0xC2, 1}), 12)},
+      {"256-colour palette without its marker",
+       withTail(PcxFile(8, 1, 4, 1, 4, {}, {0xC4, 1}), 11)},
       {"256-colour file too short for its palette", PcxFile(8, 1, 4, 1, 4, {}, {0xC4, 1})},
       {"rows the file cannot hold", PcxFile(8, 3, 4000, 4000, 4000, {}, {0xC4, 1})},
   };

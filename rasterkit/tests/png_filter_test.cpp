@@ -63,7 +63,8 @@ TEST(PngRowFilter, PicksTheTypeThatPredictsTheRow) {
     halves[i] = i < n / 2 ? noise[i] : 140;
   }
   // every byte is the mean of its left neighbour and the byte above (200)
-  for (size_t i = 0; i < n; ++i) averaged[i] = static_cast<uint8_t>(((i >= 3 ? averaged[i - 3] : 0) + 200) / 2);
+  for (size_t i = 0; i < n; ++i)
+    averaged[i] = static_cast<uint8_t>(((i >= 3 ? averaged[i - 3] : 0) + 200) / 2);
   const struct {
     const char* name;
     Bytes raw, above;
@@ -101,8 +102,10 @@ TEST(PngRowFilter, ChoosesTheSmallestMagnitudeSumOnRandomRows) {
       EXPECT_EQ(filtered, ReferenceFilter(type, raw, above, bpp));
       for (int other = 0; other < 5; ++other) {
         const long sum = MagnitudeSum(ReferenceFilter(other, raw, above, bpp));
-        if (other < type) EXPECT_GT(sum, MagnitudeSum(filtered)) << "type " << other;
-        else EXPECT_GE(sum, MagnitudeSum(filtered)) << "type " << other;
+        if (other < type)
+          EXPECT_GT(sum, MagnitudeSum(filtered)) << "type " << other;
+        else
+          EXPECT_GE(sum, MagnitudeSum(filtered)) << "type " << other;
       }
     }
   }

@@ -25,8 +25,10 @@ RgbImage ReadPnm(const Bytes& bytes) {
   size_t pos = 0;
   auto token = [&]() {
     while (pos < bytes.size() && (isspace(bytes[pos]) || bytes[pos] == '#')) {
-      if (bytes[pos] == '#') while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
-      else ++pos;
+      if (bytes[pos] == '#')
+        while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+      else
+        ++pos;
     }
     std::string t;
     while (pos < bytes.size() && !isspace(bytes[pos])) t += static_cast<char>(bytes[pos++]);
@@ -41,7 +43,8 @@ RgbImage ReadPnm(const Bytes& bytes) {
     img = {w, h, std::vector<uint32_t>(size_t(w) * h)};
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        img.pixels[size_t(y) * w + x] = (bytes[pos + y * stride + x / 8] >> (7 - x % 8)) & 1 ? 0 : 0xFFFFFF;
+        img.pixels[size_t(y) * w + x] =
+            (bytes[pos + y * stride + x / 8] >> (7 - x % 8)) & 1 ? 0 : 0xFFFFFF;
     return img;
   }
   const int channels = magic == "P6" ? 3 : magic == "P5" ? 1 : 0;
@@ -68,7 +71,8 @@ RgbImage ReadPnm(const Bytes& bytes) {
 }
 
 // Writes a P5/P6 file with the given maxval from per-pixel sample values.
-void WritePnm(const std::string& path, int w, int h, int channels, int maxval, const std::vector<uint32_t>& samples) {
+void WritePnm(const std::string& path, int w, int h, int channels, int maxval,
+              const std::vector<uint32_t>& samples) {
   std::string head = std::string(channels == 3 ? "P6" : "P5") + "\n" + std::to_string(w) + " " +
                      std::to_string(h) + "\n" + std::to_string(maxval) + "\n";
   Bytes b(head.begin(), head.end());
@@ -137,7 +141,8 @@ TEST(PngReader, DecodesReferenceFilesAsPngtopam) {
           const uint32_t p = palette[(i % 7 == 0) ? i % c.colours : (i / 11) % c.colours];
           samples.insert(samples.end(), {p >> 16, (p >> 8) & 0xFF, p & 0xFF});
         } else {
-          for (int k = 0; k < c.channels; ++k) samples.push_back(static_cast<uint32_t>(rng()) % (c.maxval + 1u));
+          for (int k = 0; k < c.channels; ++k)
+            samples.push_back(static_cast<uint32_t>(rng()) % (c.maxval + 1u));
         }
         alpha.push_back(static_cast<uint32_t>(rng()) % (c.alphaMaxval + 1u));
       }
@@ -186,7 +191,8 @@ struct PngBuilder {
     Bytes body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
     bytes.insert(bytes.end(), body.begin(), body.end());
-    Put32(bytes, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))) ^ crcFlip);
+    Put32(bytes,
+          static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))) ^ crcFlip);
     return *this;
   }
   PngBuilder& Header(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, uint32_t crcFlip = 0) {
@@ -224,12 +230,14 @@ const RgbImage kRgbImage{3, 2, {0x0A141E, 0x28323C, 0x46505A, 0x010203, 0x040506
 TEST(PngReader, JoinsIdatChunksWhereverTheyAreCut) {
   // one-byte chunks put the Adler-32 across four chunks; an empty IDAT is passed over
   EXPECT_EQ(Load(PngBuilder().Header(3, 2, 8, 2).Data(kRgbRows, 1).End()), kRgbImage);
-  EXPECT_EQ(Load(PngBuilder().Header(3, 2, 8, 2).Chunk("IDAT", {}).Data(kRgbRows, 5).End()), kRgbImage);
+  EXPECT_EQ(Load(PngBuilder().Header(3, 2, 8, 2).Chunk("IDAT", {}).Data(kRgbRows, 5).End()),
+            kRgbImage);
 }
 
 TEST(PngReader, TakesTheHighByteOf16BitGrey) {
   const Bytes rows{0, 0x12, 0xFF, 0xAB, 0x01};
-  EXPECT_EQ(Load(PngBuilder().Header(2, 1, 16, 0).Data(rows).End()), (RgbImage{2, 1, {0x121212, 0xABABAB}}));
+  EXPECT_EQ(Load(PngBuilder().Header(2, 1, 16, 0).Data(rows).End()),
+            (RgbImage{2, 1, {0x121212, 0xABABAB}}));
 }
 
 TEST(PngReader, PaletteTransparencyAndBackground) {
@@ -261,9 +269,18 @@ TEST(PngReader, RefusesDamagedFiles) {
       {"depth 16 palette", PngBuilder().Header(3, 2, 16, 3).Data(kRgbRows).End()},
       {"short bKGD", PngBuilder().Header(3, 2, 8, 2).Chunk("bKGD", {0, 1}).Data(kRgbRows).End()},
       {"short tRNS", PngBuilder().Header(3, 2, 8, 2).Chunk("tRNS", {0, 1}).Data(kRgbRows).End()},
-      {"filter 5", PngBuilder().Header(3, 2, 8, 2).Data([] { Bytes r = kRgbRows; r[0] = 5; return r; }()).End()},
-      {"too little data", PngBuilder().Header(3, 2, 8, 2).Data(Bytes(kRgbRows.begin(), kRgbRows.end() - 1)).End()},
-      {"other chunk between IDATs", [] {
+      {"filter 5", PngBuilder()
+                       .Header(3, 2, 8, 2)
+                       .Data([] {
+                         Bytes r = kRgbRows;
+                         r[0] = 5;
+                         return r;
+                       }())
+                       .End()},
+      {"too little data",
+       PngBuilder().Header(3, 2, 8, 2).Data(Bytes(kRgbRows.begin(), kRgbRows.end() - 1)).End()},
+      {"other chunk between IDATs",
+       [] {
          const Bytes z = PngBuilder::Zlib(kRgbRows);
          return PngBuilder()
              .Header(3, 2, 8, 2)
@@ -360,7 +377,8 @@ TEST(PngWriter, WritesWhatPngcheckAcceptsAndPngtopamDecodes) {
       for (int x = 0; x < w; ++x) image.At(x, y) = picture.At(x, y);
     for (int depth : {1, 2, 4, 8, 24}) {
       for (bool interlaced : {false, true}) {
-        SCOPED_TRACE("width " + std::to_string(w) + ", depth " + std::to_string(depth) + (interlaced ? " interlaced" : ""));
+        SCOPED_TRACE("width " + std::to_string(w) + ", depth " + std::to_string(depth) +
+                     (interlaced ? " interlaced" : ""));
         GFXSaveParams params;
         params.bitsPerPixel = static_cast<int8_t>(depth);
         params.interlaced = interlaced;
@@ -377,7 +395,8 @@ TEST(PngWriter, WritesWhatPngcheckAcceptsAndPngtopamDecodes) {
             for (int x = 0; x < w; ++x) {
               const int i = (x * 7 + y * 3) % colours;
               indexBytes[size_t(y) * indices.stride + x] = static_cast<uint8_t>(i);
-              expected.pixels[size_t(y) * w + x] = uint32_t(palette[3 * i]) << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2];
+              expected.pixels[size_t(y) * w + x] =
+                  uint32_t(palette[3 * i]) << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2];
             }
         }
         GFXtra32 extra;
@@ -406,7 +425,8 @@ TEST(PngWriter, RgbTransparencyIsASixByteTrnsThatLoadsBack) {
   extra.secondColour = 0xA1B2C3;
   const Saved saved = Save(image, nullptr, params, &extra);
   const Bytes trns{0, 0, 0, 6, 't', 'R', 'N', 'S', 0, 0xA1, 0, 0xB2, 0, 0xC3};
-  EXPECT_NE(std::search(saved.file.begin(), saved.file.end(), trns.begin(), trns.end()), saved.file.end());
+  EXPECT_NE(std::search(saved.file.begin(), saved.file.end(), trns.begin(), trns.end()),
+            saved.file.end());
   GFXtra32 back;
   GFXFileDesc desc;
   Load(saved.file, &back, &desc);

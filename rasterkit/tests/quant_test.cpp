@@ -13,8 +13,8 @@ namespace rasterkit {
 namespace {
 
 int Dist(uint32_t c, const uint8_t* e) {
-  const int dr = static_cast<int>(c >> 16 & 0xFF) - e[0], dg = static_cast<int>(c >> 8 & 0xFF) - e[1],
-            db = static_cast<int>(c & 0xFF) - e[2];
+  const int dr = static_cast<int>(c >> 16 & 0xFF) - e[0],
+            dg = static_cast<int>(c >> 8 & 0xFF) - e[1], db = static_cast<int>(c & 0xFF) - e[2];
   return dr * dr + dg * dg + db * db;
 }
 
@@ -22,7 +22,8 @@ int Dist(uint32_t c, const uint8_t* e) {
 int BruteNearest(uint32_t c, const std::vector<uint8_t>& pal, int first, int count) {
   int best = first;
   for (int i = first; i < count; ++i)
-    if (Dist(c, &pal[3 * static_cast<size_t>(i)]) < Dist(c, &pal[3 * static_cast<size_t>(best)])) best = i;
+    if (Dist(c, &pal[3 * static_cast<size_t>(i)]) < Dist(c, &pal[3 * static_cast<size_t>(best)]))
+      best = i;
   return best;
 }
 
@@ -48,7 +49,8 @@ TEST(Quantize, MapsEveryPixelToTheTrueNearestEntry) {
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 181; ++x) {
         const uint32_t c = img.At(x, y);
-        ASSERT_EQ(out[static_cast<size_t>(y) * 184 + static_cast<size_t>(x)], BruteNearest(c, pal, first, count))
+        ASSERT_EQ(out[static_cast<size_t>(y) * 184 + static_cast<size_t>(x)],
+                  BruteNearest(c, pal, first, count))
             << "round " << round << " colour " << std::hex << c;
       }
     for (int i = 0; i < 300; ++i) {
@@ -116,7 +118,7 @@ TEST(CreatePalette, NoContributingPixelsGiveKeyAndBlack) {
   EXPECT_EQ(Colour(&pal[0]), 0x123456u);
   EXPECT_EQ(Colour(&pal[3]), 0u);
   Buffer empty;
-  EXPECT_EQ(CreatePalette(empty, pal.data(), 0, kNoKey, nullptr), 1);  // count clamped to 1
+  EXPECT_EQ(CreatePalette(empty, pal.data(), 0, kNoKey, nullptr), 1);    // count clamped to 1
   EXPECT_EQ(CreatePalette(img, pal.data(), 1, 0x00123456, nullptr), 2);  // key needs a second entry
   EXPECT_EQ(pal[5 * 3], 0);
 }
@@ -143,7 +145,8 @@ TEST(Quantize, DitheringKeepsExactColoursAndFollowsTheDiffusionRule) {
   std::vector<uint8_t> out(12 * 5, 7);
   Quantize(flat, pal, 3, kNoKey, true, out.data(), 12);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 9; ++x) EXPECT_EQ(out[static_cast<size_t>(y) * 12 + static_cast<size_t>(x)], 2);
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(out[static_cast<size_t>(y) * 12 + static_cast<size_t>(x)], 2);
 
   // Mid grey between black and white: half the error goes right, half down.
   Buffer grey;

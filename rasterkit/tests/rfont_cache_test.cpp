@@ -25,7 +25,8 @@ namespace {
 using namespace testsupport;
 
 void Write(const std::string& file, const Bytes& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 Bytes Read(const std::string& file) {
@@ -88,7 +89,8 @@ struct Folders {
     ::close(pipeEnds[1]);
     std::string out;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<size_t>(n));
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -163,7 +165,8 @@ TEST(RasterFontCache, AnyInconsistencyRebuildsTheSameCache) {
     EXPECT_EQ(f.Start(), "Alpha:8 Alpha:12 ");
     EXPECT_EQ(Read(f.Cache()), good);
   }
-  for (size_t length : {size_t{0}, size_t{3}, size_t{20}, size_t{29}, size_t{33}, size_t{77}, size_t{121}, size_t{127}}) {
+  for (size_t length : {size_t{0}, size_t{3}, size_t{20}, size_t{29}, size_t{33}, size_t{77},
+                        size_t{121}, size_t{127}}) {
     SCOPED_TRACE("cut at " + std::to_string(length));
     Write(f.Cache(), Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(length)));
     EXPECT_EQ(f.Start(), "Alpha:8 Alpha:12 ");

@@ -44,7 +44,8 @@ RfnSize RandomSize(uint8_t size, uint8_t bytesPerRow, uint32_t seed) {
   return s;
 }
 
-const RfnSize kPixel8 = RandomSize(8, 1, 1), kPixel12 = RandomSize(12, 2, 2), kPixel16 = RandomSize(16, 2, 3);
+const RfnSize kPixel8 = RandomSize(8, 1, 1), kPixel12 = RandomSize(12, 2, 2),
+              kPixel16 = RandomSize(16, 2, 3);
 
 // Kerning shapes: an L and a v that interlock, and the cell test glyph.
 RfnSize KernSize() {
@@ -60,15 +61,16 @@ RfnSize KernSize() {
 }
 
 void Write(const std::string& file, const Bytes& bytes) {
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // The damaged faces, each a single size whose glyphs cannot be loaded.
 std::vector<std::pair<std::string, Bytes>> DamagedFonts() {
   RfnSize s = kPixel8;
   auto v2 = [&](const std::string& face, const Bytes& data) {
-    return RfnContainer(2, {RfnChunk("NAME", Bytes(face.begin(), face.end())), RfnDesc(s), RfnWidths(s),
-                            RfnChunk("DATA", data)});
+    return RfnContainer(2, {RfnChunk("NAME", Bytes(face.begin(), face.end())), RfnDesc(s),
+                            RfnWidths(s), RfnChunk("DATA", data)});
   };
   RfnSize wide = s;
   wide.glyphs[0].rows.assign(s.size, std::string(9, '#'));  // 9 columns in 1-byte rows
@@ -78,16 +80,22 @@ std::vector<std::pair<std::string, Bytes>> DamagedFonts() {
   next.size = 9;
   return {
       {"Wide", RfnFile("Wide", {wide}, RfnPacking::Plain)},
-      {"Short", RfnContainer(1, {RfnChunk("NAME", {'S', 'h', 'o', 'r', 't'}), RfnDesc(s), RfnWidths(s),
-                                 RfnChunk("DATA", Bytes(10))})},
+      {"Short", RfnContainer(1, {RfnChunk("NAME", {'S', 'h', 'o', 'r', 't'}), RfnDesc(s),
+                                 RfnWidths(s), RfnChunk("DATA", Bytes(10))})},
       {"Overfull", v2("Overfull", {1, 3, 0, 1, 2, 0xFF})},
       {"Incomplete", v2("Incomplete", {1, 1, 0, 0, 0xFF, 0xFF})},
-      {"Endless", v2("Endless", [] { Bytes b{1, 1, 7}; b.resize(40, 0); return b; }())},
+      {"Endless", v2("Endless",
+                     [] {
+                       Bytes b{1, 1, 7};
+                       b.resize(40, 0);
+                       return b;
+                     }())},
       {"Truncated", v2("Truncated", truncated)},
       {"RawEnds", v2("RawEnds", {0, 3, 4})},
       // The first size has no glyphs of its own; the next size's must not be taken.
-      {"Borrow", RfnContainer(1, {RfnChunk("NAME", {'B', 'o', 'r', 'r', 'o', 'w'}), RfnDesc(s), RfnWidths(s),
-                                  RfnDesc(next), RfnWidths(next), RfnData(next, RfnPacking::Plain)})},
+      {"Borrow",
+       RfnContainer(1, {RfnChunk("NAME", {'B', 'o', 'r', 'r', 'o', 'w'}), RfnDesc(s), RfnWidths(s),
+                        RfnDesc(next), RfnWidths(next), RfnData(next, RfnPacking::Plain)})},
   };
 }
 
@@ -126,7 +134,8 @@ RFont Font(const std::string& face, int size = 0, int mode = 1) {
 }
 
 // What drawing text with mode -1 at `at` must give, from the glyph rows themselves.
-void ReferenceText(Buffer& b, const RfnSize& s, Pair<int> at, const std::string& text, uint32_t colour) {
+void ReferenceText(Buffer& b, const RfnSize& s, Pair<int> at, const std::string& text,
+                   uint32_t colour) {
   int x = at.x;
   for (char ch : text) {
     const int c = static_cast<unsigned char>(ch);
@@ -136,7 +145,8 @@ void ReferenceText(Buffer& b, const RfnSize& s, Pair<int> at, const std::string&
     }
     for (int gy = 0; gy < s.size; ++gy)
       for (int gx = 0; gx < s.Width(c); ++gx)
-        if (s.Set(c, gx, gy) && x + gx >= b.left && x + gx <= b.right && at.y + gy >= b.top && at.y + gy <= b.bottom)
+        if (s.Set(c, gx, gy) && x + gx >= b.left && x + gx <= b.right && at.y + gy >= b.top &&
+            at.y + gy <= b.bottom)
           b.At(x + gx, at.y + gy) = colour;
     x += s.Width(c) + s.spacing;
   }
@@ -194,8 +204,9 @@ TEST(RasterFont, RegistryIsSortedAndGrouped) {
       EXPECT_LE(reg[i + k - 1]->size, reg[i + k]->size);
     }
   }
-  EXPECT_EQ(faces, (std::vector<std::string>{"Borrow", "Coded", "Endless", "Incomplete", "Kern", "Overfull", "Pixel",
-                                             "Raw", "RawEnds", "Short", "Ten", "Truncated", "Wide"}));
+  EXPECT_EQ(faces, (std::vector<std::string>{"Borrow", "Coded", "Endless", "Incomplete", "Kern",
+                                             "Overfull", "Pixel", "Raw", "RawEnds", "Short", "Ten",
+                                             "Truncated", "Wide"}));
 }
 
 TEST(RasterFont, ExtentsFollowTheModes) {
@@ -207,7 +218,11 @@ TEST(RasterFont, ExtentsFollowTheModes) {
   // Codes outside first..last (below, above, beyond eight bits) and the glyph-less 'M'
   // advance by the spacing only.
   EXPECT_EQ(Buffer::GetTextExtent(font, "A!B").x, a + 1 + 1 + b);
-  EXPECT_EQ(Buffer::GetTextExtent(font, "A\xE2\x82\xAC" "B").x, a + 1 + 1 + b);
+  EXPECT_EQ(Buffer::GetTextExtent(font,
+                                  "A\xE2\x82\xAC"
+                                  "B")
+                .x,
+            a + 1 + 1 + b);
   EXPECT_EQ(Buffer::GetTextExtent(font, "AMB").x, a + 1 + 1 + b);
   font.spacing = 3;
   font.spaceWidth = 7;
@@ -252,7 +267,8 @@ TEST(RasterFont, KerningInterlocksWithoutTouching) {
 
 TEST(RasterFont, GlyphsAreClippedAtEveryEdge) {
   RFont font = Font("Pixel", 12, -1);
-  const Pair<int> positions[] = {{-5, 2}, {25, 2}, {5, -7}, {5, 13}, {-4, -4}, {26, 14}, {-40, 0}, {0, 30}};
+  const Pair<int> positions[] = {{-5, 2},  {25, 2},  {5, -7},  {5, 13},
+                                 {-4, -4}, {26, 14}, {-40, 0}, {0, 30}};
   for (const Pair<int>& at : positions) {
     SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
     PlacedBuffer drawn(30, 20, 0, 0), expected(30, 20, 0, 0);

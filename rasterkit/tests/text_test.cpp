@@ -70,7 +70,8 @@ TEST(SystemText, EveryChangedPixelHasTheColourAndLiesInTheBox) {
     EXPECT_GT(changed.size(), 20u);
     for (const Pair<int>& p : changed) {
       ASSERT_EQ(image.view.At(p.x, p.y), c.colour) << p.x << "," << p.y;
-      ASSERT_TRUE(p.x >= at.x && p.x < at.x + size.x && p.y >= at.y && p.y < at.y + size.y) << p.x << "," << p.y;
+      ASSERT_TRUE(p.x >= at.x && p.x < at.x + size.x && p.y >= at.y && p.y < at.y + size.y)
+          << p.x << "," << p.y;
     }
   }
 }
@@ -94,7 +95,8 @@ TEST(SystemText, NegativeLeftBearingWidensTheBoxAndNothingFallsLeftOfIt) {
   const auto changed = Changed(image.view, before);
   ASSERT_FALSE(changed.empty());
   int leftmost = 1 << 30, rightmost = -(1 << 30);
-  for (const Pair<int>& p : changed) leftmost = std::min(leftmost, p.x), rightmost = std::max(rightmost, p.x);
+  for (const Pair<int>& p : changed)
+    leftmost = std::min(leftmost, p.x), rightmost = std::max(rightmost, p.x);
   // The overhang moves the ink right so that it starts in column 0 exactly.
   EXPECT_EQ(leftmost, 0);
   EXPECT_LT(rightmost, Buffer::GetTextExtent(oblique, "j").x);
@@ -111,9 +113,11 @@ TEST(SystemText, ClippingAtEveryEdgeKeepsExactlyTheVisiblePart) {
   testsupport::PlacedBuffer whole(400, 300);
   whole.view.Box(whole.view.Bounds(), 0);
   whole.view.OutText(font, {100, 100}, text, 0x00ABCDEF);
-  const Pair<int> positions[] = {{-size.x / 2, 5},  {30 - size.x / 2, 5}, {5, -size.y / 2}, {5, 20 - size.y / 2},
-                                 {-7, -9},          {25, 15},            {-size.x, 0},     {30, 0},
-                                 {0, 20},           {0, -size.y}};
+  const Pair<int> positions[] = {{-size.x / 2, 5}, {30 - size.x / 2, 5},
+                                 {5, -size.y / 2}, {5, 20 - size.y / 2},
+                                 {-7, -9},         {25, 15},
+                                 {-size.x, 0},     {30, 0},
+                                 {0, 20},          {0, -size.y}};
   for (const Pair<int>& at : positions) {
     SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
     testsupport::PlacedBuffer small(30, 20);
@@ -152,7 +156,8 @@ TEST(SystemText, UnderlineBelowAndStrikeOutAboveTheBaseline) {
   const auto under = FullRows(underlined, "mom"), strike = FullRows(struck, "mom");
   ASSERT_FALSE(under.empty());
   ASSERT_FALSE(strike.empty());
-  // Ascent of DejaVu Sans at 30 pixels is about 28 rows: underline under it, strike-out in the x-height.
+  // Ascent of DejaVu Sans at 30 pixels is about 28 rows: underline under it, strike-out in the
+  // x-height.
   EXPECT_GT(under.front(), 25);
   EXPECT_LT(strike.back(), 25);
   EXPECT_GT(strike.front(), 10);
@@ -164,12 +169,14 @@ TEST(SystemText, BoldIsWiderAndFontconfigFindsTheFamily) {
   FontDesc byName;
   byName.family = "DejaVu Sans";
   byName.height = 20;
-  EXPECT_EQ(Buffer::GetTextExtent(byName, "Tessaline"), Buffer::GetTextExtent(Font("DejaVuSans.ttf", 20), "Tessaline"));
+  EXPECT_EQ(Buffer::GetTextExtent(byName, "Tessaline"),
+            Buffer::GetTextExtent(Font("DejaVuSans.ttf", 20), "Tessaline"));
 }
 
 TEST(SystemText, AFailedCallReleasesTheSharedState) {
   testsupport::PlacedBuffer image(40, 40);
-  EXPECT_THROW(image.view.OutText(Font("no-such-font.ttf", 20), {0, 0}, "x", 1), std::runtime_error);
+  EXPECT_THROW(image.view.OutText(Font("no-such-font.ttf", 20), {0, 0}, "x", 1),
+               std::runtime_error);
   EXPECT_THROW(Buffer::GetTextExtent(Font("no-such-font.ttf", 20), "x"), std::runtime_error);
   EXPECT_GT(Buffer::GetTextExtent(Font("DejaVuSans.ttf", 20), "x").x, 0);
 }

@@ -14,8 +14,8 @@ namespace {
 
 using namespace testsupport;
 
-std::vector<uint8_t> TgaHeader(int mapType, int imageType, int mapFirst, int mapLength, int entryBits, int w,
-                               int h, int depth, int descriptor) {
+std::vector<uint8_t> TgaHeader(int mapType, int imageType, int mapFirst, int mapLength,
+                               int entryBits, int w, int h, int depth, int descriptor) {
   ByteWriter f;
   f.u8({0, mapType, imageType}).le16(mapFirst).le16(mapLength).u8({entryBits});
   f.le16(3).le16(4).le16(w).le16(h).u8({depth, descriptor});
@@ -55,7 +55,8 @@ TEST(TgaReader, DecodesReferenceFilesLikeTgatoppm) {
     SCOPED_TRACE(c.writer);
     WritePpm(dir / "in.ppm", MakePicture(300, 5, c.colours, seed++));
     std::string cmd = c.writer;
-    for (const char* name : {"in.ppm", "out.tga"}) cmd.replace(cmd.find(name), std::strlen(name), dir / name);
+    for (const char* name : {"in.ppm", "out.tga"})
+      cmd.replace(cmd.find(name), std::strlen(name), dir / name);
     ASSERT_TRUE(testsupport::Run(cmd));
     const RgbImage expected = DecodeWith("tgatoppm " + dir / "out.tga", dir);
     ASSERT_EQ(expected.width, 300);
@@ -69,7 +70,8 @@ TEST(TgaWriter, FilesDecodeToTheSourcePixelsInBothReferences) {
   std::vector<std::string> written;
   for (int bits : {8, 24}) {
     SCOPED_TRACE(bits);
-    const RgbImage& picture = pictures.emplace_back(MakePicture(301, 7, bits == 8 ? 256 : 9000, bits));
+    const RgbImage& picture =
+        pictures.emplace_back(MakePicture(301, 7, bits == 8 ? 256 : 9000, bits));
     const std::string path = written.emplace_back(dir / ("w" + std::to_string(bits) + ".tga"));
     ASSERT_TRUE(SaveFile(TGAFormat(), picture, path, bits));
     const std::vector<uint8_t> file = ReadBytes(path);
@@ -97,7 +99,9 @@ TEST(TgaWriter, PacketSizes) {
   } cases[] = {
       {"300 equal", row({{300, a}}), {0xFF, 0xFF, 0x80 + 43}},
       {"130 equal", row({{130, a}}), {0xFF, 0x81}},
-      {"130 equal then 5 different", row({{130, a}, {1, b}, {1, a}, {1, b}, {1, a}, {1, b}}), {0xFF, 6}},
+      {"130 equal then 5 different",
+       row({{130, a}, {1, b}, {1, a}, {1, b}, {1, a}, {1, b}}),
+       {0xFF, 6}},
       {"two equal stay literal", row({{2, a}, {1, b}}), {2}},
   };
   ScratchDir dir;
@@ -130,12 +134,15 @@ TEST(TgaReader, EveryOrientationUncompressedAndRunLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.descriptor);
-    const std::vector<uint8_t> raw = Concat(TgaHeader(0, 3, 0, 0, 0, 3, 2, 8, c.descriptor), c.stored);
+    const std::vector<uint8_t> raw =
+        Concat(TgaHeader(0, 3, 0, 0, 0, 3, 2, 8, c.descriptor), c.stored);
     EXPECT_EQ(LoadBytes(TGAFormat(), raw), expected);
     // One literal packet of all six pixels runs across the rows.
     std::vector<uint8_t> packets{5};
     packets.insert(packets.end(), c.stored.begin(), c.stored.end());
-    EXPECT_EQ(LoadBytes(TGAFormat(), Concat(TgaHeader(0, 11, 0, 0, 0, 3, 2, 8, c.descriptor), packets)), expected);
+    EXPECT_EQ(
+        LoadBytes(TGAFormat(), Concat(TgaHeader(0, 11, 0, 0, 0, 3, 2, 8, c.descriptor), packets)),
+        expected);
   }
 }
 
@@ -145,15 +152,18 @@ TEST(TgaReader, PixelLayouts) {
     std::vector<uint8_t> file;
     uint32_t expected;
   } cases[] = {
-      {"16 bits: bit 15 is an attribute", Concat(TgaHeader(0, 2, 0, 0, 0, 1, 1, 16, 0), {0x1F, 0xFC}), 0xFF00FF},
+      {"16 bits: bit 15 is an attribute",
+       Concat(TgaHeader(0, 2, 0, 0, 0, 1, 1, 16, 0), {0x1F, 0xFC}), 0xFF00FF},
       {"15 bits", Concat(TgaHeader(0, 2, 0, 0, 0, 1, 1, 15, 0), {0xE0, 0x03}), 0x00FF00},
-      {"32 bits: alpha dropped", Concat(TgaHeader(0, 2, 0, 0, 0, 1, 1, 32, 0), {1, 2, 3, 0x80}), 0x030201},
-      {"1-bit grey", Concat(TgaHeader(0, 3, 0, 0, 0, 1, 1, 1, 0), {1}), 0xFFFFFF},
-      {"map from entry 2, 16-bit entries", Concat(TgaHeader(1, 1, 2, 2, 16, 1, 1, 8, 0), {0, 0x80, 0x1F, 0x80, 3}),
-       0x0000FF},
-      {"map of 32-bit entries", Concat(TgaHeader(1, 1, 0, 1, 32, 1, 1, 8, 0), {1, 2, 3, 4, 0}), 0x030201},
-      {"true colour skips its map", Concat(TgaHeader(1, 2, 0, 2, 24, 1, 1, 24, 0), {9, 9, 9, 9, 9, 9, 1, 2, 3}),
+      {"32 bits: alpha dropped", Concat(TgaHeader(0, 2, 0, 0, 0, 1, 1, 32, 0), {1, 2, 3, 0x80}),
        0x030201},
+      {"1-bit grey", Concat(TgaHeader(0, 3, 0, 0, 0, 1, 1, 1, 0), {1}), 0xFFFFFF},
+      {"map from entry 2, 16-bit entries",
+       Concat(TgaHeader(1, 1, 2, 2, 16, 1, 1, 8, 0), {0, 0x80, 0x1F, 0x80, 3}), 0x0000FF},
+      {"map of 32-bit entries", Concat(TgaHeader(1, 1, 0, 1, 32, 1, 1, 8, 0), {1, 2, 3, 4, 0}),
+       0x030201},
+      {"true colour skips its map",
+       Concat(TgaHeader(1, 2, 0, 2, 24, 1, 1, 24, 0), {9, 9, 9, 9, 9, 9, 1, 2, 3}), 0x030201},
       {"repeat packet", Concat(TgaHeader(0, 10, 0, 0, 0, 1, 1, 24, 0), {0x80, 1, 2, 3}), 0x030201},
   };
   for (const Case& c : cases) {
@@ -188,7 +198,8 @@ TEST(TgaFormat, OriginTravelsBothWays) {
 
 TEST(TgaFormat, TestStreamAndDamagedHeaders) {
   const std::vector<uint8_t> body(40, 0);
-  const std::vector<uint8_t> good = Concat(TgaHeader(0, 2, 0, 0, 0, 2, 2, 24, 0), std::vector<uint8_t>(12, 0));
+  const std::vector<uint8_t> good =
+      Concat(TgaHeader(0, 2, 0, 0, 0, 2, 2, 24, 0), std::vector<uint8_t>(12, 0));
   const std::vector<uint8_t> unreadable = Concat(TgaHeader(0, 32, 0, 0, 0, 2, 2, 24, 0), body);
   std::vector<uint8_t> nearlyFooter = Concat(unreadable, kFooter);
   nearlyFooter.back() = '!';
@@ -197,7 +208,8 @@ TEST(TgaFormat, TestStreamAndDamagedHeaders) {
   EXPECT_EQ(TestBytes(TGAFormat(), unreadable), 0);
   EXPECT_EQ(TestBytes(TGAFormat(), nearlyFooter), 0);
   GFXFileDesc desc;
-  EXPECT_EQ(TestBytes(TGAFormat(), Concat(TgaHeader(0, 2, 0, 0, 0, 2, 2, 24, 0x40), body), &desc), -1);
+  EXPECT_EQ(TestBytes(TGAFormat(), Concat(TgaHeader(0, 2, 0, 0, 0, 2, 2, 24, 0x40), body), &desc),
+            -1);
   EXPECT_TRUE(desc.interlaced);
   EXPECT_EQ(desc.imageCount, 0);
 

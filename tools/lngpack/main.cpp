@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   temporary += ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out.flush()) {
       std::cerr << "lngpack: cannot write " << temporary << "\n";
       std::filesystem::remove(temporary);

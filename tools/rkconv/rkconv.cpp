@@ -19,19 +19,23 @@ namespace {
 constexpr const char* kUsage =
     "usage: rkconv formats\n"
     "       rkconv info FILE\n"
-    "       rkconv convert IN OUT [--bpp N] [--quality Q] [--interlace] [--grey] [--colors N] [--dither]\n";
+    "       rkconv convert IN OUT [--bpp N] [--quality Q] [--interlace] [--grey] [--colors N] "
+    "[--dither]\n";
 
 std::string RegisteredNames() {
   std::string names;
-  for (GFXFile* f = GFXFile::Formats(); f; f = f->next) names += (names.empty() ? "" : ", ") + f->name;
+  for (GFXFile* f = GFXFile::Formats(); f; f = f->next)
+    names += (names.empty() ? "" : ", ") + f->name;
   return names.empty() ? "none" : names;
 }
 
 int Formats() {
-  std::printf("%-28s %-32s %-10s %-4s %-9s %s\n", "name", "extensions", "colours", "grey", "interlace", "quality");
+  std::printf("%-28s %-32s %-10s %-4s %-9s %s\n", "name", "extensions", "colours", "grey",
+              "interlace", "quality");
   for (GFXFile* f = GFXFile::Formats(); f; f = f->next)
-    std::printf("%-28s %-32s 0x%08X 0x%02X %-9s %s\n", f->name.c_str(), f->extensions.c_str(), f->colourMask,
-                f->greyMask, f->interlace ? "yes" : "no", f->quality > 0 ? "yes" : "no");
+    std::printf("%-28s %-32s 0x%08X 0x%02X %-9s %s\n", f->name.c_str(), f->extensions.c_str(),
+                f->colourMask, f->greyMask, f->interlace ? "yes" : "no",
+                f->quality > 0 ? "yes" : "no");
   return 0;
 }
 
@@ -49,7 +53,8 @@ int Info(const std::string& file) {
   }
   std::printf("size:          %d x %d\n", desc.width, desc.height);
   std::printf("bits/pixel:    %d\nbits/channel:  %d\n", desc.bitsPerPixel, desc.bitsPerChannel);
-  std::printf("colour:        %s\nindexed:       %s\n", desc.colour ? "yes" : "no (grey)", desc.indexed ? "yes" : "no");
+  std::printf("colour:        %s\nindexed:       %s\n", desc.colour ? "yes" : "no (grey)",
+              desc.indexed ? "yes" : "no");
   std::printf("images:        %d\ninterlaced:    %s\ntransparency:  %s\n", desc.imageCount,
               desc.interlaced ? "yes" : "no", desc.transparent ? "yes" : "no");
   return 0;
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
     if (command == "convert" && argc >= 4) return Convert(argc, argv);
   } catch (const EInvalidImage& e) {
     const std::string reason = e.Reason();
-    std::fprintf(stderr, "rkconv: not a valid image, or parameters the format cannot write (100)%s%s\n",
+    std::fprintf(stderr,
+                 "rkconv: not a valid image, or parameters the format cannot write (100)%s%s\n",
                  reason.empty() ? "" : ": ", reason.c_str());
     return 1;
   } catch (const std::exception& e) {

@@ -33,8 +33,8 @@ TEST(ParseComponentTest, OnlyOneNumberInRange) {
                         Case{u" 12", false, -1}, Case{u"12 ", false, -1}, Case{u"-1", false, -1},
                         Case{u"+1", false, -1}, Case{u"1234", false, -1}, Case{u"FF", false, -1},
                         Case{u"\u0663", false, -1},  // a digit, but not one of ours
-                        Case{u"FF", true, 255}, Case{u"ff", true, 255}, Case{u"0a", true, 10}, Case{u"100", true, -1},
-                        Case{u"FG", true, -1}, Case{u"0x1", true, -1}}) {
+                        Case{u"FF", true, 255}, Case{u"ff", true, 255}, Case{u"0a", true, 10},
+                        Case{u"100", true, -1}, Case{u"FG", true, -1}, Case{u"0x1", true, -1}}) {
     EXPECT_EQ(ParseComponent(QString::fromUtf16(c.text), c.hex), c.value)
         << QString::fromUtf16(c.text).toStdString() << (c.hex ? " hex" : "");
   }
@@ -49,9 +49,12 @@ TEST(SquareTest, PixelsAreHsvToRgbWithinOne) {
       for (int m = 0; m < 128; ++m) {
         const uint32_t pixel = square.At(m, k);
         const Rgb want = HsvToRgb(hue, 2 * m, 2 * k);
-        ASSERT_LE(std::abs(static_cast<int>(pixel >> 16 & 0xFF) - want.r), 1) << hue << ": " << m << "," << k;
-        ASSERT_LE(std::abs(static_cast<int>(pixel >> 8 & 0xFF) - want.g), 1) << hue << ": " << m << "," << k;
-        ASSERT_LE(std::abs(static_cast<int>(pixel & 0xFF) - want.b), 1) << hue << ": " << m << "," << k;
+        ASSERT_LE(std::abs(static_cast<int>(pixel >> 16 & 0xFF) - want.r), 1)
+            << hue << ": " << m << "," << k;
+        ASSERT_LE(std::abs(static_cast<int>(pixel >> 8 & 0xFF) - want.g), 1)
+            << hue << ": " << m << "," << k;
+        ASSERT_LE(std::abs(static_cast<int>(pixel & 0xFF) - want.b), 1)
+            << hue << ": " << m << "," << k;
         ASSERT_EQ(pixel >> 24, 0u);
       }
   }
@@ -86,7 +89,8 @@ class ColorSelTest : public ::testing::Test {
   }
   void Mouse(QEvent::Type type, QPoint at) {
     QMouseEvent event(type, at, dialog_.HSVBuf->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(dialog_.HSVBuf, &event);
   }
 

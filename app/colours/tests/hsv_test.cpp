@@ -22,7 +22,8 @@ TEST(HsvTest, WorkedExamples) {
                         Case{{0, 0, 255}, {240, 255, 255}}, Case{{255, 0, 255}, {300, 255, 255}},
                         // Hue just below red wraps to the top of the circle.
                         Case{{255, 0, 10}, {358, 255, 255}}, Case{{100, 50, 0}, {30, 255, 100}}}) {
-    EXPECT_EQ(RgbToHsv(c.rgb.r, c.rgb.g, c.rgb.b), c.hsv) << c.rgb.r << "," << c.rgb.g << "," << c.rgb.b;
+    EXPECT_EQ(RgbToHsv(c.rgb.r, c.rgb.g, c.rgb.b), c.hsv)
+        << c.rgb.r << "," << c.rgb.g << "," << c.rgb.b;
   }
   EXPECT_EQ(HsvToRgb(360, 255, 255), (Rgb{255, 0, 0}));
   EXPECT_EQ(HsvToRgb(0, 0, 77), (Rgb{77, 77, 77}));
@@ -41,7 +42,8 @@ TEST(HsvTest, RoundTripOverTheColourCube) {
     for (int g = 0; g < 256; ++g)
       for (int b = 0; b < 256; b += (r + g) % 7 + 1) {
         const Hsv hsv = RgbToHsv(r, g, b);
-        ASSERT_TRUE(hsv.h >= 0 && hsv.h < 360 && hsv.s >= 0 && hsv.s < 256 && hsv.v >= 0 && hsv.v < 256);
+        ASSERT_TRUE(hsv.h >= 0 && hsv.h < 360 && hsv.s >= 0 && hsv.s < 256 && hsv.v >= 0 &&
+                    hsv.v < 256);
         const Rgb back = HsvToRgb(hsv.h, hsv.s, hsv.v);
         const int in[3] = {r, g, b}, out[3] = {back.r, back.g, back.b};
         const int max = std::max({r, g, b}), min = std::min({r, g, b});
@@ -69,13 +71,16 @@ TEST(HsvTest, HsvToRgbFollowsTheTextbookFormula) {
   for (int h = 0; h < 360; ++h)
     for (int s = 0; s < 256; s += 3)
       for (int v = 0; v < 256; v += 5) {
-        const double c = v * (s / 255.0), x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
-        const double table[6][3] = {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}};
+        const double c = v * (s / 255.0), x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)),
+                     m = v - c;
+        const double table[6][3] = {{c, x, 0}, {x, c, 0}, {0, c, x},
+                                    {0, x, c}, {x, 0, c}, {c, 0, x}};
         const double* ref = table[h / 60];
         const Rgb got = HsvToRgb(h, s, v);
         const int out[3] = {got.r, got.g, got.b};
         for (int i = 0; i < 3; ++i)
-          ASSERT_LE(std::fabs(out[i] - (ref[i] + m)), 1.001) << h << "," << s << "," << v << " channel " << i;
+          ASSERT_LE(std::fabs(out[i] - (ref[i] + m)), 1.001)
+              << h << "," << s << "," << v << " channel " << i;
       }
 }
 

@@ -18,19 +18,44 @@ namespace {
 
 TEST(DefaultPaletteTest, GoldenEntries) {
   const PaletteTable table = DefaultPalette();
-  const int32_t fixed[16] = {0x000000, 0x00FFFF, 0x0000FF, 0xFF00FF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFFFFFF,
-                             0x808080, 0x008080, 0x000080, 0x800080, 0x008000, 0x808000, 0x800000, 0xAAAAAA};
+  const int32_t fixed[16] = {0x000000, 0x00FFFF, 0x0000FF, 0xFF00FF, 0x00FF00, 0xFFFF00,
+                             0xFF0000, 0xFFFFFF, 0x808080, 0x008080, 0x000080, 0x800080,
+                             0x008000, 0x808000, 0x800000, 0xAAAAAA};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(table[i], fixed[i]) << i;
   const struct {
     int index;
     int32_t colour;
   } golden[] = {
-      {16, 0x000010},  {17, 0x000020},  {30, 0x0000F0},  {31, 0x0000FF},  {32, 0x001000},  {47, 0x00FF00},
-      {48, 0x001010},  {63, 0x00FFFF},  {64, 0x100000},  {79, 0xFF0000},  {80, 0x100010},  {95, 0xFF00FF},
-      {96, 0x101000},  {111, 0xFFFF00}, {112, 0x101010}, {126, 0xF0F0F0}, {127, 0xFFFFFF},
+      {16, 0x000010},
+      {17, 0x000020},
+      {30, 0x0000F0},
+      {31, 0x0000FF},
+      {32, 0x001000},
+      {47, 0x00FF00},
+      {48, 0x001010},
+      {63, 0x00FFFF},
+      {64, 0x100000},
+      {79, 0xFF0000},
+      {80, 0x100010},
+      {95, 0xFF00FF},
+      {96, 0x101000},
+      {111, 0xFFFF00},
+      {112, 0x101010},
+      {126, 0xF0F0F0},
+      {127, 0xFFFFFF},
       // Gradients: f = 255k/31, l = 255(31-k)/31; k = 15 gives f 123 (0x7B), l 131 (0x83).
-      {128, 0x0000FF}, {143, 0x7B0083}, {159, 0xFF0000}, {160, 0xFF0000}, {175, 0x837B00}, {191, 0x00FF00},
-      {192, 0x00FF00}, {207, 0x7BFF00}, {223, 0xFFFF00}, {224, 0xFFFF00}, {239, 0x83837B}, {255, 0x0000FF},
+      {128, 0x0000FF},
+      {143, 0x7B0083},
+      {159, 0xFF0000},
+      {160, 0xFF0000},
+      {175, 0x837B00},
+      {191, 0x00FF00},
+      {192, 0x00FF00},
+      {207, 0x7BFF00},
+      {223, 0xFFFF00},
+      {224, 0xFFFF00},
+      {239, 0x83837B},
+      {255, 0x0000FF},
   };
   for (const auto& entry : golden) EXPECT_EQ(table[entry.index], entry.colour) << entry.index;
 }
@@ -41,17 +66,20 @@ TEST(PaletteGeometryTest, SizesAndLayouts) {
     int32_t count, perColumn, cellHeight, columns, columnWidth, width;
   };
   for (const Case& c : {
-           Case{5, 8, 4, 16, 2, 14, 28},        // 2 columns of 4 cells 14 x 16
-           Case{8, 8, 4, 16, 2, 14, 28},        //
-           Case{13, 16, 4, 16, 4, 7, 28},       // 16 needs 33 for columns of 16, 17 for 8
-           Case{20, 20, 4, 16, 5, 6, 30},       // 5 columns of width 6
-           Case{40, 40, 8, 8, 5, 6, 30},        // cells 6 x 8
-           Case{48, 48, 16, 4, 3, 10, 30},      //
-           Case{256, 256, 16, 4, 16, 4, 64},    // cells 4 x 4, 64 x 64
+           Case{5, 8, 4, 16, 2, 14, 28},         // 2 columns of 4 cells 14 x 16
+           Case{8, 8, 4, 16, 2, 14, 28},         //
+           Case{13, 16, 4, 16, 4, 7, 28},        // 16 needs 33 for columns of 16, 17 for 8
+           Case{20, 20, 4, 16, 5, 6, 30},        // 5 columns of width 6
+           Case{40, 40, 8, 8, 5, 6, 30},         // cells 6 x 8
+           Case{48, 48, 16, 4, 3, 10, 30},       //
+           Case{256, 256, 16, 4, 16, 4, 64},     // cells 4 x 4, 64 x 64
            Case{252, 252, 4, 16, 63, 16, 1008},  // narrow columns take the cell height
            // Whatever a setting or a palette file asks for, the table holds 256.
-           Case{257, 256, 16, 4, 16, 4, 64}, Case{100000, 256, 16, 4, 16, 4, 64},
-           Case{int64_t{1} << 40, 256, 16, 4, 16, 4, 64}, Case{-3, 8, 4, 16, 2, 14, 28}, Case{0, 8, 4, 16, 2, 14, 28},
+           Case{257, 256, 16, 4, 16, 4, 64},
+           Case{100000, 256, 16, 4, 16, 4, 64},
+           Case{int64_t{1} << 40, 256, 16, 4, 16, 4, 64},
+           Case{-3, 8, 4, 16, 2, 14, 28},
+           Case{0, 8, 4, 16, 2, 14, 28},
        }) {
     const int32_t count = PaletteSizeFor(c.requested);
     EXPECT_EQ(count, c.count) << c.requested;
@@ -73,11 +101,13 @@ TEST(PaletteGeometryTest, EveryPixelBelongsToTheCellWhoseRectangleHoldsIt) {
         const int32_t index = PaletteIndexAt(g, x, y);
         ASSERT_TRUE(index >= 0 && index < count) << count << ": " << x << "," << y;
         const PaletteCell cell = PaletteCellRect(g, index);
-        ASSERT_TRUE(x >= cell.left && x <= cell.right && y >= cell.top && y <= cell.bottom) << count;
+        ASSERT_TRUE(x >= cell.left && x <= cell.right && y >= cell.top && y <= cell.bottom)
+            << count;
         ++pixels[static_cast<size_t>(index)];
       }
     for (int32_t i = 0; i < count; ++i)
-      EXPECT_EQ(pixels[static_cast<size_t>(i)], g.columnWidth * g.cellHeight) << count << " cell " << i;
+      EXPECT_EQ(pixels[static_cast<size_t>(i)], g.columnWidth * g.cellHeight)
+          << count << " cell " << i;
     EXPECT_EQ(PaletteIndexAt(g, g.Width(), 0), -1);
     EXPECT_EQ(PaletteIndexAt(g, 0, 64), -1);
     EXPECT_EQ(PaletteIndexAt(g, -1, 0), -1);

@@ -77,13 +77,16 @@ class PaletteWindowTest : public ::testing::Test {
     return {cell.left + cell.right + 1, cell.top + cell.bottom + 1};
   }
   void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, holder_->mapToGlobal(at), button, button, modifiers);
+    QMouseEvent press(QEvent::MouseButtonPress, at, holder_->mapToGlobal(at), button, button,
+                      modifiers);
     QCoreApplication::sendEvent(holder_, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, holder_->mapToGlobal(at), button, Qt::NoButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, holder_->mapToGlobal(at), button,
+                        Qt::NoButton, modifiers);
     QCoreApplication::sendEvent(holder_, &release);
   }
   void Move(QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, at, holder_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, holder_->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(holder_, &move);
   }
   TImageForm* NewWindow(int width, int height) {
@@ -160,8 +163,8 @@ TEST_F(PaletteWindowTest, ASwatchPressEditsItsColourAndCancelKeepsIt) {
     dialog->reject();
   });
   const QPoint at(3, 3);
-  QMouseEvent press(QEvent::MouseButtonPress, at, form_->DrawColSwatch->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, form_->DrawColSwatch->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(form_->DrawColSwatch, &press);
   EXPECT_EQ(caption, Translate(QStringLiteral("SelDrawCol")));
   EXPECT_EQ(seen, 0xFF00FFu);  // applied while the dialog was open

@@ -22,10 +22,12 @@ TEST(PaletteSnapTest, Table) {
            Case{{-40, 300, 60, 140}, &none, {0, 300}},    // beyond the left edge: back in
            Case{{935, 300, 60, 140}, &none, {940, 300}},  // its right edge within 6 of the far edge
            Case{{934, 300, 60, 140}, &none, {934, 300}},
-           Case{{500, 104, 60, 140}, &none, {500, 99}},   // hangs from the main window's bar
-           Case{{500, 106, 60, 140}, &none, {500, 100}},  // 7 below the bar: onto the work area's top
+           Case{{500, 104, 60, 140}, &none, {500, 99}},  // hangs from the main window's bar
+           Case{{500, 106, 60, 140},
+                &none,
+                {500, 100}},  // 7 below the bar: onto the work area's top
            Case{{500, 107, 60, 140}, &none, {500, 107}},
-           Case{{500, 555, 60, 140}, &none, {500, 560}},  // its bottom within 6 of the far edge
+           Case{{500, 555, 60, 140}, &none, {500, 560}},    // its bottom within 6 of the far edge
            Case{{503, 320, 60, 140}, &window, {500, 320}},  // right of the window
            Case{{236, 320, 60, 140}, &window, {240, 320}},  // left of it
            Case{{520, 452, 60, 140}, &window, {520, 450}},  // below it

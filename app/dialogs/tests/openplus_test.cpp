@@ -51,7 +51,8 @@ namespace {
 bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 
@@ -74,10 +75,11 @@ TEST(PreviewSize, FitsTheAreaKeepingTheShapeWithSidesOfAtLeastOne) {
     int width, height;
     QSize size;
   } cases[] = {
-      {2000, 500, {240, 60}}, {1, 1000, {1, 180}}, {240, 180, {240, 180}}, {20, 10, {240, 120}},
-      {1, 1, {180, 180}},     {65535, 1, {240, 1}}, {0, 100, {}},          {100, 0, {}},
+      {2000, 500, {240, 60}}, {1, 1000, {1, 180}},  {240, 180, {240, 180}}, {20, 10, {240, 120}},
+      {1, 1, {180, 180}},     {65535, 1, {240, 1}}, {0, 100, {}},           {100, 0, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(PreviewSize(c.width, c.height), c.size) << c.width << "x" << c.height;
+  for (const auto& c : cases)
+    EXPECT_EQ(PreviewSize(c.width, c.height), c.size) << c.width << "x" << c.height;
 }
 
 class OpenPlusTest : public ::testing::Test {
@@ -95,7 +97,9 @@ class OpenPlusTest : public ::testing::Test {
     Prefs().DefFileExt = 0;
     a_ = MakeImage("a.cnt", {"-size", "30x20", "-seed", "3", "plasma:fractal"}, "png24:");
     b_ = MakeImage("b.cnt", {"-size", "60x10", "-seed", "5", "plasma:fractal"}, "png24:");
-    gif_ = MakeImage("anim.gif", {"-size", "20x10", "xc:red", "xc:lime", "xc:blue", "xc:yellow", "xc:magenta"}, "");
+    gif_ = MakeImage("anim.gif",
+                     {"-size", "20x10", "xc:red", "xc:lime", "xc:blue", "xc:yellow", "xc:magenta"},
+                     "");
     QFile fake(fake_ = dir_.filePath("fake.png"));
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("not an image");
@@ -134,14 +138,17 @@ class OpenPlusTest : public ::testing::Test {
     OpenImageClick();
   }
   void Accept() { form_->CustomOpenDialog1->accept(); }
-  static void ExpectPixelsOf(const rasterkit::Buffer& image, const QString& file, const char* format) {
+  static void ExpectPixelsOf(const rasterkit::Buffer& image, const QString& file,
+                             const char* format) {
     const QImage reference = QImage(file, format).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(reference.isNull());
     ASSERT_EQ(image.Width(), reference.width());
     ASSERT_EQ(image.Height(), reference.height());
     for (int y = 0; y < reference.height(); ++y)
       for (int x = 0; x < reference.width(); ++x)
-        ASSERT_EQ(image.At(image.left + x, image.top + y) & 0xFFFFFF, reference.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+        ASSERT_EQ(image.At(image.left + x, image.top + y) & 0xFFFFFF,
+                  reference.pixel(x, y) & 0xFFFFFF)
+            << x << "," << y;
   }
 
   QTemporaryDir config_, dir_;
@@ -162,7 +169,8 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
     EXPECT_EQ(form_->PicBPP->text(), "Bits per pixel: 24");
     EXPECT_EQ(form_->PicBPC->text(), "Bits per channel: 8");
     EXPECT_EQ(form_->PicBytes->text(), QString("Size in bytes: %1").arg(QFileInfo(a_).size()));
-    EXPECT_EQ(form_->PicMod->text(), "Modified: " + QFileInfo(a_).lastModified().toString("MM/dd/yyyy hh:mm"));
+    EXPECT_EQ(form_->PicMod->text(),
+              "Modified: " + QFileInfo(a_).lastModified().toString("MM/dd/yyyy hh:mm"));
     EXPECT_FALSE(form_->ImgNum->isVisible());
     // 30 x 20 scaled by 8 and centred in the 240 x 180 area at (4, 52).
     EXPECT_TRUE(form_->PreviewBuf->isVisible());
@@ -172,7 +180,8 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
     EXPECT_EQ(counted_.loads, 1);
 
     Select(fake_);
-    for (QLabel* label : {form_->PicColor, form_->PicSize, form_->PicBPP, form_->PicBPC, form_->PicBytes, form_->PicMod})
+    for (QLabel* label : {form_->PicColor, form_->PicSize, form_->PicBPP, form_->PicBPC,
+                          form_->PicBytes, form_->PicMod})
       EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
     EXPECT_FALSE(PreloadValid);
     EXPECT_FALSE(form_->PreviewBuf->isVisible());
@@ -330,7 +339,8 @@ TEST_F(OpenPlusTest, SetAsDefaultTakesAFormatButNotAllFormats) {
 TEST_F(OpenPlusTest, RecentFoldersMoveToTheTopKeepEightAndSurviveTheRun) {
   for (int i = 0; i < 9; ++i) form_->AddRecentFolder(QString("/pics/F%1/image.png").arg(i));
   form_->AddRecentFolder("/pics/F3/other.gif: 2");
-  QStringList expected{"/pics/F3/", "/pics/F8/", "/pics/F7/", "/pics/F6/", "/pics/F5/", "/pics/F4/", "/pics/F2/", "/pics/F1/"};
+  QStringList expected{"/pics/F3/", "/pics/F8/", "/pics/F7/", "/pics/F6/",
+                       "/pics/F5/", "/pics/F4/", "/pics/F2/", "/pics/F1/"};
   auto items = [&] {
     QStringList list;
     for (int i = 0; i < form_->RecFolders->count(); ++i) list << form_->RecFolders->itemText(i);

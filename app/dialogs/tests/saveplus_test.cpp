@@ -36,7 +36,9 @@ namespace {
 
 ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-int TypeIndex(const char* extension) { return FindFormatForFile(QString("x.") + extension).filterIndex; }
+int TypeIndex(const char* extension) {
+  return FindFormatForFile(QString("x.") + extension).filterIndex;
+}
 
 QString Identify(const QString& format, const QString& file) {
   QProcess identify;
@@ -60,7 +62,8 @@ class SavePlusTest : public ::testing::Test {
     // A smooth colour image with far more colours than a palette holds.
     doc_.Alloc(Pair<int>(64, 48));
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) doc_.At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
+      for (int x = 0; x < 64; ++x)
+        doc_.At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
   }
   void TearDown() override {
     form_.reset();
@@ -68,7 +71,9 @@ class SavePlusTest : public ::testing::Test {
     DestroyLanguage();
   }
   // The user picks a file type in the dialog.
-  void ChooseType(const char* extension) { form_->SavePicDlg->SetSelFilterIndex(TypeIndex(extension)); }
+  void ChooseType(const char* extension) {
+    form_->SavePicDlg->SetSelFilterIndex(TypeIndex(extension));
+  }
   QRadioButton* Checked() const {
     QRadioButton* checked = nullptr;
     for (QRadioButton* button : form_->findChildren<QRadioButton*>()) {
@@ -102,9 +107,9 @@ TEST_F(SavePlusTest, EachTypeEnablesTheOptionsItsFormatSupports) {
   for (const Case& c : cases) {
     ChooseType(c.extension);
     QString enabled;
-    for (QWidget* control : std::initializer_list<QWidget*>{form_->TC24RB, form_->HC16RB, form_->HC15RB, form_->B8RB,
-                                                            form_->B4RB, form_->GSRB, form_->MCRB, form_->ADRB,
-                                                            form_->MultiPass, form_->Quality})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form_->TC24RB, form_->HC16RB, form_->HC15RB, form_->B8RB, form_->B4RB, form_->GSRB,
+             form_->MCRB, form_->ADRB, form_->MultiPass, form_->Quality})
       enabled += control->isEnabled() ? '1' : '0';
     EXPECT_EQ(enabled, c.enabled) << c.extension;
     EXPECT_EQ(form_->QualityLab->isEnabled(), c.enabled[9] == '1') << c.extension;
@@ -118,10 +123,10 @@ TEST_F(SavePlusTest, TheDepthButtonFollowsTheLastSave) {
     const char* extension;
     const char* button;
   } cases[] = {
-      {16, false, "jpg", "TC24RB"}, {4, false, "png", "B4RB"},   {4, false, "jpg", "TC24RB"},
-      {1, false, "gif", "MCRB"},    {1, false, "tga", "B8RB"},   {24, false, "gif", "B8RB"},
-      {8, true, "jpg", "GSRB"},     {8, true, "png", "B8RB"},    {-1, false, "gif", "ADRB"},
-      {-1, false, "tga", "B8RB"},   {0, false, "gif", "B8RB"},   {0, false, "png", "TC24RB"},
+      {16, false, "jpg", "TC24RB"}, {4, false, "png", "B4RB"},    {4, false, "jpg", "TC24RB"},
+      {1, false, "gif", "MCRB"},    {1, false, "tga", "B8RB"},    {24, false, "gif", "B8RB"},
+      {8, true, "jpg", "GSRB"},     {8, true, "png", "B8RB"},     {-1, false, "gif", "ADRB"},
+      {-1, false, "tga", "B8RB"},   {0, false, "gif", "B8RB"},    {0, false, "png", "TC24RB"},
       {32, false, "png", "TC24RB"}, {32, false, "frm", "TC24RB"}, {20, false, "bmp", "TC24RB"},
   };
   for (const Case& c : cases) {
@@ -140,7 +145,8 @@ TEST_F(SavePlusTest, TheDepthButtonFollowsTheLastSave) {
       ChooseType(extension);
       QRadioButton* checked = Checked();
       ASSERT_NE(checked, nullptr) << depth << " " << extension;
-      EXPECT_TRUE(checked->isEnabled()) << depth << " " << extension << " " << checked->objectName().toStdString();
+      EXPECT_TRUE(checked->isEnabled())
+          << depth << " " << extension << " " << checked->objectName().toStdString();
     }
 }
 
@@ -148,7 +154,8 @@ TEST_F(SavePlusTest, TheDepthButtonFollowsTheLastSave) {
 class MaskOnly : public GFXFile {
  public:
   explicit MaskOnly(uint32_t mask) : GFXFile("Mask", "*.MSK", mask, 0, false, 0) {}
-  bool LoadStream(rasterkit::Buffer&, rasterkit::TStream*, int, rasterkit::GFXtra32*, rasterkit::GFXFileDesc*) override {
+  bool LoadStream(rasterkit::Buffer&, rasterkit::TStream*, int, rasterkit::GFXtra32*,
+                  rasterkit::GFXFileDesc*) override {
     return false;
   }
 
@@ -161,12 +168,13 @@ TEST(PreselectedDepth, NeverADepthTheFormatLacks) {
     uint32_t mask;
     int depth, preselected;
   } cases[] = {
-      {0x4000, 1, 15},  {0x1, 24, 1},      {0x1, 4, 1},        {0x2, 8, 0},         {0x800000, 32, 24},
-      {0x80008B, 20, 24}, {0x80008B, 2, 4}, {0x8080, 12, 16},  {0x8080, 64, 16},    {0x89, 15, 8},
+      {0x4000, 1, 15},    {0x1, 24, 1},     {0x1, 4, 1},      {0x2, 8, 0},      {0x800000, 32, 24},
+      {0x80008B, 20, 24}, {0x80008B, 2, 4}, {0x8080, 12, 16}, {0x8080, 64, 16}, {0x89, 15, 8},
   };
   for (const Case& c : cases) {
     const MaskOnly format(c.mask);
-    EXPECT_EQ(PreselectedDepth(format, c.depth), c.preselected) << std::hex << c.mask << std::dec << " " << c.depth;
+    EXPECT_EQ(PreselectedDepth(format, c.depth), c.preselected)
+        << std::hex << c.mask << std::dec << " " << c.depth;
   }
 }
 
@@ -199,8 +207,9 @@ TEST_F(SavePlusTest, TypeMismatchComparesTheTypedExtensionWithTheType) {
     const char* type;
     bool mismatch;
   } cases[] = {
-      {"a.png", "jpg", true}, {"a", "jpg", false},   {"a.JPEG", "jpg", false}, {"a.jfif", "jpg", false},
-      {"a.xyz", "png", true}, {"a.gif", "gif", false}, {"a.tga", "bmp", true},  {"a.jpg.png", "png", false},
+      {"a.png", "jpg", true},   {"a", "jpg", false},         {"a.JPEG", "jpg", false},
+      {"a.jfif", "jpg", false}, {"a.xyz", "png", true},      {"a.gif", "gif", false},
+      {"a.tga", "bmp", true},   {"a.jpg.png", "png", false},
   };
   for (const Case& c : cases) {
     ChooseType(c.type);
@@ -216,7 +225,8 @@ TEST_F(SavePlusTest, SetAsDefaultStoresThePositionInTheWholeFormatList) {
   ChooseType("gif");
   form_->SetAsDefaultClick();
   int position = 0;
-  for (const GFXFile* format = GFXFile::Formats(); format != FindFormatForFile("x.gif").format; format = format->next)
+  for (const GFXFile* format = GFXFile::Formats(); format != FindFormatForFile("x.gif").format;
+       format = format->next)
     ++position;
   EXPECT_EQ(Prefs().DefFileExt, position);
 }

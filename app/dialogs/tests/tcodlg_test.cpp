@@ -139,7 +139,8 @@ TEST_F(CustomDialogTest, TheSelectionIsAFilesFullPathOfAnyLengthTheSystemAllows)
   TCustomOpenDialog dialog(panel_);
   int changes = 0;
   dialog.OnSelChange = [&] { ++changes; };
-  const QString longName = "/" + QString(250, 'd') + "/" + QString(250, 'f') + ".png";  // 504 characters
+  const QString longName =
+      "/" + QString(250, 'd') + "/" + QString(250, 'f') + ".png";  // 504 characters
   const QString tooLong = QString("/x").repeated(PATH_MAX / 2);
   const struct {
     QString path, selection;

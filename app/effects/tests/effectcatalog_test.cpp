@@ -25,14 +25,16 @@ class FakeProbe : public EffectLibraryProbe {
 };
 
 EffectTexts Texts() {
-  return {[](const std::string& key) { return "T:" + key; }, [](const std::string& text) { return text; }};
+  return {[](const std::string& key) { return "T:" + key; },
+          [](const std::string& text) { return text; }};
 }
 
 std::string Effect(const std::string& name) { return "Ver=2\rName=" + name + "\r"; }
 
 class EffectCatalogTest : public ::testing::Test {
  protected:
-  void Scan(const std::vector<std::pair<char, std::string>>& reports, EffectCatalog::MenuLayout layout = {2, 740, 19}) {
+  void Scan(const std::vector<std::pair<char, std::string>>& reports,
+            EffectCatalog::MenuLayout layout = {2, 740, 19}) {
     catalog.BeginScan("/p/Comps/", layout, Texts(), probe);
     for (const auto& [kind, path] : reports) {
       if (kind == 'd')
@@ -91,7 +93,10 @@ TEST_F(EffectCatalogTest, LibrariesThatAreNoEffectsTakeNoIndex) {
   probe.libraries = {{"/p/Comps/1.zdl", "Ver=1.5\rName=Old\r"},
                      {"/p/Comps/2.zdl", "Ver=new\rName=Odd\r"},
                      {"/p/Comps/4.zdl", Effect("Good")}};
-  Scan({{'f', "/p/Comps/1.zdl"}, {'f', "/p/Comps/2.zdl"}, {'f', "/p/Comps/3.zdl"}, {'f', "/p/Comps/4.zdl"}});
+  Scan({{'f', "/p/Comps/1.zdl"},
+        {'f', "/p/Comps/2.zdl"},
+        {'f', "/p/Comps/3.zdl"},
+        {'f', "/p/Comps/4.zdl"}});
   ASSERT_EQ(catalog.EffectCount(), 1);
   EXPECT_EQ(catalog.Effect(0).name, "Good");
   ASSERT_EQ(catalog.MenuItems().size(), 1u);
@@ -136,8 +141,10 @@ TEST(MenuColumnItems, NeverDividesByZero) {
 
 TEST_F(EffectCatalogTest, ASecondScanRebuildsFromScratch) {
   probe.libraries = {{"/p/Comps/a.zdl", Effect("Alpha")}, {"/p/Comps/Cat/b.zdl", Effect("Beta")}};
-  const std::vector<std::pair<char, std::string>> reports = {
-      {'d', "/p/Comps/"}, {'f', "/p/Comps/a.zdl"}, {'d', "/p/Comps/Cat/"}, {'f', "/p/Comps/Cat/b.zdl"}};
+  const std::vector<std::pair<char, std::string>> reports = {{'d', "/p/Comps/"},
+                                                             {'f', "/p/Comps/a.zdl"},
+                                                             {'d', "/p/Comps/Cat/"},
+                                                             {'f', "/p/Comps/Cat/b.zdl"}};
   Scan(reports);
   catalog.CurrentEffect = 1;
   Scan(reports);
@@ -157,8 +164,9 @@ TEST_F(EffectCatalogTest, ASubmenuWithOneItemGetsASeparatorFirst) {
 }
 
 TEST_F(EffectCatalogTest, DescriptorFieldsReachTheTable) {
-  probe.libraries = {{"/p/Comps/a.zdl",
-                      "Ver=2.5\rName=Alpha\rOpt=PU\rHelp=fx.hlp\rPar1=S,Amount,0,255,200\rPar2=\rPar3=C,X,1\r"}};
+  probe.libraries = {
+      {"/p/Comps/a.zdl",
+       "Ver=2.5\rName=Alpha\rOpt=PU\rHelp=fx.hlp\rPar1=S,Amount,0,255,200\rPar2=\rPar3=C,X,1\r"}};
   Scan({{'f', "/p/Comps/a.zdl"}});
   const ZDLDSTR& entry = catalog.Effect(0);
   EXPECT_EQ(entry.version, 2.5f);

@@ -16,7 +16,8 @@ namespace {
 std::string Upper(const std::string& text) { return "~" + text; }
 
 int32_t IntAt(const ParameterBlock& block, size_t offset) {
-  return static_cast<int32_t>(block.bytes[offset] | block.bytes[offset + 1] << 8 | block.bytes[offset + 2] << 16 |
+  return static_cast<int32_t>(block.bytes[offset] | block.bytes[offset + 1] << 8 |
+                              block.bytes[offset + 2] << 16 |
                               static_cast<uint32_t>(block.bytes[offset + 3]) << 24);
 }
 double RealAt(const ParameterBlock& block, size_t offset) {
@@ -40,9 +41,9 @@ TEST(ParseEffectDescriptor, VersionDecidesWhetherALibraryIsAnEffect) {
     const char* text;
     bool effect;
     float version;
-  } cases[] = {{"Ver=2\r", true, 2.0f},   {"Ver=2.5\r", true, 2.5f},  {"Ver=1.9\r", false, 0},
-               {"Ver=1.5\r", false, 0},   {"Ver=\r", false, 0},       {"Name=x\r", false, 0},
-               {"Ver=two\r", false, 0},   {"Ver=2,5\r", true, 2.0f},  {"Ver= 3.25\r", true, 3.25f}};
+  } cases[] = {{"Ver=2\r", true, 2.0f}, {"Ver=2.5\r", true, 2.5f}, {"Ver=1.9\r", false, 0},
+               {"Ver=1.5\r", false, 0}, {"Ver=\r", false, 0},      {"Name=x\r", false, 0},
+               {"Ver=two\r", false, 0}, {"Ver=2,5\r", true, 2.0f}, {"Ver= 3.25\r", true, 3.25f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto effect = ParseEffectDescriptor(c.text, Upper);
@@ -58,9 +59,12 @@ TEST(ParseEffectDescriptor, HelpWithAndWithoutContext) {
     const char* value;
     const char* file;
     int context;
-  } cases[] = {{"ZDL4.HLP,5200", "ZDL4.HLP", 5200}, {"zdl2.hlp", "~ZDL2.HLP", 100},
-               {"ZDL.HLP", "~ZDL.HLP", 100},        {"a.hlp,x", "a.hlp", 0},
-               {"help/fx.html,12,3", "help/fx.html", 12}, {"", "~", 100}};
+  } cases[] = {{"ZDL4.HLP,5200", "ZDL4.HLP", 5200},
+               {"zdl2.hlp", "~ZDL2.HLP", 100},
+               {"ZDL.HLP", "~ZDL.HLP", 100},
+               {"a.hlp,x", "a.hlp", 0},
+               {"help/fx.html,12,3", "help/fx.html", 12},
+               {"", "~", 100}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     const auto effect = ParseEffectDescriptor(std::string("Ver=2\rHelp=") + c.value + "\r", Upper);
@@ -72,7 +76,8 @@ TEST(ParseEffectDescriptor, HelpWithAndWithoutContext) {
 
 TEST(ParseEffectDescriptor, TextsAndOptionsAsWritten) {
   const auto effect = ParseEffectDescriptor(
-      "Ver=2.5\rName=Emboss Inbo\rCopyright=(c) Someone\rContact=mail@x\rOpt=CPWS\rIcon=ignored\r", Upper);
+      "Ver=2.5\rName=Emboss Inbo\rCopyright=(c) Someone\rContact=mail@x\rOpt=CPWS\rIcon=ignored\r",
+      Upper);
   ASSERT_TRUE(effect);
   EXPECT_EQ(effect->name, "Emboss Inbo");
   EXPECT_EQ(effect->copyright, "(c) Someone");
@@ -100,8 +105,8 @@ TEST(ParseParameterDefinitions, EveryTypePacksItsDefault) {
       "Par12=O,Color,734242\r";
   const auto effect = ParseEffectDescriptor(text, Upper);
   ASSERT_TRUE(effect);
-  const std::array<int8_t, 12> types = {ParInt, ParFloat, ParButton, ParText, ParCheck, ParSlider,
-                                        ParList, ParColor, ParPoint, ParImage, ParNone, ParColor};
+  const std::array<int8_t, 12> types = {ParInt,  ParFloat, ParButton, ParText,  ParCheck, ParSlider,
+                                        ParList, ParColor, ParPoint,  ParImage, ParNone,  ParColor};
   EXPECT_EQ(effect->params.types, types);
   const ParameterBlock& b = effect->params.defaults;
   EXPECT_EQ(IntAt(b, 0), -3);
@@ -127,8 +132,8 @@ TEST(ParseParameterDefinitions, EveryTypePacksItsDefault) {
 }
 
 TEST(ParseParameterDefinitions, MissingCarriageReturnStillGivesBothParameters) {
-  const auto effect = ParseEffectDescriptor("Ver=2.5\rPar1=F,Angle,2,1.0,-9999.99,9999.99,0.0Par2=S,Crop,-500,500,-7\r",
-                                            Upper);
+  const auto effect = ParseEffectDescriptor(
+      "Ver=2.5\rPar1=F,Angle,2,1.0,-9999.99,9999.99,0.0Par2=S,Crop,-500,500,-7\r", Upper);
   ASSERT_TRUE(effect);
   EXPECT_EQ(effect->params.types[0], ParFloat);
   EXPECT_EQ(effect->params.types[1], ParSlider);
@@ -137,8 +142,8 @@ TEST(ParseParameterDefinitions, MissingCarriageReturnStillGivesBothParameters) {
 }
 
 TEST(ParseParameterDefinitions, ListIsCutOnceAtTheFirstShortEntry) {
-  const auto effect = ParseEffectDescriptor("Ver=2\rPar1=S,A,0,9,4\rPar2=C,B,1\rPar3=\rPar4=S,D,0,9,8\rPar5=C,E,1\r",
-                                            Upper);
+  const auto effect = ParseEffectDescriptor(
+      "Ver=2\rPar1=S,A,0,9,4\rPar2=C,B,1\rPar3=\rPar4=S,D,0,9,8\rPar5=C,E,1\r", Upper);
   ASSERT_TRUE(effect);
   EXPECT_EQ(effect->parText[1], "C,B,1");
   for (size_t i = 2; i < 12; ++i) EXPECT_TRUE(effect->parText[i].empty()) << i;
@@ -151,10 +156,20 @@ TEST(ParseParameterDefinitions, ListIsCutOnceAtTheFirstShortEntry) {
 }
 
 TEST(ParseParamEntry, MalformedEntriesHaveNoControlAndNoBytes) {
-  const char* malformed[] = {"L,Mode,x,One,Two,1", "L,Mode,3,One,Two",   "L,Mode,0,1",  "L,Mode,-2,a,1",
-                             "S,Amount,0,255",     "S,Amount,0,x,5",     "I,Count",     "F,Angle,2,1,0,9",
-                             "C,Check,",           "O,Colour,zz",        "P,Point,5",   "G,Image,",
-                             "S,Big,0,1,99999999999", "SAmount"};
+  const char* malformed[] = {"L,Mode,x,One,Two,1",
+                             "L,Mode,3,One,Two",
+                             "L,Mode,0,1",
+                             "L,Mode,-2,a,1",
+                             "S,Amount,0,255",
+                             "S,Amount,0,x,5",
+                             "I,Count",
+                             "F,Angle,2,1,0,9",
+                             "C,Check,",
+                             "O,Colour,zz",
+                             "P,Point,5",
+                             "G,Image,",
+                             "S,Big,0,1,99999999999",
+                             "SAmount"};
   for (const char* text : malformed) {
     SCOPED_TRACE(text);
     const ParamEntry entry = ParseParamEntry(text);
@@ -168,7 +183,8 @@ TEST(ParseParamEntry, MalformedEntriesHaveNoControlAndNoBytes) {
 }
 
 TEST(ClampParameterValues, ImageNumbersAndListItemsStayInRange) {
-  const auto parText = ParameterTexts("Par1=F,A,1,1,0,9,1\rPar2=G,Img,3\rPar3=L,M,2,a,b,1\rPar4=S,S,0,9,9\r");
+  const auto parText =
+      ParameterTexts("Par1=F,A,1,1,0,9,1\rPar2=G,Img,3\rPar3=L,M,2,a,b,1\rPar4=S,S,0,9,9\r");
   const struct {
     int32_t image, item;
     int windows;
@@ -206,9 +222,11 @@ TEST(ParseEffectDescriptor, AgreesWithTheHarnessOnEveryBuiltEffect) {
     const auto effect = ParseEffectDescriptor(*text, Upper);
     ASSERT_TRUE(effect);
     const std::vector<zdltest::ParamSpec> specs = zdltest::ParseParams(*text);
-    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(effect->params.types[i], i < specs.size() ? specs[i].type : ParNone) << i;
+    for (size_t i = 0; i < 12; ++i)
+      EXPECT_EQ(effect->params.types[i], i < specs.size() ? specs[i].type : ParNone) << i;
     const std::vector<unsigned char> block = zdltest::Pack(specs, zdltest::Defaults(specs));
-    EXPECT_EQ(std::memcmp(block.data(), effect->params.defaults.bytes, ZDL_PARAMETER_BLOCK_SIZE), 0);
+    EXPECT_EQ(std::memcmp(block.data(), effect->params.defaults.bytes, ZDL_PARAMETER_BLOCK_SIZE),
+              0);
   }
 }
 

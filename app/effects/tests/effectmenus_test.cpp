@@ -38,7 +38,8 @@ namespace {
 ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Every effect item of a menu and its submenus, with the caption of its submenu.
-void CollectEffects(QMenu& menu, const QString& category, std::vector<std::pair<QString, QAction*>>& out) {
+void CollectEffects(QMenu& menu, const QString& category,
+                    std::vector<std::pair<QString, QAction*>>& out) {
   for (QAction* action : menu.actions()) {
     if (!action->property("EffectItem").toBool()) continue;
     if (QMenu* sub = action->menu()) {
@@ -148,7 +149,8 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
   // The effect has parameters: it waits in its box with the default values.
   TCompForm* shown = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* candidate = dynamic_cast<TCompForm*>(top); candidate && candidate->isVisible()) shown = candidate;
+    if (auto* candidate = dynamic_cast<TCompForm*>(top); candidate && candidate->isVisible())
+      shown = candidate;
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowTitle(), "Emboss Inbo");
   EXPECT_TRUE(shown->PreviewBtn->isVisible());

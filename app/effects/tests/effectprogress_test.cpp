@@ -23,7 +23,9 @@ class RecordingView : public ProgressView {
     ++pumps;
     if (onPump) onPump();
   }
-  QString Translate(const QString& key) override { return key == "Sec" ? "s" : key == "Procin" ? "Processing" : key; }
+  QString Translate(const QString& key) override {
+    return key == "Sec" ? "s" : key == "Procin" ? "Processing" : key;
+  }
 
   bool barShown = false, busy = false, cancelVisible = false;
   int32_t barMax = 0;

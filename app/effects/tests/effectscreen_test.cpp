@@ -27,7 +27,8 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     // A stored level and placement: no first-run question; the photo shown at 1:1.
     env_ = DisplayEnvironment(kDisplay, dir_.path(),
-                              "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\nUseZDL=1\nFixZoom=1\nFixZoomVal=1\n");
+                              "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel="
+                              "1\nUseZDL=1\nFixZoom=1\nFixZoomVal=1\n");
     ASSERT_TRUE(StartXvfb(xvfb_, env_, "1280x1024x24"));
   }
   void TearDown() override { StopProcesses({&qob_, &xvfb_}); }
@@ -54,10 +55,11 @@ int EffectPosition(const QString& comps, const QString& file) {
 
 TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   const QString photo = dir_.path() + "/photo.jpg";
-  RunTool("convert", {"-size", QString("%1x%2").arg(kPhotoWidth).arg(kPhotoHeight), "gradient:#3060a0-#f0d080", "-fill",
-                  "#c03020", "-draw", "circle 160,120 160,50", "-fill", "#20a040", "-draw", "rectangle 20,20 90,200",
-                  photo},
-      env_);
+  RunTool("convert",
+          {"-size", QString("%1x%2").arg(kPhotoWidth).arg(kPhotoHeight), "gradient:#3060a0-#f0d080",
+           "-fill", "#c03020", "-draw", "circle 160,120 160,50", "-fill", "#20a040", "-draw",
+           "rectangle 20,20 90,200", photo},
+          env_);
   ASSERT_TRUE(QFile::exists(photo));
   const QString bin = QString::fromStdString(BinDir());
   const int position = EffectPosition(bin + "/Comps", "effect-emboss-inbo.zdl");
@@ -71,7 +73,8 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   QString window;
   const bool shown = WaitFor([&] {
     int widest = 0;
-    for (const QString& id : RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n')) {
+    for (const QString& id :
+         RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n')) {
       const QString shell = RunTool("xdotool", {"getwindowgeometry", "--shell", id}, env_);
       const int width = shell.section("WIDTH=", 1).section('\n', 0, 0).toInt();
       if (!id.isEmpty() && width > widest) {
@@ -96,7 +99,10 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   }));
   RunTool("xdotool", {"windowfocus", "--sync", box.split('\n').value(0)}, env_);
   Keys({"alt+o"});
-  ASSERT_TRUE(WaitFor([&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_).isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_)
+        .isEmpty();
+  }));
   // Without a window manager nobody hands the focus back when the box closes.
   RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
   const QImage after = SettledScreenshot("after");

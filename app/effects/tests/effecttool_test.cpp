@@ -38,7 +38,8 @@ class TestDialog : public EffectDialog {
     std::memcpy(edited, catalog->Effect(effect).current.bytes, ZDL_PARAMETER_BLOCK_SIZE);
   }
   void SetControl(int parameter, int sub, intptr_t value) override {
-    controls.push_back({parameter, sub, sub == ZDLS_TEXT ? std::string(reinterpret_cast<const char*>(value)) : ""});
+    controls.push_back({parameter, sub,
+                        sub == ZDLS_TEXT ? std::string(reinterpret_cast<const char*>(value)) : ""});
   }
   struct Control {
     int parameter, sub;
@@ -58,10 +59,11 @@ class EffectToolTest : public ::testing::Test {
     ASSERT_TRUE(undoDir_.isValid());
     Prefs().UndoDir = undoDir_.path();
     Prefs().Clipping = false;
-    host_ = std::make_unique<EffectHost>(context_, tools_, ui_, view_, [this] { return now_; },
-                                         [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-                                           return host_->tool.HandleEffectMessage(msg, wParam, lParam);
-                                         });
+    host_ = std::make_unique<EffectHost>(
+        context_, tools_, ui_, view_, [this] { return now_; },
+        [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+          return host_->tool.HandleEffectMessage(msg, wParam, lParam);
+        });
     host_->tool.SetDialog(&dialog_);
     dialog_.catalog = &host_->catalog;
     host_->catalog.BeginScan("/nowhere/", {2, 740, 19}, {}, probe_);
@@ -104,7 +106,8 @@ class EffectToolTest : public ::testing::Test {
         doc.At(x, y) = (doc.At(x, y) & 0x00FFFFFFu) | (inside ? kSelectedFlag : 0u);
       }
     doc.outline = std::make_unique<ChainCode>();
-    doc.selLeft = rect.left, doc.selTop = rect.top, doc.selRight = rect.right, doc.selBottom = rect.bottom;
+    doc.selLeft = rect.left, doc.selTop = rect.top, doc.selRight = rect.right,
+    doc.selBottom = rect.bottom;
   }
 
   int Register(const std::string& library) {
@@ -137,7 +140,6 @@ class EffectToolTest : public ::testing::Test {
   std::vector<std::unique_ptr<DocWindow>> windows_;
 };
 
-
 TEST_F(EffectToolTest, SelectionGivesOneMaskedRunAndAnUndoEntryCroppedUnlessU) {
   const struct {
     const char* library;
@@ -157,8 +159,9 @@ TEST_F(EffectToolTest, SelectionGivesOneMaskedRunAndAnUndoEntryCroppedUnlessU) {
     EXPECT_EQ(seen->lastRun.masked, 1);
     EXPECT_EQ(seen->lastRun.progress, 1);
     EXPECT_EQ(seen->lastRun.thumbnail, 0);
-    EXPECT_EQ((Rect(seen->lastRun.left, seen->lastRun.top, seen->lastRun.right, seen->lastRun.bottom)),
-              Rect(2, 1, 5, 3));
+    EXPECT_EQ(
+        (Rect(seen->lastRun.left, seen->lastRun.top, seen->lastRun.right, seen->lastRun.bottom)),
+        Rect(2, 1, 5, 3));
     EXPECT_EQ(seen->lastRun.fore_color, 0x123456);
     EXPECT_EQ(seen->lastRun.back_color, 0xABCDEF);
     EXPECT_EQ(seen->lastRun.palette_count, 3);
@@ -176,7 +179,8 @@ TEST_F(EffectToolTest, SelectionGivesOneMaskedRunAndAnUndoEntryCroppedUnlessU) {
     const UndoEntry& entry = *HistoryOf(Doc()).undoList;
     EXPECT_EQ(entry.actionKey, "Invert" + QString(c.cropped ? "" : " Uncropped"));
     EXPECT_EQ(entry.wholeImage, c.cropped ? 0 : 1);
-    EXPECT_EQ((Rect(entry.left, entry.top, entry.right, entry.bottom)), c.cropped ? Rect(2, 1, 5, 3) : Rect(0, 0, 7, 5));
+    EXPECT_EQ((Rect(entry.left, entry.top, entry.right, entry.bottom)),
+              c.cropped ? Rect(2, 1, 5, 3) : Rect(0, 0, 7, 5));
     UndoStep(Doc(), false);
     EXPECT_EQ(Pixels(Doc()), original);
     EXPECT_EQ(ui_.selectionRebuilds, c.cropped ? 1 : 0);  // only fxinvert has "S"
@@ -209,7 +213,8 @@ TEST_F(EffectToolTest, PreviewThenOkRunsOnceAndRecordsOneStep) {
   EXPECT_FALSE(dialog_.open);
   EXPECT_EQ(UndoCount(), 1);
   EXPECT_EQ(Doc().changeCount, 1);
-  for (size_t i = 0; i < original.size(); ++i) EXPECT_EQ(Pixels(Doc())[i], original[i] ^ 0x00FFFFFFu);
+  for (size_t i = 0; i < original.size(); ++i)
+    EXPECT_EQ(Pixels(Doc())[i], original[i] ^ 0x00FFFFFFu);
   UndoStep(Doc(), false);
   EXPECT_EQ(Pixels(Doc()), original);
 }
@@ -227,7 +232,9 @@ TEST_F(EffectToolTest, CancelAfterPreviewLeavesTheImageAndTheValuesAsBefore) {
   EXPECT_EQ(UndoCount(), 0);
   EXPECT_EQ(Doc().changeCount, 0);
   EXPECT_EQ(seen->ends, 1);
-  EXPECT_EQ(std::memcmp(values.bytes, host_->catalog.Effect(index).current.bytes, sizeof values.bytes), 0);
+  EXPECT_EQ(
+      std::memcmp(values.bytes, host_->catalog.Effect(index).current.bytes, sizeof values.bytes),
+      0);
   EXPECT_EQ(ui_.help, "program");
 }
 
@@ -259,7 +266,7 @@ TEST_F(EffectToolTest, OkDuringAPreviewRunOnlyStopsIt) {
   host_->EffectMenuClick(index);
   view_.onPump = [this] {
     Tool().OkBtnClick();
-    Tool().PreviewBtnClick();  // no second run inside the first
+    Tool().PreviewBtnClick();   // no second run inside the first
     host_->EffectMenuClick(0);  // nor another effect
   };
   Tool().PreviewBtnClick();
@@ -332,7 +339,8 @@ TEST_F(EffectToolTest, FailingLibraryGivesTheErrorAndLeavesTheImage) {
     host_->EffectMenuClick(index);
     EXPECT_EQ(seen->runs, 1);
     ASSERT_EQ(ui_.errors.size(), 1);
-    EXPECT_EQ(ui_.errors[0], QString("ErrZDL ") + (library[2] == 't' ? "Thrower" : "Failer") + " ErrZDL2");
+    EXPECT_EQ(ui_.errors[0],
+              QString("ErrZDL ") + (library[2] == 't' ? "Thrower" : "Failer") + " ErrZDL2");
     EXPECT_EQ(Pixels(Doc()), original);
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_EQ(Doc().changeCount, 0);
@@ -351,7 +359,8 @@ TEST_F(EffectToolTest, NewCanvasReplacesTheImageAndUndoBringsItBack) {
   EXPECT_EQ(seen->canvasAnswer, reinterpret_cast<intptr_t>(doc.pixels));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 9; ++x)
-      EXPECT_EQ(doc.At(x, y), x < 5 && y < 4 ? original[static_cast<size_t>(y * 5 + x)] & 0x00FFFFFFu : 0xABCDEFu)
+      EXPECT_EQ(doc.At(x, y),
+                x < 5 && y < 4 ? original[static_cast<size_t>(y * 5 + x)] & 0x00FFFFFFu : 0xABCDEFu)
           << x << "," << y;
   ASSERT_EQ(UndoCount(), 1);
   UndoStep(doc, false);
@@ -367,7 +376,8 @@ TEST_F(EffectToolTest, NewCanvasRequestsOutsideRunsOrLimitsAreRefused) {
   std::vector<intptr_t> answers;
   QString status;
   view_.onPump = [this, &answers, &status] {
-    for (const auto& [w, h] : std::vector<std::pair<int, intptr_t>>{{0, 5}, {5, 0}, {5, 70000}, {65535, 65535}, {6, 3}})
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, intptr_t>>{{0, 5}, {5, 0}, {5, 70000}, {65535, 65535}, {6, 3}})
       answers.push_back(Tool().HandleEffectMessage(ZDLM_NEWCANVAS, ZDL_WPARAM(w, 0), h));
     status = view_.status;
   };
@@ -423,8 +433,9 @@ TEST_F(EffectToolTest, SetControlAndButtonsOnlyWhereTheyApply) {
   const struct {
     int parameter, sub;
     bool reaches;
-  } cases[] = {{1, ZDLS_VALUE, true}, {1, ZDLS_DECIMALS, true}, {1, 8, false}, {0, ZDLS_TEXT, false},
-               {4, ZDLS_TEXT, false}, {13, ZDLS_TEXT, false}, {3, ZDLS_ENABLED, true}};
+  } cases[] = {{1, ZDLS_VALUE, true},  {1, ZDLS_DECIMALS, true}, {1, 8, false},
+               {0, ZDLS_TEXT, false},  {4, ZDLS_TEXT, false},    {13, ZDLS_TEXT, false},
+               {3, ZDLS_ENABLED, true}};
   for (const auto& c : cases) {
     dialog_.controls.clear();
     EXPECT_EQ(Tool().HandleEffectMessage(ZDLM_SETCONTROL, ZDL_WPARAM(c.parameter, c.sub), 1), 0);

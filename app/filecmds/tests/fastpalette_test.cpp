@@ -70,15 +70,24 @@ TEST_F(PaletteBarFixture, CountSetsTheSizeAndColoursFillTheCellsTheyReach) {
     int cells;
     std::vector<uint32_t> expected;  // the first cells; the rest keep their colours
   } cases[] = {
-      {"12 of 12", "12\n010203\n040506\n070809\n0A0B0C\n0D0E0F\n101112\n131415\n161718\n191A1B\n1C1D1E\n1F2021\n222324\n", 12,
-       {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415, 0x161718, 0x191A1B, 0x1C1D1E,
-        0x1F2021, 0x222324}},
-      {"5 of 5 gives 8 cells, the last 3 kept", "5\r\nFF0000\r\n00FF00\r\n0000FF\r\nFFFFFF\r\n000000\r\n", 8,
+      {"12 of 12",
+       "12\n010203\n040506\n070809\n0A0B0C\n0D0E0F\n101112\n131415\n161718\n191A1B\n1C1D1E\n1F2021"
+       "\n222324\n",
+       12,
+       {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415, 0x161718, 0x191A1B,
+        0x1C1D1E, 0x1F2021, 0x222324}},
+      {"5 of 5 gives 8 cells, the last 3 kept",
+       "5\r\nFF0000\r\n00FF00\r\n0000FF\r\nFFFFFF\r\n000000\r\n",
+       8,
        {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000}},
-      {"free format: any white space, lower case, 0x prefix", "8 ff0000\t0x00ff00\n\n  0000FF", 8,
+      {"free format: any white space, lower case, 0x prefix",
+       "8 ff0000\t0x00ff00\n\n  0000FF",
+       8,
        {0xFF0000, 0x00FF00, 0x0000FF}},
       {"a short file fills what it has", "16\n123456\n", 16, {0x123456}},
-      {"numbers past the count reach the cells the size gives", "6\n1\n2\n3\n4\n5\n6\n7\n8\n9\n", 8,
+      {"numbers past the count reach the cells the size gives",
+       "6\n1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+       8,
        {1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const auto& c : cases) {
@@ -88,20 +97,23 @@ TEST_F(PaletteBarFixture, CountSetsTheSizeAndColoursFillTheCellsTheyReach) {
     EXPECT_TRUE(responder.shown().empty()) << c.label;
     EXPECT_EQ(Prefs().PaletteCount, c.cells) << c.label;
     for (size_t i = 0; i < 256; ++i)
-      EXPECT_EQ(cells_[i], i < c.expected.size() ? c.expected[i] : Untouched(i)) << c.label << " cell " << i;
+      EXPECT_EQ(cells_[i], i < c.expected.size() ? c.expected[i] : Untouched(i))
+          << c.label << " cell " << i;
   }
 }
 
 TEST_F(PaletteBarFixture, SavingWritesTheCountAndSixDigitLinesEndingInCrLf) {
   Units().Call<op::SetPaletteSize>(8, false);
-  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xABCDEF, 0x000001, 0x100000, 0xFFFFFF, 0x000000};
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xABCDEF,
+                              0x000001, 0x100000, 0xFFFFFF, 0x000000};
   std::copy(std::begin(colours), std::end(colours), cells_.begin());
   const QString path = files_.filePath("saved.pal");
   const std::vector<int32_t> shown = Units().Call<op::PaletteColors>();
   ASSERT_TRUE(WriteFastPaletteFile(path, std::vector<uint32_t>(shown.begin(), shown.end())));
   const QByteArray bytes = Read(path);
-  EXPECT_EQ(bytes,
-            "8\r\nFF0000\r\n00FF00\r\n0000FF\r\nABCDEF\r\n000001\r\n100000\r\nFFFFFF\r\n000000\r\n");
+  EXPECT_EQ(
+      bytes,
+      "8\r\nFF0000\r\n00FF00\r\n0000FF\r\nABCDEF\r\n000001\r\n100000\r\nFFFFFF\r\n000000\r\n");
   EXPECT_EQ(bytes.count("\r\n"), 9);
 
   // What was written loads back into the same cells.
@@ -136,9 +148,17 @@ TEST_F(PaletteBarFixture, HostileFilesAreCappedMaskedOrRefused) {
   } cases[] = {
       {"count far above 256: capped", many, true, 256, first256},
       {"count past 64 bits", "99999999999999999999999\nFF\n", true, 256, {0xFF}},
-      {"colours wider than 24 bits are masked", "8\nFFFFFFFF\n123456789\n", true, 8, {0xFFFFFF, 0x456789}},
+      {"colours wider than 24 bits are masked",
+       "8\nFFFFFFFF\n123456789\n",
+       true,
+       8,
+       {0xFFFFFF, 0x456789}},
       {"a word ends the colours", "8\n111111\nzzz\n222222\n", true, 8, {0x111111}},
-      {"digits then garbage: the digits count, the rest ends it", "8\n12ZZ\n333333\n", true, 8, {0x12}},
+      {"digits then garbage: the digits count, the rest ends it",
+       "8\n12ZZ\n333333\n",
+       true,
+       8,
+       {0x12}},
       {"no count", "FF0000\n", false, 8, {}},
       {"negative count", "-4\n000000\n", false, 8, {}},
       {"empty", "", false, 8, {}},
@@ -155,7 +175,8 @@ TEST_F(PaletteBarFixture, HostileFilesAreCappedMaskedOrRefused) {
       EXPECT_EQ(resizes_, 0) << c.label;
     }
     for (size_t i = 0; i < 256; ++i)
-      EXPECT_EQ(cells_[i], i < c.expected.size() ? c.expected[i] : Untouched(i)) << c.label << " cell " << i;
+      EXPECT_EQ(cells_[i], i < c.expected.size() ? c.expected[i] : Untouched(i))
+          << c.label << " cell " << i;
   }
   MessageBoxResponder responder;
   EXPECT_FALSE(LoadFastPalette(files_.filePath("missing.pal")));

@@ -61,10 +61,12 @@ TEST_F(RecentFilesTest, EntriesSurviveARestart) {
   {
     RecentFiles recent;
     recent.SetMaximum(6);
-    for (const char* entry : {"/x/one.png", "/x/two: 3.gif: 1", "/x/three & four.bmp"}) recent.Add(entry);
+    for (const char* entry : {"/x/one.png", "/x/two: 3.gif: 1", "/x/three & four.bmp"})
+      recent.Add(entry);
   }
   RecentFiles restarted;
-  EXPECT_EQ(restarted.Entries(), QStringList({"/x/three & four.bmp", "/x/two: 3.gif: 1", "/x/one.png"}));
+  EXPECT_EQ(restarted.Entries(),
+            QStringList({"/x/three & four.bmp", "/x/two: 3.gif: 1", "/x/one.png"}));
   restarted.Clear();
   EXPECT_TRUE(RecentFiles().Entries().isEmpty());
 }
@@ -96,7 +98,8 @@ TEST_F(RecentFilesTest, TheSubmenuShowsNumberedEntriesAndReportsClicks) {
   EXPECT_EQ(menu.actions()[0]->text(), "&1 /p/b.gif: 4");
   EXPECT_EQ(menu.actions()[1]->text(), "&2 /p/Tom && Jerry.png");
   QStringList clicked;
-  QObject::connect(&recent, &RecentFiles::ItemClicked, [&clicked](const QString& entry) { clicked << entry; });
+  QObject::connect(&recent, &RecentFiles::ItemClicked,
+                   [&clicked](const QString& entry) { clicked << entry; });
   menu.actions()[1]->trigger();
   EXPECT_EQ(clicked, QStringList({"/p/Tom & Jerry.png"}));
 }
@@ -119,7 +122,9 @@ class DocumentView : public LoadImageView {
 TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) {
   // Three frames, red, green and blue, in a file whose name holds ": 3".
   const QString gif = files_.filePath("anim: 3 frames.gif");
-  ASSERT_EQ(QProcess::execute("convert", {"-size", "2x2", "xc:#FF0000", "xc:#00FF00", "xc:#0000FF", gif}), 0);
+  ASSERT_EQ(
+      QProcess::execute("convert", {"-size", "2x2", "xc:#FF0000", "xc:#00FF00", "xc:#0000FF", gif}),
+      0);
   // A file whose whole name looks like an entry of image 3.
   const QString tricky = files_.filePath("shot: 3");
   ASSERT_EQ(QProcess::execute("convert", {"-size", "2x2", "xc:#808080", "png:" + tricky}), 0);
@@ -133,7 +138,8 @@ TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) 
     const struct {
       QString entry;
       uint32_t pixel;
-    } cases[] = {{gif + ": 2", 0x0000FF}, {gif + ": 1", 0x00FF00}, {gif, 0xFF0000}, {tricky, 0x808080}};
+    } cases[] = {
+        {gif + ": 2", 0x0000FF}, {gif + ": 1", 0x00FF00}, {gif, 0xFF0000}, {tricky, 0x808080}};
     for (const auto& c : cases) Units().Call<op::AddRecentFile>(c.entry);
     auto* reopen = form.findChild<QMenu*>("Reopen1");
     ASSERT_NE(reopen, nullptr);
@@ -147,7 +153,8 @@ TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) 
       QCoreApplication::processEvents();
       ASSERT_EQ(view.docs.size(), before + 1) << c.entry.toStdString();
       EXPECT_EQ(view.docs.back()->At(1, 1) & 0xFFFFFF, c.pixel) << c.entry.toStdString();
-      EXPECT_EQ(view.docs.back()->imageIndex, ParseRecentFileEntry(c.entry).imageNumber * (c.entry != tricky))
+      EXPECT_EQ(view.docs.back()->imageIndex,
+                ParseRecentFileEntry(c.entry).imageNumber * (c.entry != tricky))
           << c.entry.toStdString();
     }
 

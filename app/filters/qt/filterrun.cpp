@@ -26,7 +26,9 @@ using rasterkit::Buffer;
 
 uint32_t BgrToRgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
 
-void Refuse(const char* key) { ShowMessageByKey(QString::fromLatin1(key), QStringLiteral("Err"), MessageKind::Warning); }
+void Refuse(const char* key) {
+  ShowMessageByKey(QString::fromLatin1(key), QStringLiteral("Err"), MessageKind::Warning);
+}
 
 // Why a filter cannot run at all, as a message key; null when it can be tried.
 const char* Unrunnable(const std::string& key, const UDBuffer& doc) {
@@ -71,8 +73,10 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   feedback.Begin();
   const bool selection = doc.outline != nullptr;
   HostRect rect{0, 0, width - 1, height - 1};
-  if (selection) rect = {doc.selLeft, doc.selTop, doc.selRight, doc.selBottom};
-  else if (!VisibleArea.Empty()) rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
+  if (selection)
+    rect = {doc.selLeft, doc.selTop, doc.selRight, doc.selBottom};
+  else if (!VisibleArea.Empty())
+    rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
 
   TImageForm* form = CurrentImageForm();
   DisplayCanvas canvas(form ? form->ShowBuf : nullptr);
@@ -106,13 +110,14 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   if (result == kFilterDone) {
     // The step is recorded only now: a cancelled or failed filter leaves the undo and
     // redo lists as they were.
-    PushUndo(doc, QString::fromStdString(descs.GetPluginName(index)), nullptr, rect.left, rect.top, rect.right,
-             rect.bottom);
+    PushUndo(doc, QString::fromStdString(descs.GetPluginName(index)), nullptr, rect.left, rect.top,
+             rect.right, rect.bottom);
     for (int32_t y = 0; y < height; ++y)
       std::copy_n(copy.begin() + ptrdiff_t(y) * width, width, doc.Row(doc.top + y));
     ++doc.changeCount;
     if (form && form->ShowBuf) form->ShowBuf->update();
   }
   finish();
-  if (unrunnable == FilterUnrunnable::NoModule || unrunnable == FilterUnrunnable::NoEntry) Refuse("AdobeRun");
+  if (unrunnable == FilterUnrunnable::NoModule || unrunnable == FilterUnrunnable::NoEntry)
+    Refuse("AdobeRun");
 }

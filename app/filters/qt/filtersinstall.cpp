@@ -27,7 +27,8 @@ PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form) {
                          QStringLiteral("/qob/adobe.cch");
     settings.workAreaHeight = WorkArea.height();
     const QList<QAction*> items = form.menuBar()->actions();
-    settings.menuItemHeight = items.isEmpty() ? 0 : form.menuBar()->actionGeometry(items.first()).height();
+    settings.menuItemHeight =
+        items.isEmpty() ? 0 : form.menuBar()->actionGeometry(items.first()).height();
     filters->ScanPhotoshopPlugins(settings);
   });
   return *filters;

@@ -15,7 +15,8 @@ bool StartsMenuColumn(int itemCount, int workAreaHeight, int itemHeight) {
   return perColumn > 0 && itemCount % perColumn == 0;
 }
 
-PhotoshopFilters::PhotoshopFilters(QMenu* imageMenu, QObject* owner) : QObject(owner), imageMenu_(imageMenu) {}
+PhotoshopFilters::PhotoshopFilters(QMenu* imageMenu, QObject* owner)
+    : QObject(owner), imageMenu_(imageMenu) {}
 
 void PhotoshopFilters::ScanPhotoshopPlugins(const FilterScanSettings& settings) {
   delete adobeMenu_;
@@ -31,7 +32,8 @@ void PhotoshopFilters::ScanPhotoshopPlugins(const FilterScanSettings& settings) 
   const FilterFound found = [this, &cache](const std::string& key, const std::string& category,
                                            const std::string& name) {
     cache.AddEntry(key, category, name);
-    AddPhotoshopFilter(QString::fromStdString(key), QString::fromStdString(category), QString::fromStdString(name));
+    AddPhotoshopFilter(QString::fromStdString(key), QString::fromStdString(category),
+                       QString::fromStdString(name));
   };
   scanner.OnFileFound = [&](TTreeScanner& sender) {
     OnPluginFileFound(sender.FileFound().toStdString(), cache, found, failed);
@@ -41,8 +43,10 @@ void PhotoshopFilters::ScanPhotoshopPlugins(const FilterScanSettings& settings) 
   for (const std::string& name : failed) failed_.append(QString::fromStdString(name));
 }
 
-void PhotoshopFilters::AddPhotoshopFilter(const QString& key, const QString& category, const QString& name) {
-  const QString caption = category.isEmpty() ? QStringLiteral("&Default") : QStringLiteral("&") + category;
+void PhotoshopFilters::AddPhotoshopFilter(const QString& key, const QString& category,
+                                          const QString& name) {
+  const QString caption =
+      category.isEmpty() ? QStringLiteral("&Default") : QStringLiteral("&") + category;
   if (firstFilter_ || !adobeMenu_) {
     adobeMenu_ = new QMenu(Translate(QStringLiteral("&Adobe")), imageMenu_);
     adobeMenu_->setProperty("Tag", -1);
@@ -66,13 +70,14 @@ void PhotoshopFilters::AddPhotoshopFilter(const QString& key, const QString& cat
   for (QAction* a : adobeMenu_->actions())
     if (a->menu() && a->text() == caption) submenu = a->menu();
   if (submenu) {
-    item->setProperty("StartsColumn", StartsMenuColumn(int(submenu->actions().size()), settings_.workAreaHeight,
-                                                       settings_.menuItemHeight));
+    item->setProperty("StartsColumn",
+                      StartsMenuColumn(int(submenu->actions().size()), settings_.workAreaHeight,
+                                       settings_.menuItemHeight));
   } else {
     submenu = new QMenu(caption, adobeMenu_);
     submenu->menuAction()->setProperty(
-        "StartsColumn",
-        StartsMenuColumn(int(adobeMenu_->actions().size()), settings_.workAreaHeight, settings_.menuItemHeight));
+        "StartsColumn", StartsMenuColumn(int(adobeMenu_->actions().size()),
+                                         settings_.workAreaHeight, settings_.menuItemHeight));
     adobeMenu_->addMenu(submenu);
   }
   submenu->addAction(item);

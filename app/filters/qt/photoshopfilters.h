@@ -15,8 +15,8 @@ class QMenu;
 
 struct FilterScanSettings {
   bool useAdobe = true;
-  QString folder;         // AdobeLoc
-  QString cacheFile;      // the description cache
+  QString folder;     // AdobeLoc
+  QString cacheFile;  // the description cache
   int workAreaHeight = 0;
   int menuItemHeight = 0;  // height of one menu item on screen
 };

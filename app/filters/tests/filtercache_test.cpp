@@ -54,7 +54,8 @@ std::vector<std::string> Keys(const std::list<FileDesc>& entries) {
   return keys;
 }
 
-std::string ThreeFilterModule(const TempDir& dir, const std::string& name, const char* third = "Bare") {
+std::string ThreeFilterModule(const TempDir& dir, const std::string& name,
+                              const char* third = "Bare") {
   return BuildPeModule(dir, name, "x64", {"SoftBlur", "HardBlur", "Bare"},
                        {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft Blur", "SoftBlur"))},
                         {"PIPL", 2, Bytes(PiplBuilder::Filter("Blur", "Hard Blur", "HardBlur"))},
@@ -78,8 +79,9 @@ TEST(CacheFile, RecordLayoutIsLittleEndianWithSixteenBitLengths) {
     cache.AddEntry("/none/a.8bf#E", "C", "Nm");
   }
   // A module that does not exist has size and time 0.
-  const std::vector<uint8_t> golden = {13,  0, '/', 'n', 'o', 'n', 'e', '/', 'a', '.', '8', 'b', 'f', '#', 'E', 1, 0,
-                                       'C', 2, 0,   'N', 'm', 0,   0,   0,   0,   0,   0,   0,   0};
+  const std::vector<uint8_t> golden = {13,  0,   '/', 'n', 'o', 'n', 'e', '/', 'a', '.',
+                                       '8', 'b', 'f', '#', 'E', 1,   0,   'C', 2,   0,
+                                       'N', 'm', 0,   0,   0,   0,   0,   0,   0,   0};
   EXPECT_EQ(ReadBytes(file), golden);
   {
     // An earlier file whose modules are all gone becomes empty.
@@ -133,8 +135,8 @@ TEST(CacheFile, DamagedTailEndsTheReading) {
   emptyKeyThenMore.insert(emptyKeyThenMore.end(), {0, 0});
   emptyKeyThenMore.insert(emptyKeyThenMore.end(), one.begin(), one.end());
   auto lengthBeyondEnd = std::vector<uint8_t>{0xFF, 0xFF, 'a'};
-  for (const Case& c : {Case{one, 1}, Case{twoWithCutSecond, 1}, Case{emptyKeyThenMore, 1}, Case{lengthBeyondEnd, 0},
-                        Case{{}, 0}}) {
+  for (const Case& c : {Case{one, 1}, Case{twoWithCutSecond, 1}, Case{emptyKeyThenMore, 1},
+                        Case{lengthBeyondEnd, 0}, Case{{}, 0}}) {
     EXPECT_EQ(ParseCacheFile(c.bytes.data(), c.bytes.size()).size(), c.entries);
   }
 }
@@ -173,9 +175,10 @@ TEST(FilterScan, ChangedModuleIsReadAgainWithOneRecordPerKey) {
   // The module now names its third filter differently and drops the second; it differs in
   // size, so the cache must not answer for it.
   TempDir other;
-  const std::string changed = BuildPeModule(other, "Three", "x64", {"SoftBlur", "Bare", "Extra1", "Extra2"},
-                                            {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft Blur", "SoftBlur"))},
-                                             {"PIPL", 3, Bytes(PiplBuilder::Filter("Misc", "Renamed", "Bare"))}});
+  const std::string changed =
+      BuildPeModule(other, "Three", "x64", {"SoftBlur", "Bare", "Extra1", "Extra2"},
+                    {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft Blur", "SoftBlur"))},
+                     {"PIPL", 3, Bytes(PiplBuilder::Filter("Misc", "Renamed", "Bare"))}});
   ASSERT_NE(fs::file_size(changed), fs::file_size(module));
   fs::copy_file(changed, module, fs::copy_options::overwrite_existing);
   const ScanResult again = Scan(cache, {module});

@@ -24,10 +24,17 @@ struct FilterRun {
   FilterRun() {
     callbacks.progress = [this](int32_t done, int32_t total) { progress.push_back({done, total}); };
   }
-  int Filter(const std::string& entry, HostRect rect = {0, 0, kWidth - 1, kHeight - 1}, uint32_t maskBit = 0) {
+  int Filter(const std::string& entry, HostRect rect = {0, 0, kWidth - 1, kHeight - 1},
+             uint32_t maskBit = 0) {
     copy.pixels = source.pixels;
-    FilterRunRequest q{source.image, copy.image, TestModulePath("testfilters.8bf") + "#" + entry, 0,
-                       background, foreground, rect, maskBit};
+    FilterRunRequest q{source.image,
+                       copy.image,
+                       TestModulePath("testfilters.8bf") + "#" + entry,
+                       0,
+                       background,
+                       foreground,
+                       rect,
+                       maskBit};
     return RunPlugInFilter(q, callbacks);
   }
 };
@@ -44,7 +51,8 @@ TEST(FilterHost, InvertWritesEveryTileBackAndKeepsTheFlags) {
   ASSERT_EQ(run.Filter("InvertTiles"), kFilterDone);
   EXPECT_EQ(GetFPUCW(), word);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(run.copy.At(x, y), Inverted(run.source.At(x, y))) << x << "," << y;
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_EQ(run.copy.At(x, y), Inverted(run.source.At(x, y))) << x << "," << y;
   // 4 tiles across (7 wide), 4 down (5 high); the filter reports each before it runs.
   ASSERT_EQ(run.progress.size(), 16u);
   EXPECT_EQ(run.progress.back(), std::make_pair(15, 16));
@@ -59,7 +67,8 @@ TEST(FilterHost, SelectionLimitsTheOutputInsideItsBounds) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const uint32_t p = run.source.At(x, y);
-      const bool inside = x >= bounds.left && x <= bounds.right && y >= bounds.top && y <= bounds.bottom;
+      const bool inside =
+          x >= bounds.left && x <= bounds.right && y >= bounds.top && y <= bounds.bottom;
       const uint32_t expected = inside && (p & kSelected) ? Inverted(p) : p;
       ASSERT_EQ(run.copy.At(x, y), expected) << x << "," << y;
       changed += expected != p;
@@ -79,9 +88,12 @@ TEST(FilterHost, PaddingRepeatsEdgesOrFillsTheValue) {
       for (int x = 0; x < kWidth; ++x) {
         const int sx = x - 2, sy = y - 2;
         uint32_t rgb;
-        if (padding == 255) rgb = run.source.At(std::max(sx, 0), std::max(sy, 0)) & 0xFFFFFF;
-        else if (sx < 0 || sy < 0) rgb = Rgb(padding, padding, padding);
-        else rgb = run.source.At(sx, sy) & 0xFFFFFF;
+        if (padding == 255)
+          rgb = run.source.At(std::max(sx, 0), std::max(sy, 0)) & 0xFFFFFF;
+        else if (sx < 0 || sy < 0)
+          rgb = Rgb(padding, padding, padding);
+        else
+          rgb = run.source.At(sx, sy) & 0xFFFFFF;
         ASSERT_EQ(run.copy.At(x, y), (run.source.At(x, y) & 0xFF000000) | rgb) << x << "," << y;
       }
   }
@@ -94,7 +106,8 @@ TEST(FilterHost, InputRateTwoSamplesEverySecondPixelWithDummyPlanes) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const uint32_t p = run.source.At(x, y);
-      const uint32_t expected = x < w && y < h ? (p & 0xFF000000) | (run.source.At(2 * x, 2 * y) & 0xFFFFFF) : p;
+      const uint32_t expected =
+          x < w && y < h ? (p & 0xFF000000) | (run.source.At(2 * x, 2 * y) & 0xFFFFFF) : p;
       ASSERT_EQ(run.copy.At(x, y), expected) << x << "," << y;
     }
 }
@@ -113,13 +126,13 @@ TEST(FilterHost, ColourServicesAnswerExactly) {
   const uint32_t sample = run.source.At(2, 1) & 0xFFFFFF;
   const int grey = (4 * 0xCD + 3 * 0xAB + 0xEF) >> 3;
   const std::vector<uint32_t> expected = {
-      0x123456,                                  // background
-      0xABCDEF,                                  // foreground, "chosen" space answered as RGB
-      Rgb(255 - 0x12, 255 - 0x34, 255 - 0x56),   // background as C, M, Y
-      Rgb(255 - 15, 255 - 25, 255 - 35),         // C 10, M 20, Y 30, K 5 as RGB
-      Rgb(grey, 0, 0),                           // foreground as grey
-      sample,                                    // the image at (v 1, h 2)
-      0x010203,                                  // the colour the user chose
+      0x123456,                                 // background
+      0xABCDEF,                                 // foreground, "chosen" space answered as RGB
+      Rgb(255 - 0x12, 255 - 0x34, 255 - 0x56),  // background as C, M, Y
+      Rgb(255 - 15, 255 - 25, 255 - 35),        // C 10, M 20, Y 30, K 5 as RGB
+      Rgb(grey, 0, 0),                          // foreground as grey
+      sample,                                   // the image at (v 1, h 2)
+      0x010203,                                 // the colour the user chose
   };
   for (size_t x = 0; x < expected.size(); ++x)
     EXPECT_EQ(run.copy.At(int(x), 0) & 0xFFFFFF, expected[x]) << "pixel " << x;
@@ -159,7 +172,8 @@ TEST(FilterHost, CancelErrorsAndMissingPiecesLeaveTheCopyAlone) {
     std::string entry;
     int result;
   };
-  for (const Case& c : {Case{"cancel", "CancelFilter", kFilterCancelled}, Case{"error", "ErrorFilter", kFilterFailed},
+  for (const Case& c : {Case{"cancel", "CancelFilter", kFilterCancelled},
+                        Case{"error", "ErrorFilter", kFilterFailed},
                         Case{"missing entry", "NoSuchEntry", kFilterFailed}}) {
     SCOPED_TRACE(c.what);
     FilterRun run;
@@ -171,8 +185,14 @@ TEST(FilterHost, CancelErrorsAndMissingPiecesLeaveTheCopyAlone) {
     EXPECT_EQ(run.copy.pixels, run.source.pixels);
   }
   FilterRun run;
-  FilterRunRequest q{run.source.image, run.copy.image, "/no/such/module.8bf#InvertTiles", 0, 0, 0,
-                     {0, 0, kWidth - 1, kHeight - 1}, 0};
+  FilterRunRequest q{run.source.image,
+                     run.copy.image,
+                     "/no/such/module.8bf#InvertTiles",
+                     0,
+                     0,
+                     0,
+                     {0, 0, kWidth - 1, kHeight - 1},
+                     0};
   FilterUnrunnable why = FilterUnrunnable::None;
   EXPECT_EQ(RunPlugInFilter(q, run.callbacks, &why), kFilterFailed);
   EXPECT_EQ(why, FilterUnrunnable::NoModule);
@@ -187,8 +207,14 @@ TEST(FilterHost, CancelErrorsAndMissingPiecesLeaveTheCopyAlone) {
 
 TEST(FilterHost, ImagesBeyondSixteenBitCoordinatesAreRefused) {
   TestImage wide(kFilterMaxDimension + 1, 1), copy(wide);
-  FilterRunRequest q{wide.image, copy.image, TestModulePath("testfilters.8bf") + "#InvertTiles", 0, 0, 0,
-                     {0, 0, kFilterMaxDimension, 0}, 0};
+  FilterRunRequest q{wide.image,
+                     copy.image,
+                     TestModulePath("testfilters.8bf") + "#InvertTiles",
+                     0,
+                     0,
+                     0,
+                     {0, 0, kFilterMaxDimension, 0},
+                     0};
   FilterUnrunnable why = FilterUnrunnable::None;
   EXPECT_EQ(RunPlugInFilter(q, {}, &why), kFilterFailed);
   EXPECT_EQ(why, FilterUnrunnable::TooLarge);

@@ -30,11 +30,11 @@ TEST(ImageServices, ResamplingRoundsSixteenBitWeights) {
   const std::vector<Case> cases = {
       {"nearest rounds half up", false, 0, {0x18000}, 200},
       {"nearest below half", false, 0, {0x17FFF}, 100},
-      {"linear quarter", false, 1, {0x4000}, 25},                 // 0 + 100 / 4
-      {"linear with rounding", false, 1, {0x15555}, 133},         // 100 + 100 × 0x5555 / 65536 = 133.33
+      {"linear quarter", false, 1, {0x4000}, 25},          // 0 + 100 / 4
+      {"linear with rounding", false, 1, {0x15555}, 133},  // 100 + 100 × 0x5555 / 65536 = 133.33
       {"last column is not blended", false, 1, {0x38000}, 255},
-      {"bilinear centre", true, 1, {0x8000, 0x8000}, 75},          // (0 + 100 + 50 + 150) / 4
-      {"bilinear last row", true, 1, {0x18000, 0x8000}, 100},      // no row below: top row only
+      {"bilinear centre", true, 1, {0x8000, 0x8000}, 75},      // (0 + 100 + 50 + 150) / 4
+      {"bilinear last row", true, 1, {0x18000, 0x8000}, 100},  // no row below: top row only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,7 +175,8 @@ TEST(TileSupplier, MaskTilesFollowTheSelectionInsideTheFilterRectangle) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 12; ++x) {
       const bool inside = y >= 2 && y < 8 && x >= 2 && x < 10;
-      ASSERT_EQ(mask[y * r.maskRowBytes + x], inside && (image.At(x, y) & 0x04000000) ? 255 : 0) << x << "," << y;
+      ASSERT_EQ(mask[y * r.maskRowBytes + x], inside && (image.At(x, y) & 0x04000000) ? 255 : 0)
+          << x << "," << y;
     }
 }
 
@@ -188,10 +189,11 @@ TEST(TileSupplier, ImpossibleRequestsFailThatRequest) {
     int16_t lo, hi, pre;
     PIOSErr err;
   };
-  for (const Case& c : {Case{"planes beyond blue", {0, 0, 4, 4}, 0, 3, 0, piParamErr},
-                        Case{"reversed planes", {0, 0, 4, 4}, 2, 1, 0, piParamErr},
-                        Case{"negative dummies", {0, 0, 4, 4}, 0, 2, -1, piParamErr},
-                        Case{"far too large", {-32768, -32768, 32767, 32767}, 0, 2, 100, piMemFullErr}}) {
+  for (const Case& c :
+       {Case{"planes beyond blue", {0, 0, 4, 4}, 0, 3, 0, piParamErr},
+        Case{"reversed planes", {0, 0, 4, 4}, 2, 1, 0, piParamErr},
+        Case{"negative dummies", {0, 0, 4, 4}, 0, 2, -1, piParamErr},
+        Case{"far too large", {-32768, -32768, 32767, 32767}, 0, 2, 100, piMemFullErr}}) {
     SCOPED_TRACE(c.what);
     FilterRecord r{};
     r.inRect = c.rect;

@@ -31,7 +31,8 @@ struct ReadobjView {
 
 ReadobjView Readobj(const std::string& path) {
   ReadobjView view;
-  std::istringstream out(RunTool("llvm-readobj --file-headers --coff-exports --coff-resources " + path));
+  std::istringstream out(
+      RunTool("llvm-readobj --file-headers --coff-exports --coff-resources " + path));
   std::string line, type;
   uint32_t id = 0;
   bool inExport = false, inData = false;
@@ -39,7 +40,8 @@ ReadobjView Readobj(const std::string& path) {
     const size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) continue;
     const std::string t = line.substr(start);
-    if (t.rfind("Machine: ", 0) == 0) view.machine = std::stoul(t.substr(t.find("(0x") + 3), nullptr, 16);
+    if (t.rfind("Machine: ", 0) == 0)
+      view.machine = std::stoul(t.substr(t.find("(0x") + 3), nullptr, 16);
     if (t.rfind("Magic: 0x", 0) == 0) view.magic = std::stoul(t.substr(9), nullptr, 16);
     if (t == "Export {") inExport = true;
     if (inExport && t.rfind("Name: ", 0) == 0 && t.size() > 6) view.exports.push_back(t.substr(6));
@@ -56,7 +58,8 @@ ReadobjView Readobj(const std::string& path) {
       std::string word;
       auto& bytes = view.resources[{type, id}];
       while (hex >> word)
-        for (size_t i = 0; i + 1 < word.size(); i += 2) bytes.push_back(uint8_t(std::stoul(word.substr(i, 2), nullptr, 16)));
+        for (size_t i = 0; i + 1 < word.size(); i += 2)
+          bytes.push_back(uint8_t(std::stoul(word.substr(i, 2), nullptr, 16)));
     }
   }
   return view;
@@ -83,14 +86,16 @@ std::vector<PeResourceSpec> ThreeFilters(const char* entryKey) {
       {"PIPL", 16001, Bytes(PiplBuilder::Filter("Blur", "Hard Blur", "HardBlur", entryKey))},
       {"PIPL", 16002, Bytes(PiplBuilder().Kind().Text("name", "Bare").Entry(entryKey, "Bare"))},
       // Not a filter, and a filter whose entry point the module does not export.
-      {"PIPL", 16003, Bytes(PiplBuilder().Kind("8BIF").Text("name", "Format").Entry(entryKey, "SoftBlur"))},
+      {"PIPL", 16003,
+       Bytes(PiplBuilder().Kind("8BIF").Text("name", "Format").Entry(entryKey, "SoftBlur"))},
       {"PIPL", 16004, Bytes(PiplBuilder::Filter("Blur", "Ghost", "Missing", entryKey))},
   };
 }
 
 std::vector<std::string> Names(const ModuleInfo& info) {
   std::vector<std::string> out;
-  for (const ModuleFilter& f : info.filters) out.push_back(f.category + "/" + f.name + "/" + f.entryPoint);
+  for (const ModuleFilter& f : info.filters)
+    out.push_back(f.category + "/" + f.name + "/" + f.entryPoint);
   return out;
 }
 
@@ -108,7 +113,8 @@ TEST(ModuleReader, WindowsModulesReadLikeLlvmReadobjSeesThem) {
                         Case{"x86", "wx86", ModuleFormat::PE32, ModuleArch::X86}}) {
     SCOPED_TRACE(c.machine);
     const std::string path =
-        BuildPeModule(dir, std::string("three_") + c.machine, c.machine, {"SoftBlur", "HardBlur", "Bare"}, ThreeFilters(c.entryKey));
+        BuildPeModule(dir, std::string("three_") + c.machine, c.machine,
+                      {"SoftBlur", "HardBlur", "Bare"}, ThreeFilters(c.entryKey));
     ExpectSameAsReadobj(path);
     const auto bytes = ReadBytes(path);
     const auto info = ReadModule(View(bytes));
@@ -116,14 +122,16 @@ TEST(ModuleReader, WindowsModulesReadLikeLlvmReadobjSeesThem) {
     EXPECT_EQ(info->format, c.format);
     EXPECT_EQ(info->arch, c.arch);
     EXPECT_FALSE(info->IsNative());
-    EXPECT_EQ(Names(*info), (std::vector<std::string>{"Blur/Soft Blur/SoftBlur", "Blur/Hard Blur/HardBlur", "/Bare/Bare"}));
+    EXPECT_EQ(Names(*info), (std::vector<std::string>{"Blur/Soft Blur/SoftBlur",
+                                                      "Blur/Hard Blur/HardBlur", "/Bare/Bare"}));
   }
 }
 
 TEST(ModuleReader, EntryPointPropertyMustMatchTheArchitecture) {
   TempDir dir;
   // A 64-bit module that names its entry point only for 32-bit x86 offers nothing.
-  const std::string path = BuildPeModule(dir, "wrongarch", "x64", {"SoftBlur"}, ThreeFilters("wx86"));
+  const std::string path =
+      BuildPeModule(dir, "wrongarch", "x64", {"SoftBlur"}, ThreeFilters("wx86"));
   const auto bytes = ReadBytes(path);
   const auto info = ReadModule(View(bytes));
   ASSERT_TRUE(info);
@@ -151,7 +159,8 @@ TEST(ModuleReader, PimiResourcesServeOnlyModulesWithoutPipl) {
             (std::vector<std::string>{"Art/Oil/ENTRYPOINT1", "X//ENTRYPOINT2", "//ENTRYPOINT3"}));
 
   auto both = pimi;
-  both.push_back({"PIPL", 16000, Bytes(PiplBuilder::Filter("New", "Newer", "ENTRYPOINT1", "wx86"))});
+  both.push_back(
+      {"PIPL", 16000, Bytes(PiplBuilder::Filter("New", "Newer", "ENTRYPOINT1", "wx86"))});
   const std::string mixed = BuildPeModule(dir, "mixed", "x86", {"ENTRYPOINT1"}, both);
   bytes = ReadBytes(mixed);
   info = ReadModule(View(bytes));
@@ -194,7 +203,8 @@ TEST(ModuleReader, NativeModuleReadsLikeReadelfSeesIt) {
   size_t at = 0;
   for (const ByteView& record : elf->piplRecords) {
     ASSERT_LE(at + 4 + record.size, section.size());
-    EXPECT_EQ(std::vector<uint8_t>(section.begin() + long(at) + 4, section.begin() + long(at + 4 + record.size)),
+    EXPECT_EQ(std::vector<uint8_t>(section.begin() + long(at) + 4,
+                                   section.begin() + long(at + 4 + record.size)),
               ViewBytes(record));
     at += 4 + ((record.size + 3) & ~size_t(3));
   }
@@ -202,11 +212,12 @@ TEST(ModuleReader, NativeModuleReadsLikeReadelfSeesIt) {
   const auto info = ReadModule(View(bytes));
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->IsNative());
-  EXPECT_EQ(Names(*info), (std::vector<std::string>{
-                              "Tessa Tests/Invert tiles/InvertTiles", "Tessa Tests/Shift with edges/EdgeShift",
-                              "Tessa Probes/Half size/HalfSize", "Tessa Probes/Colour probe/ColourProbe",
-                              "Tessa Probes/Handle stress/HandleStress", "Tessa Probes/Cancel/CancelFilter",
-                              "Tessa Probes/Error/ErrorFilter", "/No category/PropertyProbe"}));
+  EXPECT_EQ(Names(*info),
+            (std::vector<std::string>{
+                "Tessa Tests/Invert tiles/InvertTiles", "Tessa Tests/Shift with edges/EdgeShift",
+                "Tessa Probes/Half size/HalfSize", "Tessa Probes/Colour probe/ColourProbe",
+                "Tessa Probes/Handle stress/HandleStress", "Tessa Probes/Cancel/CancelFilter",
+                "Tessa Probes/Error/ErrorFilter", "/No category/PropertyProbe"}));
 }
 
 TEST(PiplParse, EveryLengthIsBoundedByTheResource) {
@@ -223,10 +234,22 @@ TEST(PiplParse, EveryLengthIsBoundedByTheResource) {
   countTooBig[7] = 0xFF;
   auto cutInLastProperty = std::vector<uint8_t>(filter.begin(), filter.end() - 4);
   // A Pascal length that claims more than the property holds.
-  auto longPascal = Bytes(PiplBuilder().Kind().Raw("name", "\xF0" "Abc", 4).Entry("8664", "E"));
+  auto longPascal = Bytes(PiplBuilder()
+                              .Kind()
+                              .Raw("name",
+                                   "\xF0"
+                                   "Abc",
+                                   4)
+                              .Entry("8664", "E"));
   // The entry point's name ends at its first NUL, whatever follows.
   auto nulInside = Bytes(PiplBuilder().Kind().Raw("8664", "Real\0Junk", 9));
-  auto foreignVendor = Bytes(PiplBuilder().Kind().Raw("name", "\x03" "Bad", 4, "XXXX").Text("name", "Good"));
+  auto foreignVendor = Bytes(PiplBuilder()
+                                 .Kind()
+                                 .Raw("name",
+                                      "\x03"
+                                      "Bad",
+                                      4, "XXXX")
+                                 .Text("name", "Good"));
   // Reading stops once all four items were seen.
   auto afterAllFour = Bytes(PiplBuilder::Filter("C", "First", "E").Text("name", "Second"));
   auto hugeLength = filter;
@@ -263,7 +286,8 @@ TEST(PiplParse, Latin1TextsBecomeUtf8) {
 TEST(ModuleReader, DamagedModulesReadWithoutFault) {
   TempDir dir;
   std::vector<std::vector<uint8_t>> files = {
-      ReadBytes(BuildPeModule(dir, "fuzz64", "x64", {"SoftBlur", "HardBlur", "Bare"}, ThreeFilters("8664"))),
+      ReadBytes(BuildPeModule(dir, "fuzz64", "x64", {"SoftBlur", "HardBlur", "Bare"},
+                              ThreeFilters("8664"))),
       ReadBytes(TestModulePath("testfilters.8bf"))};
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };

@@ -65,7 +65,8 @@ TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
   EXPECT_EQ(opened[1].fragment(), "2800");
   EXPECT_EQ(opened[2].toLocalFile(), bin + "/help/qob.html");
   EXPECT_EQ(opened[2].fragment(), "100");
-  for (const QUrl& url : opened) EXPECT_TRUE(QFile::exists(url.toLocalFile())) << url.toString().toStdString();
+  for (const QUrl& url : opened)
+    EXPECT_TRUE(QFile::exists(url.toLocalFile())) << url.toString().toStdString();
 }
 
 // Every help context the program's code names, with where it was found.
@@ -87,7 +88,8 @@ std::map<int, QString> ProgramHelpContexts() {
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QString text = QString::fromUtf8(file.readAll());
     for (const QRegularExpression& pattern : patterns)
-      for (const QRegularExpressionMatch& m : pattern.globalMatch(text)) found.emplace(m.captured(1).toInt(), path);
+      for (const QRegularExpressionMatch& m : pattern.globalMatch(text))
+        found.emplace(m.captured(1).toInt(), path);
   }
   found.erase(0);  // a field's default: no help context
   return found;
@@ -120,7 +122,8 @@ TEST(HelpPages, EveryHelpContextOfTheProgramHasItsAnchor) {
   ASSERT_TRUE(StartProgramState(config.path()));
   const std::map<int, QString> contexts = ProgramHelpContexts();
   // The walk must see the main window, the menus, the dialogs and the tools.
-  for (const int known : {100, 200, 1000, 1100, 1300, 1600, 3100, 3700}) EXPECT_TRUE(contexts.count(known)) << known;
+  for (const int known : {100, 200, 1000, 1100, 1300, 1600, 3100, 3700})
+    EXPECT_TRUE(contexts.count(known)) << known;
   const QString programHelp = ProgramDir + Translate(QStringLiteral("HelpFile"));
   for (const auto& [context, source] : contexts)
     EXPECT_TRUE(PageHasAnchor(HelpPageUrl(programHelp, context)))

@@ -22,8 +22,17 @@ using rasterkit::Pair;
 namespace {
 
 TEST(FastPaletteSize, RoundsToTheBarSteps) {
-  const std::array<std::pair<int, int>, 11> table{
-      {{2, 2}, {7, 8}, {16, 16}, {17, 24}, {20, 24}, {32, 32}, {33, 48}, {40, 48}, {48, 48}, {250, 256}, {256, 256}}};
+  const std::array<std::pair<int, int>, 11> table{{{2, 2},
+                                                   {7, 8},
+                                                   {16, 16},
+                                                   {17, 24},
+                                                   {20, 24},
+                                                   {32, 32},
+                                                   {33, 48},
+                                                   {40, 48},
+                                                   {48, 48},
+                                                   {250, 256},
+                                                   {256, 256}}};
   for (const auto& [n, size] : table) EXPECT_EQ(FastPaletteSize(n), size) << n;
 }
 
@@ -63,8 +72,10 @@ class LimitColorsTest : public ::testing::Test {
     Prefs().PaletteCount = 8;
     cells_.assign(256, 0xABCDEF);
     InstallUndoHistory();
-    Units().Provide<op::SetPaletteSize>([](int count, bool) { Prefs().PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256); });
-    Units().Provide<op::SetPaletteEntry>([this](int index, uint32_t rgb) { cells_.at(static_cast<size_t>(index)) = rgb; });
+    Units().Provide<op::SetPaletteSize>(
+        [](int count, bool) { Prefs().PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256); });
+    Units().Provide<op::SetPaletteEntry>(
+        [this](int index, uint32_t rgb) { cells_.at(static_cast<size_t>(index)) = rgb; });
     Units().Provide<op::PaletteColors>([this] {
       return std::vector<int32_t>(cells_.begin(), cells_.begin() + Prefs().PaletteCount);
     });
@@ -91,13 +102,15 @@ class LimitColorsTest : public ::testing::Test {
     const QString path = config_.filePath(QStringLiteral("limited.ppm"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray bytes = QStringLiteral("P6\n%1 %2\n255\n").arg(doc_.Width()).arg(doc_.Height()).toLatin1();
+    QByteArray bytes =
+        QStringLiteral("P6\n%1 %2\n255\n").arg(doc_.Width()).arg(doc_.Height()).toLatin1();
     for (uint32_t p : Pixels())
       for (int shift : {16, 8, 0}) bytes.append(static_cast<char>(p >> shift & 0xFF));
     file.write(bytes);
     file.close();
     QProcess identify;
-    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%k"), path});
+    identify.start(QStringLiteral("identify"),
+                   {QStringLiteral("-format"), QStringLiteral("%k"), path});
     EXPECT_TRUE(identify.waitForFinished(-1));
     bool ok = false;
     const int count = QString::fromLatin1(identify.readAllStandardOutput()).trimmed().toInt(&ok);
@@ -151,13 +164,15 @@ TEST_F(LimitColorsTest, PutColorsReducesThePhotoAndUndoRestoresIt) {
 // Operation 1 with a limit above the palette bar's 8 colours uses only those 8: no black
 // from the unused entries.
 TEST_F(LimitColorsTest, UseFastPaletteTakesOnlyTheBarsColours) {
-  const std::array<uint32_t, 8> bar{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x808080};
+  const std::array<uint32_t, 8> bar{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00,
+                                    0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x808080};
   std::copy(bar.begin(), bar.end(), cells_.begin());
   for (bool dither : {false, true}) {
     ASSERT_TRUE(LimitColors(doc_, {LimitOperation::UseFastPalette, 256, dither, false}));
     std::set<uint32_t> used;
     for (uint32_t p : Pixels()) used.insert(p & 0xFFFFFF);
-    for (uint32_t c : used) EXPECT_NE(std::find(bar.begin(), bar.end(), c), bar.end()) << std::hex << c;
+    for (uint32_t c : used)
+      EXPECT_NE(std::find(bar.begin(), bar.end(), c), bar.end()) << std::hex << c;
     EXPECT_GE(used.size(), 4u);
     EXPECT_TRUE(Units().Call<op::HasUndoStep>(doc_, false));
     UndoStep(doc_, true);

@@ -11,15 +11,23 @@ TEST(MailFieldChecks, AddressesAndLineBreaks) {
     const char* address;
     bool valid;
   } cases[] = {
-      {"alice@example.org", true},      {"a.b+tag@mail.example.org", true},
-      {"alice@localhost", true},        {"alice", false},
-      {"@example.org", false},          {"alice@", false},
-      {"alice@@example.org", false},    {"alice @example.org", false},
-      {"Alice <alice@example.org>", false}, {"a@b.org,c@d.org", false},
-      {"alice@example.org\r\nBcc: x@y.z", false}, {".alice@example.org", false},
-      {"al..ice@example.org", false},   {"alice@example..org", false},
+      {"alice@example.org", true},
+      {"a.b+tag@mail.example.org", true},
+      {"alice@localhost", true},
+      {"alice", false},
+      {"@example.org", false},
+      {"alice@", false},
+      {"alice@@example.org", false},
+      {"alice @example.org", false},
+      {"Alice <alice@example.org>", false},
+      {"a@b.org,c@d.org", false},
+      {"alice@example.org\r\nBcc: x@y.z", false},
+      {".alice@example.org", false},
+      {"al..ice@example.org", false},
+      {"alice@example..org", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsMailAddress(QString::fromUtf8(c.address)), c.valid) << c.address;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsMailAddress(QString::fromUtf8(c.address)), c.valid) << c.address;
   EXPECT_TRUE(HasLineBreak(QStringLiteral("Hi\r\nBcc: eve@example.org")));
   EXPECT_TRUE(HasLineBreak(QStringLiteral("Hi\nthere")));
   EXPECT_TRUE(HasLineBreak(QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b")));
@@ -28,7 +36,8 @@ TEST(MailFieldChecks, AddressesAndLineBreaks) {
 
 TEST(EncodeHeaderText, PlainStaysEncodedWordsDecodeBack) {
   EXPECT_EQ(EncodeHeaderText(QStringLiteral("Holiday photo")), QByteArray("Holiday photo"));
-  const QString text = QStringLiteral("Grüße aus Köln – ein sehr langer Betreff mit Umlauten äöü und 🎉");
+  const QString text =
+      QStringLiteral("Grüße aus Köln – ein sehr langer Betreff mit Umlauten äöü und 🎉");
   const QByteArray encoded = EncodeHeaderText(text);
   QByteArray decoded;
   for (const QByteArray& word : encoded.split(' ')) {
@@ -43,15 +52,19 @@ TEST(EncodeHeaderText, PlainStaysEncodedWordsDecodeBack) {
 }
 
 TEST(BuildMailMessage, BodyLinesBecomeCrLfAndNoFieldAddsALine) {
-  MailFields fields{QStringLiteral("alice@example.org"), QStringLiteral("Alice \"A\" Smith"), QString(),
-                    QStringLiteral("bob@example.org"), QStringLiteral("Pictures"),
+  MailFields fields{QStringLiteral("alice@example.org"),
+                    QStringLiteral("Alice \"A\" Smith"),
+                    QString(),
+                    QStringLiteral("bob@example.org"),
+                    QStringLiteral("Pictures"),
                     QStringLiteral("one\ntwo\r\nthree\rfour")};
   const QByteArray mail = BuildMailMessage(fields, {QStringLiteral("a.png"), "image/png", "xyz"},
                                            QDateTime::currentDateTimeUtc(), "1@t");
   EXPECT_TRUE(mail.contains("one\r\ntwo\r\nthree\r\nfour\r\n"));
   EXPECT_TRUE(mail.contains("From: \"Alice \\\"A\\\" Smith\" <alice@example.org>\r\n"));
   EXPECT_FALSE(mail.contains("\n\n"));
-  for (const QByteArray& line : mail.split('\n')) EXPECT_TRUE(line.isEmpty() || line.endsWith('\r'));
+  for (const QByteArray& line : mail.split('\n'))
+    EXPECT_TRUE(line.isEmpty() || line.endsWith('\r'));
   EXPECT_EQ(WithCrLf(QStringLiteral("a\n\nb")), QByteArray("a\r\n\r\nb"));
 }
 

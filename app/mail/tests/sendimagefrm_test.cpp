@@ -27,7 +27,8 @@ namespace {
 void Fill(UDBuffer& doc) {
   doc.Alloc({7, 5});
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) doc.At(x, y) = static_cast<uint32_t>(x * 36 << 16 | y * 60 << 8 | 0x80);
+    for (int x = 0; x < 7; ++x)
+      doc.At(x, y) = static_cast<uint32_t>(x * 36 << 16 | y * 60 << 8 | 0x80);
 }
 
 QByteArray FileBytes(const QString& path) {

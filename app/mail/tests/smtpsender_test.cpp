@@ -27,14 +27,14 @@ class SmtpSender : public ::testing::Test {
     certs_ = new QTemporaryDir;
     const QString dir = certs_->path();
     QProcess openssl;  // its chatter stays in the unread pipes
-    openssl.start(QStringLiteral("openssl"),
-                     {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                      QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                      QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                      QStringLiteral("-addext"),
-                      QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-                      QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
-                      QStringLiteral("-out"), dir + QStringLiteral("/cert.pem")});
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+         QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+         QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"), QStringLiteral("-out"),
+         dir + QStringLiteral("/cert.pem")});
     certReady_ = openssl.waitForFinished(60000) && openssl.exitCode() == 0;
   }
   static void TearDownTestSuite() {
@@ -54,7 +54,8 @@ class SmtpSender : public ::testing::Test {
     account.caFile = certs_->path() + QStringLiteral("/cert.pem");
     return account;
   }
-  SmtpResult Send(const SmtpAccount& account, const QString& to = QStringLiteral("bob@example.org")) {
+  SmtpResult Send(const SmtpAccount& account,
+                  const QString& to = QStringLiteral("bob@example.org")) {
     return SendSmtpMessage(account, QStringLiteral("alice@example.org"), to, message_, cancel_);
   }
   QByteArray Received(int n) {
@@ -85,7 +86,7 @@ QByteArray AttachmentOf(const QByteArray& mail) {
 
 TEST_F(SmtpSender, StartTlsWithLoginDeliversTheWholeMessage) {
   LocalSmtpServer server(out_.path(), TlsOptions() + QStringList{QStringLiteral("--login"),
-                                                                  QStringLiteral("alice:s3cret")});
+                                                                 QStringLiteral("alice:s3cret")});
   ASSERT_GT(server.Port(), 0);
   SmtpAccount account = Account(server.Port());
   account.user = QStringLiteral("alice");
@@ -93,23 +94,26 @@ TEST_F(SmtpSender, StartTlsWithLoginDeliversTheWholeMessage) {
   const SmtpResult result = Send(account);
   ASSERT_EQ(result.outcome, SmtpOutcome::Sent) << result.detail.toStdString();
   const QByteArray mail = Received(1);
-  EXPECT_TRUE(mail.startsWith("Date: Thu, 17 Dec 2026 13:05:00 +0000\r\n")) << mail.left(400).constData();
+  EXPECT_TRUE(mail.startsWith("Date: Thu, 17 Dec 2026 13:05:00 +0000\r\n"))
+      << mail.left(400).constData();
   EXPECT_TRUE(mail.contains("\r\nMessage-ID: <42.abc@tessaline>\r\n"));
-  EXPECT_TRUE(mail.contains("\r\nSubject: =?UTF-8?B?" + QByteArray("Grüße: a photo").toBase64() + "?=\r\n"));
+  EXPECT_TRUE(mail.contains("\r\nSubject: =?UTF-8?B?" + QByteArray("Grüße: a photo").toBase64() +
+                            "?=\r\n"));
   EXPECT_TRUE(mail.contains("\r\n.\r\nafter a lone dot")) << "dot-stuffing lost the lone dot";
   EXPECT_EQ(AttachmentOf(mail), attachment_);
 }
 
 TEST_F(SmtpSender, ServerRefusalsMapToTheirOutcomes) {
   {  // a recipient the server does not know
-    LocalSmtpServer server(out_.path(), TlsOptions() + QStringList{QStringLiteral("--refuse"),
-                                                                    QStringLiteral("bob@example.org")});
+    LocalSmtpServer server(
+        out_.path(),
+        TlsOptions() + QStringList{QStringLiteral("--refuse"), QStringLiteral("bob@example.org")});
     const SmtpResult result = Send(Account(server.Port()));
     EXPECT_EQ(result.outcome, SmtpOutcome::RecipientNotFound) << result.detail.toStdString();
   }
   {  // a wrong password
     LocalSmtpServer server(out_.path(), TlsOptions() + QStringList{QStringLiteral("--login"),
-                                                                    QStringLiteral("alice:right")});
+                                                                   QStringLiteral("alice:right")});
     SmtpAccount account = Account(server.Port());
     account.user = QStringLiteral("alice");
     account.password = QStringLiteral("wrong");

@@ -109,7 +109,8 @@ void FillHalves(UDBuffer& doc, int width, int height) {
   doc.Alloc({width, height});
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      doc.At(x, y) = (x < width / 2 ? 0x00FF0000u : 0x000000FFu) | ((x + y) % 3 == 0 ? 0x04000000u : 0);
+      doc.At(x, y) =
+          (x < width / 2 ? 0x00FF0000u : 0x000000FFu) | ((x + y) % 3 == 0 ? 0x04000000u : 0);
 }
 
 std::vector<uint32_t> Words(const UDBuffer& doc) {
@@ -139,8 +140,8 @@ class PrintToPdf : public ::testing::Test {
   QImage Rasterise() {
     const QString stem = dir_.filePath(QStringLiteral("page"));
     if (!RunTool(QStringLiteral("pdftoppm"),
-             {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-              QStringLiteral("-singlefile"), printer_.outputFileName(), stem}))
+                 {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), printer_.outputFileName(), stem}))
       return {};
     return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
   }
@@ -193,7 +194,8 @@ TEST_F(PrintToPdf, PageShowsTheImageWhereAndHowLargeItBelongsWithHeaderAndFooter
   EXPECT_LT(red.right(), blue.left());
 
   QByteArray text;
-  ASSERT_TRUE(RunTool(QStringLiteral("pdftotext"), {printer_.outputFileName(), QStringLiteral("-")}, &text));
+  ASSERT_TRUE(RunTool(QStringLiteral("pdftotext"), {printer_.outputFileName(), QStringLiteral("-")},
+                      &text));
   EXPECT_TRUE(text.contains("Head /tmp/halves.png")) << text.constData();
   EXPECT_TRUE(text.contains("Foot 1 of 1")) << text.constData();
 }

@@ -45,7 +45,8 @@ namespace {
 template <class T>
 class DialogResponder {
  public:
-  DialogResponder(bool accept, std::function<void(T&)> edit = {}) : accept_(accept), edit_(std::move(edit)) {
+  DialogResponder(bool accept, std::function<void(T&)> edit = {})
+      : accept_(accept), edit_(std::move(edit)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
       if (!dialog) return;
@@ -70,18 +71,20 @@ class AcquireTest : public ::testing::Test {
     ASSERT_TRUE(StartProgramState(config_.path()));
     Prefs().BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
     Units().Provide<op::AskLevel>([] {});
-    Units().Provide<op::CreateImageWindow>([this](QWidget* workspace, int width, int height, const QString&) {
-      quietDuringCreation_ = GFXFile::PrStep == nullptr;
-      auto* window = new DocWindow(workspace);
-      window->doc.Alloc(Pair<int>(width, height));
-      window->doc.Box(window->doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
-      window->doc.neverSaved = true;
-      windows_.push_back(window);
-      return window;
-    });
+    Units().Provide<op::CreateImageWindow>(
+        [this](QWidget* workspace, int width, int height, const QString&) {
+          quietDuringCreation_ = GFXFile::PrStep == nullptr;
+          auto* window = new DocWindow(workspace);
+          window->doc.Alloc(Pair<int>(width, height));
+          window->doc.Box(window->doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
+          window->doc.neverSaved = true;
+          windows_.push_back(window);
+          return window;
+        });
     form_ = std::make_unique<TMainForm>();
     InstallScanning(Units(), *form_);
-    GFXFile::SetProgFunc(nullptr, [](int) { return true; }, nullptr);
+    GFXFile::SetProgFunc(
+        nullptr, [](int) { return true; }, nullptr);
   }
   void TearDown() override {
     for (DocWindow* window : windows_) delete window;
@@ -110,7 +113,8 @@ class AcquireTest : public ::testing::Test {
 };
 
 TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
-  if (!UseTestBackend("mode Color\ndepth 8\nresolution 20\ntest-picture \"Solid white\"\nbr_x 30\nbr_y 20\n"))
+  if (!UseTestBackend(
+          "mode Color\ndepth 8\nresolution 20\ntest-picture \"Solid white\"\nbr_x 30\nbr_y 20\n"))
     GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
   ASSERT_TRUE(Units().Call<op::TwainAvailable>());
   {
@@ -175,8 +179,8 @@ TEST_F(AcquireTest, CancelDuringTheReadKeepsTheWindowAnsweringAndMakesNoImage) {
 
 // A 40-byte-header DIB: the header, colour table and bits given.
 std::vector<uint8_t> Dib(int32_t width, int32_t height, int bits, uint32_t imageSize, uint32_t used,
-                         const std::vector<uint32_t>& table, const std::vector<uint8_t>& data, uint32_t size = 40,
-                         uint32_t compression = 0) {
+                         const std::vector<uint32_t>& table, const std::vector<uint8_t>& data,
+                         uint32_t size = 40, uint32_t compression = 0) {
   std::vector<uint8_t> dib(40 + table.size() * 4);
   PutLE32(dib.data(), size);
   PutLE32(dib.data() + 4, static_cast<uint32_t>(width));
@@ -201,22 +205,54 @@ TEST_F(AcquireTest, ScannedBitmapsAreCheckedBeforeTheyArePlaced) {
     std::vector<uint32_t> pixels;  // rows top to bottom; empty: the background stays
   } cases[] = {
       // Bottom-up: the last row stored is the top row.
-      {"24 bits, image size 0: rows padded to 4 bytes", Dib(2, 2, 24, 0, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
-       true, false, {0x090807, 0x0C0B0A, 0x030201, 0x060504}},
-      {"8 bits, colours used 0: 256 entries before the bits", Dib(3, 1, 8, 0, 0, grey, {5, 6, 255, 0}), true, false,
+      {"24 bits, image size 0: rows padded to 4 bytes",
+       Dib(2, 2, 24, 0, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
+       true,
+       false,
+       {0x090807, 0x0C0B0A, 0x030201, 0x060504}},
+      {"8 bits, colours used 0: 256 entries before the bits",
+       Dib(3, 1, 8, 0, 0, grey, {5, 6, 255, 0}),
+       true,
+       false,
        {0x050505, 0x060606, 0xFFFFFF}},
-      {"top-down", Dib(1, -2, 8, 0, 2, {0x112233, 0x445566}, {0, 0, 0, 0, 1, 0, 0, 0}), true, false,
+      {"top-down",
+       Dib(1, -2, 8, 0, 2, {0x112233, 0x445566}, {0, 0, 0, 0, 1, 0, 0, 0}),
+       true,
+       false,
        {0x112233, 0x445566}},
-      {"core header refused", [] {
+      {"core header refused",
+       [] {
          std::vector<uint8_t> core = {12, 0, 0, 0, 1, 0, 1, 0, 1, 0, 24, 0, 1, 2, 3, 0};
          return core;
-       }(), false, true, {}},
-      {"height past the data", Dib(2, 100, 24, 0, 0, {}, std::vector<uint8_t>(16)), false, true, {}},
-      {"image size past the data", Dib(2, 2, 24, 1000, 0, {}, std::vector<uint8_t>(16)), false, true, {}},
-      {"width overflowing 32 bits", Dib(0x7FFFFFFF, 2, 24, 0, 0, {}, std::vector<uint8_t>(16)), false, true, {}},
-      {"a colour table read as pixels", Dib(2, 2, 24, 0, 1000, {}, std::vector<uint8_t>(16)), false, true, {}},
-      {"undecodable compression: the background stays", Dib(2, 2, 24, 16, 0, {}, std::vector<uint8_t>(16), 40, 7),
-       true, false, {}},
+       }(),
+       false,
+       true,
+       {}},
+      {"height past the data",
+       Dib(2, 100, 24, 0, 0, {}, std::vector<uint8_t>(16)),
+       false,
+       true,
+       {}},
+      {"image size past the data",
+       Dib(2, 2, 24, 1000, 0, {}, std::vector<uint8_t>(16)),
+       false,
+       true,
+       {}},
+      {"width overflowing 32 bits",
+       Dib(0x7FFFFFFF, 2, 24, 0, 0, {}, std::vector<uint8_t>(16)),
+       false,
+       true,
+       {}},
+      {"a colour table read as pixels",
+       Dib(2, 2, 24, 0, 1000, {}, std::vector<uint8_t>(16)),
+       false,
+       true,
+       {}},
+      {"undecodable compression: the background stays",
+       Dib(2, 2, 24, 16, 0, {}, std::vector<uint8_t>(16), 40, 7),
+       true,
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     const size_t before = windows_.size();
@@ -231,7 +267,9 @@ TEST_F(AcquireTest, ScannedBitmapsAreCheckedBeforeTheyArePlaced) {
     for (int32_t y = 0; y < doc.Height(); ++y)
       for (int32_t x = 0; x < doc.Width(); ++x) pixels.push_back(doc.At(x, y) & 0xFFFFFF);
     if (c.pixels.empty()) {
-      EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x112233u), static_cast<std::ptrdiff_t>(pixels.size())) << c.label;
+      EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x112233u),
+                static_cast<std::ptrdiff_t>(pixels.size()))
+          << c.label;
       EXPECT_EQ(doc.changeCount, 0) << c.label;
     } else {
       EXPECT_EQ(pixels, c.pixels) << c.label;

@@ -31,14 +31,17 @@ struct Picture {
   friend bool operator==(const Picture&, const Picture&) = default;
 };
 
-void PrintTo(const Picture& p, std::ostream* os) { *os << p.width << "x" << p.height << " (" << p.pixels.size() << " pixels)"; }
+void PrintTo(const Picture& p, std::ostream* os) {
+  *os << p.width << "x" << p.height << " (" << p.pixels.size() << " pixels)";
+}
 
 // Where two pictures of one size first differ, for the failure message.
 std::string FirstDifference(const Picture& a, const Picture& b) {
   for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
     if (a.pixels[i] != b.pixels[i])
-      return QString::asprintf("first difference at (%d, %d): %06X against %06X", static_cast<int>(i % a.width),
-                               static_cast<int>(i / a.width), a.pixels[i], b.pixels[i])
+      return QString::asprintf("first difference at (%d, %d): %06X against %06X",
+                               static_cast<int>(i % a.width), static_cast<int>(i / a.width),
+                               a.pixels[i], b.pixels[i])
           .toStdString();
   return {};
 }
@@ -46,7 +49,8 @@ std::string FirstDifference(const Picture& a, const Picture& b) {
 class SaneTestBackend : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("scanimage").isEmpty() || !QFile::exists("/etc/sane.d/test.conf"))
+    if (QStandardPaths::findExecutable("scanimage").isEmpty() ||
+        !QFile::exists("/etc/sane.d/test.conf"))
       GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
     ASSERT_TRUE(dir_.isValid());
     QFile dll(dir_.filePath("dll.conf"));
@@ -84,7 +88,8 @@ class SaneTestBackend : public ::testing::Test {
     EXPECT_TRUE(rasterkit::BitmapFromStream(image, layout.header, &bits, nullptr));
     Picture picture{image.Width(), image.Height(), {}};
     for (int32_t y = 0; y < image.Height(); ++y)
-      for (int32_t x = 0; x < image.Width(); ++x) picture.pixels.push_back(image.At(x, y) & 0xFFFFFF);
+      for (int32_t x = 0; x < image.Width(); ++x)
+        picture.pixels.push_back(image.At(x, y) & 0xFFFFFF);
     return picture;
   }
   // What scanimage writes for the same options, made 8-bit RGB by netpbm (16-bit samples
@@ -93,12 +98,16 @@ class SaneTestBackend : public ::testing::Test {
     const QString pnm = dir_.filePath("reference.pnm"), ppm = dir_.filePath("reference.ppm");
     QProcess scan;
     scan.setStandardOutputFile(pnm);
-    scan.start("scanimage", {"-d", "test:0", "--format=pnm", "--resolution", QString::number(resolution), "-l",
-                             QString::number(area.left), "-t", QString::number(area.top), "-x",
-                             QString::number(area.right - area.left), "-y", QString::number(area.bottom - area.top)});
+    scan.start(
+        "scanimage",
+        {"-d", "test:0", "--format=pnm", "--resolution", QString::number(resolution), "-l",
+         QString::number(area.left), "-t", QString::number(area.top), "-x",
+         QString::number(area.right - area.left), "-y", QString::number(area.bottom - area.top)});
     EXPECT_TRUE(scan.waitForFinished(60000));
     EXPECT_EQ(scan.exitCode(), 0);
-    EXPECT_EQ(QProcess::execute("sh", {"-c", "ppmtoppm < '" + pnm + "' | pamdepth 255 > '" + ppm + "'"}), 0);
+    EXPECT_EQ(
+        QProcess::execute("sh", {"-c", "ppmtoppm < '" + pnm + "' | pamdepth 255 > '" + ppm + "'"}),
+        0);
     return ReadPpm(ppm);
   }
   // The left `width` columns of a picture at least that wide.
@@ -106,7 +115,8 @@ class SaneTestBackend : public ::testing::Test {
     if (width <= 0 || width >= picture.width) return picture;
     Picture cut{width, picture.height, {}};
     for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < width; ++x) cut.pixels.push_back(picture.pixels[static_cast<size_t>(y) * picture.width + x]);
+      for (int x = 0; x < width; ++x)
+        cut.pixels.push_back(picture.pixels[static_cast<size_t>(y) * picture.width + x]);
     return cut;
   }
   static Picture ReadPpm(const QString& path) {
@@ -117,7 +127,8 @@ class SaneTestBackend : public ::testing::Test {
     auto token = [&] {
       while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos]))) ++pos;
       QByteArray t;
-      while (pos < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[pos]))) t += bytes[pos++];
+      while (pos < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[pos])))
+        t += bytes[pos++];
       return t;
     };
     if (token() != "P6") return {};
@@ -145,28 +156,44 @@ TEST_F(SaneTestBackend, EachModeDepthAndFrameLayoutGivesTheReferencePixels) {
       {"grey 1 bit", "mode Gray\ndepth 1\ntest-picture \"Grid\"\n", 50, {0, 0, 30, 20}},
       {"grey 8 bits", "mode Gray\ndepth 8\ntest-picture \"Color pattern\"\n", 25, {0, 0, 40, 25}},
       {"grey 16 bits", "mode Gray\ndepth 16\ntest-picture \"Color pattern\"\n", 25, {0, 0, 40, 25}},
-      {"colour 8 bits", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n", 25, {2, 3, 45, 30}},
-      {"colour 16 bits", "mode Color\ndepth 16\ntest-picture \"Color pattern\"\n", 25, {0, 0, 40, 25}},
+      {"colour 8 bits",
+       "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n",
+       25,
+       {2, 3, 45, 30}},
+      {"colour 16 bits",
+       "mode Color\ndepth 16\ntest-picture \"Color pattern\"\n",
+       25,
+       {0, 0, 40, 25}},
       {"three passes, 8 bits, green first",
-       "mode Color\ndepth 8\nthree-pass true\nthree-pass-order GBR\ntest-picture \"Color pattern\"\n", 25,
+       "mode Color\ndepth 8\nthree-pass true\nthree-pass-order GBR\ntest-picture \"Color "
+       "pattern\"\n",
+       25,
        {0, 0, 40, 25}},
       {"three passes, 16 bits, blue first: as one pass",
-       "mode Color\ndepth 16\nthree-pass true\nthree-pass-order BRG\ntest-picture \"Color pattern\"\n", 25,
-       {0, 0, 40, 25}, "mode Color\ndepth 16\ntest-picture \"Color pattern\"\n"},
-      {"hand scanner: open height", "mode Gray\ndepth 8\nhand-scanner true\ntest-picture \"Color pattern\"\n", 10,
+       "mode Color\ndepth 16\nthree-pass true\nthree-pass-order BRG\ntest-picture \"Color "
+       "pattern\"\n",
+       25,
+       {0, 0, 40, 25},
+       "mode Color\ndepth 16\ntest-picture \"Color pattern\"\n"},
+      {"hand scanner: open height",
+       "mode Gray\ndepth 8\nhand-scanner true\ntest-picture \"Color pattern\"\n",
+       10,
        {0, 0, 40, 25}},
       // Rows longer than their pixels: the utility writes them as they come, so the
       // reference is the scan without the loss, cut to the width.
       {"bytes lost at the end of each row",
-       "mode Color\ndepth 8\nppl-loss 3\ntest-picture \"Color pattern\"\n", 25, {0, 0, 40, 25},
+       "mode Color\ndepth 8\nppl-loss 3\ntest-picture \"Color pattern\"\n",
+       25,
+       {0, 0, 40, 25},
        "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n"},
   };
   for (const auto& c : cases) {
     Configure(c.options);
     const Picture ours = Scan(c.resolution, c.area);
     if (!c.referenceOptions.isEmpty()) Configure(c.referenceOptions);
-    const Picture reference =
-        c.referenceOptions.isEmpty() ? Reference(c.resolution, c.area) : Cut(Reference(c.resolution, c.area), ours.width);
+    const Picture reference = c.referenceOptions.isEmpty()
+                                  ? Reference(c.resolution, c.area)
+                                  : Cut(Reference(c.resolution, c.area), ours.width);
     ASSERT_GT(reference.pixels.size(), 0u) << c.label;
     EXPECT_EQ(ours, reference) << c.label << " " << FirstDifference(ours, reference);
     // Not one flat colour: the comparison says something.
@@ -218,7 +245,9 @@ TEST_F(SaneTestBackend, ReadErrorsGiveTheirStatusAndNoImage) {
 // taken: the process that cancelled scans no more, so the read runs in a child process.
 TEST_F(SaneTestBackend, CancelStopsAReadUnderWay) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Configure("mode Color\ndepth 8\nresolution 50\nbr_x 80\nbr_y 100\nread-limit true\nread-limit-size 64\n");
+  Configure(
+      "mode Color\ndepth 8\nresolution 50\nbr_x 80\nbr_y 100\nread-limit true\nread-limit-size "
+      "64\n");
   EXPECT_EXIT(
       {
         SaneLibrary library;
@@ -227,7 +256,8 @@ TEST_F(SaneTestBackend, CancelStopsAReadUnderWay) {
         const ScanOutcome outcome = device.Read([&](int) {
           if (++calls == 2) device.Cancel();
         });
-        std::_Exit(outcome.status == SANE_STATUS_CANCELLED && outcome.dib.empty() && calls >= 2 ? 0 : 1);
+        std::_Exit(
+            outcome.status == SANE_STATUS_CANCELLED && outcome.dib.empty() && calls >= 2 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -11,7 +11,8 @@
 
 namespace {
 
-SANE_Parameters Params(SANE_Frame format, int width, int lines, int depth, int bytesPerLine, bool last = true) {
+SANE_Parameters Params(SANE_Frame format, int width, int lines, int depth, int bytesPerLine,
+                       bool last = true) {
   SANE_Parameters p{};
   p.format = format;
   p.last_frame = last ? SANE_TRUE : SANE_FALSE;
@@ -67,40 +68,60 @@ TEST(ScanFrames, EachDepthAndFormatGivesItsPixels) {
     int width;
   } cases[] = {
       // A set bit is black; the second byte of each row is padding the scanner sent.
-      {"grey 1 bit, 10 wide", {{Params(SANE_FRAME_GRAY, 10, 2, 1, 3), {0b10100000, 0b01000000, 0xEE, 0xFF, 0xC0, 0x00}}},
+      {"grey 1 bit, 10 wide",
+       {{Params(SANE_FRAME_GRAY, 10, 2, 1, 3), {0b10100000, 0b01000000, 0xEE, 0xFF, 0xC0, 0x00}}},
        {0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0,  //
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        0, 0,        0, 0,        0,        0,        0,        0,        0,        0},
        10},
-      {"grey 8 bits", {{Params(SANE_FRAME_GRAY, 3, 2, 8, 4), {0, 1, 255, 9, 128, 127, 64, 9}}},
-       {0x000000, 0x010101, 0xFFFFFF, 0x808080, 0x7F7F7F, 0x404040}, 3},
+      {"grey 8 bits",
+       {{Params(SANE_FRAME_GRAY, 3, 2, 8, 4), {0, 1, 255, 9, 128, 127, 64, 9}}},
+       {0x000000, 0x010101, 0xFFFFFF, 0x808080, 0x7F7F7F, 0x404040},
+       3},
       // 16 to 8 bits: v * 255 / 65535, rounded.
-      {"grey 16 bits", {{Params(SANE_FRAME_GRAY, 4, 1, 16, 8), Words16({0, 0x7FFF, 0xFFFF, 0x0081})}},
-       {0x000000, 0x7F7F7F, 0xFFFFFF, 0x010101}, 4},
-      {"RGB 8 bits", {{Params(SANE_FRAME_RGB, 2, 2, 8, 6), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}},
-       {0x010203, 0x040506, 0x070809, 0x0A0B0C}, 2},
-      {"RGB 16 bits", {{Params(SANE_FRAME_RGB, 1, 1, 16, 6), Words16({0xFFFF, 0x8080, 0x0101})}}, {0xFF8001}, 1},
+      {"grey 16 bits",
+       {{Params(SANE_FRAME_GRAY, 4, 1, 16, 8), Words16({0, 0x7FFF, 0xFFFF, 0x0081})}},
+       {0x000000, 0x7F7F7F, 0xFFFFFF, 0x010101},
+       4},
+      {"RGB 8 bits",
+       {{Params(SANE_FRAME_RGB, 2, 2, 8, 6), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}},
+       {0x010203, 0x040506, 0x070809, 0x0A0B0C},
+       2},
+      {"RGB 16 bits",
+       {{Params(SANE_FRAME_RGB, 1, 1, 16, 6), Words16({0xFFFF, 0x8080, 0x0101})}},
+       {0xFF8001},
+       1},
       // Whole bytes interleave: eight pixels' red, green, blue; a set bit is full light.
       {"RGB 1 bit, 10 wide",
-       {{Params(SANE_FRAME_RGB, 10, 1, 1, 6), {0b10000001, 0b01000001, 0b00100001, 0b10000000, 0b01000000, 0b11000000}}},
-       {0xFF0000, 0x00FF00, 0x0000FF, 0, 0, 0, 0, 0xFFFFFF, 0xFF00FF, 0x00FFFF}, 10},
+       {{Params(SANE_FRAME_RGB, 10, 1, 1, 6),
+         {0b10000001, 0b01000001, 0b00100001, 0b10000000, 0b01000000, 0b11000000}}},
+       {0xFF0000, 0x00FF00, 0x0000FF, 0, 0, 0, 0, 0xFFFFFF, 0xFF00FF, 0x00FFFF},
+       10},
       {"three passes, green first",
        {{Params(SANE_FRAME_GREEN, 2, 1, 8, 2, false), {20, 21}},
         {Params(SANE_FRAME_RED, 2, 1, 8, 2, false), {10, 11}},
         {Params(SANE_FRAME_BLUE, 2, 1, 8, 2, true), {30, 31}}},
-       {0x0A141E, 0x0B151F}, 2},
+       {0x0A141E, 0x0B151F},
+       2},
       {"three passes of 16 bits",
        {{Params(SANE_FRAME_RED, 1, 1, 16, 2, false), Words16({0xFFFF})},
         {Params(SANE_FRAME_GREEN, 1, 1, 16, 2, false), Words16({0})},
         {Params(SANE_FRAME_BLUE, 1, 1, 16, 2, true), Words16({0x8000})}},
-       {0xFF0080}, 1},
+       {0xFF0080},
+       1},
       {"three passes of 1 bit",
        {{Params(SANE_FRAME_RED, 2, 1, 1, 1, false), {0b01000000}},
         {Params(SANE_FRAME_GREEN, 2, 1, 1, 1, false), {0b10000000}},
         {Params(SANE_FRAME_BLUE, 2, 1, 1, 1, true), {0b11000000}}},
-       {0x00FFFF, 0xFF00FF}, 2},
-      {"hand scanner: the rows that came", {{Params(SANE_FRAME_GRAY, 2, -1, 8, 2), {1, 2, 3, 4, 5, 6, 7}}},
-       {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606}, 2},
-      {"rows past the height are not part of it", {{Params(SANE_FRAME_GRAY, 1, 1, 8, 1), {9, 8, 7}}}, {0x090909}, 1},
+       {0x00FFFF, 0xFF00FF},
+       2},
+      {"hand scanner: the rows that came",
+       {{Params(SANE_FRAME_GRAY, 2, -1, 8, 2), {1, 2, 3, 4, 5, 6, 7}}},
+       {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606},
+       2},
+      {"rows past the height are not part of it",
+       {{Params(SANE_FRAME_GRAY, 1, 1, 8, 1), {9, 8, 7}}},
+       {0x090909},
+       1},
   };
   for (const auto& c : cases) {
     int width = 0;
@@ -118,7 +139,8 @@ TEST(ScanFrames, FramesThatMakeNoImageGiveNothing) {
       {"no data", {{Params(SANE_FRAME_GRAY, 2, 3, 8, 2), {}}}},
       {"a hand scan without a whole row", {{Params(SANE_FRAME_GRAY, 4, -1, 8, 4), {1, 2, 3}}}},
       {"a colour pass missing",
-       {{Params(SANE_FRAME_RED, 1, 1, 8, 1, false), {1}}, {Params(SANE_FRAME_GREEN, 1, 1, 8, 1, true), {2}}}},
+       {{Params(SANE_FRAME_RED, 1, 1, 8, 1, false), {1}},
+        {Params(SANE_FRAME_GREEN, 1, 1, 8, 1, true), {2}}}},
       {"a colour pass twice",
        {{Params(SANE_FRAME_RED, 1, 1, 8, 1, false), {1}},
         {Params(SANE_FRAME_RED, 1, 1, 8, 1, false), {2}},
@@ -153,7 +175,8 @@ TEST(ScanFrames, RefusesFramesItCannotTake) {
 
   ScanFrames passes;
   ASSERT_TRUE(passes.Begin(Params(SANE_FRAME_RED, 4, 1, 8, 4, false)));
-  EXPECT_FALSE(passes.Begin(Params(SANE_FRAME_GREEN, 5, 1, 8, 5, false))) << "a width differing between passes";
+  EXPECT_FALSE(passes.Begin(Params(SANE_FRAME_GREEN, 5, 1, 8, 5, false)))
+      << "a width differing between passes";
 }
 
 TEST(ScanFrames, HandScansStopAtTheImageLimit) {
@@ -164,7 +187,8 @@ TEST(ScanFrames, HandScansStopAtTheImageLimit) {
   for (int i = 0; i < 5; ++i) frames.Append(chunk);  // 5120 rows offered
   const std::vector<uint8_t> dib = frames.Dib();
   ASSERT_FALSE(dib.empty());
-  EXPECT_EQ(rasterkit::GetLE32(dib.data() + 8), static_cast<uint32_t>(rasterkit::kMaxImagePixels / 65535));
+  EXPECT_EQ(rasterkit::GetLE32(dib.data() + 8),
+            static_cast<uint32_t>(rasterkit::kMaxImagePixels / 65535));
 }
 
 }  // namespace

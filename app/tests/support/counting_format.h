@@ -22,8 +22,8 @@ class CountingFormat : public rasterkit::GFXFile {
   // Runs at the start of every decode (a test's user acting while a file is read).
   std::function<void()> duringLoad;
 
-  bool LoadStream(rasterkit::Buffer& image, rasterkit::TStream* stream, int imageNumber, rasterkit::GFXtra32* extra,
-                  rasterkit::GFXFileDesc* desc) override {
+  bool LoadStream(rasterkit::Buffer& image, rasterkit::TStream* stream, int imageNumber,
+                  rasterkit::GFXtra32* extra, rasterkit::GFXFileDesc* desc) override {
     ++loads;
     if (duringLoad) duringLoad();
     return Png().LoadStream(image, stream, imageNumber, extra, desc);

@@ -50,7 +50,8 @@ struct ShownMessage {
 
 class MessageBoxResponder {
  public:
-  explicit MessageBoxResponder(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
+  explicit MessageBoxResponder(QMessageBox::StandardButton answer = QMessageBox::Ok)
+      : answer_(answer) {
     TestApp();
     QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
     timer_.start(5);

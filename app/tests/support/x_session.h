@@ -16,7 +16,9 @@
 
 class XSession {
  public:
-  static bool Have(const char* program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
+  static bool Have(const char* program) {
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+  }
 
   // Waits (a bounded number of polls) until probe succeeds.
   static bool WaitFor(const std::function<bool()>& probe, int polls = 300) {
@@ -49,9 +51,12 @@ class XSession {
     // the platform plug-in keeps its allocations to the end: neither is the program's.
     env_.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     for (int n = firstDisplay; n < firstDisplay + 50 && display_.isEmpty(); ++n) {
-      if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) continue;
-      server_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", QString("%1x%2x24").arg(size.width()).arg(size.height()),
-                             "-nolisten", "tcp"});
+      if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) ||
+          QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+        continue;
+      server_.start("Xvfb",
+                    {QString(":%1").arg(n), "-screen", "0",
+                     QString("%1x%2x24").arg(size.width()).arg(size.height()), "-nolisten", "tcp"});
       if (!server_.waitForStarted()) return false;
       env_.insert("DISPLAY", QString(":%1").arg(n));
       const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
@@ -63,7 +68,11 @@ class XSession {
     windowManager_.setProcessEnvironment(env_);
     windowManager_.start("openbox", {});
     return windowManager_.waitForStarted() &&
-           WaitFor([this] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 600);
+           WaitFor(
+               [this] {
+                 return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+               },
+               600);
   }
 
   // The settings file the program reads (INI text), written before StartProgram.
@@ -83,7 +92,8 @@ class XSession {
     QString window;
     WaitFor([&] {
       int largest = 0;
-      for (const QString& id : Run("xdotool", {"search", "--onlyvisible", "--classname", "qob"}).split('\n', Qt::SkipEmptyParts)) {
+      for (const QString& id : Run("xdotool", {"search", "--onlyvisible", "--classname", "qob"})
+                                   .split('\n', Qt::SkipEmptyParts)) {
         const QRect area = ClientGeometry(id);
         if (area.width() * area.height() > largest) {
           largest = area.width() * area.height();
@@ -104,16 +114,19 @@ class XSession {
         if (line.trimmed().startsWith(label)) return line.section(':', 1).trimmed().toInt();
       return 0;
     };
-    return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+    return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+            value("Height")};
   }
   // The window with the window manager's frame around it (left, right, top, bottom
   // widths as the manager announces them).
   QRect FrameGeometry(const QString& window) const {
-    const QStringList extents =
-        Run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
+    const QStringList extents = Run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"})
+                                    .section('=', 1)
+                                    .split(',', Qt::SkipEmptyParts);
     if (extents.size() != 4) return {};
-    return ClientGeometry(window).adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
-                                           extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
+    return ClientGeometry(window).adjusted(
+        -extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+        extents[3].trimmed().toInt());
   }
 
   QString Run(const QString& program, const QStringList& arguments) const {

@@ -14,7 +14,8 @@ class BoxFace : public TextFace {
     if (text.isEmpty()) return {0, 0};
     return {static_cast<int>(text.size()) * width_, height_};
   }
-  void Draw(rasterkit::Buffer& target, rasterkit::Pair<int> at, const QString& text, uint32_t colour) override {
+  void Draw(rasterkit::Buffer& target, rasterkit::Pair<int> at, const QString& text,
+            uint32_t colour) override {
     for (qsizetype i = 0; i < text.size(); ++i) {
       if (text[i] == QLatin1Char(' ')) continue;
       const int x = at.x + static_cast<int>(i) * width_;

@@ -22,7 +22,8 @@ TEST(TextLayout, PointsArePixelsAt96Dpi) {
 TEST(TextLayout, LinesSplitAtEveryKindOfLineEnd) {
   EXPECT_TRUE(SplitTextLines("").isEmpty());
   EXPECT_EQ(SplitTextLines("one"), QStringList({"one"}));
-  EXPECT_EQ(SplitTextLines("one\r\ntwo\nthree\rfour"), QStringList({"one", "two", "three", "four"}));
+  EXPECT_EQ(SplitTextLines("one\r\ntwo\nthree\rfour"),
+            QStringList({"one", "two", "three", "four"}));
   // A final line end starts no line; an empty line in between is kept.
   EXPECT_EQ(SplitTextLines("one\n\ntwo\n"), QStringList({"one", "", "two"}));
   EXPECT_EQ(SplitTextLines("\n"), QStringList({""}));

@@ -59,7 +59,8 @@ TEST(TextRender, AlignmentsPlaceEachLineInTheBlock) {
   const Rect second{10, 15, 33, 20};  // the full line, 10 rows below
   const Case cases[] = {
       {1, {{{10, 5, 13, 10}, kInk}, {{18, 5, 21, 10}, kInk}, {second, kInk}}},
-      {2, {{{16, 5, 19, 10}, kInk}, {{24, 5, 27, 10}, kInk}, {second, kInk}}},  // (24 - 12) / 2 = 6 in
+      {2,
+       {{{16, 5, 19, 10}, kInk}, {{24, 5, 27, 10}, kInk}, {second, kInk}}},  // (24 - 12) / 2 = 6 in
       {3, {{{22, 5, 25, 10}, kInk}, {{30, 5, 33, 10}, kInk}, {second, kInk}}},
       // justified: the one gap takes the 12 spare pixels, "b" moves to 20
       {4, {{{10, 5, 13, 10}, kInk}, {{30, 5, 33, 10}, kInk}, {second, kInk}}},
@@ -93,7 +94,10 @@ TEST(TextRender, ShadowOutlineAndStretchDrawTheirCopies) {
       // the outline's nine copies make a ring one pixel wide around the text
       {"outline", false, true, 100, {{{10, 5, 19, 12}, kBack}, {{11, 6, 18, 11}, kInk}}},
       // with the outline the shadow is nine copies as well
-      {"both", true, true, 100,
+      {"both",
+       true,
+       true,
+       100,
        {{{12, 7, 21, 14}, kShade}, {{10, 5, 19, 12}, kBack}, {{11, 6, 18, 11}, kInk}}},
       // half as wide: trunc(8 x 0.5 + 0.5) = 4 columns
       {"half width", true, false, 50, {{{12, 7, 15, 12}, kShade}, {{10, 5, 13, 10}, kInk}}},
@@ -117,7 +121,8 @@ TEST(TextRender, ShadowOutlineAndStretchDrawTheirCopies) {
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 40; ++x)
         if (image.buffer.At(x, y) != kPaper) {
-          ASSERT_TRUE(x >= block.left && x <= block.right && y >= block.top && y <= block.bottom) << x << "," << y;
+          ASSERT_TRUE(x >= block.left && x <= block.right && y >= block.top && y <= block.bottom)
+              << x << "," << y;
         }
   }
 }
@@ -193,7 +198,8 @@ TEST(TextRender, RealFaceInkStaysInsideItsBlock) {
         if (p == kPaper) continue;
         ++changed;
         ink += p == kInk;
-        ASSERT_TRUE(x >= block.left && x <= block.right && y >= block.top && y <= block.bottom) << x << "," << y;
+        ASSERT_TRUE(x >= block.left && x <= block.right && y >= block.top && y <= block.bottom)
+            << x << "," << y;
       }
     EXPECT_GT(ink, 100);
     EXPECT_GT(changed, ink);

@@ -56,7 +56,8 @@ std::vector<uint32_t> Pixels(const UDBuffer& doc) {
 void Paint(UDBuffer& doc, uint32_t seed) {
   for (int y = 0; y < doc.Height(); ++y)
     for (int x = 0; x < doc.Width(); ++x)
-      doc.At(x, y) = (static_cast<uint32_t>(x * 3 + seed) & 0xFF) << 16 | (static_cast<uint32_t>(y * 5) & 0xFF) << 8 | 0x40;
+      doc.At(x, y) = (static_cast<uint32_t>(x * 3 + seed) & 0xFF) << 16 |
+                     (static_cast<uint32_t>(y * 5) & 0xFF) << 8 | 0x40;
 }
 
 class TextToolTest : public ::testing::Test {
@@ -107,13 +108,15 @@ class TextToolTest : public ::testing::Test {
     const double z = window_->ZoomFactor;
     const QPointF at(std::floor(x * z + z / 2), std::floor(y * z + z / 2));
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, at, window_->ShowBuf->mapToGlobal(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(window_->ShowBuf, &event);
   }
   // The rectangle the preview covers now.
   rasterkit::Rect Block(TTextForm& text) {
-    return BlockRect(TextTool().handle, text.TextAnchorX, text.TextAnchorY, text.TextBlockWidth, text.TextBlockHeight);
+    return BlockRect(TextTool().handle, text.TextAnchorX, text.TextAnchorY, text.TextBlockWidth,
+                     text.TextBlockHeight);
   }
 
   QTemporaryDir config_, undo_;
@@ -133,7 +136,8 @@ TEST_F(TextToolTest, FirstOpeningCentresTheAnchorWithTheDefaults) {
   // The default face, or the serif fontconfig puts in its place.
   const QString face = text.FontType->currentText();
   EXPECT_FALSE(face.isEmpty());
-  EXPECT_TRUE(face == "Times New Roman" || face == MatchFontFamily("Times New Roman")) << face.toStdString();
+  EXPECT_TRUE(face == "Times New Roman" || face == MatchFontFamily("Times New Roman"))
+      << face.toStdString();
   EXPECT_EQ(tools_->PreviousTool()->iconName, "GetColIcon");
   // Placed inside the work area.
   const QRect work(form_->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
@@ -185,9 +189,11 @@ TEST_F(TextToolTest, OkWritesOneUndoStepThatUndoTakesBackByteForByte) {
   for (int py = 0; py < doc.Height(); ++py)
     for (int px = 0; px < doc.Width(); ++px)
       if (after[size_t(py * doc.Width() + px)] != before[size_t(py * doc.Width() + px)]) {
-        ASSERT_TRUE(px >= step->left && px <= step->right && py >= step->top && py <= step->bottom) << px << "," << py;
+        ASSERT_TRUE(px >= step->left && px <= step->right && py >= step->top && py <= step->bottom)
+            << px << "," << py;
       }
-  EXPECT_LT((step->right - step->left + 1) * (step->bottom - step->top + 1), doc.Width() * doc.Height());
+  EXPECT_LT((step->right - step->left + 1) * (step->bottom - step->top + 1),
+            doc.Width() * doc.Height());
 
   Undo1Click();
   EXPECT_EQ(Pixels(doc), before);
@@ -406,9 +412,10 @@ TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
 TEST_F(TextToolTest, NovicesSeeNoAdvancedControls) {
   Prefs().Level = 0;
   TTextForm& text = OpenText();
-  for (QWidget* hidden : {static_cast<QWidget*>(text.OutlineBtn), static_cast<QWidget*>(text.ShadowBtn),
-                          static_cast<QWidget*>(text.ShadowGroup), static_cast<QWidget*>(text.SizeGroup),
-                          static_cast<QWidget*>(text.ParagraphGroup), static_cast<QWidget*>(text.HandleGroup)})
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(text.OutlineBtn), static_cast<QWidget*>(text.ShadowBtn),
+        static_cast<QWidget*>(text.ShadowGroup), static_cast<QWidget*>(text.SizeGroup),
+        static_cast<QWidget*>(text.ParagraphGroup), static_cast<QWidget*>(text.HandleGroup)})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
   EXPECT_TRUE(text.BoldBtn->isVisible());
 }

@@ -15,29 +15,30 @@ namespace zdltest {
 // def for "C", "O" (0xRRGGBB), "G" and "L" (1-based, with the items); for "P" def is
 // (y << 16) | x.
 struct ParamSpec {
-    int type = ParNone;
-    int level = -1;  // level digit, -1 when the entry has none
-    std::string label{};
-    double min = 0.0;
-    double max = 0.0;
-    double def = 0.0;
-    int decimals = 0;
-    double increment = 0.0;
-    std::vector<std::string> items{};
+  int type = ParNone;
+  int level = -1;  // level digit, -1 when the entry has none
+  std::string label{};
+  double min = 0.0;
+  double max = 0.0;
+  double def = 0.0;
+  int decimals = 0;
+  double increment = 0.0;
+  std::vector<std::string> items{};
 
-    ParamSpec AtLevel(int digit) const {
-        ParamSpec copy = *this;
-        copy.level = digit;
-        return copy;
-    }
-    bool HasValue() const { return type != ParNone && type != ParButton && type != ParText; }
-    bool operator==(const ParamSpec&) const = default;
+  ParamSpec AtLevel(int digit) const {
+    ParamSpec copy = *this;
+    copy.level = digit;
+    return copy;
+  }
+  bool HasValue() const { return type != ParNone && type != ParButton && type != ParText; }
+  bool operator==(const ParamSpec&) const = default;
 };
 
 // Constructors in the order of the descriptor fields.
 ParamSpec Slider(std::string label, int min, int max, int def);
 ParamSpec IntSpin(std::string label, int min, int max, int def);
-ParamSpec FloatSpin(std::string label, int decimals, double increment, double min, double max, double def);
+ParamSpec FloatSpin(std::string label, int decimals, double increment, double min, double max,
+                    double def);
 ParamSpec Check(std::string label, int def);
 ParamSpec List(std::string label, std::vector<std::string> items, int def);
 ParamSpec Color(std::string label, uint32_t def);
@@ -56,14 +57,15 @@ std::ostream& operator<<(std::ostream& out, const ParamSpec& spec);
 // Values by 1-based parameter number (index 0 unused); ints for every integer-like
 // type, reals for "F".
 struct ParamValues {
-    std::vector<int32_t> ints;
-    std::vector<double> reals;
-    int32_t P(int n) const { return ints.at(n); }
-    double F(int n) const { return reals.at(n); }
+  std::vector<int32_t> ints;
+  std::vector<double> reals;
+  int32_t P(int n) const { return ints.at(n); }
+  double F(int n) const { return reals.at(n); }
 };
 
 ParamValues Defaults(const std::vector<ParamSpec>& specs);
-ParamValues Extremes(const std::vector<ParamSpec>& specs, bool high);  // every value at its min or max
+ParamValues Extremes(const std::vector<ParamSpec>& specs,
+                     bool high);  // every value at its min or max
 ParamValues RandomValues(const std::vector<ParamSpec>& specs, std::mt19937& rng);
 // The 97 bytes ZDL_PARAMS carries.
 std::vector<unsigned char> Pack(const std::vector<ParamSpec>& specs, const ParamValues& values);

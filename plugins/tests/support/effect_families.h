@@ -13,22 +13,24 @@
 namespace zdltest {
 
 // The library's default values with the given {parameter number, value} pairs changed.
-inline ParamValues DefaultsWith(const std::string& library, std::initializer_list<std::pair<int, int>> changes) {
-    ParamValues values = Defaults(LibraryParams(library));
-    for (const auto& [number, value] : changes) values.ints.at(number) = value;
-    return values;
+inline ParamValues DefaultsWith(const std::string& library,
+                                std::initializer_list<std::pair<int, int>> changes) {
+  ParamValues values = Defaults(LibraryParams(library));
+  for (const auto& [number, value] : changes) values.ints.at(number) = value;
+  return values;
 }
 
 struct NamedTranscription {
-    const char* library;
-    Transcription transcription;
+  const char* library;
+  Transcription transcription;
 };
 
-inline void ExpectEachMatchesTranscription(std::initializer_list<NamedTranscription> effects, int cases = 40) {
-    for (const NamedTranscription& effect : effects) {
-        SCOPED_TRACE(effect.library);
-        ExpectMatchesTranscription(effect.library, effect.transcription, cases);
-    }
+inline void ExpectEachMatchesTranscription(std::initializer_list<NamedTranscription> effects,
+                                           int cases = 40) {
+  for (const NamedTranscription& effect : effects) {
+    SCOPED_TRACE(effect.library);
+    ExpectMatchesTranscription(effect.library, effect.transcription, cases);
+  }
 }
 
 }  // namespace zdltest

@@ -9,33 +9,33 @@
 namespace zdltest {
 
 std::string EffectPath(const std::string& name) {
-    const char* bin = std::getenv("TESSALINE_BIN_DIR");
-    return std::string(bin != nullptr ? bin : "bin") + "/Comps/" + name + ".zdl";
+  const char* bin = std::getenv("TESSALINE_BIN_DIR");
+  return std::string(bin != nullptr ? bin : "bin") + "/Comps/" + name + ".zdl";
 }
 
 EffectLibrary::EffectLibrary(const std::string& name) {
-    const std::string path = EffectPath(name);
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-        return;
-    }
-    dataDescriptor_ = reinterpret_cast<const char* const*>(dlsym(handle_, ZDL_EXPORT_DESC));
-    getDescriptor_ = reinterpret_cast<ZdlGetDescFn>(dlsym(handle_, ZDL_EXPORT_GETDESC));
-    process_ = reinterpret_cast<ZdlProcessFn>(dlsym(handle_, ZDL_EXPORT_PROCESS));
-    if (process_ == nullptr || (dataDescriptor_ == nullptr && getDescriptor_ == nullptr)) {
-        ADD_FAILURE() << path << " lacks the effect exports";
-        process_ = nullptr;
-    }
+  const std::string path = EffectPath(name);
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
+    return;
+  }
+  dataDescriptor_ = reinterpret_cast<const char* const*>(dlsym(handle_, ZDL_EXPORT_DESC));
+  getDescriptor_ = reinterpret_cast<ZdlGetDescFn>(dlsym(handle_, ZDL_EXPORT_GETDESC));
+  process_ = reinterpret_cast<ZdlProcessFn>(dlsym(handle_, ZDL_EXPORT_PROCESS));
+  if (process_ == nullptr || (dataDescriptor_ == nullptr && getDescriptor_ == nullptr)) {
+    ADD_FAILURE() << path << " lacks the effect exports";
+    process_ = nullptr;
+  }
 }
 
 EffectLibrary::~EffectLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
+  if (handle_ != nullptr) dlclose(handle_);
 }
 
 const char* EffectLibrary::Descriptor() const {
-    if (dataDescriptor_ != nullptr) return *dataDescriptor_;
-    return getDescriptor_ != nullptr ? getDescriptor_() : nullptr;
+  if (dataDescriptor_ != nullptr) return *dataDescriptor_;
+  return getDescriptor_ != nullptr ? getDescriptor_() : nullptr;
 }
 
 }  // namespace zdltest

@@ -33,16 +33,16 @@ class Buffer {
   int32_t ownership = 0;  // 0 owns block at pixels, -1 owns block 4 bytes before, 1 view
 
   Buffer() = default;
-  Buffer(Buffer& src);                              // takes over src's pixels and ownership
-  Buffer(Buffer& src, Rect r, bool keepCoords);     // view on part of src
+  Buffer(Buffer& src);                           // takes over src's pixels and ownership
+  Buffer(Buffer& src, Rect r, bool keepCoords);  // view on part of src
   ~Buffer();
-  Buffer& operator=(Buffer& src);                   // moves ownership; src stays a view
-  Buffer(Buffer&& src);                             // the same as Buffer(Buffer&)
-  Buffer& operator=(Buffer&& src);                  // the same as operator=(Buffer&)
+  Buffer& operator=(Buffer& src);   // moves ownership; src stays a view
+  Buffer(Buffer&& src);             // the same as Buffer(Buffer&)
+  Buffer& operator=(Buffer&& src);  // the same as operator=(Buffer&)
 
   void Free();
-  void Alloc(Pair<int> size);                       // owned, uninitialised pixels
-  void Alloc(Buffer& src, Rect r, bool keepCoords); // view
+  void Alloc(Pair<int> size);                                // owned, uninitialised pixels
+  void Alloc(Buffer& src, Rect r, bool keepCoords);          // view
   void Alloc(Pair<int> size, uint32_t* memory, int stride);  // view on caller memory
 
   int32_t Width() const { return right - left + 1; }
@@ -75,7 +75,8 @@ class Buffer {
   // supersampling, < 0 chosen from the scale. key 0xFFFFFFFF is no key; otherwise source
   // pixels equal to key let the destination show through.
   struct Span {
-    int64_t start, end;  // inclusive columns (half columns when supersampling); empty when start > end
+    int64_t start,
+        end;  // inclusive columns (half columns when supersampling); empty when start > end
   };
   void Scale(Buffer& src, Pair<int> at, Pair<int> size, uint32_t key, int mode);
   // Draws src mapped by (x, y) -> (x*a11 + y*a21 + offset.x, x*a12 + y*a22 + offset.y) and
@@ -86,7 +87,8 @@ class Buffer {
   // a span starts in. Empty when nothing is covered.
   std::vector<Span> Render(const Pair<double>* quad, Pair<int>& origin, int& rows, int supersample);
   void OutlineEQ(uint32_t value, uint32_t colour);  // non-value pixels touching value
-  void OutlineNE(uint32_t value, uint32_t colour);  // value pixels touching any pixel neither value nor colour
+  void OutlineNE(uint32_t value,
+                 uint32_t colour);  // value pixels touching any pixel neither value nor colour
 
   // Text (text.h, rfont.h), UTF-8. Only glyph pixels change, and they receive colour as a
   // whole word, flag byte included. A raster font that cannot serve falls back to the

@@ -18,8 +18,8 @@
 
 namespace RASTERKIT_API rasterkit {
 
-uint32_t BSwap(uint32_t x);                      // bytes reversed
-uint32_t BGR24RGB32(uint32_t v);                 // 0x??BBGGRR -> 0x00RRGGBB
+uint32_t BSwap(uint32_t x);       // bytes reversed
+uint32_t BGR24RGB32(uint32_t v);  // 0x??BBGGRR -> 0x00RRGGBB
 
 void BGR24RGB24s(const uint8_t* source, uint8_t* target, int n);  // may run in place
 void BGR24RGB32s(const uint8_t* source, uint32_t* target, int n);

@@ -24,7 +24,8 @@ struct Rect {
   int32_t right = -1;
   int32_t bottom = -1;
   constexpr Rect() = default;
-  constexpr Rect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+  constexpr Rect(int32_t l, int32_t t, int32_t r, int32_t b)
+      : left(l), top(t), right(r), bottom(b) {}
   constexpr bool Empty() const { return right < left || bottom < top; }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };

@@ -73,11 +73,11 @@ class EInvalidImage : public EFilerError {
 // Description of an image file (filled by TestStream, Test and Load).
 struct GFXFileDesc {
   int32_t width = 0, height = 0;
-  bool colour = false;      // the image has colour (not grey)
-  bool indexed = false;     // the file stores palette indices
+  bool colour = false;   // the image has colour (not grey)
+  bool indexed = false;  // the file stores palette indices
   uint8_t bitsPerPixel = 0;
   uint8_t bitsPerChannel = 0;
-  int32_t imageCount = 0;   // 1 for single-image formats, 0 for an unsupported variant
+  int32_t imageCount = 0;  // 1 for single-image formats, 0 for an unsupported variant
   GFXFile* format = nullptr;
   bool interlaced = false;
   bool transparent = false;
@@ -91,14 +91,14 @@ struct GFXFileDesc {
 struct GFXSaveParams {
   int8_t bitsPerPixel = 0;  // 0 = highest the format supports, -1 = choose by colours
   bool grey = false;
-  uint8_t quality = 0;      // 1..100, 0 = the format's default
+  uint8_t quality = 0;  // 1..100, 0 = the format's default
   bool interlaced = false;
-  int16_t colours = 0;      // 0 = as the depth allows, n > 0 at most n, n < 0 caller's palette
+  int16_t colours = 0;  // 0 = as the depth allows, n > 0 at most n, n < 0 caller's palette
   int8_t dither = 0;
-  bool transparency = false;  // GFXtra32's second colour is the transparent colour
-  GFXFile* format = nullptr;  // null = by the file name's extension
-  uint8_t* palette = nullptr; // caller's 768-byte palette or null
-  Buffer* scratch = nullptr;  // work buffer for palette creation or null
+  bool transparency = false;   // GFXtra32's second colour is the transparent colour
+  GFXFile* format = nullptr;   // null = by the file name's extension
+  uint8_t* palette = nullptr;  // caller's 768-byte palette or null
+  Buffer* scratch = nullptr;   // work buffer for palette creation or null
 
   // Parameters that write a loaded file back as it was.
   GFXSaveParams& operator=(const GFXFileDesc& desc);
@@ -162,23 +162,22 @@ class GFXFile {
   uint32_t colourMask;     // bit n-1: n bits per pixel can be written
   uint8_t greyMask;
   bool interlace;
-  int8_t quality;          // > 0: the format has a quality setting
-  GFXSaveParams params;    // the current or last save (palette and scratch null)
+  int8_t quality;        // > 0: the format has a quality setting
+  GFXSaveParams params;  // the current or last save (palette and scratch null)
 
  protected:
   // The format's own test behind TestStream (see the top of this file).
   virtual void Probe(TStream* stream, GFXFileDesc* desc, int& answer) = 0;
 
  public:
-
   // The library's format list and operations on it.
   static FormatList& Library();
   static GFXFile* Formats();
   static GFXFile* GetFormat(TStream* stream, GFXFileDesc* desc);
   static GFXFile* GetDefaultFormat(const std::string& fileName);
   static bool Test(const std::string& fileName, GFXFileDesc* desc);
-  static bool Load(Buffer& image, const std::string& fileName, GFXtra32* extra,
-                   int imageNumber, GFXFileDesc* desc);
+  static bool Load(Buffer& image, const std::string& fileName, GFXtra32* extra, int imageNumber,
+                   GFXFileDesc* desc);
   static bool Save(Buffer& image, const std::string& fileName, GFXtra32* extra,
                    GFXSaveParams* params);
 
@@ -213,8 +212,8 @@ class GFXFile::TInputStream : public TStream {
   std::string fileName_;
   int fd_ = -1;
   int64_t size_ = 0;
-  int64_t position_ = 0;    // logical position
-  int64_t bufStart_ = 0;    // file offset of buf_[0]
+  int64_t position_ = 0;  // logical position
+  int64_t bufStart_ = 0;  // file offset of buf_[0]
   int64_t bufFilled_ = 0;
   std::unique_ptr<uint8_t[]> buf_;
 };
@@ -222,7 +221,7 @@ class GFXFile::TInputStream : public TStream {
 class GFXFile::TOutputStream : public TStream {
  public:
   explicit TOutputStream(const std::string& fileName);
-  ~TOutputStream() override;  // removes the temporary unless committed
+  ~TOutputStream() override;                     // removes the temporary unless committed
   int64_t Read(void* dest, int64_t n) override;  // always 0
   int64_t Write(const void* src, int64_t n) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
@@ -234,7 +233,7 @@ class GFXFile::TOutputStream : public TStream {
  private:
   void Flush();
   std::string fileName_;
-  std::string target_;    // where Commit renames to (links resolved)
+  std::string target_;  // where Commit renames to (links resolved)
   std::string tempName_;
   int fd_ = -1;
   int64_t position_ = 0;  // logical position

@@ -21,9 +21,9 @@ class EOutOfMemory : public std::runtime_error {
 
 // One "*.rfn" file of the font folder.
 struct RFontFile {
-  std::string name;       // inside the font folder
+  std::string name;  // inside the font folder
   uint32_t size = 0;
-  uint64_t time = 0;      // last write, nanoseconds since 1970
+  uint64_t time = 0;  // last write, nanoseconds since 1970
   uint8_t version[4] = {};
   int MajorVersion() const { return version[2]; }
 };
@@ -31,18 +31,18 @@ struct RFontFile {
 // One size of a face. Widths and bitmaps are loaded on first use and shared by every
 // RFont that uses the entry.
 struct RFontEntry {
-  std::string name;             // face name, the same text for all sizes of a face
-  int32_t groupCount = 0;       // in the first entry of a face: its number of sizes, else 0
+  std::string name;        // face name, the same text for all sizes of a face
+  int32_t groupCount = 0;  // in the first entry of a face: its number of sizes, else 0
   const RFontFile* file = nullptr;
-  uint32_t dataOffset = 0;      // file position after the size's "DESC" chunk
-  uint8_t size = 0;             // glyph height in pixels
+  uint32_t dataOffset = 0;  // file position after the size's "DESC" chunk
+  uint8_t size = 0;         // glyph height in pixels
   uint8_t bytesPerRow = 0;
   uint8_t first = 0, last = 0;  // character codes with a width entry
   uint8_t spacing = 0;          // extra pixels after every character
   uint8_t spaceWidth = 0;
   uint8_t flags = 0;
-  uint8_t maxWidth = 0;         // largest width, known once loaded
-  int32_t glyphBytes = 0;       // bytesPerRow * size
+  uint8_t maxWidth = 0;              // largest width, known once loaded
+  int32_t glyphBytes = 0;            // bytesPerRow * size
   std::vector<uint8_t> widths;       // last - first + 1; 0 = no glyph
   std::vector<uint32_t> glyphIndex;  // version 2: glyphs stored before each character
   std::vector<uint8_t> bitmaps;

@@ -19,11 +19,11 @@ class EStreamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-class EFOpenError : public EStreamError {      // the file cannot be opened for reading
+class EFOpenError : public EStreamError {  // the file cannot be opened for reading
  public:
   using EStreamError::EStreamError;
 };
-class EFCreateError : public EStreamError {    // the file cannot be created for writing
+class EFCreateError : public EStreamError {  // the file cannot be created for writing
  public:
   using EStreamError::EStreamError;
 };
@@ -31,12 +31,12 @@ class EFilerError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
-class EReadError : public EFilerError {        // an exact read ran past the end of the data
+class EReadError : public EFilerError {  // an exact read ran past the end of the data
  public:
   EReadError() : EFilerError("Stream read error") {}
   using EFilerError::EFilerError;
 };
-class EWriteError : public EFilerError {       // a write did not store all its bytes
+class EWriteError : public EFilerError {  // a write did not store all its bytes
  public:
   EWriteError() : EFilerError("Stream write error") {}
   using EFilerError::EFilerError;

@@ -38,7 +38,7 @@ inline std::vector<uint8_t> OneFrameVideo(int depth, int32_t width = 1, int32_t 
   put4cc("strf");
   put32(40);
   for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) put32(v);
-  put32(24 << 16 | 1);                        // planes 1, 24 bits
+  put32(24 << 16 | 1);  // planes 1, 24 bits
   file.insert(file.end(), 24, 0);
   list("movi", movi - 12);
   for (int k = 0; k < depth; ++k) list("rec ", uint32_t(depth - 1 - k) * 12 + kFrame);

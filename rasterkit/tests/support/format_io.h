@@ -46,14 +46,16 @@ inline RgbImage LoadFile(GFXFile& format, const std::string& path, GFXtra32* ext
   return ToRgb(image);
 }
 
-inline RgbImage LoadBytes(GFXFile& format, const std::vector<uint8_t>& bytes, GFXtra32* extra = nullptr) {
+inline RgbImage LoadBytes(GFXFile& format, const std::vector<uint8_t>& bytes,
+                          GFXtra32* extra = nullptr) {
   TMemoryStream in(bytes.data(), bytes.size());
   Buffer image;
   format.LoadStream(image, &in, 0, extra, nullptr);
   return ToRgb(image);
 }
 
-inline int TestBytes(GFXFile& format, const std::vector<uint8_t>& bytes, GFXFileDesc* desc = nullptr) {
+inline int TestBytes(GFXFile& format, const std::vector<uint8_t>& bytes,
+                     GFXFileDesc* desc = nullptr) {
   TMemoryStream in(bytes.data(), bytes.size());
   return format.TestStream(&in, desc);
 }

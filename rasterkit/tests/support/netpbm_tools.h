@@ -71,7 +71,8 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Reads a binary PPM ("P6", maxval 255), as written by ppmtoppm and pamdepth.
@@ -108,7 +109,8 @@ inline RgbImage ReadPpm(const std::string& path) {
 }
 
 inline void WritePpm(const std::string& path, const RgbImage& img) {
-  std::string head = "P6\n" + std::to_string(img.width) + " " + std::to_string(img.height) + "\n255\n";
+  std::string head =
+      "P6\n" + std::to_string(img.width) + " " + std::to_string(img.height) + "\n255\n";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   for (uint32_t p : img.pixels) {
     bytes.push_back(uint8_t(p >> 16));
@@ -128,13 +130,15 @@ inline RgbImage DecodeWith(const std::string& command, const ScratchDir& dir) {
 
 // Decodes several files with one ImageMagick run (its start-up dominates small files);
 // inputs may carry a format prefix such as "BMP:". Empty images where decoding failed.
-inline std::vector<RgbImage> DecodeAllWithMagick(const std::vector<std::string>& inputs, const ScratchDir& dir) {
+inline std::vector<RgbImage> DecodeAllWithMagick(const std::vector<std::string>& inputs,
+                                                 const ScratchDir& dir) {
   std::string cmd = "convert";
   for (const std::string& in : inputs) cmd += " '" + in + "'";
   const std::string pattern = dir / "magick-%d.ppm";
   Run(cmd + " -depth 8 +adjoin '" + pattern + "'");
   std::vector<RgbImage> images;
-  for (size_t i = 0; i < inputs.size(); ++i) images.push_back(ReadPpm(dir / ("magick-" + std::to_string(i) + ".ppm")));
+  for (size_t i = 0; i < inputs.size(); ++i)
+    images.push_back(ReadPpm(dir / ("magick-" + std::to_string(i) + ".ppm")));
   return images;
 }
 

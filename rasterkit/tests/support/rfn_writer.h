@@ -23,7 +23,8 @@ struct RfnGlyph {
 };
 
 struct RfnSize {
-  uint8_t size = 8, bytesPerRow = 1, first = 'A', last = 'Z', spacing = 0, spaceWidth = 4, flags = 0;
+  uint8_t size = 8, bytesPerRow = 1, first = 'A', last = 'Z', spacing = 0, spaceWidth = 4,
+          flags = 0;
   std::vector<RfnGlyph> glyphs;
 
   const RfnGlyph* Find(int code) const {
@@ -37,8 +38,8 @@ struct RfnSize {
   }
   bool Set(int code, int x, int y) const {
     const RfnGlyph* g = Find(code);
-    return g != nullptr && y < static_cast<int>(g->rows.size()) && x < static_cast<int>(g->rows[y].size()) &&
-           g->rows[y][x] == '#';
+    return g != nullptr && y < static_cast<int>(g->rows.size()) &&
+           x < static_cast<int>(g->rows[y].size()) && g->rows[y][x] == '#';
   }
 };
 
@@ -66,7 +67,8 @@ inline Bytes RfnContainer(int major, const std::vector<Bytes>& chunks) {
 }
 
 inline Bytes RfnDesc(const RfnSize& s) {
-  return RfnChunk("DESC", {s.size, s.bytesPerRow, s.first, s.last, s.spacing, s.spaceWidth, 0, 0, 0, s.flags});
+  return RfnChunk(
+      "DESC", {s.size, s.bytesPerRow, s.first, s.last, s.spacing, s.spaceWidth, 0, 0, 0, s.flags});
 }
 
 inline Bytes RfnWidths(const RfnSize& s) {
@@ -142,7 +144,8 @@ inline Bytes PackGlyphs(const RfnSize& s, bool raw) {
   if (freq.size() == 1) freq[freq.begin()->first == 0 ? 1 : 0] = 1;
   const std::map<int, int> lengths = CodeLengths(freq);
   int shortest = 64, longest = 0;
-  for (const auto& [sym, len] : lengths) shortest = std::min(shortest, len), longest = std::max(longest, len);
+  for (const auto& [sym, len] : lengths)
+    shortest = std::min(shortest, len), longest = std::max(longest, len);
   Bytes out{static_cast<uint8_t>(shortest)};
   std::map<int, std::pair<uint64_t, int>> codes;  // symbol -> code, length
   uint64_t code = 0;
@@ -168,10 +171,12 @@ inline Bytes PackGlyphs(const RfnSize& s, bool raw) {
 }
 
 inline Bytes RfnData(const RfnSize& s, RfnPacking packing) {
-  return RfnChunk("DATA", packing == RfnPacking::Plain ? GlyphBlock(s, false) : PackGlyphs(s, packing == RfnPacking::Raw));
+  return RfnChunk("DATA", packing == RfnPacking::Plain ? GlyphBlock(s, false)
+                                                       : PackGlyphs(s, packing == RfnPacking::Raw));
 }
 
-inline Bytes RfnFile(const std::string& face, const std::vector<RfnSize>& sizes, RfnPacking packing) {
+inline Bytes RfnFile(const std::string& face, const std::vector<RfnSize>& sizes,
+                     RfnPacking packing) {
   std::vector<Bytes> chunks{RfnChunk("NAME", Bytes(face.begin(), face.end()))};
   for (const RfnSize& s : sizes) {
     chunks.push_back(RfnDesc(s));

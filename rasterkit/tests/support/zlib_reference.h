@@ -91,14 +91,16 @@ class VectorSink : public DeflateSink {
 };
 
 // Our Deflater wrapped in the zlib header 78 9C and the Adler-32 trailer.
-inline Bytes OurZlibCompress(const Bytes& data, Deflater::Content content = Deflater::Content::kGeneral) {
+inline Bytes OurZlibCompress(const Bytes& data,
+                             Deflater::Content content = Deflater::Content::kGeneral) {
   VectorSink sink;
   sink.bytes = {0x78, 0x9C};
   Deflater deflater(sink, content);
   deflater.Put(data.data(), data.size());
   deflater.Finish();
   const uint32_t adler = deflater.Adler();
-  for (int shift = 24; shift >= 0; shift -= 8) sink.bytes.push_back(static_cast<uint8_t>(adler >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    sink.bytes.push_back(static_cast<uint8_t>(adler >> shift));
   return sink.bytes;
 }
 
@@ -123,8 +125,9 @@ inline Bytes RandomBytes(size_t n, uint32_t seed) {
 }
 
 inline Bytes Text(size_t n, uint32_t seed) {
-  static const char* const kWords[] = {"the ", "image ", "colour ", "of ", "a ", "palette ",
-                                       "row ", "filter ", "and ", "pixels ", "with ", "deflate\n"};
+  static const char* const kWords[] = {"the ", "image ",   "colour ", "of ",
+                                       "a ",   "palette ", "row ",    "filter ",
+                                       "and ", "pixels ",  "with ",   "deflate\n"};
   std::mt19937 rng(seed);
   Bytes b;
   while (b.size() < n) {
@@ -140,7 +143,8 @@ inline Bytes ImageRows(int width, int height, uint32_t seed) {
   Bytes b;
   for (int y = 0; y < height; ++y) {
     b.push_back(static_cast<uint8_t>(y % 5));
-    for (int x = 0; x < width * 3; ++x) b.push_back(static_cast<uint8_t>((x / 3 + y) / 4 + (x % 3) * 40 + rng() % 3));
+    for (int x = 0; x < width * 3; ++x)
+      b.push_back(static_cast<uint8_t>((x / 3 + y) / 4 + (x % 3) * 40 + rng() % 3));
   }
   return b;
 }

@@ -62,14 +62,16 @@ TEST(LngPack, RoundTripsSkewedAlphabets) {
   for (int symbols : {2, 3, 5, 17, 64, 100, 255, 256})
     for (double ratio : {1.0, 0.9, 0.6, 0.3}) {
       const std::string text = SkewedText(symbols, ratio, 4000, random);
-      EXPECT_EQ(DecodeLanguageFile(EncodeLanguageText(text)), text) << symbols << " symbols, ratio " << ratio;
+      EXPECT_EQ(DecodeLanguageFile(EncodeLanguageText(text)), text)
+          << symbols << " symbols, ratio " << ratio;
     }
 }
 
 TEST(LngPack, RoundTripsDegenerateTexts) {
   std::string allBytes;
   for (int i = 0; i < 256; ++i) allBytes += char(i);  // 256 equal frequencies
-  for (const std::string& text : {std::string(), std::string("a"), std::string(1000, 'z'), allBytes})
+  for (const std::string& text :
+       {std::string(), std::string("a"), std::string(1000, 'z'), allBytes})
     EXPECT_EQ(DecodeLanguageFile(EncodeLanguageText(text)), text) << text.size();
 }
 
@@ -116,11 +118,15 @@ TEST(LngPack, LimitedCodesAreOptimalAndComplete) {
 }
 
 TEST(LngPack, EnglishLanguageFile) {
-  const std::string text = ReadFile(std::string(std::getenv("TESSALINE_SOURCE_DIR")) + "/lang/English.txt");
+  const std::string text =
+      ReadFile(std::string(std::getenv("TESSALINE_SOURCE_DIR")) + "/lang/English.txt");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(DecodeLanguageFile(EncodeLanguageText(text)), text);
-  const std::string built = ReadFile(std::string(std::getenv("TESSALINE_BIN_DIR")) + "/English.lng");
-  EXPECT_EQ(DecodeLanguageFile(std::span(reinterpret_cast<const uint8_t*>(built.data()), built.size())), text);
+  const std::string built =
+      ReadFile(std::string(std::getenv("TESSALINE_BIN_DIR")) + "/English.lng");
+  EXPECT_EQ(
+      DecodeLanguageFile(std::span(reinterpret_cast<const uint8_t*>(built.data()), built.size())),
+      text);
 }
 
 }  // namespace

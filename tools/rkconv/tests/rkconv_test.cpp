@@ -24,19 +24,21 @@ struct Result {
 };
 
 Result RunRkconv(const std::string& args) {
-  const std::string command = std::string(std::getenv("TESSALINE_BIN_DIR")) + "/rkconv " + args + " 2>&1";
+  const std::string command =
+      std::string(std::getenv("TESSALINE_BIN_DIR")) + "/rkconv " + args + " 2>&1";
   Result r{0, ""};
   FILE* pipe = ::popen(command.c_str(), "r");
   std::array<char, 512> chunk{};
-  while (size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) r.output.append(chunk.data(), n);
+  while (size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+    r.output.append(chunk.data(), n);
   r.status = WEXITSTATUS(::pclose(pipe));
   return r;
 }
 
 class RkconvTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("rkconv-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rkconv-" + std::to_string(::getpid()));
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string At(const char* name) const { return (dir / name).string(); }
@@ -45,7 +47,8 @@ class RkconvTest : public ::testing::Test {
 TEST_F(RkconvTest, ConvertRoundTripsFrmPixelsFlagsAndTrailer) {
   Buffer img;
   img.Alloc({7, 5});
-  for (int i = 0; i < 35; ++i) img.At(i % 7, i / 7) = static_cast<uint32_t>(i) * 0x0705030Bu ^ (i % 3 ? 0x01000000 : 0);
+  for (int i = 0; i < 35; ++i)
+    img.At(i % 7, i / 7) = static_cast<uint32_t>(i) * 0x0705030Bu ^ (i % 3 ? 0x01000000 : 0);
   GFXtra32 extra{3, -4, 0x01020304, 0x05060708};
   ASSERT_TRUE(GFXFile::Save(img, At("a.frm"), &extra, nullptr));
 
@@ -102,7 +105,9 @@ TEST_F(RkconvTest, InfoFormatsAndErrors) {
   EXPECT_NE(r.output.find("(100): no format recognises the file"), std::string::npos) << r.output;
   r = RunRkconv("convert " + At("i.frm") + " " + At("y.frm") + " --bpp 16");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("(100): Vintoma Frame: cannot write 16 bits per pixel"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(100): Vintoma Frame: cannot write 16 bits per pixel"),
+            std::string::npos)
+      << r.output;
   f = std::fopen(At("v9.frm").c_str(), "wb");
   std::fputs("FRM\x09\x02\x00\x02\x00", f);
   std::fclose(f);

@@ -12,13 +12,13 @@
 #define TESTFX_MAX_IMAGES 4
 
 typedef struct TestFxSeen {
-    int32_t begins, params, runs, ends, clicks, buttons, resets;
-    unsigned char lastParams[ZDL_PARAMETER_COPY_SIZE];
-    EffectRecord lastRun;           /* the record as the last ZDL_RUN found it */
-    EffectImage images[TESTFX_MAX_IMAGES];
-    EffectClick lastClick;
-    int32_t rowsDone;               /* rows the last run finished */
-    intptr_t canvasAnswer;          /* what ZDLM_NEWCANVAS answered */
+  int32_t begins, params, runs, ends, clicks, buttons, resets;
+  unsigned char lastParams[ZDL_PARAMETER_COPY_SIZE];
+  EffectRecord lastRun; /* the record as the last ZDL_RUN found it */
+  EffectImage images[TESTFX_MAX_IMAGES];
+  EffectClick lastClick;
+  int32_t rowsDone;      /* rows the last run finished */
+  intptr_t canvasAnswer; /* what ZDLM_NEWCANVAS answered */
 } TestFxSeen;
 
 #endif

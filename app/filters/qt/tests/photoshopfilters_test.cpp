@@ -99,16 +99,18 @@ TEST(FilterMenu, ScanListsFiltersByCategoryAfterTheFirstSeparator) {
   EXPECT_EQ(image[3], "Later");
   QStringList adobe = Describe(f.filters.AdobeMenu());
   adobe.sort();
-  EXPECT_EQ(adobe, (QStringList{"&Blur[&Soft Blur]", "&Default[&No category]",
-                                "&Tessa Probes[&Half size, &Colour probe, &Handle stress, &Cancel, &Error]",
-                                "&Tessa Tests[&Invert tiles, &Shift with edges]"}));
+  EXPECT_EQ(adobe, (QStringList{
+                       "&Blur[&Soft Blur]", "&Default[&No category]",
+                       "&Tessa Probes[&Half size, &Colour probe, &Handle stress, &Cancel, &Error]",
+                       "&Tessa Tests[&Invert tiles, &Shift with edges]"}));
   EXPECT_EQ(f.filters.FailedFilterFiles(), QStringList{"broken"});
   EXPECT_EQ(f.filters.Descs().Count(), 9);
   // Each item's tag is its filter's index.
   for (QAction* category : f.filters.AdobeMenu()->actions())
     for (QAction* item : category->menu()->actions()) {
       const int tag = item->property("Tag").toInt();
-      EXPECT_EQ(QStringLiteral("&") + QString::fromStdString(f.filters.Descs().GetPluginName(tag)), item->text());
+      EXPECT_EQ(QStringLiteral("&") + QString::fromStdString(f.filters.Descs().GetPluginName(tag)),
+                item->text());
     }
 
   // A rescan replaces the submenu; indices keep growing.
@@ -137,7 +139,8 @@ TEST(FilterMenu, ColumnsBreakEveryWorkAreaOfItems) {
   for (const Case& c : {Case{0, 600, 20, false}, Case{29, 600, 20, false}, Case{30, 600, 20, true},
                         Case{60, 600, 20, true}, Case{31, 600, 20, false}, Case{5, 10, 20, false},
                         Case{5, 600, 0, false}}) {
-    EXPECT_EQ(StartsMenuColumn(c.count, c.area, c.item), c.starts) << c.count << " " << c.area << " " << c.item;
+    EXPECT_EQ(StartsMenuColumn(c.count, c.area, c.item), c.starts)
+        << c.count << " " << c.area << " " << c.item;
   }
 }
 
@@ -177,7 +180,8 @@ class FilterRun : public ::testing::Test {
   std::vector<uint32_t> Pixels() const {
     const UDBuffer& doc = window_->doc;
     std::vector<uint32_t> out;
-    for (int y = 0; y < doc.Height(); ++y) out.insert(out.end(), doc.Row(y), doc.Row(y) + doc.Width());
+    for (int y = 0; y < doc.Height(); ++y)
+      out.insert(out.end(), doc.Row(y), doc.Row(y) + doc.Width());
     return out;
   }
 
@@ -232,8 +236,9 @@ TEST_F(FilterRun, CancelAndErrorsLeaveImageAndBothListsAlone) {
 
 TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
   TempDir dir;
-  const std::string windows = BuildPeModule(dir, "win", "x64", {"Soft"},
-                                            {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft", "Soft"))}});
+  const std::string windows =
+      BuildPeModule(dir, "win", "x64", {"Soft"},
+                    {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft", "Soft"))}});
   const int win = descs_.AddPluginDesc(windows + "#Soft", "Soft");
   const int gone = descs_.AddPluginDesc(dir.File("gone.8bf") + "#Soft", "Gone");
   for (const auto& [index, key] : {std::pair{win, "AdobeWin"}, std::pair{gone, "AdobeRun"}}) {

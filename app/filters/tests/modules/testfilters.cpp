@@ -37,8 +37,10 @@ bool NextTile(FilterRecord* r, intptr_t* data) {
   PIRect16 t;
   t.top = int16_t(r->filterRect.top + (index / across) * kTileHeight);
   t.left = int16_t(r->filterRect.left + (index % across) * kTileWidth);
-  t.bottom = int16_t(t.top + kTileHeight < r->filterRect.bottom ? t.top + kTileHeight : r->filterRect.bottom);
-  t.right = int16_t(t.left + kTileWidth < r->filterRect.right ? t.left + kTileWidth : r->filterRect.right);
+  t.bottom = int16_t(t.top + kTileHeight < r->filterRect.bottom ? t.top + kTileHeight
+                                                                : r->filterRect.bottom);
+  t.right = int16_t(t.left + kTileWidth < r->filterRect.right ? t.left + kTileWidth
+                                                              : r->filterRect.right);
   r->inRect = r->outRect = t;
   r->inLoPlane = r->outLoPlane = 0;
   r->inHiPlane = r->outHiPlane = 2;
@@ -93,7 +95,8 @@ FILTER_EXPORT void InvertTiles(int16_t selector, FilterRecord* r, intptr_t* data
 FILTER_EXPORT void EdgeShift(int16_t selector, FilterRecord* r, intptr_t*, int16_t* result) {
   *result = 0;
   if (selector == filterSelectorStart) {
-    r->inputPadding = r->foreColor[0] == 255 ? int16_t(plugInWantsEdgeReplication) : int16_t(r->foreColor[0]);
+    r->inputPadding =
+        r->foreColor[0] == 255 ? int16_t(plugInWantsEdgeReplication) : int16_t(r->foreColor[0]);
     r->outRect = r->filterRect;
     r->inRect = {int16_t(r->filterRect.top - kShift), int16_t(r->filterRect.left - kShift),
                  int16_t(r->filterRect.bottom - kShift), int16_t(r->filterRect.right - kShift)};
@@ -139,17 +142,20 @@ FILTER_EXPORT void HalfSize(int16_t selector, FilterRecord* r, intptr_t*, int16_
 FILTER_EXPORT void ColourProbe(int16_t selector, FilterRecord* r, intptr_t*, int16_t* result) {
   *result = 0;
   if (!FirstRowOutput(selector, r)) return;
-  auto ask = [r](int16_t which, int16_t source, int16_t space, const int16_t in[4], int x, int32_t special,
-                 PIPoint16* point, uint8_t* prompt) {
+  auto ask = [r](int16_t which, int16_t source, int16_t space, const int16_t in[4], int x,
+                 int32_t special, PIPoint16* point, uint8_t* prompt) {
     PIColorServicesInfo info{};
     info.infoSize = sizeof(info);
     info.selector = which;
     info.sourceSpace = source;
     info.resultSpace = space;
     if (in) std::memcpy(info.colorComponents, in, sizeof(info.colorComponents));
-    if (point) info.selectorParameter.globalSamplePoint = point;
-    else if (prompt) info.selectorParameter.pickerPrompt = prompt;
-    else info.selectorParameter.specialColorID = special;
+    if (point)
+      info.selectorParameter.globalSamplePoint = point;
+    else if (prompt)
+      info.selectorParameter.pickerPrompt = prompt;
+    else
+      info.selectorParameter.specialColorID = special;
     if (r->colorServices(&info) != 0) return false;
     SetPixel(r, x, uint8_t(info.colorComponents[0]), uint8_t(info.colorComponents[1]),
              uint8_t(info.colorComponents[2]));
@@ -158,15 +164,22 @@ FILTER_EXPORT void ColourProbe(int16_t selector, FilterRecord* r, intptr_t*, int
   const int16_t cmyk[4] = {10, 20, 30, 5};
   PIPoint16 point{1, 2}, outside{-1, 0};
   uint8_t prompt[] = "\x04Pick";
-  bool ok = ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesRGBSpace, nullptr, 0, 1, nullptr, nullptr);
-  ok = ok && ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesChosenSpace, nullptr, 1, 0, nullptr, nullptr);
-  ok = ok && ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesCMYKSpace, nullptr, 2, 1, nullptr, nullptr);
-  ok = ok && ask(plugIncolorServicesConvertColor, plugIncolorServicesCMYKSpace, plugIncolorServicesRGBSpace, cmyk, 3, 0,
+  bool ok = ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesRGBSpace, nullptr, 0, 1,
+                nullptr, nullptr);
+  ok = ok && ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesChosenSpace, nullptr, 1,
+                 0, nullptr, nullptr);
+  ok = ok && ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesCMYKSpace, nullptr, 2, 1,
                  nullptr, nullptr);
-  ok = ok && ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesGraySpace, nullptr, 4, 0, nullptr, nullptr);
-  ok = ok && ask(plugIncolorServicesSamplePoint, 0, plugIncolorServicesRGBSpace, nullptr, 5, 0, &point, nullptr);
-  ok = ok && ask(plugIncolorServicesChooseColor, 0, plugIncolorServicesRGBSpace, cmyk, 6, 0, nullptr, prompt);
-  ok = ok && !ask(plugIncolorServicesSamplePoint, 0, plugIncolorServicesRGBSpace, nullptr, 7, 0, &outside, nullptr);
+  ok = ok && ask(plugIncolorServicesConvertColor, plugIncolorServicesCMYKSpace,
+                 plugIncolorServicesRGBSpace, cmyk, 3, 0, nullptr, nullptr);
+  ok = ok && ask(plugIncolorServicesGetSpecialColor, 0, plugIncolorServicesGraySpace, nullptr, 4, 0,
+                 nullptr, nullptr);
+  ok = ok && ask(plugIncolorServicesSamplePoint, 0, plugIncolorServicesRGBSpace, nullptr, 5, 0,
+                 &point, nullptr);
+  ok = ok && ask(plugIncolorServicesChooseColor, 0, plugIncolorServicesRGBSpace, cmyk, 6, 0,
+                 nullptr, prompt);
+  ok = ok && !ask(plugIncolorServicesSamplePoint, 0, plugIncolorServicesRGBSpace, nullptr, 7, 0,
+                  &outside, nullptr);
   if (!ok) *result = piFilterBadParameters;
 }
 
@@ -180,7 +193,8 @@ FILTER_EXPORT void HandleStress(int16_t selector, FilterRecord* r, intptr_t*, in
   int count = 0;
   while (count < 2048 && (handles[count] = procs->newProc(16)) != nullptr) ++count;
   bool ok = procs->getSizeProc(handles[0]) == 16 && procs->setSizeProc(handles[0], 100000) == 0 &&
-            procs->getSizeProc(handles[0]) == 100000 && procs->lockProc(handles[0], 0) == *handles[0];
+            procs->getSizeProc(handles[0]) == 100000 &&
+            procs->lockProc(handles[0], 0) == *handles[0];
   char* foreign[1] = {nullptr};
   procs->disposeProc(foreign);
   ok = ok && procs->setSizeProc(foreign, 10) != 0 && procs->getSizeProc(nullptr) == 0;

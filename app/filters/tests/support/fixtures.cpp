@@ -43,12 +43,14 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::string BuildPeModule(const TempDir& dir, const std::string& name, const std::string& machine,
-                          const std::vector<std::string>& exports, const std::vector<PeResourceSpec>& resources) {
+                          const std::vector<std::string>& exports,
+                          const std::vector<PeResourceSpec>& resources) {
   const std::string base = dir.File(name);
   {
     std::ofstream c(base + ".c");
     for (const std::string& e : exports)
-      c << "__declspec(dllexport) void " << e << "(short s, void* r, void* d, short* res) { *res = s; }\n";
+      c << "__declspec(dllexport) void " << e
+        << "(short s, void* r, void* d, short* res) { *res = s; }\n";
     if (exports.empty()) c << "int unused_symbol;\n";
     std::ofstream rc(base + ".rc");
     for (size_t i = 0; i < resources.size(); ++i) {
@@ -58,13 +60,16 @@ std::string BuildPeModule(const TempDir& dir, const std::string& name, const std
     }
   }
   const std::string target = machine == "x64" ? "x86_64-pc-windows-msvc" : "i686-pc-windows-msvc";
-  const std::string command = "clang --target=" + target + " -c -O1 " + base + ".c -o " + base + ".obj && llvm-rc /fo " +
-                              base + ".res " + base + ".rc && lld-link /dll /noentry /nodefaultlib /machine:" +
-                              machine + " /out:" + base + ".8bf " + base + ".obj " + base + ".res";
+  const std::string command = "clang --target=" + target + " -c -O1 " + base + ".c -o " + base +
+                              ".obj && llvm-rc /fo " + base + ".res " + base +
+                              ".rc && lld-link /dll /noentry /nodefaultlib /machine:" + machine +
+                              " /out:" + base + ".8bf " + base + ".obj " + base + ".res";
   int status = 0;
   const std::string output = RunTool(command, &status);
   EXPECT_EQ(status, 0) << command << "\n" << output;
   return base + ".8bf";
 }
 
-std::string TestModulePath(const std::string& name) { return std::string(FILTER_TEST_MODULE_DIR) + "/" + name; }
+std::string TestModulePath(const std::string& name) {
+  return std::string(FILTER_TEST_MODULE_DIR) + "/" + name;
+}

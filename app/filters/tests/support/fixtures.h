@@ -34,7 +34,8 @@ struct PeResourceSpec {
 // Links a DLL for "x64" or "x86" that exports the given functions and holds the given
 // resources; returns its path inside dir.
 std::string BuildPeModule(const TempDir& dir, const std::string& name, const std::string& machine,
-                          const std::vector<std::string>& exports, const std::vector<PeResourceSpec>& resources);
+                          const std::vector<std::string>& exports,
+                          const std::vector<PeResourceSpec>& resources);
 
 // The folder of the native test filters and the path of one of them.
 std::string TestModulePath(const std::string& name);

@@ -30,8 +30,8 @@ struct PiplBytes {
 };
 
 constexpr uint32_t TestFourCC(const char* c) {
-  return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-         uint32_t(uint8_t(c[3]));
+  return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 |
+         uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
 }
 
 constexpr size_t TestTextLength(const char* text) {
@@ -49,7 +49,8 @@ class PiplBuilder {
     out_.U32(0);  // count, patched as properties are added
   }
   // A property whose data is the given bytes.
-  constexpr PiplBuilder& Raw(const char* key, const char* data, size_t length, const char* vendor = "8BIM") {
+  constexpr PiplBuilder& Raw(const char* key, const char* data, size_t length,
+                             const char* vendor = "8BIM") {
     out_.U32(TestFourCC(vendor));
     out_.U32(TestFourCC(key));
     out_.U32(0);
@@ -78,7 +79,9 @@ class PiplBuilder {
     return Raw(key, data, n + 1);
   }
   // An entry-point property: the name and its terminator.
-  constexpr PiplBuilder& Entry(const char* key, const char* name) { return Raw(key, name, TestTextLength(name) + 1); }
+  constexpr PiplBuilder& Entry(const char* key, const char* name) {
+    return Raw(key, name, TestTextLength(name) + 1);
+  }
   // The usual filter: kind, category, name and the entry point under key.
   static constexpr PiplBuilder Filter(const char* category, const char* name, const char* entry,
                                       const char* entryKey = "8664") {

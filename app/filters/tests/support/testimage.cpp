@@ -1,7 +1,8 @@
 // Test image construction.
 #include "support/testimage.h"
 
-TestImage::TestImage(int32_t width, int32_t height, uint32_t seed) : pixels(size_t(width) * size_t(height)) {
+TestImage::TestImage(int32_t width, int32_t height, uint32_t seed)
+    : pixels(size_t(width) * size_t(height)) {
   uint32_t state = seed;
   for (uint32_t& p : pixels) {
     state = state * 1664525u + 1013904223u;
