@@ -277,4 +277,17 @@ struct ZoomRatio {
   using Signature = uint32_t();
 };
 
+// The desktop's file-type associations, by extension with its dot (".jpg"): whether it
+// opens with this program; point it at this program, keeping its previous owner; give it
+// back to that owner.
+struct IsAssociated {
+  using Signature = bool(const QString& ext);
+};
+struct AssociateExtension {
+  using Signature = void(const QString& ext);
+};
+struct RestoreAssociation {
+  using Signature = void(const QString& ext);
+};
+
 }  // namespace op
