@@ -290,4 +290,10 @@ struct RestoreAssociation {
   using Signature = void(const QString& ext);
 };
 
+// The browser's "Create HTML..." button: a gallery of the browsed folder, whose image count
+// the browser gives, made in a dialog modal over the browser.
+struct CreateHtmlGallery {
+  using Signature = void(QWidget* browser, const QString& folder, int imageCount);
+};
+
 }  // namespace op
