@@ -58,5 +58,7 @@ TNewForm::TNewForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
   layout->addLayout(buttons, 2, 0, 1, 2);
 
   if (Lang) ApplySection(*Lang, QStringLiteral("[NewForm]"));
+  adjustSize();
+  setFixedSize(size());
   SizeX->setFocus();
 }

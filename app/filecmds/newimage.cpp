@@ -6,6 +6,7 @@
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
+#include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -31,7 +32,11 @@ bool AskNewImageSize(int32_t& width, int32_t& height) {
   form.SizeX->setValue(width);
   form.SizeY->setValue(height);
   form.SizeX->selectAll();
-  if (form.exec() != QDialog::Accepted) return false;
+  form.move(RememberedOrCentred(MainForm->NewFormLeft, MainForm->NewFormTop, form.size()));
+  const int result = form.exec();
+  MainForm->NewFormLeft = form.x();
+  MainForm->NewFormTop = form.y();
+  if (result != QDialog::Accepted) return false;
   width = form.SizeX->value();
   height = form.SizeY->value();
   return true;

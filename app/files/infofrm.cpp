@@ -136,8 +136,7 @@ TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), docum
   Client->setGeometry(kFrame, captionBottom, kClientWidth, buttonsTop + kButtonSize.height() + 4);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + Client->height() + kFrame);
 
-  move(InfoFormLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size())
-                          : QPoint(InfoFormLeft, InfoFormTop));
+  move(RememberedOrCentred(InfoFormLeft, InfoFormTop, size()));
   OkBtn->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/appglobals.h"
+#include "shell/screencenter.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
@@ -105,8 +106,11 @@ void TLimitColorsForm::OkBtnClick() {
   accept();
 }
 
-void LimitColors1Click(LimitColorsChoice& choice) {
+void LimitColors1Click(LimitColorsChoice& choice, int32_t& LimitFormLeft, int32_t& LimitFormTop) {
   if (!Workspace().ActiveBuffer) return;
   TLimitColorsForm form(MainForm, choice);
+  form.move(RememberedOrCentred(LimitFormLeft, LimitFormTop, form.size()));
   form.exec();
+  LimitFormLeft = form.x();
+  LimitFormTop = form.y();
 }

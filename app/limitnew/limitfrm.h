@@ -30,5 +30,6 @@ class TLimitColorsForm : public QDialog {
   LimitColorsChoice& choice_;
 };
 
-// Color > Limit Colors on the current image.
-void LimitColors1Click(LimitColorsChoice& choice);
+// Color > Limit Colors on the current image; the dialog opens where it was last closed
+// (LimitFormLeft -1: centred in the work area).
+void LimitColors1Click(LimitColorsChoice& choice, int32_t& LimitFormLeft, int32_t& LimitFormTop);

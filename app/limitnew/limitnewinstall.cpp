@@ -9,11 +9,12 @@
 
 namespace {
 
-// The dialog's last choice, kept for as long as the main window lives.
+// The dialog's last choice and place, kept for as long as the main window lives.
 class LimitColorsUnit : public QObject {
  public:
   explicit LimitColorsUnit(QObject* owner) : QObject(owner) {}
   LimitColorsChoice choice;
+  int32_t LimitFormLeft = -1, LimitFormTop = 0;
 };
 
 }  // namespace
@@ -21,6 +22,6 @@ class LimitColorsUnit : public QObject {
 void InstallLimitColors(UnitHub& units, TMainForm& form) {
   const QPointer<LimitColorsUnit> unit(new LimitColorsUnit(&form));
   units.Command(QStringLiteral("LimitColors1"), [unit] {
-    if (unit) LimitColors1Click(unit->choice);
+    if (unit) LimitColors1Click(unit->choice, unit->LimitFormLeft, unit->LimitFormTop);
   });
 }

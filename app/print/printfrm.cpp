@@ -121,7 +121,7 @@ TPrintForm::TPrintForm(UDBuffer& document, QPrinter& printer, PrintFormPosition&
   OrientationItems->button(printer_.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0)
       ->setChecked(true);
 
-  move(position_.at.x() == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size()) : position_.at);
+  move(RememberedOrCentred(position_.at.x(), position_.at.y(), size()));
 }
 
 TPrintForm::~TPrintForm() { position_.at = pos(); }

@@ -69,6 +69,7 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void HomepageClick();
 
   int32_t NewImageWidth = 384, NewImageHeight = 288;
+  int32_t NewFormLeft = -1, NewFormTop = 0;  // where the New Picture dialog was closed
   bool Closing = false;
   int BrowseMode = 0;
   int BrowseCategory = 0;

@@ -51,6 +51,10 @@ QPoint CentredPanelPosition(const QRect& work, QSize panel) {
   return {left, top};
 }
 
+QPoint RememberedOrCentred(int left, int top, QSize dialog) {
+  return left == -1 ? CentredPanelPosition(WorkAreaOnScreen(), dialog) : QPoint(left, top);
+}
+
 QRect WorkAreaOnScreen() {
   if (MainForm != nullptr)
     return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};

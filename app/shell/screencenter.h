@@ -25,6 +25,9 @@ void RestorePosition(QWidget& window, QPoint stored);
 // The centred place of a panel of size panel in the work area work (screen coordinates),
 // kept inside the work area; when the panel is larger, its top-left corner stays visible.
 QPoint CentredPanelPosition(const QRect& work, QSize panel);
+// Where a dialog that remembers its place between openings goes: left and top as stored,
+// or centred in the work area while left is -1 (it has not been closed yet).
+QPoint RememberedOrCentred(int left, int top, QSize dialog);
 // The workspace of the main window in screen coordinates; the primary screen's free area
 // while there is no main window.
 QRect WorkAreaOnScreen();

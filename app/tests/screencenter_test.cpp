@@ -65,4 +65,13 @@ TEST(CaptionOnScreen, AWidgetRestoredOffTheScreenComesBack) {
   EXPECT_EQ(window.pos(), QPoint(area.left() + 10, area.top() + 20));
 }
 
+TEST(RememberedOrCentred, CentredInTheWorkAreaUntilADialogHasBeenClosed) {
+  TestApp();  // no main window: the work area is the primary screen's free area
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize dialog(200, 100);
+  EXPECT_EQ(RememberedOrCentred(-1, 55, dialog),
+            QPoint(area.left() + (area.width() - 200) / 2, area.top() + (area.height() - 100) / 2));
+  EXPECT_EQ(RememberedOrCentred(7, 9, dialog), QPoint(7, 9));
+}
+
 }  // namespace

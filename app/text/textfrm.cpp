@@ -241,8 +241,7 @@ void TTextForm::FormShow() {
   Cap->SetApplicationName(windowTitle());
   if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
   if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
-  move(tool_.formLeft == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size())
-                            : QPoint(tool_.formLeft, tool_.formTop));
+  move(RememberedOrCentred(tool_.formLeft, tool_.formTop, size()));
 
   tool_.updating = true;
   TextBox->setPlainText(tool_.text);
