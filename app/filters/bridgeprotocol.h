@@ -19,7 +19,14 @@ enum class BridgeMsg : uint16_t {
   AbortReply,  // program: 1 to stop
   PickColor,   // bridge: colour, whether a prompt is given, prompt; answered by ColorReply
   ColorReply,  // program: the chosen colour
-  Result,      // bridge: the run's result, why it could not run, whether it raised
+  Result,      // bridge: the run's result, why it could not run, BridgeRunStatus
+};
+
+// How the bridge's run went beyond the filter's result.
+enum class BridgeRunStatus : uint8_t {
+  Ran,
+  Raised,        // the filter raised an exception
+  NoSharedFile,  // the shared image file could not be opened and mapped
 };
 
 constexpr uint32_t kBridgeProtocolVersion = 1;

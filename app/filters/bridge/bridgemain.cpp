@@ -115,10 +115,11 @@ int main() {
 
   int result = kFilterFailed;
   FilterUnrunnable unrunnable = FilterUnrunnable::None;
-  bool raised = false;
+  BridgeRunStatus status = BridgeRunStatus::NoSharedFile;
   {
     const SharedImage shared(*command);
     if (uint32_t* image = shared.Pixels()) {
+      status = BridgeRunStatus::Ran;
       const size_t pixels = size_t(command->width) * size_t(command->height);
       uint32_t* copy = image + pixels;
       std::memcpy(copy, image, pixels * 4);
@@ -133,12 +134,15 @@ int main() {
       try {
         result = RunPlugInFilter(request, PipeCallbacks(pipe), &unrunnable);
       } catch (...) {
-        raised = true;
+        status = BridgeRunStatus::Raised;
         result = kFilterFailed;
       }
     }
   }
-  const std::string answer =
-      BridgeFrameWriter(BridgeMsg::Result).I32(result).U8(uint8_t(unrunnable)).U8(raised).Frame();
+  const std::string answer = BridgeFrameWriter(BridgeMsg::Result)
+                                 .I32(result)
+                                 .U8(uint8_t(unrunnable))
+                                 .U8(uint8_t(status))
+                                 .Frame();
   return pipe.Send(answer) ? 0 : 2;
 }

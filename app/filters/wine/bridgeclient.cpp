@@ -64,7 +64,8 @@ class BridgeRun {
   BridgeRunCommand command_;
   QProcess process_;
   BridgeFrameSplitter splitter_;
-  bool greeted_ = false, answered_ = false, cancelled_ = false, raised_ = false;
+  bool greeted_ = false, answered_ = false, cancelled_ = false;
+  uint8_t status_ = 0;
   int result_ = kFilterFailed;
   FilterUnrunnable unrunnable_ = FilterUnrunnable::None;
   QElapsedTimer cancelClock_;
@@ -103,8 +104,10 @@ bool BridgeRun::Handle(const BridgeFrame& frame) {
     case BridgeMsg::Result: {
       result_ = in.I32();
       const uint8_t why = in.U8();
-      raised_ = in.U8() != 0;
-      if (!in.Complete() || why > uint8_t(FilterUnrunnable::NoEntry)) return false;
+      status_ = in.U8();
+      if (!in.Complete() || why > uint8_t(FilterUnrunnable::NoEntry) ||
+          status_ > uint8_t(BridgeRunStatus::NoSharedFile))
+        return false;
       if (result_ != kFilterDone && result_ != kFilterCancelled) result_ = kFilterFailed;
       unrunnable_ = FilterUnrunnable(why);
       answered_ = true;
@@ -179,7 +182,8 @@ int BridgeRun::Run(SharedImageFile& shared, FilterUnrunnable& unrunnable, Bridge
   }
   if (!process_.waitForFinished(kExitMs)) Stop();
   unrunnable = unrunnable_;
-  if (raised_) failure = BridgeFailure::Raised;
+  if (status_ == uint8_t(BridgeRunStatus::Raised)) failure = BridgeFailure::Raised;
+  if (status_ == uint8_t(BridgeRunStatus::NoSharedFile)) failure = BridgeFailure::Unreachable;
   if (result_ == kFilterDone) CopyRows(shared.Copy(), request_.copy);
   return result_;
 }

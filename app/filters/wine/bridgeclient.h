@@ -22,6 +22,7 @@ enum class BridgeFailure {
   None,
   NoSharedFile,  // no room for the shared image file
   NotStarted,    // the bridge did not start or did not greet in time
+  Unreachable,   // the bridge could not open the shared file (Wine's drive Z: missing)
   Crashed,       // the bridge ended without a result, or sent what is not a message
   Unresponsive,  // stopped after it ignored the user's Cancel
   Raised,        // the filter raised an exception inside the bridge
