@@ -247,13 +247,17 @@ TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
   const BridgeSetup complete{QStringLiteral("/bin/true"), QStringLiteral("/bin/true"), {}};
   const BridgeSetup noWine{{}, QStringLiteral("/bin/true"), {}};
   const BridgeSetup noBridge{QStringLiteral("/bin/true"), dir.File("none.exe").c_str(), {}};
+  // A Wine that cannot make its prefix.
+  const BridgeSetup failing{QStringLiteral("/bin/false"), QStringLiteral("/bin/true"),
+                            dir.File("prefix").c_str()};
   struct Case {
     int index;
     const BridgeSetup& setup;
     const char* key;
   };
   for (const Case& c : {Case{win64, noWine, "AdobeWin"}, Case{win64, noBridge, "AdobeBridge"},
-                        Case{win32, complete, "AdobeWin32"}, Case{gone, complete, "AdobeRun"}}) {
+                        Case{win32, complete, "AdobeWin32"}, Case{gone, complete, "AdobeRun"},
+                        Case{win64, failing, "AdobeWineFail"}}) {
     SCOPED_TRACE(c.key);
     Feedback feedback;
     MessageBoxResponder responder;
