@@ -4,7 +4,15 @@
 #ifdef _WIN32
 #include <windows.h>
 
-DynamicLibrary::DynamicLibrary(const std::string& path) : handle_(LoadLibraryA(path.c_str())) {}
+std::wstring WidePath(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+DynamicLibrary::DynamicLibrary(const std::string& path)
+    : handle_(LoadLibraryW(WidePath(path).c_str())) {}
 DynamicLibrary::~DynamicLibrary() {
   if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
 }

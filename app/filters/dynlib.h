@@ -17,3 +17,8 @@ class DynamicLibrary {
  private:
   void* handle_ = nullptr;
 };
+
+#ifdef _WIN32
+// A UTF-8 path in the form the system's wide-character calls take.
+std::wstring WidePath(const std::string& utf8);
+#endif

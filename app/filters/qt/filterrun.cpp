@@ -11,6 +11,7 @@
 #include "filters/plugindescs.h"
 #include "filters/qt/displaycanvas.h"
 #include "filters/qt/filterfeedback.h"
+#include "filters/qt/winefilters.h"
 #include "shell/imagefrm.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
@@ -31,10 +32,11 @@ void Refuse(const char* key) {
 }
 
 // Why a filter cannot run at all, as a message key; null when it can be tried.
-const char* Unrunnable(const std::string& key, const UDBuffer& doc) {
-  const std::optional<ModuleInfo> module = ReadModuleFile(SplitFilterKey(key).module);
+const char* Unrunnable(const std::optional<ModuleInfo>& module, const UDBuffer& doc,
+                       const BridgeSetup& bridge) {
   if (!module) return "AdobeRun";
-  if (!module->IsNative()) return "AdobeWin";
+  if (!module->IsNative())
+    if (const char* why = WindowsModuleRefusal(*module, bridge)) return why;
   if (doc.Width() > kFilterMaxDimension || doc.Height() > kFilterMaxDimension) return "AdobeBig";
   return nullptr;
 }
@@ -49,14 +51,18 @@ uint32_t PickColorForPlugin(uint32_t color, const QString& prompt) {
   return chosen.isValid() ? chosen.rgb() & 0xFFFFFF : color & 0xFFFFFF;
 }
 
-void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback) {
+void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback,
+                        const BridgeSetup& bridge) {
   if (!Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
   UDBuffer& doc = *Workspace().ActiveBuffer;
   const std::string key = descs.GetPluginPath(index);
-  if (const char* why = Unrunnable(key, doc)) {
+  const std::optional<ModuleInfo> module = ReadModuleFile(SplitFilterKey(key).module);
+  if (const char* why = Unrunnable(module, doc, bridge)) {
     Refuse(why);
     return;
   }
+  const bool bridged = !module->IsNative();
+  if (bridged && !PrepareBridgePrefix(bridge)) return;
   const int32_t width = doc.Width(), height = doc.Height();
   std::vector<uint32_t> copy;
   try {
@@ -101,8 +107,10 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   };
   int result = kFilterFailed;
   FilterUnrunnable unrunnable = FilterUnrunnable::None;
+  BridgeFailure failure = BridgeFailure::None;
   try {
-    result = RunPlugInFilter(request, callbacks, &unrunnable);
+    result = bridged ? RunBridgedFilter(request, callbacks, bridge, &unrunnable, &failure)
+                     : RunPlugInFilter(request, callbacks, &unrunnable);
   } catch (...) {
     finish();
     throw;
@@ -120,4 +128,6 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   finish();
   if (unrunnable == FilterUnrunnable::NoModule || unrunnable == FilterUnrunnable::NoEntry)
     Refuse("AdobeRun");
+  else if (const char* why = BridgeFailureMessage(failure))
+    Refuse(why);
 }

@@ -6,13 +6,17 @@
 #include <QString>
 #include <cstdint>
 
+#include "filters/qt/winefilters.h"
+
 class FilterRunFeedback;
 class PluginDescList;
 
-// Runs filter `index` on the current document. Native modules run in this process; other
-// modules, missing modules and images too large for the interface get a message. Only a
-// successful run changes the image and records its undo step.
-void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback);
+// Runs filter `index` on the current document. Native modules run in this process, 64-bit
+// Windows modules in the bridge under Wine; other modules, missing modules, a missing Wine
+// or bridge and images too large for the interface get a message. Only a successful run
+// changes the image and records its undo step.
+void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback,
+                        const BridgeSetup& bridge = LocateBridge());
 
 // The colour dialog for a filter: the prompt (or the program's own) as caption; returns
 // the chosen colour, or the given one when the user cancels. 0x00RRGGBB both ways.

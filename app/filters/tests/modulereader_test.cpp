@@ -191,7 +191,7 @@ TEST(ModuleReader, NativeModuleReadsLikeReadelfSeesIt) {
   std::sort(ours.begin(), ours.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ours, expected);
-  EXPECT_EQ(ours.size(), 8u);
+  EXPECT_EQ(ours.size(), 10u);
 
   // The ".pipl" section's bytes as objcopy extracts them, record by record.
   TempDir dir;

@@ -14,6 +14,7 @@
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/filterrun.h"
 #include "filters/qt/photoshopfilters.h"
+#include "filters/wine/wineprefix.h"
 #include "shell/lang.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
@@ -236,21 +237,91 @@ TEST_F(FilterRun, CancelAndErrorsLeaveImageAndBothListsAlone) {
 
 TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
   TempDir dir;
-  const std::string windows =
-      BuildPeModule(dir, "win", "x64", {"Soft"},
-                    {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft", "Soft"))}});
-  const int win = descs_.AddPluginDesc(windows + "#Soft", "Soft");
+  auto windows = [&dir](const char* name, const char* machine) {
+    return BuildPeModule(dir, name, machine, {"Soft"},
+                         {{"PIPL", 1, Bytes(PiplBuilder::Filter("Blur", "Soft", "Soft"))}});
+  };
+  const int win64 = descs_.AddPluginDesc(windows("win64", "x64") + "#Soft", "Soft");
+  const int win32 = descs_.AddPluginDesc(windows("win32", "x86") + "#Soft", "Soft");
   const int gone = descs_.AddPluginDesc(dir.File("gone.8bf") + "#Soft", "Gone");
-  for (const auto& [index, key] : {std::pair{win, "AdobeWin"}, std::pair{gone, "AdobeRun"}}) {
+  const BridgeSetup complete{QStringLiteral("/bin/true"), QStringLiteral("/bin/true"), {}};
+  const BridgeSetup noWine{{}, QStringLiteral("/bin/true"), {}};
+  const BridgeSetup noBridge{QStringLiteral("/bin/true"), dir.File("none.exe").c_str(), {}};
+  // A Wine that cannot make its prefix.
+  const BridgeSetup failing{QStringLiteral("/bin/false"), QStringLiteral("/bin/true"),
+                            dir.File("prefix").c_str()};
+  struct Case {
+    int index;
+    const BridgeSetup& setup;
+    const char* key;
+  };
+  for (const Case& c : {Case{win64, noWine, "AdobeWin"}, Case{win64, noBridge, "AdobeBridge"},
+                        Case{win32, complete, "AdobeWin32"}, Case{gone, complete, "AdobeRun"},
+                        Case{win64, failing, "AdobeWineFail"}}) {
+    SCOPED_TRACE(c.key);
     Feedback feedback;
     MessageBoxResponder responder;
-    RunPhotoshopFilter(descs_, index, feedback);
+    RunPhotoshopFilter(descs_, c.index, feedback, c.setup);
     ASSERT_EQ(responder.shown().size(), 1u);
-    EXPECT_EQ(responder.shown()[0].text, Translate(key));
-    EXPECT_FALSE(Translate(key).isEmpty());
+    EXPECT_EQ(responder.shown()[0].text, Translate(c.key));
+    EXPECT_FALSE(Translate(c.key).isEmpty());
     EXPECT_EQ(feedback.begun, 0);
     EXPECT_EQ(Pixels(), original_);
   }
+}
+
+TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
+  BridgeSetup bridge{FindWine64(), QString::fromStdString(TestBridgePath()),
+                     QString::fromStdString(TestWinePrefix())};
+  if (bridge.wine.isEmpty()) GTEST_SKIP() << "wine64 is not installed (Debian package wine64)";
+  if (bridge.bridge.isEmpty())
+    GTEST_SKIP() << "the build found no x86_64-w64-mingw32-g++ (g++-mingw-w64-x86-64)";
+  unsetenv("DISPLAY");  // none of these filters opens a window
+  ASSERT_TRUE(EnsureWinePrefix(bridge.wine, bridge.prefix, [] { return true; }));
+  bridge.cancelGraceMs = 2000;
+  const std::string module = WindowsTestModulePath("testfilters.8bf");
+  struct Case {
+    const char* entry;
+    int cancelAtPoll;
+    const char* message;  // null: none
+  };
+  for (const Case& c : {Case{"CancelFilter", 2, nullptr}, Case{"ErrorFilter", 0, nullptr},
+                        Case{"CrashFilter", 0, "AdobeCrash"}, Case{"HangFilter", 1, nullptr},
+                        Case{"NoSuchEntry", 0, "AdobeRun"}}) {
+    SCOPED_TRACE(c.entry);
+    Feedback feedback;
+    feedback.cancelAtPoll = c.cancelAtPoll;
+    UDBuffer& doc = window_->doc;
+    UndoEntry* undo = HistoryOf(doc).Newest(false);
+    UndoEntry* redo = HistoryOf(doc).Newest(true);
+    MessageBoxResponder responder;
+    RunPhotoshopFilter(descs_, descs_.AddPluginDesc(module + "#" + c.entry, c.entry), feedback,
+                       bridge);
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(HistoryOf(doc).Newest(false), undo);
+    EXPECT_EQ(HistoryOf(doc).Newest(true), redo);
+    EXPECT_EQ(feedback.ended, 1);
+    ASSERT_EQ(responder.shown().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(responder.shown()[0].text, Translate(c.message));
+    }
+  }
+
+  Feedback feedback;
+  UDBuffer& doc = window_->doc;
+  UndoEntry* before = HistoryOf(doc).Newest(false);
+  RunPhotoshopFilter(descs_, descs_.AddPluginDesc(module + "#InvertTiles", "Invert"), feedback,
+                     bridge);
+  std::vector<uint32_t> inverted = original_;
+  for (uint32_t& p : inverted) p ^= 0xFFFFFF;
+  EXPECT_EQ(Pixels(), inverted);
+  ASSERT_NE(HistoryOf(doc).Newest(false), before);
+  EXPECT_EQ(HistoryOf(doc).Newest(false)->actionKey, "Invert");
+  EXPECT_EQ(HistoryOf(doc).Newest(false)->next, before);
+  EXPECT_EQ(HistoryOf(doc).Newest(true), nullptr);
+  EXPECT_GT(feedback.reports, 0);
+  UndoStep(doc, false);
+  EXPECT_EQ(Pixels(), original_);
 }
 
 TEST(DisplayCanvas, ChunksLandAtTheirDestinationAndGrowTheCanvas) {

@@ -5,7 +5,11 @@
 #include "filters/pifilter.h"
 #include "support/piplbuilder.h"
 
+#ifdef _WIN32
+#define FILTER_EXPORT extern "C" __declspec(dllexport)
+#else
 #define FILTER_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 TEST_PIPL_SECTION const auto kPipl = PiplSection({
     PiplBuilder::Filter("Tessa Tests", "Invert tiles", "InvertTiles"),
@@ -246,4 +250,20 @@ FILTER_EXPORT void PropertyProbe(int16_t selector, FilterRecord* r, intptr_t*, i
   map.baseAddr = bits;
   PIVRect area{0, 0, 2, 2};
   if (r->displayPixels(&map, &area, 3, 4, r) != 0) *result = piFilterBadParameters;
+}
+
+// Not listed: only the Windows bridge, whose process a filter may take down, runs these.
+FILTER_EXPORT void CrashFilter(int16_t selector, FilterRecord*, intptr_t*, int16_t* result) {
+  *result = 0;
+  if (selector == filterSelectorStart) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+}
+
+FILTER_EXPORT void HangFilter(int16_t selector, FilterRecord*, intptr_t*, int16_t* result) {
+  *result = 0;
+  volatile bool spinning = selector == filterSelectorStart;
+  while (spinning) {
+  }
 }

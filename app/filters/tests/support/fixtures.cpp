@@ -73,3 +73,14 @@ std::string BuildPeModule(const TempDir& dir, const std::string& name, const std
 std::string TestModulePath(const std::string& name) {
   return std::string(FILTER_TEST_MODULE_DIR) + "/" + name;
 }
+
+std::string WindowsTestModulePath(const std::string& name) {
+  const std::string dir = WIN_FILTER_TEST_MODULE_DIR;
+  return dir.empty() ? dir : dir + "/" + name;
+}
+
+std::string TestBridgePath() {
+  return std::string(WIN_FILTER_TEST_MODULE_DIR).empty() ? std::string() : FILTER_BRIDGE;
+}
+
+std::string TestWinePrefix() { return TEST_WINE_PREFIX; }

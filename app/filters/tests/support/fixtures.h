@@ -39,3 +39,9 @@ std::string BuildPeModule(const TempDir& dir, const std::string& name, const std
 
 // The folder of the native test filters and the path of one of them.
 std::string TestModulePath(const std::string& name);
+
+// The same test filters built as Windows modules, the bridge, and the Wine prefix the tests
+// share (made afresh once per test run); empty paths when the build found no cross compiler.
+std::string WindowsTestModulePath(const std::string& name);
+std::string TestBridgePath();
+std::string TestWinePrefix();

@@ -1,0 +1,35 @@
+// The file through which the program and the Windows filter bridge share an image: the
+// image followed by room for the filter's copy, in a folder of its own that only the
+// user can enter, mapped into the program's memory. Both go when the object ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SharedImageFile {
+ public:
+  // The file for an image of this size inside base (which must exist): a new folder
+  // (0700) holding the file (0600) with its space reserved; nothing when that fails.
+  static std::unique_ptr<SharedImageFile> Create(const std::string& base, int32_t width,
+                                                 int32_t height);
+  ~SharedImageFile();
+  SharedImageFile(const SharedImageFile&) = delete;
+  SharedImageFile& operator=(const SharedImageFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  uint32_t* Image() const { return pixels_; }
+  uint32_t* Copy() const { return pixels_ + size_t(width_) * size_t(height_); }
+
+ private:
+  SharedImageFile() = default;
+
+  std::string folder_, path_;
+  uint32_t* pixels_ = nullptr;
+  size_t bytes_ = 0;
+  int32_t width_ = 0, height_ = 0;
+};
+
+// Where shared image files go: the user's runtime folder when it is a folder of the user's
+// own that only the user can enter, otherwise the temporary folder.
+std::string SharedImageBase();
