@@ -148,6 +148,7 @@ bool P_wq_component::Guarded(void* data, int32_t command) {
   }
   --callDepth_;
   if (result == 0) return true;
+  if (quiet_) return false;
   ui_.ShowError(Translate(QStringLiteral("ErrZDL")) + QLatin1Char(' ') +
                 DescriptorText(catalog_.Effect(effectIndex).name) + QLatin1Char(' ') +
                 Translate(QStringLiteral("ErrZDL2")));
@@ -325,6 +326,52 @@ void P_wq_component::Click(const ToolClick& at) {
   EffectClick click{fraction(at.x, w), fraction(at.y, h), w, h, at.rightButton ? 1 : 0, 0};
   Guarded(&click, ZDL_CLICK);
   tools_.ToolPhase = 0;
+}
+
+bool P_wq_component::RenderPreview(int index, const Buffer& picture, Buffer& out) {
+  if (Active() || index < 0 || index >= catalog_.EffectCount() || picture.Empty() ||
+      out.Width() != picture.Width() || out.Height() != picture.Height() ||
+      Workspace().ActiveBuffer == nullptr || Workspace().ActiveBuffer->Empty())
+    return false;
+  ZDLDSTR& effect = catalog_.Effect(index);
+  if (!module_.Load(effect.path)) return false;
+  effectIndex = index;
+  effect.module = module_.Handle();
+  effect.process = module_.Process();
+  hasDialog = 0;
+  accepted = 1;
+  LivePreview = 1;
+  UDBuffer& doc = *Workspace().ActiveBuffer;
+  before.Alloc(doc, doc.Bounds(), true);  // a view: the images table shows the image as it is
+  doc_ = &doc;
+  quiet_ = true;
+  sink_.NextGeneration();
+  record_.PrepareEffectRecord();
+  EffectRecord& r = record_.record;
+  r.src = picture.pixels;
+  r.dst = r.canvas = out.pixels;
+  r.width = r.canvas_width = out.Width();
+  r.height = r.canvas_height = out.Height();
+  SetRectangle(r, WholeImage(out));
+  r.masked = doc.outline ? 1 : 0;
+  r.thumbnail = 1;
+  r.progress = 0;
+  bool ok = CallEffect(ZDL_BEGIN);
+  if (ok) {
+    unsigned char values[ZDL_PARAMETER_COPY_SIZE] = {};
+    std::memcpy(values, effect.defaults.bytes, ZDL_PARAMETER_BLOCK_SIZE);
+    SendEffectValues(values);
+    ok = CallEffect(ZDL_RUN);
+  }
+  Guarded(nullptr, ZDL_END);
+  quiet_ = false;
+  module_.Unload();
+  effect.module = nullptr;
+  effect.process = nullptr;
+  sink_.NextGeneration();
+  before.Free();
+  doc_ = nullptr;
+  return ok;
 }
 
 void P_wq_component::Deactivate(P_icon* next) {

@@ -89,6 +89,11 @@ class P_wq_component : public P_func {
   void PreviewBtnClick();
   void OkBtnClick();
   void CancelBtnClick();
+  // Runs effect index with its default values on picture in thumbnail mode, without dialog,
+  // progress or messages, into out (the caller's copy of picture): the effect browser's
+  // cells. The current image is what the images table shows as edited. False when the
+  // library cannot be loaded or the effect fails; refused while the tool is active.
+  bool RenderPreview(int index, const rasterkit::Buffer& picture, rasterkit::Buffer& out);
 
   intptr_t HandleEffectMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
@@ -106,6 +111,7 @@ class P_wq_component : public P_func {
 
  private:
   bool Guarded(void* data, int32_t command);
+  bool quiet_ = false;  // failures of the plug-in are not reported (previews)
   void FillImages();
   void RestoreFromBefore();
   void EndActivation(P_icon* next);
