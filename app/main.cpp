@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "browser/browserinstall.h"
 #include "clipboard/clipboardinstall.h"
 #include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
@@ -60,7 +61,8 @@ int main(int argc, char* argv[]) {
     InstallLimitColors(Units(), mainForm);
     InstallScanning(Units(), mainForm);
     InstallFileDialogs(Units());
-    InstallEffects(Units(), mainForm, tools);
+    EffectHost& effects = InstallEffects(Units(), mainForm, tools);
+    InstallBrowser(Units(), mainForm, effects);
     InstallPhotoshopFilters(mainForm);
     InstallPrinting(mainForm);
     InstallMailCommand(mainForm);

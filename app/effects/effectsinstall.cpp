@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -202,6 +203,20 @@ class EffectsUnit : public QObject {
     return hooks;
   }
 
+  // Each category's Browse item opens the effect browser on that category.
+  static void ConnectBrowseItems(QMenu& imageMenu) {
+    for (QAction* item : imageMenu.actions()) {
+      QMenu* category = item->menu();
+      if (!category || category->actions().isEmpty() || !item->property("EffectItem").toBool())
+        continue;
+      QAction* browse = category->actions().first();
+      browse->setEnabled(true);
+      QObject::connect(browse, &QAction::triggered, browse, [browse] {
+        PostMainMessage(WM_OPENEFFECTBROWSER, 0, reinterpret_cast<intptr_t>(browse));
+      });
+    }
+  }
+
   QList<QWidget*> StopWidgets() {
     QList<QWidget*> widgets{&box};
     if (TImageForm* window = CurrentImageForm()) widgets << window->CancelProgressBtn;
@@ -220,6 +235,7 @@ class EffectsUnit : public QObject {
                      {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
     BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); },
                      {});
+    if (Units().Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
   }
 
   ShellEffectUi ui;
