@@ -178,9 +178,32 @@ TBrowseForm::TBrowseForm(int browseMode, intptr_t browseCategory, BrowserState& 
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
     CreateHTMLBtn->setVisible(Units().Has<op::CreateHtmlGallery>());
     AddVolumeNodes();
-    SelectFolder(state_.BrowseFolder.isEmpty() ? QDir::homePath() : state_.BrowseFolder);
+    // The first time it starts where the open dialog would.
+    QString start = state_.BrowseFolder;
+    if (start.isEmpty())
+      start = QFileInfo(Prefs().ImageDir).isDir() ? Prefs().ImageDir : QDir::homePath();
+    SelectFolder(start);
   }
+  FitButtons();
+  // The remembered tree width, once the window has its size.
+  layout()->activate();
+  const auto store = OpenUserSettings();
+  const int treeWidth = std::clamp(
+      store->value(kStoreGroup + QLatin1Char('/') + kTreeWidthKey, kDefaultTreeWidth).toInt(),
+      TreePanel->minimumWidth(), std::max(TreePanel->minimumWidth(), Splitter->width() - 168));
+  Splitter->setSizes({treeWidth, Splitter->width() - treeWidth});
   ThumbTimer->start();
+}
+
+void TBrowseForm::FitButtons() {
+  // As wide as their texts need, so that the tree panel keeps its narrow width.
+  int width = 10;
+  for (QPushButton* button : {HelpBtn, CreateHTMLBtn, CloseBtn}) {
+    const QString text = QString(button->text()).remove(QLatin1Char('&'));
+    button->setFixedWidth(std::max(56, button->fontMetrics().horizontalAdvance(text) + 20));
+    if (!button->isHidden()) width += button->width() + 6;
+  }
+  TreePanel->setMinimumWidth(width);
 }
 
 TBrowseForm::~TBrowseForm() {
@@ -210,18 +233,16 @@ void TBrowseForm::BuildControls() {
   TreeView->setIconSize(QSize(16, 16));
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(6);
   HelpBtn = AddButton(*TreePanel, *buttons, "HelpBtn", "&Help");
   CreateHTMLBtn = AddButton(*TreePanel, *buttons, "CreateHTMLBtn", "C&reate HTML...");
   CloseBtn = AddButton(*TreePanel, *buttons, "CloseBtn", "&Close");
+  buttons->addStretch();
   HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
   auto* treeLayout = new QVBoxLayout(TreePanel);
   treeLayout->setContentsMargins(0, 0, 0, 0);
   treeLayout->addWidget(TreeView);
   treeLayout->addLayout(buttons);
-  int buttonsWidth = 10;
-  for (QPushButton* button : {HelpBtn, CreateHTMLBtn, CloseBtn})
-    buttonsWidth += button->sizeHint().width() + buttons->spacing();
-  TreePanel->setMinimumWidth(buttonsWidth);
 
   ScrollBox = new QScrollArea;
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
@@ -239,16 +260,12 @@ void TBrowseForm::BuildControls() {
   Splitter->addWidget(ScrollBox);
   Splitter->setChildrenCollapsible(false);
   Splitter->setStretchFactor(1, 1);
-  const auto store = OpenUserSettings();
-  const int treeWidth =
-      store->value(kStoreGroup + QLatin1Char('/') + kTreeWidthKey, kDefaultTreeWidth).toInt();
-  Splitter->setSizes({std::clamp(treeWidth, TreePanel->minimumWidth(), 2000), 620});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kFrame, Cap->Layout().caption.bottom() + 1 + kFrame, kFrame, kFrame);
-  layout->addWidget(Splitter);
-  auto* grip = new QSizeGrip(this);
-  layout->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
+  layout->addWidget(Splitter, 1);
+  // Without a window manager's frame the corner grip resizes the window.
+  layout->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
   layout->setSpacing(0);
 
   for (size_t i = 0; i < cells_.size(); ++i) {

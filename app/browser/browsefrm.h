@@ -31,7 +31,7 @@ class TTreeScanner;
 
 // What the browser keeps for the program's run.
 struct BrowserState {
-  QString BrowseFolder;     // the last folder shown, ending in "/"; empty: the home folder
+  QString BrowseFolder;     // the last folder shown, ending in "/"; empty: not yet browsed
   QPoint position{-1, -1};  // where the window was last; (-1, -1): centred next time
 };
 
@@ -90,6 +90,7 @@ class TBrowseForm : public QDialog {
 
  private:
   void BuildControls();
+  void FitButtons();
   void AddVolumeNodes();
   void AddCategoryNodes(intptr_t browseCategory);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, const QString& path);

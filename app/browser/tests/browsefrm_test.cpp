@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "files/loadimage.h"
 #include "shell/lang.h"
 #include "shell/settings.h"
+#include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
@@ -226,6 +228,22 @@ TEST_F(BrowseFormTest, EscapeCloses) {
   QCoreApplication::sendEvent(form.get(), &esc);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+TEST_F(BrowseFormTest, CreateHtmlOnlyWithAGalleryUnitWhichGetsTheFolder) {
+  MakeImages(3);
+  EXPECT_TRUE(OpenBrowser()->CreateHTMLBtn->isHidden());
+  QWidget* owner = nullptr;
+  QString folder;
+  int count = -1;
+  Units().Provide<op::CreateHtmlGallery>(
+      [&](QWidget* browser, const QString& f, int n) { owner = browser, folder = f, count = n; });
+  auto form = OpenBrowser();
+  ASSERT_FALSE(form->CreateHTMLBtn->isHidden());
+  form->CreateHTMLBtn->click();
+  EXPECT_EQ(owner, form.get());
+  EXPECT_EQ(folder, folder_);
+  EXPECT_EQ(count, 3);
 }
 
 class TestLoadView : public LoadImageView {
