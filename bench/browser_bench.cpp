@@ -1,0 +1,116 @@
+// The image browser on a folder of 2,000 photos (2000 x 1500 JPEGs): the time from opening
+// the browser to a full first screen of thumbnails, on a first visit (every thumbnail
+// decoded) and on a second one (every thumbnail from the folder's cache). The folder is
+// generated once under $TMPDIR: 20 distinct photos written by libjpeg-turbo, each behind
+// 100 names (hard links), so that the first screen shows distinct pictures.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "browser/browsefrm.h"
+#include "browser/browsegrid.h"
+#include "browser/cachefile.h"
+#include "libjpeg_reference.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int kFiles = 2000, kDistinct = 20, kWidth = 2000, kHeight = 1500;
+
+QString BenchFolder() {
+  return QDir::tempPath() + QStringLiteral("/tessaline-browser-bench/photos/");
+}
+
+void MakeFolder() {
+  const QString folder = BenchFolder();
+  if (QFile::exists(folder + QStringLiteral("photo%1.jpg").arg(kFiles - 1, 4, 10, QChar('0'))))
+    return;
+  QDir().mkpath(folder);
+  std::mt19937 rng(7);
+  for (int d = 0; d < kDistinct; ++d) {
+    std::vector<uint8_t> rgb(size_t{kWidth} * kHeight * 3);
+    size_t i = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int base = (x * (c + 2) / 23 + y * (3 - c) / 17 + d * 40 + c * 60) % 256;
+          rgb[i++] =
+              static_cast<uint8_t>(std::clamp(base + static_cast<int>(rng() % 9) - 4, 0, 255));
+        }
+    const std::vector<uint8_t> jpeg = EncodeWithLibjpeg(rgb, kWidth, kHeight, {85, false, false});
+    QFile file(folder + QStringLiteral("source%1.bin").arg(d));
+    file.open(QIODevice::WriteOnly);
+    file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<qint64>(jpeg.size()));
+  }
+  for (int n = 0; n < kFiles; ++n) {
+    const QString source = folder + QStringLiteral("source%1.bin").arg(n % kDistinct);
+    const QString name = folder + QStringLiteral("photo%1.jpg").arg(n, 4, 10, QChar('0'));
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()) != 0)
+      QFile::copy(source, name);
+  }
+}
+
+// Opens the browser on the folder and runs its timer until the first screen is complete;
+// the thumbnails that took it.
+int ShowFirstScreen(BrowserState& state) {
+  TBrowseForm form(TBrowseForm::kImageBrowser, 0, state);
+  form.show();
+  form.SelectFolder(BenchFolder());
+  const auto range =
+      browsegrid::VisibleItems(0, form.ScrollBox->viewport()->height(), form.Columns());
+  const int wanted = std::min(range.last, static_cast<int>(form.Items().size()) - 1) + 1;
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    int shown = 0;
+    for (const auto& cell : form.Cells()) shown += cell.tag >= 0;
+    if (shown >= wanted) return wanted;
+  }
+}
+
+void BM_BrowserFirstVisit(benchmark::State& bench) {
+  MakeFolder();
+  BrowserState state;
+  int cells = 0;
+  for (auto _ : bench) {
+    QFile::remove(CacheFilePath(BenchFolder()));
+    cells = ShowFirstScreen(state);
+  }
+  bench.counters["thumbnails"] = cells;
+}
+BENCHMARK(BM_BrowserFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_BrowserSecondVisit(benchmark::State& bench) {
+  MakeFolder();
+  BrowserState state;
+  QFile::remove(CacheFilePath(BenchFolder()));
+  ShowFirstScreen(state);  // the visit that fills the cache
+  int cells = 0;
+  for (auto _ : bench) cells = ShowFirstScreen(state);
+  bench.counters["thumbnails"] = cells;
+}
+BENCHMARK(BM_BrowserSecondVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QString cache = QDir::tempPath() + QStringLiteral("/tessaline-browser-bench/cache");
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(cache + QStringLiteral("/config")));
+  QApplication app(argc, argv);
+  Prefs().CacheThumbs = true;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
