@@ -62,30 +62,43 @@ void MakeFolder() {
 
 // Opens the browser on the folder and runs its timer until the first screen is complete;
 // the thumbnails that took it.
-int ShowFirstScreen(BrowserState& state) {
+struct FirstScreen {
+  int thumbnails = 0;
+  double openMs = 0;  // of the whole time: the window, its tree and the folder's list
+};
+
+FirstScreen ShowFirstScreen(BrowserState& state) {
+  const auto start = std::chrono::steady_clock::now();
   TBrowseForm form(TBrowseForm::kImageBrowser, 0, state);
   form.show();
   form.SelectFolder(BenchFolder());
-  const auto range =
-      browsegrid::VisibleItems(0, form.ScrollBox->viewport()->height(), form.Columns());
-  const int wanted = std::min(range.last, static_cast<int>(form.Items().size()) - 1) + 1;
+  FirstScreen result;
+  result.openMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   for (;;) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto range =
+        browsegrid::VisibleItems(0, form.ScrollBox->viewport()->height(), form.Columns());
+    const int wanted = std::min(range.last, static_cast<int>(form.Items().size()) - 1) + 1;
     int shown = 0;
     for (const auto& cell : form.Cells()) shown += cell.tag >= 0;
-    if (shown >= wanted) return wanted;
+    if (shown >= wanted) {
+      result.thumbnails = wanted;
+      return result;
+    }
   }
 }
 
 void BM_BrowserFirstVisit(benchmark::State& bench) {
   MakeFolder();
   BrowserState state;
-  int cells = 0;
+  FirstScreen screen;
   for (auto _ : bench) {
     QFile::remove(CacheFilePath(BenchFolder()));
-    cells = ShowFirstScreen(state);
+    screen = ShowFirstScreen(state);
   }
-  bench.counters["thumbnails"] = cells;
+  bench.counters["thumbnails"] = screen.thumbnails;
+  bench.counters["open_ms"] = screen.openMs;
 }
 BENCHMARK(BM_BrowserFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -94,9 +107,10 @@ void BM_BrowserSecondVisit(benchmark::State& bench) {
   BrowserState state;
   QFile::remove(CacheFilePath(BenchFolder()));
   ShowFirstScreen(state);  // the visit that fills the cache
-  int cells = 0;
-  for (auto _ : bench) cells = ShowFirstScreen(state);
-  bench.counters["thumbnails"] = cells;
+  FirstScreen screen;
+  for (auto _ : bench) screen = ShowFirstScreen(state);
+  bench.counters["thumbnails"] = screen.thumbnails;
+  bench.counters["open_ms"] = screen.openMs;
 }
 BENCHMARK(BM_BrowserSecondVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -227,6 +227,8 @@ void TBrowseForm::BuildControls() {
 
   TreePanel = new QWidget;
   TreePanel->setObjectName(QStringLiteral("TreePanel"));
+  // Made once: a style's icon is decoded anew for every request.
+  folderIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
   TreeView = new QTreeWidget(TreePanel);
   TreeView->setObjectName(QStringLiteral("TreeView"));
   TreeView->setHeaderHidden(true);
@@ -296,7 +298,7 @@ QTreeWidgetItem* TBrowseForm::AddNode(QTreeWidgetItem* parent, const QString& te
   auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView);
   node->setText(0, text);
   node->setData(0, kPathRole, path);
-  node->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+  node->setIcon(0, folderIcon_);
   if (HasSubfolders(path)) new QTreeWidgetItem(node);  // expandable until it is expanded
   return node;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -110,6 +111,7 @@ class TBrowseForm : public QDialog {
   EffectHost* effects_;
   QMenu* imageMenu_;
   TTreeScanner* treeScanner_ = nullptr;
+  QIcon folderIcon_;
   std::array<Cell, 60> cells_;
   QStringList items_;
   QTreeWidgetItem* shownNode_ = nullptr;
