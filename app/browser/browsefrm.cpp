@@ -155,17 +155,7 @@ TBrowseForm::TBrowseForm(int browseMode, intptr_t browseCategory, BrowserState& 
   Cap->SetApplicationName(windowTitle());
 
   resize(620, 418);
-  if (state_.position != QPoint(-1, -1)) {
-    move(state_.position);
-  } else if (WorkArea.isValid()) {
-    const QRect area = WorkArea;
-    move(std::clamp(area.x() + (area.width() - width()) / 2, area.x(),
-                    std::max(area.x(), area.right() + 1 - width())),
-         std::clamp(area.y() + (area.height() - height()) / 2, area.y(),
-                    std::max(area.y(), area.bottom() + 1 - height())));
-  } else {
-    CenterOnScreen(*this);
-  }
+  move(RememberedOrCentred(state_.position.x(), state_.position.y(), size()));
 
   if (mode_ == kEffectBrowser) {
     CreateHTMLBtn->hide();
@@ -419,7 +409,9 @@ void TBrowseForm::ListItems(QTreeWidgetItem* node) {
                        false);
     return;
   }
-  state_.BrowseFolder = node->data(0, kPathRole).toString();
+  const QString folder = node->data(0, kPathRole).toString();
+  if (folder.isEmpty()) return;  // the stand-in child of a folder not read yet
+  state_.BrowseFolder = folder;
   treeScanner_->InitialDirectory = state_.BrowseFolder;
   treeScanner_->FileMask = QStringLiteral("*.*");
   treeScanner_->OnDirectoryFound = nullptr;
