@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kDisplay = QStringLiteral(":12");
 constexpr int kWidth = 60, kHeight = 40;
 constexpr QRgb kMarker = 0xFFC83CB4;  // the picture: one colour no palette cell has
 
@@ -40,7 +39,7 @@ class ZoomKeysScreenTest : public ::testing::Test {
       GTEST_SKIP() << "needs Xvfb, openbox, xdotool and ImageMagick";
     ASSERT_TRUE(dir_.isValid());
     // A stored level and placement: no first-run question; pictures open at 3:1.
-    env_ = DisplayEnvironment(kDisplay, dir_.path(),
+    env_ = DisplayEnvironment(dir_.path(),
                               "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\n"
                               "FixZoom=1\nFixZoomVal=3\n");
     ASSERT_TRUE(StartXvfb(xvfb_, env_, "1024x768x24"));

@@ -13,32 +13,24 @@
 #include <functional>
 
 #include "support/qt_app.h"
+#include "support/x_display.h"
 
 namespace {
 
-const QString kDisplay = QStringLiteral(":25");
 constexpr int kWidth = 40, kHeight = 30;
 
-bool Have(const char* program) {
-  return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
-
-QByteArray RunTool(const QString& program, const QStringList& arguments,
-                   const QProcessEnvironment& env) {
+// The tool's output; nothing when it has not finished within timeoutMs (it is killed).
+QByteArray RunToolFor(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& env, int timeoutMs) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(program, arguments);
-  process.waitForFinished(30000);
-  return process.readAllStandardOutput();
-}
-
-// Waits (a bounded number of polls) until probe succeeds.
-bool WaitFor(const std::function<bool()>& probe) {
-  for (int i = 0; i < 300; ++i) {
-    if (probe()) return true;
-    QThread::msleep(100);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(5000);
+    return {};
   }
-  return false;
+  return process.readAllStandardOutput();
 }
 
 // Every pixel different from the others, none of them grey.
@@ -70,38 +62,17 @@ class ClipboardX11Test : public ::testing::Test {
     if (!Have("Xvfb") || !Have("xdotool") || !Have("xclip") || !Have("import"))
       GTEST_SKIP() << "needs Xvfb, xdotool, xclip and ImageMagick";
     ASSERT_TRUE(dir_.isValid());
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("DISPLAY", kDisplay);
-    env_.insert("HOME", dir_.path());
-    env_.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
-    env_.insert("XDG_CACHE_HOME", dir_.path() + "/cache");
-    env_.remove("QT_QPA_PLATFORM");
-    // The X11 keyboard library reads past its strings under strict string checks, and
-    // the platform plug-in keeps its allocations to the end: neither is the program's.
-    env_.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     // A stored level and placement: no first-run question; images shown at 1:1.
-    QDir().mkpath(dir_.path() + "/config/Vintoma");
-    QFile ini(dir_.path() + "/config/Vintoma/QOB.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\nFixZoom=1\nFixZoomVal="
-        "1\n");
-    ini.close();
-    xvfb_.start("Xvfb", {kDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb_.waitForStarted());
-    ASSERT_TRUE(
-        WaitFor([this] { return !RunTool("xdotool", {"getdisplaygeometry"}, env_).isEmpty(); }));
+    env_ = DisplayEnvironment(dir_.path(),
+                              "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\n"
+                              "FixZoom=1\nFixZoomVal=1\n");
+    ASSERT_TRUE(StartXvfb(xvfb_, env_, "1280x1024x24"));
   }
-  void TearDown() override {
-    for (QProcess* process : {&xclip_, &qob_, &xvfb_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished(5000);
-    }
-  }
+  void TearDown() override { StopProcesses({&xclip_, &qob_, &xvfb_}); }
+  // A request the owner misses would wait for ever; callers poll, so a request that
+  // takes long is given up and asked again.
   QByteArray Clipboard(const QString& type) {
-    return RunTool("xclip", {"-o", "-selection", "clipboard", "-t", type}, env_);
+    return RunToolFor("xclip", {"-o", "-selection", "clipboard", "-t", type}, env_, 3000);
   }
   QImage Screenshot() {
     const QString path = dir_.path() + "/screen.png";
@@ -110,6 +81,17 @@ class ClipboardX11Test : public ::testing::Test {
   }
   void Keys(const QStringList& keys) {
     for (const QString& key : keys) RunTool("xdotool", {"key", "--delay", "60", key}, env_);
+  }
+  // A busy program can lose typed keys (a menu not yet open when its item's letter
+  // arrives), so the keys are typed again until done shows their effect.
+  bool TypeUntil(const QString& window, const QStringList& keys,
+                 const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
+      Keys(keys);
+      if (done()) return true;
+    }
+    return false;
   }
 
   QTemporaryDir dir_;
@@ -127,8 +109,7 @@ TEST_F(ClipboardX11Test, PicturesTravelBothWaysBetweenQobAndAnotherProgram) {
   ASSERT_TRUE(qob_.waitForStarted());
   QString window;
   ASSERT_TRUE(WaitFor([&] {
-    window = QString::fromLocal8Bit(
-                 RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_))
+    window = RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_)
                  .split('\n')
                  .value(0)
                  .trimmed();
@@ -143,17 +124,12 @@ TEST_F(ClipboardX11Test, PicturesTravelBothWaysBetweenQobAndAnotherProgram) {
   ASSERT_TRUE(WaitFor([&] { return Clipboard("TARGETS").contains("image/png"); }));
 
   // Edit > Paste as new.
-  RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
-  Keys({"alt+e", "n"});
-  QPoint at(-1, -1);
-  ASSERT_TRUE(WaitFor([&] {
-    at = Find(Screenshot(), picture);
-    return at.x() >= 0;
+  ASSERT_TRUE(TypeUntil(window, {"alt+e", "n"}, [&] {
+    return WaitFor([&] { return Find(Screenshot(), picture).x() >= 0; }, 40);
   })) << "the pasted picture is not on the screen";
 
   // Edit > Copy of the new image: qob owns the clipboard, xclip lets go.
-  Keys({"alt+e", "c"});
-  ASSERT_TRUE(xclip_.waitForFinished(30000));
+  ASSERT_TRUE(TypeUntil(window, {"alt+e", "c"}, [&] { return xclip_.waitForFinished(10000); }));
   QImage back;
   ASSERT_TRUE(WaitFor([&] { return back.loadFromData(Clipboard("image/png"), "PNG"); }));
   ASSERT_EQ(back.size(), picture.size());

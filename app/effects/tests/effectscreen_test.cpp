@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kPhotoWidth = 320, kPhotoHeight = 240;
-const QString kDisplay = QStringLiteral(":46");
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -26,7 +25,7 @@ class ScreenTest : public ::testing::Test {
       GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
     ASSERT_TRUE(dir_.isValid());
     // A stored level and placement: no first-run question; the photo shown at 1:1.
-    env_ = DisplayEnvironment(kDisplay, dir_.path(),
+    env_ = DisplayEnvironment(dir_.path(),
                               "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel="
                               "1\nUseZDL=1\nFixZoom=1\nFixZoomVal=1\n");
     ASSERT_TRUE(StartXvfb(xvfb_, env_, "1280x1024x24"));

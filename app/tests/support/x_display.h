@@ -30,20 +30,18 @@ inline QString RunTool(const QString& program, const QStringList& arguments,
 }
 
 // Waits (a bounded number of polls) until probe succeeds.
-inline bool WaitFor(const std::function<bool()>& probe) {
-  for (int i = 0; i < 300; ++i) {
+inline bool WaitFor(const std::function<bool()>& probe, int polls = 300) {
+  for (int i = 0; i < polls; ++i) {
     if (probe()) return true;
     QThread::msleep(100);
   }
   return false;
 }
 
-// The environment of the program on display, at home: its own settings and caches there,
-// and the stored settings `ini` (the text of the settings file).
-inline QProcessEnvironment DisplayEnvironment(const QString& display, const QString& home,
-                                              const QByteArray& ini) {
+// The environment of the program at home: its own settings and caches there, and the
+// stored settings `ini` (the text of the settings file). StartXvfb adds the display.
+inline QProcessEnvironment DisplayEnvironment(const QString& home, const QByteArray& ini) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
   env.insert("HOME", home);
   env.insert("XDG_CONFIG_HOME", home + "/config");
   env.insert("XDG_CACHE_HOME", home + "/cache");
@@ -57,12 +55,20 @@ inline QProcessEnvironment DisplayEnvironment(const QString& display, const QStr
   return env;
 }
 
-// Starts Xvfb on the environment's display at size (e.g. "1280x1024x24"); true once the
-// display answers.
-inline bool StartXvfb(QProcess& xvfb, const QProcessEnvironment& env, const QString& size) {
-  xvfb.start("Xvfb", {env.value("DISPLAY"), "-screen", "0", size, "-nolisten", "tcp"});
-  return xvfb.waitForStarted() &&
-         WaitFor([&env] { return !RunTool("xdotool", {"getdisplaygeometry"}, env).isEmpty(); });
+// Starts Xvfb at size (e.g. "1280x1024x24") on a free display and points env's DISPLAY
+// at it; true once the display answers. The server picks the display itself and says
+// which, so tests that run side by side never share one.
+inline bool StartXvfb(QProcess& xvfb, QProcessEnvironment& env, const QString& size) {
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
+  if (!xvfb.waitForStarted()) return false;
+  QByteArray number;
+  while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
+    number += xvfb.readAllStandardOutput();
+  bool ok = false;
+  const int display = number.trimmed().toInt(&ok);
+  if (!ok) return false;
+  env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+  return WaitFor([&env] { return !RunTool("xdotool", {"getdisplaygeometry"}, env).isEmpty(); });
 }
 
 // A screenshot of the whole display into path, taken once the screen has stopped changing.
