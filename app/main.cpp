@@ -10,6 +10,7 @@
 #include "browser/browserinstall.h"
 #include "clipboard/clipboardinstall.h"
 #include "colours/coloursinstall.h"
+#include "desktop/desktopinstall.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     InstallMailCommand(mainForm);
     InstallColours(Units(), mainForm);
     InstallHelp(Units());
+    InstallDesktop(Units(), mainForm);
 
     InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installed program: installs the build into a temporary prefix, checks the tree
 # (bin/ with the program, its library found through $ORIGIN, the effects, the language file
-# and the help folder; share/ with the desktop entry and icon), then starts that qob on an
-# X server of its own and waits until its main window is on the screen. qob must still be
-# running then; it is stopped by this script.
+# and the help folder; share/ with the desktop entry, icon and MIME package), then starts
+# that qob on an X server of its own and waits until its main window is on the screen. qob
+# must still be running then; it is stopped by this script.
 #   install_test.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -26,7 +26,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
 
-for f in bin/qob bin/librasterkit.so bin/English.lng share/applications/tessaline.desktop \
+for f in bin/qob bin/librasterkit.so bin/English.lng share/applications/qob.desktop share/mime/packages/qob.xml \
          share/icons/hicolor/scalable/apps/tessaline.svg; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -38,9 +38,9 @@ for f in bin/qob bin/librasterkit.so; do
   runpath=$(readelf -d "$prefix/$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   [ "$runpath" = '$ORIGIN' ] || fail "$f has run path '$runpath', expected \$ORIGIN"
 done
-grep -qx "Exec=\"$prefix/bin/qob\" %F" "$prefix/share/applications/tessaline.desktop" ||
+grep -qx "Exec=\"$prefix/bin/qob\" %F" "$prefix/share/applications/qob.desktop" ||
   fail "the desktop entry does not start the installed program"
-grep -qx "Icon=tessaline" "$prefix/share/applications/tessaline.desktop" || fail "the desktop entry names no icon"
+grep -qx "Icon=tessaline" "$prefix/share/applications/qob.desktop" || fail "the desktop entry names no icon"
 
 # An X server on the first free display from 140 on.
 display=

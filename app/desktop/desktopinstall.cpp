@@ -1,0 +1,30 @@
+#include "desktop/desktopinstall.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "desktop/associations.h"
+#include "desktop/wallpapercmds.h"
+#include "shell/mainfrm.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+void InstallDesktop(UnitHub& units, TMainForm& form) {
+  units.Provide<op::IsAssociated>(IsAssociated);
+  units.Provide<op::AssociateExtension>([](const QString& ext) { AssociateExtension(ext); });
+  units.Provide<op::RestoreAssociation>(RestoreAssociation);
+
+  const WallpaperDesktop desktop{DetectDesktop(), RunProgram};
+  units.Command(QStringLiteral("WallpaperImport1"), [desktop] { ImportWallpaper(desktop); });
+  units.Command(QStringLiteral("WallpaperExport1"), [desktop] { ExportWallpaper(desktop); });
+  const auto showState = [&form](const WallpaperItems& items) {
+    if (QAction* import = form.Command(QStringLiteral("WallpaperImport1")))
+      import->setEnabled(items.importEnabled);
+    if (QAction* exporting = form.Command(QStringLiteral("WallpaperExport1")))
+      exporting->setEnabled(items.exportEnabled);
+  };
+  // The wallpaper is read when the menu opens; until then only the desktop counts.
+  showState({false, WallpaperSettingReachable(desktop)});
+  QObject::connect(form.Desktop1, &QMenu::aboutToShow, &form,
+                   [showState, desktop] { showState(WallpaperItemsState(desktop)); });
+}
