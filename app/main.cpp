@@ -20,6 +20,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "gallery/galleryinstall.h"
 #include "help/helpinstall.h"
 #include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     InstallMailCommand(mainForm);
     InstallColours(Units(), mainForm);
     InstallHelp(Units());
+    InstallGallery(Units());
 
     InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();
