@@ -103,6 +103,8 @@ GalleryResult BuildGallery(GallerySettings& s, GalleryHost& host, bool& thumbnai
     const QString thumbnail = target + ThumbnailName(name);
     std::optional<GalleryNavImage> size = thumbnailsStale ? std::nullopt : ImageSizeOf(thumbnail);
     if (!size) {
+      // A link in the thumbnail's place would have the thumbnail written over its target.
+      if (QFileInfo(thumbnail).isSymLink()) QFile::remove(thumbnail);
       UDBuffer work;
       if (LoadThumbnail(work, path, s.thumbnailWidth, s.thumbnailHeight, true, s.fullFit, 0) != 0)
         continue;  // an image that cannot be read leaves the gallery

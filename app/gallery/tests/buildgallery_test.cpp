@@ -290,9 +290,10 @@ TEST_F(GalleryFolder, NeverHarmsTheUsersFiles) {
   EXPECT_TRUE(ReadAll(Source("1.htm")).contains(R"(<A HREF="p.png">)"));
   EXPECT_EQ(QDir(Path("src")).entryList(QDir::Files).size(), 3) << "image, thumbnail and page";
 
-  // The subfolder holds a link to the source under the copy's name.
+  // The subfolder holds links to the source under the names of the copy and the thumbnail.
   ASSERT_TRUE(QDir().mkpath(Path("linked/img")));
   ASSERT_TRUE(QFile::link(Source("p.png"), Path("linked/img/p.png")));
+  ASSERT_TRUE(QFile::link(Source("p.png"), Path("linked/img/~^~p.png.jpg")));
   GallerySettings linked = Defaults();
   linked.destination = Path("linked");
   linked.subfolder = QStringLiteral("img");
