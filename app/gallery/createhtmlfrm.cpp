@@ -146,8 +146,8 @@ void TCreateHTMLForm::BuildControls() {
   VerticalGapUD = AddSpin(c, "VerticalGapUD", 0, 1024, 10, {kRightEdit, 60, 64, 22});
   AddExpert(VerticalGapUD);
   AddExpert(AddLabel(c, "VerticalGapLabel", "Vertical Gap", {kRightLabel, 60}, VerticalGapUD));
-  LimitRowsToCB = AddCheck(c, "LimitRowsToCB", "Limit Rows to", false, {kRightLabel, 132, 94, 20});
-  LimitRowsToUD = AddSpin(c, "LimitRowsToUD", 1, 1024, 3, {kRightEdit, 131, 64, 22});
+  LimitRowsToCB = AddCheck(c, "LimitRowsToCB", "Limit Rows to", false, {kRightLabel, 132, 110, 20});
+  LimitRowsToUD = AddSpin(c, "LimitRowsToUD", 1, 1024, 3, {kRightLabel + 112, 131, 64, 22});
 
   PreviousCB = AddCheck(c, "PreviousCB", "P&revious", false, {8, 170, 90, 20});
   PrevReplaceBtn = AddButton(c, "PrevReplaceBtn", "Replace...", {8, 194, 80, 25});
