@@ -258,6 +258,8 @@ TEST_F(GalleryFolder, ListsEveryReadableImageOnce) {
   ASSERT_TRUE(QDir().mkpath(Source("folder.png")));
   ASSERT_TRUE(QFile::link(Source("gone.png"), Source("dangling.png")));
   ASSERT_TRUE(QFile::link(Source("d.png"), Source("linked.png")));
+  // The damaged image passes the listing and fails only when its thumbnail is made.
+  ASSERT_TRUE(ListGalleryImages(Path("src")).contains(Source("broken.png")));
   GallerySettings s = Defaults();
   s.pageWidth = 5 * 140;
   RecordingHost host;
@@ -267,7 +269,7 @@ TEST_F(GalleryFolder, ListsEveryReadableImageOnce) {
     EXPECT_TRUE(page.contains(QByteArray("<TD>") + name + "</TD>")) << name;
   for (const char* name : {"broken", "old", "notes", "fifo", "folder", "dangling"})
     EXPECT_FALSE(page.contains(name)) << name;
-  EXPECT_EQ(page.count("<TR"), 2) << "five images in five columns fill one row";
+  EXPECT_EQ(page.count("<TR"), 2) << "five images (not six) in five columns fill one row";
   EXPECT_EQ(page.count("<TD></TD>"), 0);
   EXPECT_EQ(page.count("<IMG"), 5);
   // The two photos keep apart: each thumbnail has its image's shape.
