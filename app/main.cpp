@@ -21,6 +21,7 @@
 #include "files/opencmds.h"
 #include "files/saveinstall.h"
 #include "filters/qt/filtersinstall.h"
+#include "gallery/galleryinstall.h"
 #include "help/helpinstall.h"
 #include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
     InstallColours(Units(), mainForm);
     InstallHelp(Units());
     InstallDesktop(Units(), mainForm);
+    InstallGallery(Units());
 
     InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();
