@@ -24,6 +24,7 @@
 #include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
+#include "saveoptim/saveoptiminstall.h"
 #include "scan/scaninstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
     InstallLimitColors(Units(), mainForm);
     InstallScanning(Units(), mainForm);
     InstallFileDialogs(Units());
+    InstallSaveOptimizer(Units(), mainForm);
     EffectHost& effects = InstallEffects(Units(), mainForm, tools);
     InstallBrowser(Units(), mainForm, effects);
     InstallPhotoshopFilters(mainForm);
