@@ -111,10 +111,7 @@ TSaveOptimForm::TSaveOptimForm(QWidget* parent, UDBuffer& image, SaveOptimMemory
   if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
   if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
   ProgressBar->hide();
-  if (memory_.position.x() == -1)
-    move(CentredPanelPosition(WorkAreaOnScreen(), size()));
-  else
-    RestorePosition(*this, memory_.position);
+  move(RememberedOrCentred(memory_.position.x(), memory_.position.y(), size()));
 
   for (int i = 1; const GFXFile* format = WritableFormat(i); ++i)
     Type->addItem(QString::fromStdString(format->name));
