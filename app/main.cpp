@@ -26,6 +26,7 @@
 #include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
 #include "print/printinstall.h"
+#include "saveoptim/saveoptiminstall.h"
 #include "scan/scaninstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
     InstallLimitColors(Units(), mainForm);
     InstallScanning(Units(), mainForm);
     InstallFileDialogs(Units());
+    InstallSaveOptimizer(Units(), mainForm);
     EffectHost& effects = InstallEffects(Units(), mainForm, tools);
     InstallBrowser(Units(), mainForm, effects);
     InstallPhotoshopFilters(mainForm);

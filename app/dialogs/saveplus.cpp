@@ -21,6 +21,7 @@
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
+#include "shell/units.h"
 
 using rasterkit::GFXFile;
 using rasterkit::GFXSaveParams;
@@ -87,7 +88,8 @@ TSavePlus::TSavePlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   Quality->setValue(kDefaultQuality);
 
   RecFoldersLab = Add<QLabel>(panel, "RecFoldersLab", "Folders", {4, 126, 60, 18});
-  RecFolders = Add<QComboBox>(panel, "RecFolders", "", {68, 122, 300, 24});
+  RecFolders = Add<QComboBox>(panel, "RecFolders", "", {68, 122, 200, 24});
+  OptimizeBtn = Add<QPushButton>(panel, "OptimizeBtn", "Optimize...", {272, 122, 100, 24});
   SetAsDefault = Add<QPushButton>(panel, "SetAsDefault", "Set as default", {376, 122, 108, 24});
   Panel1->setFixedSize(488, 150);
   resize(Panel1->size());
@@ -96,6 +98,7 @@ TSavePlus::TSavePlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   connect(Quality, &QScrollBar::valueChanged, this, &TSavePlus::QualityChange);
   connect(RecFolders, &QComboBox::activated, this, &TSavePlus::RecFoldersChange);
   connect(SetAsDefault, &QPushButton::clicked, this, &TSavePlus::SetAsDefaultClick);
+  connect(OptimizeBtn, &QPushButton::clicked, this, &TSavePlus::OptimizeBtnClick);
 
   SavePicDlg = new TSaveDialogEx(Panel1);
   SavePicDlg->setObjectName(QStringLiteral("SavePicDlg"));
@@ -136,6 +139,7 @@ bool TSavePlus::Execute(op::SaveDialogChoice& choice) {
   dialog.setNameFilters(filters);
   dialog.setDirectory(choice.folder);
   RecFolders->setCurrentIndex(-1);
+  OptimizeBtn->setEnabled(Units().Has<op::RunSaveOptimizer>());
   QString typed = choice.fileName;
   int index = choice.filterIndex;
   for (;;) {
@@ -279,6 +283,23 @@ void TSavePlus::SavePicDlgFileOk(bool& accept) {
   TypeMismatch =
       ::TypeMismatch(SavePicDlg->selectedFiles().value(0), SavePicDlg->GetSelFilterIndex());
   accept = true;
+}
+
+void TSavePlus::OptimizeBtnClick() {
+  op::SaveOptimChoice choice;
+  if (!Units().Call<op::RunSaveOptimizer>(SavePicDlg, choice)) return;
+  SavePicDlg->SetSelFilterIndex(choice.typeIndex + 1);
+  LimitColsCB->setChecked(choice.limitColours);
+  LimitCols->setValue(choice.colourLimit);
+  const std::pair<int, QRadioButton*> buttons[] = {{1, MCRB},    {4, B4RB},    {8, B8RB},
+                                                   {15, HC15RB}, {16, HC16RB}, {24, TC24RB},
+                                                   {-8, GSRB},   {-1, ADRB}};
+  for (auto [code, button] : buttons)
+    if (code == choice.depthCode) BPPClick(button);
+  Dither->setChecked(choice.dither);
+  Transparent->setChecked(choice.transparency);
+  MultiPass->setChecked(choice.interlaced);
+  if (Quality->isEnabled()) Quality->setValue(choice.quality);
 }
 
 void TSavePlus::RecFoldersChange(int index) {

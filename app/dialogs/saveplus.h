@@ -45,6 +45,8 @@ class TSavePlus : public QWidget {
   void BPPClick(QRadioButton* sender);
   void LimitColsCBClick();
   void QualityChange(int position);
+  // Runs the save optimizer; its accepted pane's settings become the options.
+  void OptimizeBtnClick();
   void RecFoldersChange(int index);
   void SetAsDefaultClick();
 

@@ -111,6 +111,23 @@ struct SaveDialogChoice {
 struct RunSaveDialog {
   using Signature = bool(SaveDialogChoice& choice);
 };
+// The save dialog's Optimize button: the save optimizer on the active image, modal over
+// parent; true when a pane was accepted, whose settings are then in choice (typeIndex is
+// the 0-based position among the writable formats; depthCode 24, 16, 15, 8, 4, 1, -8 for
+// 8-bit grey, -1 for adaptive).
+struct SaveOptimChoice {
+  int typeIndex = 0;
+  int depthCode = 24;
+  bool limitColours = false;
+  int colourLimit = 234;
+  bool dither = false;
+  bool transparency = false;
+  bool interlaced = false;
+  int quality = 75;
+};
+struct RunSaveOptimizer {
+  using Signature = bool(QWidget* parent, SaveOptimChoice& choice);
+};
 // A file was saved: its folder joins the save dialog's recent folders.
 struct AddRecentSaveFolder {
   using Signature = void(const QString& path);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -272,6 +273,82 @@ TEST_F(SavePlusTest, TheOptionsChangeTheWrittenFile) {
   ChooseType("jpg");
   form_->BPPClick(form_->GSRB);
   EXPECT_EQ(Identify("%[channels]", Write("grey.jpg")), "gray");
+}
+
+TEST_F(SavePlusTest, OptimizeTakesTheAcceptedPanesSettings) {
+  op::SaveOptimChoice offered;
+  bool accept = true;
+  Units().Provide<op::RunSaveOptimizer>([&](QWidget*, op::SaveOptimChoice& choice) {
+    choice = offered;
+    return accept;
+  });
+  ChooseType("png");
+  form_->Quality->setValue(50);
+  offered = {TypeIndex("gif") - 1, 4, true, 12, true, true, true, 33};
+  form_->OptimizeBtn->click();
+  EXPECT_EQ(form_->SavePicDlg->GetSelFilterIndex(), TypeIndex("gif"));
+  EXPECT_EQ(Checked(), form_->B4RB);
+  EXPECT_TRUE(form_->LimitColsCB->isChecked() && form_->LimitColsCB->isEnabled());
+  EXPECT_EQ(form_->LimitCols->value(), 12);
+  EXPECT_TRUE(form_->LimitCols->isEnabled());
+  EXPECT_TRUE(form_->Dither->isChecked());
+  EXPECT_TRUE(form_->Transparent->isChecked());
+  EXPECT_TRUE(form_->MultiPass->isChecked());
+  EXPECT_EQ(form_->Quality->value(), 50) << "GIF has no quality";
+  const GFXSaveParams gif = form_->ChosenParams(TypeIndex("gif"));
+  EXPECT_EQ(gif.bitsPerPixel, 4);
+  EXPECT_EQ(gif.colours, 12);
+
+  offered = {TypeIndex("jpg") - 1, -8, false, 234, false, false, false, 33};
+  form_->OptimizeBtn->click();
+  EXPECT_EQ(form_->SavePicDlg->GetSelFilterIndex(), TypeIndex("jpg"));
+  EXPECT_EQ(Checked(), form_->GSRB);
+  EXPECT_EQ(form_->Quality->value(), 33);
+  EXPECT_FALSE(form_->MultiPass->isChecked());
+
+  // Cancelled: nothing changes.
+  accept = false;
+  offered = {TypeIndex("gif") - 1, 1, true, 2, true, true, true, 90};
+  form_->OptimizeBtn->click();
+  EXPECT_EQ(form_->SavePicDlg->GetSelFilterIndex(), TypeIndex("jpg"));
+  EXPECT_EQ(Checked(), form_->GSRB);
+  EXPECT_EQ(form_->Quality->value(), 33);
+}
+
+TEST_F(SavePlusTest, DitherAndTransparencyChangeTheWrittenGif) {
+  ChooseType("gif");
+  form_->BPPClick(form_->B4RB);
+  // Dithering a smooth image into 16 colours breaks its flat runs into many more.
+  auto transitions = [](const QString& file) {
+    QProcess convert;
+    convert.start("convert", {file, "rgb:-"});
+    convert.waitForFinished(30000);
+    const QByteArray rgb = convert.readAllStandardOutput();
+    int changes = 0;
+    for (qsizetype i = 3; i + 2 < rgb.size(); i += 3)
+      if ((i / 3) % 64 != 0 && rgb.mid(i, 3) != rgb.mid(i - 3, 3)) ++changes;
+    EXPECT_EQ(rgb.size(), 64 * 48 * 3) << file.toStdString();
+    return changes;
+  };
+  form_->Dither->setChecked(false);
+  const int plain = transitions(Write("plain.gif"));
+  form_->Dither->setChecked(true);
+  const int dithered = transitions(Write("dithered.gif"));
+  EXPECT_GT(dithered, 2 * plain);
+
+  // Transparency: the graphic control block names a transparent index.
+  auto transparentFlag = [](const QString& file) {
+    QFile gif(file);
+    EXPECT_TRUE(gif.open(QIODevice::ReadOnly));
+    const QByteArray bytes = gif.readAll();
+    const qsizetype block = bytes.indexOf(QByteArray("\x21\xF9\x04", 3));
+    return block >= 0 && (bytes[block + 3] & 1) != 0;
+  };
+  form_->Transparent->setChecked(false);
+  EXPECT_FALSE(transparentFlag(Write("opaque.gif")));
+  form_->Transparent->setChecked(true);
+  EXPECT_TRUE(transparentFlag(Write("transparent.gif")));
+  EXPECT_EQ(Identify("%A", dir_.filePath("transparent.gif")), "True");
 }
 
 }  // namespace

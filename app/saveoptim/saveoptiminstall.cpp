@@ -1,0 +1,31 @@
+#include "saveoptim/saveoptiminstall.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "saveoptim/saveoptimfrm.h"
+#include "shell/imagewindow.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+
+namespace {
+
+class SaveOptimUnit : public QObject {
+ public:
+  explicit SaveOptimUnit(QObject& owner) : QObject(&owner) {}
+  SaveOptimMemory memory;
+};
+
+}  // namespace
+
+void InstallSaveOptimizer(UnitHub& units, QObject& owner) {
+  const QPointer<SaveOptimUnit> unit(new SaveOptimUnit(owner));
+  units.Provide<op::RunSaveOptimizer>([unit](QWidget* parent, op::SaveOptimChoice& choice) {
+    UDBuffer* image = Workspace().ActiveBuffer;
+    if (!unit || !image || image->Empty()) return false;
+    TSaveOptimForm form(parent, *image, unit->memory);
+    if (form.exec() != QDialog::Accepted) return false;
+    choice = form.Result();
+    return true;
+  });
+}
