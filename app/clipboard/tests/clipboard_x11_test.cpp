@@ -69,6 +69,25 @@ class ClipboardX11Test : public ::testing::Test {
     ASSERT_TRUE(StartXvfb(xvfb_, env_, "1280x1024x24"));
   }
   void TearDown() override { StopProcesses({&xclip_, &qob_, &xvfb_}); }
+  // The main window's id: of the program's top-level windows (the start panel, the
+  // floating palette bar) the one whose caption is a title followed by the program's name.
+  QString MainWindow() {
+    const QStringList ids =
+        RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n');
+    for (const QString& id : ids)
+      if (RunTool("xdotool", {"getwindowname", id.trimmed()}, env_)
+              .endsWith(QString::fromUtf8("\u2014 Tessaline")))
+        return id.trimmed();
+    return {};
+  }
+  // The program's visible windows and their captions, for a failure's message.
+  QString WindowNames() {
+    QString names;
+    for (const QString& id :
+         RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n'))
+      names += id + " [" + RunTool("xdotool", {"getwindowname", id.trimmed()}, env_) + "] ";
+    return names;
+  }
   // A request the owner misses would wait for ever; callers poll, so a request that
   // takes long is given up and asked again.
   QByteArray Clipboard(const QString& type) {
@@ -84,10 +103,9 @@ class ClipboardX11Test : public ::testing::Test {
   }
   // A busy program can lose typed keys (a menu not yet open when its item's letter
   // arrives), so the keys are typed again until done shows their effect.
-  bool TypeUntil(const QString& window, const QStringList& keys,
-                 const std::function<bool()>& done) {
+  bool TypeUntil(const QStringList& keys, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
+      RunTool("xdotool", {"windowfocus", "--sync", MainWindow()}, env_);
       Keys(keys);
       if (done()) return true;
     }
@@ -107,14 +125,9 @@ TEST_F(ClipboardX11Test, PicturesTravelBothWaysBetweenQobAndAnotherProgram) {
   qob_.setProcessEnvironment(env_);
   qob_.start(QString::fromStdString(BinDir()) + "/qob", QStringList());
   ASSERT_TRUE(qob_.waitForStarted());
-  QString window;
-  ASSERT_TRUE(WaitFor([&] {
-    window = RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_)
-                 .split('\n')
-                 .value(0)
-                 .trimmed();
-    return !window.isEmpty();
-  })) << qob_.readAllStandardError().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return !MainWindow().isEmpty(); }))
+      << "windows: " << WindowNames().toStdString()
+      << "\nqob: " << qob_.readAllStandardError().toStdString();
 
   // xclip stays in the foreground and serves the picture until another program takes
   // the clipboard.
@@ -124,12 +137,12 @@ TEST_F(ClipboardX11Test, PicturesTravelBothWaysBetweenQobAndAnotherProgram) {
   ASSERT_TRUE(WaitFor([&] { return Clipboard("TARGETS").contains("image/png"); }));
 
   // Edit > Paste as new.
-  ASSERT_TRUE(TypeUntil(window, {"alt+e", "n"}, [&] {
+  ASSERT_TRUE(TypeUntil({"alt+e", "n"}, [&] {
     return WaitFor([&] { return Find(Screenshot(), picture).x() >= 0; }, 40);
   })) << "the pasted picture is not on the screen";
 
   // Edit > Copy of the new image: qob owns the clipboard, xclip lets go.
-  ASSERT_TRUE(TypeUntil(window, {"alt+e", "c"}, [&] { return xclip_.waitForFinished(10000); }));
+  ASSERT_TRUE(TypeUntil({"alt+e", "c"}, [&] { return xclip_.waitForFinished(10000); }));
   QImage back;
   ASSERT_TRUE(WaitFor([&] { return back.loadFromData(Clipboard("image/png"), "PNG"); }));
   ASSERT_EQ(back.size(), picture.size());
