@@ -74,7 +74,7 @@ std::map<int, QString> ProgramHelpContexts() {
   // Dialog and window constants, tool contexts, contexts set on a widget, and the main
   // menu's table rows ({&TMainForm::File1, "File1", "&File", 1100, ...).
   const QRegularExpression patterns[] = {
-      QRegularExpression(R"([hH]elpContext\s*=\s*(\d+)\s*;)"),
+      QRegularExpression(R"([hH]elpContext\s*=\s*(\d+)\s*[;,])"),
       QRegularExpression(R"("HelpContext",\s*(\d+)\s*\))"),
       QRegularExpression(R"(\{&TMainForm::\w+,\s*"\w+",\s*"[^"]*",\s*(\d+),)"),
   };
