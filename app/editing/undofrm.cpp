@@ -287,6 +287,14 @@ void InstallUndoHistory() {
   Units().Provide<op::RecordUndo>(
       [](UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top, int32_t right,
          int32_t bottom) { return PushUndo(doc, actionKey, nullptr, left, top, right, bottom); });
+  Units().Provide<op::MoveUndoFiles>([] {
+    for (ImageWindow* window : Workspace().ImgForms) MoveUndoFiles(window->Document());
+  });
+  Units().Provide<op::FitUndoBudgets>([] {
+    if (Workspace().ImgForms.isEmpty() || !Workspace().ActiveBuffer) return;
+    FreeUndoDisk(*Workspace().ActiveBuffer, 0);
+    FreeUndoMemory(*Workspace().ActiveBuffer, 0, false);
+  });
 }
 
 void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t& memTotal,

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ImageWindow;
+class QMenu;
 class QRect;
 class QWidget;
 class TImageForm;
@@ -51,6 +52,10 @@ struct ScanEffectPlugins {
 };
 struct ScanPhotoshopPlugins {
   using Signature = void();
+};
+// The Image menu's filter submenu; null while there is none.
+struct PhotoshopFilterMenu {
+  using Signature = QMenu*();
 };
 // Opens a file named on the command line in a new image window; 0 on success, otherwise
 // the failure was reported and the rest are not opened.
@@ -202,6 +207,14 @@ struct CloseUndoList {
 struct RecordUndo {
   using Signature = bool(UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top,
                          int32_t right, int32_t bottom);
+};
+// The undo settings changed: every open image's undo files move into UndoDir; the current
+// image's history is brought within UndoMem and UndoDisk at once.
+struct MoveUndoFiles {
+  using Signature = void();
+};
+struct FitUndoBudgets {
+  using Signature = void();
 };
 
 // Effects: the numbered messages of the effect range (sent or posted to the main window),

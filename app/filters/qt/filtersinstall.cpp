@@ -31,5 +31,6 @@ PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form) {
         items.isEmpty() ? 0 : form.menuBar()->actionGeometry(items.first()).height();
     filters->ScanPhotoshopPlugins(settings);
   });
+  Units().Provide<op::PhotoshopFilterMenu>([filters] { return filters->AdobeMenu(); });
   return *filters;
 }
