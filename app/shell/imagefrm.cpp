@@ -46,6 +46,7 @@ constexpr int kStatusHeight = 18;
 constexpr int kEmptyDockWidth = 9;
 constexpr int kMinimizedWidth = 160;
 constexpr int kProgressLeft = 228;
+constexpr int kLevelShift = 14;  // the anti-aliasing switch: the room a level change moves by
 constexpr int kCornerGrip = 16;  // how far along the border a corner sizes both ways
 
 QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, int height) {
@@ -236,6 +237,18 @@ void TImageForm::LayoutStatusBarForLevel() {
   CancelProgressBtn->move(CancelProgressBtn->x() - room, CancelProgressBtn->y());
   panelWidths_[0] -= room;
   AntiAliasBtn->setToolTip(Translate(QStringLiteral("AABtn")));
+  LayoutFrame();
+}
+
+void TImageForm::ApplyLevel(bool expert) {
+  if (AntiAliasBtn->isHidden() != expert) return;
+  AntiAliasBtn->setVisible(expert);
+  const int shift = expert ? kLevelShift : -kLevelShift;
+  const int progressLeft = ProgressBar->property("Tag").toInt() + shift;
+  ProgressBar->setProperty("Tag", progressLeft);
+  ProgressBar->move(progressLeft, ProgressBar->y());
+  CancelProgressBtn->move(CancelProgressBtn->x() + shift, CancelProgressBtn->y());
+  panelWidths_[0] += shift;
   LayoutFrame();
 }
 

@@ -62,6 +62,9 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   // Experts get the anti-aliasing switch at the status bar's left edge; what follows it
   // moves left by the room the hidden buttons leave.
   void LayoutStatusBarForLevel();
+  // After a change of the level: the switch shows for experts or hides, and what follows
+  // it moves by its width; nothing moves when the switch already agrees.
+  void ApplyLevel(bool expert);
   // Room the frame takes around the scroll box's client.
   QSize FrameExtent() const;
 
