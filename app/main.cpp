@@ -25,6 +25,7 @@
 #include "help/helpinstall.h"
 #include "limitnew/limitnewinstall.h"
 #include "mail/sendimagefrm.h"
+#include "prefs/prefsinstall.h"
 #include "print/printinstall.h"
 #include "saveoptim/saveoptiminstall.h"
 #include "scan/scaninstall.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
     InstallHelp(Units());
     InstallDesktop(Units(), mainForm);
     InstallGallery(Units());
+    InstallPreferences(Units(), mainForm);
 
     InstallTextTool(Units(), mainForm, tools);
     ColorSel = Units().Call<op::CreateColorSel>();

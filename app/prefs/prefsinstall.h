@@ -1,0 +1,9 @@
+// Plugs Options > Preferences (and the function bar's button that shares it) into the
+// main window through the unit hub.
+#pragma once
+
+class TMainForm;
+class UnitHub;
+
+// The dialog remembers its page and place for as long as form lives.
+void InstallPreferences(UnitHub& units, TMainForm& form);

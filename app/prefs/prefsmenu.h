@@ -1,0 +1,9 @@
+// Options > Preferences: fills the dialog from the settings, shows it and, after OK,
+// applies every changed value at once in a fixed order; after Cancel only the actions
+// the dialog took at once remain.
+#pragma once
+
+class TMainForm;
+struct PrefsPlace;
+
+void PrefsMenuClick(TMainForm& form, PrefsPlace& place);
