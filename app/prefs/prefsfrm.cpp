@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kFrame = 3;  // the dialog frame the caption bar sits inside
-constexpr QSize kClient{600, 372};
+constexpr QSize kClient{680, 372};
 constexpr int kHelpContext = 1510;
 constexpr uint32_t kPatternMasks[4] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
 
@@ -53,6 +53,7 @@ TPreferences::TPreferences(QWidget* owner, PrefsPlace& place) : QDialog(owner), 
 
   PageControl = new QTabWidget(client);
   PageControl->setObjectName(QStringLiteral("PageControl"));
+  PageControl->setUsesScrollButtons(false);  // all nine pages in view
   const struct {
     QWidget* (TPreferences::*build)();
     const char* name;

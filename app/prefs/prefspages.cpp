@@ -36,6 +36,7 @@ QSpinBox* Spin(QWidget* page, const char* name, int low, int high, int step = 1)
   auto* spin = Named(new QSpinBox(page), name);
   spin->setRange(low, high);
   spin->setSingleStep(step);
+  spin->setMaximumWidth(120);  // numbers, not text: no need to stretch across the page
   return spin;
 }
 
