@@ -134,8 +134,7 @@ void ApplyPluginSettings(const TPreferences& dialog, TMainForm& form) {
     Prefs().UseZDL = dialog.UseZDLCB->isChecked();
     const QMenu* filters = Units().Call<op::PhotoshopFilterMenu>();
     if (EffectMenuItems(*form.Image1, filters).isEmpty()) Units().Call<op::ScanEffectPlugins>();
-    for (QAction* item : EffectMenuItems(*form.Image1, Units().Call<op::PhotoshopFilterMenu>()))
-      item->setVisible(Prefs().UseZDL);
+    for (QAction* item : EffectMenuItems(*form.Image1, filters)) item->setVisible(Prefs().UseZDL);
   }
   if (dialog.UseAdobeCB->isChecked() != Prefs().UseAdobe) {
     Prefs().UseAdobe = dialog.UseAdobeCB->isChecked();
@@ -235,8 +234,9 @@ void ApplyPreferences(const TPreferences& dialog, const Opening& opening, TMainF
   prefs.MRUFiles = dialog.FileListLength->value();
   prefs.FixZoom = dialog.FixZoomCB->isChecked();
   prefs.FixZoomVal = dialog.ZoomUpDown->value();
-  if (dialog.PalEntries->value() != prefs.PaletteCount) {
-    prefs.PaletteCount = dialog.PalEntries->value();
+  // A typed count keeps to the bar's steps of four, as a stored one does.
+  if (const int count = dialog.PalEntries->value() / 4 * 4; count != prefs.PaletteCount) {
+    prefs.PaletteCount = count;
     Units().Call<op::SetPaletteSize>(prefs.PaletteCount, false);
   }
   prefs.DefPal = dialog.DefPalEdit->text();

@@ -218,7 +218,7 @@ TEST_F(PrefsMenuTest, MissingFolderAndLanguageFileAreReportedAndTheRestApplies) 
   const std::vector<QString> messages = RunDialog([](TPreferences& dialog) {
     dialog.Langs->setCurrentRow(1);
     dialog.UndoDirEdit->setText(QStringLiteral("/no/such/folder"));
-    dialog.PalEntries->setValue(12);
+    dialog.PalEntries->setValue(14);  // typed: down to the bar's steps of four
     dialog.UndoMem->setValue(5);
     dialog.GreyGammaBar->setValue(250);
   });
@@ -307,6 +307,26 @@ TEST_F(PrefsMenuTest, UntouchedOkKeepsTheSettingsFile) {
     EXPECT_EQ(QString::fromUtf8(after.readAll()), QString::fromUtf8(before.readAll()));
     EXPECT_EQ(log_, Log{"fit undo budgets"});
   }
+}
+
+TEST_F(PrefsMenuTest, AnotherLanguageIsLoadedAndWrittenAtOnce) {
+  InstallStandIns();
+  QTemporaryDir programDir;
+  ASSERT_TRUE(programDir.isValid());
+  const QString english = ProgramDir + QStringLiteral("English.lng");
+  ASSERT_TRUE(QFile::copy(english, programDir.filePath(QStringLiteral("English.lng"))));
+  ASSERT_TRUE(QFile::copy(english, programDir.filePath(QStringLiteral("Plain.lng"))));
+  ProgramDir = programDir.path() + QStringLiteral("/");
+  LanguageNames << QStringLiteral("Plain");
+
+  EXPECT_TRUE(RunDialog([](TPreferences& dialog) { dialog.Langs->setCurrentRow(1); }).empty());
+
+  EXPECT_EQ(Prefs().Language, QStringLiteral("Plain"));
+  EXPECT_EQ(log_, (Log{"suspend tool", "resume tool", "fit undo budgets"}));
+  const auto store = OpenUserSettings();
+  EXPECT_EQ(store->value(QStringLiteral("Preferences/Language")).toString(),
+            QStringLiteral("Plain"));
+  EXPECT_FALSE(store->contains(QStringLiteral("Preferences/Level")));  // only the language
 }
 
 TEST_F(PrefsMenuTest, CancelKeepsTheSettingsButNotTheRecentFilesActions) {
