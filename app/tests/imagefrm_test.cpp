@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSpinBox>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "comps/dsprogrs.h"
 #include "comps/tbuffer.h"
 #include "comps/zoomband.h"
 #include "editing/undocmds.h"
@@ -93,6 +96,29 @@ TEST_F(ImageFormTest, WindowsCascadeAndAreNumbered) {
   EXPECT_FALSE(first->CaptionActive());
   EXPECT_TRUE(third->Document().neverSaved);
   EXPECT_EQ(third->Document().At(299, 199) & 0xFFFFFF, SwapColorBytes(Prefs().BgndCol));
+}
+
+// A window whose level changes afterwards lays its status bar out as one made at that level.
+TEST_F(ImageFormTest, LevelChangeLaysTheStatusBarOutAsAtCreation) {
+  const auto layout = [](TImageForm& form) {
+    QList<QRect> places{QRect(form.ProgressBar->property("Tag").toInt(), 0, 0, 0),
+                        form.CancelProgressBtn->geometry()};
+    for (const QLabel* panel : form.StatusBar->findChildren<QLabel*>()) places << panel->geometry();
+    return std::make_pair(form.AntiAliasBtn->isHidden(), places);
+  };
+  Prefs().Level = 1;
+  TImageForm* expert = New(300, 200);
+  Prefs().Level = 0;
+  TImageForm* novice = New(300, 200);
+  ASSERT_TRUE(expert && novice);
+  const auto asNovice = layout(*novice);
+  ASSERT_NE(asNovice, layout(*expert));
+  for (int twice = 0; twice < 2; ++twice) {
+    novice->ApplyLevel(true);
+    EXPECT_EQ(layout(*novice), layout(*expert)) << twice;
+  }
+  novice->ApplyLevel(false);
+  EXPECT_EQ(layout(*novice), asNovice);
 }
 
 TEST_F(ImageFormTest, UntouchedBlankImageIsNotCascadedFrom) {
