@@ -111,8 +111,7 @@ TPreferences::TPreferences(QWidget* owner, PrefsPlace& place) : QDialog(owner), 
   }
   GammaBarChange();
 
-  move(place_.left == -1 ? CentredPanelPosition(WorkAreaOnScreen(), size())
-                         : QPoint(place_.left, place_.top));
+  move(RememberedOrCentred(place_.left, place_.top, size()));
 }
 
 TPreferences::~TPreferences() {
