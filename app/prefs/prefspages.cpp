@@ -18,6 +18,8 @@
 #include "comps/tbuffer.h"
 #include "prefs/gammapatterns.h"
 #include "prefs/prefsfrm.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
 #include "shell/zoom.h"
 
 namespace {
@@ -191,6 +193,8 @@ QWidget* TPreferences::BuildPluginsPage() {
           [this] { BrowseForDir(AdobeLocEdit, QStringLiteral("BrowseAdobeDir")); });
   PluginList = Named(new QPlainTextEdit(page), "PluginList");
   PluginList->setReadOnly(true);
+  if (Units().Has<op::FailedFilterFiles>())
+    PluginList->setPlainText(Units().Call<op::FailedFilterFiles>().join(QLatin1Char('\n')));
 
   QVBoxLayout* column = Column(page);
   column->addWidget(UseZDLCB);

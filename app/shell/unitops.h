@@ -57,6 +57,10 @@ struct ScanPhotoshopPlugins {
 struct PhotoshopFilterMenu {
   using Signature = QMenu*();
 };
+// The names (no folder, no extension) of the filter modules the last scan could not load.
+struct FailedFilterFiles {
+  using Signature = QStringList();
+};
 // Opens a file named on the command line in a new image window; 0 on success, otherwise
 // the failure was reported and the rest are not opened.
 struct OpenImageFile {

@@ -32,5 +32,6 @@ PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form) {
     filters->ScanPhotoshopPlugins(settings);
   });
   Units().Provide<op::PhotoshopFilterMenu>([filters] { return filters->AdobeMenu(); });
+  Units().Provide<op::FailedFilterFiles>([filters] { return filters->FailedFilterFiles(); });
   return *filters;
 }

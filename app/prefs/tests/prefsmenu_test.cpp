@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -406,6 +407,18 @@ TEST_F(PrefsMenuTest, GammaPageShowsEachChannelAtItsOwnGamma) {
         dialog.UseDefaults->click();
         EXPECT_TRUE(dialog.GreyGammaBar->isEnabled());
         EXPECT_TRUE(dialog.GammaBlue->isEnabled());
+      },
+      false);
+}
+
+TEST_F(PrefsMenuTest, PlugInsPageListsTheFilterModulesThatCouldNotBeLoaded) {
+  RunDialog([](TPreferences& dialog) { EXPECT_TRUE(dialog.PluginList->toPlainText().isEmpty()); },
+            false);
+  Units().Provide<op::FailedFilterFiles>(
+      [] { return QStringList{QStringLiteral("Broken"), QStringLiteral("Old32")}; });
+  RunDialog(
+      [](TPreferences& dialog) {
+        EXPECT_EQ(dialog.PluginList->toPlainText(), QStringLiteral("Broken\nOld32"));
       },
       false);
 }
