@@ -75,6 +75,9 @@ TEST_F(ZoomKeysScreenTest, KeypadZoomKeysReachTheImageWindowRightAfterTheStart) 
     return !window.isEmpty();
   })) << qob_.readAllStandardError().toStdString();
   RunTool("xdotool", {"windowactivate", "--sync", window}, env_);
+  // The window can be mapped before the picture is drawn into it: a still screen without
+  // the picture is not yet the start.
+  ASSERT_TRUE(WaitFor([&] { return SettledMarker("start").isValid(); }));
   ASSERT_EQ(SettledMarker("start"), QSize(3 * kWidth, 3 * kHeight));
 
   Key("KP_Subtract");
