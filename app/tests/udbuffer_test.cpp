@@ -12,6 +12,7 @@
 #include "editing/undofrm.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
+#include "support/same_pixels.h"
 #include "support/qt_app.h"
 
 using rasterkit::Buffer;
@@ -73,14 +74,6 @@ void Fill(Buffer& b, uint32_t seed) {
   std::mt19937 random(seed);
   for (int y = b.top; y <= b.bottom; ++y)
     for (int x = b.left; x <= b.right; ++x) b.At(x, y) = random() & 0xFFFFFF;
-}
-
-bool SamePixels(const Buffer& a, const Buffer& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.At(a.left + x, a.top + y) != b.At(b.left + x, b.top + y)) return false;
-  return true;
 }
 
 class DocumentTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "browser/cachefile.h"
 #include "browser/thumbcache.h"
 #include "rasterkit/buffer.h"
+#include "support/same_pixels.h"
 
 using rasterkit::Buffer;
 using rasterkit::Pair;
@@ -25,14 +26,6 @@ void Fill(Buffer& thumb, int width, int height, uint32_t seed) {
       seed = seed * 1664525u + 1013904223u;
       thumb.At(x, y) = seed >> 8;
     }
-}
-
-bool SamePixels(const Buffer& a, const Buffer& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.At(a.left + x, a.top + y) != b.At(b.left + x, b.top + y)) return false;
-  return true;
 }
 
 int32_t Int32At(const std::vector<uint8_t>& bytes, int64_t at) {
