@@ -1,10 +1,11 @@
 // Speed of every built effect library with its default values, on one thread: on the
 // 24-megapixel photo and on a 160 x 120 thumbnail of it. Only ZDL_RUN is timed; the
-// per_px column is the time per pixel of the image.
+// per_px column is the time per pixel of the image, and the label a checksum of the output.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,17 @@ void PutDstMask(uint32_t mask, int32_t y, int32_t x) {
 int32_t ReportProgress(int32_t) { return 1; }
 void SetProgressMax(int32_t) {}
 
+// FNV-1a over the pixel words and the row length of an output.
+uint32_t Fnv1a(const std::vector<uint32_t>& words, int32_t row) {
+  uint32_t h = 2166136261u;
+  const auto mix = [&h](uint32_t w) {
+    for (int i = 0; i < 4; ++i) h = (h ^ ((w >> (8 * i)) & 0xFFu)) * 16777619u;
+  };
+  mix(uint32_t(row));
+  for (const uint32_t w : words) mix(w);
+  return h;
+}
+
 void RunEffect(benchmark::State& state, const std::string& path, const Picture& picture) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   const auto process =
@@ -148,9 +160,21 @@ void RunEffect(benchmark::State& state, const std::string& path, const Picture& 
   current = &host;
   process(&r, ZDL_BEGIN);
   process(block.data(), ZDL_PARAMS);
+  bool first = true;
   for (auto _ : state) {
     process(&r, ZDL_RUN);
     benchmark::DoNotOptimize(dst.data());
+    if (first) {
+      // The output of the first run, so that a change meant to be only faster shows up as a
+      // changed label when it is not.
+      state.PauseTiming();
+      char label[32];
+      std::snprintf(label, sizeof label, "out=%08x",
+                    Fnv1a(host.canvas.empty() ? dst : host.canvas, r.canvas_width));
+      state.SetLabel(label);
+      first = false;
+      state.ResumeTiming();
+    }
   }
   process(nullptr, ZDL_END);
   current = nullptr;
