@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/neighbourhood.h"
 #include "frame/numeric.h"
+#include "frame/red_box_sums.h"
 #include "frame/rows.h"
 
 namespace {
@@ -32,45 +33,6 @@ int32_t Channel(int32_t v, int32_t level, int32_t picked, int32_t wave) {
                        std::abs(level - picked) * tonic2 / 255 + wave);
 }
 
-// The red sums of the 3x3 box around each pixel of a row (edge pixels repeated outside
-// the image), from the sums of its three columns: a pixel right after the previous one
-// reuses two of them.
-class RedBoxSums {
- public:
-  int32_t At(int32_t x, int32_t y) {
-    if (y != row_) {
-      const EffectRecord& r = zdl::Record();
-      const int64_t width = r.width;
-      above_ = r.src + (y > 0 ? y - 1 : 0) * width;
-      middle_ = r.src + y * width;
-      below_ = r.src + (y + 1 < r.height ? y + 1 : y) * width;
-      row_ = y;
-      column_ = -2;  // none of the sums kept is of this row
-    }
-    if (x == column_ + 1) {
-      left_ = middle_sum_;
-      middle_sum_ = right_;
-    } else {
-      left_ = ColumnSum(x - 1);
-      middle_sum_ = ColumnSum(x);
-    }
-    right_ = ColumnSum(x + 1);
-    column_ = x;
-    return left_ + middle_sum_ + right_;
-  }
-
- private:
-  int32_t ColumnSum(int64_t x) const {
-    const int64_t last = zdl::Record().width - 1;
-    const int64_t c = x < 0 ? 0 : x > last ? last : x;
-    return zdl::Red(above_[c]) + zdl::Red(middle_[c]) + zdl::Red(below_[c]);
-  }
-
-  const uint32_t *above_ = nullptr, *middle_ = nullptr, *below_ = nullptr;
-  int32_t row_ = -1, column_ = -2;
-  int32_t left_ = 0, middle_sum_ = 0, right_ = 0;
-};
-
 void Render() {
   const int32_t f1 = reflection1 * 19 / 255 + 1;
   const int32_t d1 = (-12 * shine1) / 255 + 15;  // 3..15
@@ -84,7 +46,7 @@ void Render() {
   for (int32_t s = 0; s < kSums; ++s) bend[s] = zdl::Cos(f1 * s) / d1 + zdl::Cos(s * f2) / d2;
   int32_t waves[1024];
   for (int32_t a = 0; a < 1024; ++a) waves[a] = zdl::Sin(a) * hunger / 255;
-  RedBoxSums sums;
+  zdl::RedBoxSums<zdl::BoxEdge::Repeated> sums;
   int32_t carried = 0;  // the box sum of the previous processed pixel
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
     const int32_t lum = zdl::Luminance(source);
