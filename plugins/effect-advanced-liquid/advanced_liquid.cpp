@@ -1,6 +1,7 @@
 // Advanced Liquid: four samples displaced by the pixel's brightness, rippled by two
 // waves driven by the red sum around the previous pixel of the row.
 #include "frame/effect.h"
+#include "frame/red_box_sums.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -22,28 +23,24 @@ void StoreParams(const zdl::Params& p) {
   flooder = p.Int(6);
 }
 
-// Red of (x, y) and of its neighbours inside the image; neighbours outside count nothing.
-int32_t RedSumInside(int32_t x, int32_t y) {
-  const EffectRecord& record = zdl::Record();
-  int32_t sum = 0;
-  for (int32_t ny = y - 1; ny <= y + 1; ++ny) {
-    for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
-      if (nx >= 0 && nx < record.width && ny >= 0 && ny < record.height)
-        sum += zdl::Red(zdl::Source(nx, ny));
-    }
-  }
-  return sum;
-}
-
 void Render() {
   const int32_t left = zdl::ProcessedRows().left;
+  // What the two ripple waves take off the level for each carry: the same few values
+  // for every pixel.
+  static constexpr int32_t kCarries = 9 * 255 + 1;
+  int32_t ripple[kCarries];
+  for (int32_t c = 0; c < kCarries; ++c) {
+    ripple[c] =
+        zdl::Cos(int64_t{c} * rippler1) / hiLite1 + zdl::Cos(int64_t{c} * rippler2) / hiLite2;
+  }
+  // Neighbours outside the image count nothing.
+  zdl::RedBoxSums<zdl::BoxEdge::Nothing> sums;
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
     // The ripple carry is the red sum around the previous pixel of the rectangle's
     // row, selected or not, and 0 at the row start; it depends on the source only.
-    const int32_t carry = x == left ? 0 : RedSumInside(x - 1, y);
-    const int32_t level = (3 * zdl::Red(source) + 6 * zdl::Green(source) + zdl::Blue(source)) / 10 -
-                          zdl::Cos(int64_t{carry} * rippler1) / hiLite1 -
-                          zdl::Cos(int64_t{carry} * rippler2) / hiLite2;
+    const int32_t carry = x == left ? 0 : sums.At(x - 1, y);
+    const int32_t level =
+        (3 * zdl::Red(source) + 6 * zdl::Green(source) + zdl::Blue(source)) / 10 - ripple[carry];
     const int32_t m = level * blender / 765 + level / 6 - flooder;
     return zdl::AverageOfFour(zdl::SampleClamped(x + m, y + m), zdl::SampleClamped(x - m, y + m),
                               zdl::SampleClamped(x - m, y - m), zdl::SampleClamped(x + m, y - m));
