@@ -2,6 +2,7 @@
 // samples and random noise.
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/random_draws.h"
 #include "frame/rows.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr char kDescriptor[] =
     "A,1,255,207\r";
 
 int32_t masks[3], noise[3], mix, mixDivisor;  // masks and noise: red, green, blue
+uint32_t randomState = 0;                     // kept from run to run
 
 void StoreParams(const zdl::Params& p) {
   for (int c = 0; c < 3; ++c) {
@@ -24,24 +26,24 @@ void StoreParams(const zdl::Params& p) {
   mixDivisor = p.Int(8);
 }
 
-// One channel: a sample 0..9 pixels right and down (y drawn first), then the noise draw.
-int32_t Channel(int32_t x, int32_t y, int32_t poster, int c) {
-  const int64_t dy = int64_t{zdl::Random()} * 10 >> 15;
-  const int64_t dx = int64_t{zdl::Random()} * 10 >> 15;
-  const int32_t sample =
-      static_cast<int32_t>((zdl::SampleClamped(x + dx, y + dy) >> (16 - 8 * c)) & 0xFF);
-  const int64_t noisy = poster + (int64_t{noise[c]} * zdl::Random() >> 15);
-  return zdl::Clamp255(255 - (mix * noisy + int64_t{mixDivisor - mix} * sample) / mixDivisor);
-}
-
 void Render() {
-  zdl::ForEachPixel([](int32_t x, int32_t y, uint32_t source) {
+  zdl::RandomDraws random(randomState);
+  zdl::ForEachPixel([&random](int32_t x, int32_t y, uint32_t source) {
     const int32_t poster = (zdl::Green(source) ^ masks[1]) & (zdl::Red(source) ^ masks[0]) &
                            (zdl::Blue(source) ^ masks[2]);
-    const int32_t red = Channel(x, y, poster, 0);
-    const int32_t green = Channel(x, y, poster, 1);
-    const int32_t blue = Channel(x, y, poster, 2);
-    return zdl::Pack(red, green, blue);
+    int32_t out[3];
+    // Red, green, blue: a sample 0..9 pixels right and down (y drawn first), then the
+    // noise draw.
+    for (int c = 0; c < 3; ++c) {
+      const int64_t dy = int64_t{random.Next()} * 10 >> 15;
+      const int64_t dx = int64_t{random.Next()} * 10 >> 15;
+      const int32_t sample =
+          static_cast<int32_t>((zdl::SampleClamped(x + dx, y + dy) >> (16 - 8 * c)) & 0xFF);
+      const int32_t noisy = poster + static_cast<int32_t>(int64_t{noise[c]} * random.Next() >> 15);
+      // The mixed value stays within 255 x 510 in size, so the division is done on 32 bits.
+      out[c] = zdl::Clamp255(255 - (mix * noisy + (mixDivisor - mix) * sample) / mixDivisor);
+    }
+    return zdl::Pack(out[0], out[1], out[2]);
   });
 }
 
