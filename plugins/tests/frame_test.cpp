@@ -1,17 +1,21 @@
 // The frame's numeric helpers and parameter unpacking, linked with a test effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/params.h"
 #include "frame/polar.h"
+#include "frame/random_draws.h"
+#include "frame/red_box_sums.h"
 
 const zdl::Effect zdl::kEffect{.descriptor = "Ver=2.00\rName=Frame test\r"};
 
@@ -198,6 +202,60 @@ TEST(FramePolarMemo, ComputesOncePerRunOfEqualCoordinates) {
     EXPECT_EQ(memo.Get(sequence[i], value), sequence[i].radius * 1000 + sequence[i].angle) << i;
     EXPECT_EQ(computed, expectedComputations[i]) << i;
   }
+}
+
+// The inline draws give Random()'s sequence from the same state and hand the state on.
+TEST(FrameRandomDraws, FollowRandomFromTheKeptState) {
+  uint32_t kept = 0;
+  for (const uint32_t start : {0u, 1u, 0x9E3779B9u}) {
+    kept = start;
+    zdl::SeedRandom(start);
+    {
+      zdl::RandomDraws draws(kept);
+      for (int i = 0; i < 1000; ++i) ASSERT_EQ(draws.Next(), zdl::Random()) << start << " " << i;
+    }
+    zdl::RandomDraws next(kept);
+    EXPECT_EQ(next.Next(), zdl::Random()) << start;
+  }
+}
+
+// Sliding sums agree with the nine pixels summed directly, on images down to one pixel,
+// whether the pixels come one after another or with gaps and jumps between rows.
+TEST(FrameRedBoxSums, AgreeWithTheBoxSummedDirectly) {
+  std::mt19937 rng(5);
+  EffectRecord& record = zdl::detail::record;
+  for (const auto& [width, height] : {std::pair{1, 1}, {1, 6}, {6, 1}, {2, 2}, {9, 7}}) {
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (uint32_t& p : pixels) p = uint32_t(rng());
+    record = {};
+    record.src = pixels.data();
+    record.width = width;
+    record.height = height;
+    auto direct = [&](int x, int y, bool repeated) {
+      int sum = 0;
+      for (int ny = y - 1; ny <= y + 1; ++ny) {
+        for (int nx = x - 1; nx <= x + 1; ++nx) {
+          const bool inside = nx >= 0 && nx < width && ny >= 0 && ny < height;
+          if (!inside && !repeated) continue;
+          sum += zdl::Red(pixels[size_t(std::clamp(ny, 0, height - 1)) * size_t(width) +
+                                 size_t(std::clamp(nx, 0, width - 1))]);
+        }
+      }
+      return sum;
+    };
+    zdl::RedBoxSums<zdl::BoxEdge::Repeated> repeated;
+    zdl::RedBoxSums<zdl::BoxEdge::Nothing> nothing;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (pass == 1 && rng() % 3 == 0) continue;  // a gap in the row
+          ASSERT_EQ(repeated.At(x, y), direct(x, y, true)) << x << "," << y;
+          ASSERT_EQ(nothing.At(x, y), direct(x, y, false)) << x << "," << y;
+        }
+      }
+    }
+  }
+  record = {};
 }
 
 }  // namespace
