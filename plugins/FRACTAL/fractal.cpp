@@ -1,6 +1,7 @@
 // Fractal: escape-time and Newton fractals over the rectangle, coloured smoothly from a
 // palette; a click on the thumbnail recentres the view.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/effect.h"
@@ -64,44 +65,94 @@ struct Escape {
   int32_t smoothing;
 };
 
-Escape Iterate(double cr, double ci) {
-  int32_t steps = 0;
-  if (formula == kNova) {
-    double zr = 1.0, zi = 0.0;
-    for (int32_t left = iterations; left > 0; --left, ++steps) {
-      const double m = zr * zr + zi * zi, m2 = m * m;
-      const double nr = (2.0 * zr + (zr * zr - zi * zi) / m2) / 3.0 + cr;
-      const double ni = (2.0 / 3.0) * zi - (2.0 / 3.0) * zi * zr / m2 + ci;
-      const double dr = nr - zr, di = ni - zi, moved = dr * dr + di * di;
-      if (!(moved < 1e20 && moved > 1e-20)) break;
-      zr = nr;
-      zi = ni;
-    }
-    return {steps, 0};
+// Plane points iterated side by side, two to a vector register and kPairs registers
+// at once: points do not depend on each other, so their steps overlap. Each lane does
+// the operations of one point in the order written, IEEE double by IEEE double, so
+// every point ends at the same step with the same value as on its own. A lane whose
+// point has ended goes on with values nobody reads; neighbouring points end after
+// about as many steps, so little of that is wasted.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+using PairMask = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+constexpr int kPairs = 4, kLanes = 2 * kPairs;
+
+template <int kFormula>
+int32_t Smoothing(double magnitude) {
+  const double excess = std::sqrt(magnitude) - 2.0;
+  return zdl::Nearest(kFormula == kCubic     ? excess * 68.26666259765625
+                      : kFormula == kQuartic ? excess * 4.01568603515625
+                                             : excess * 1024.0 / 3.0);
+}
+
+// The escapes of the n <= kLanes points (re[i], im[i]).
+template <int kFormula>
+void Iterate(const double* re, const double* im, int n, Escape* escapes) {
+  Pair cr[kPairs], ci[kPairs], zr[kPairs], zi[kPairs];
+  Pair escaped[kPairs];  // the magnitude at the escape, 0 before it
+  // Lanes still going (-1), and the steps each lane made without ending.
+  PairMask live[kPairs], steps[kPairs];
+  for (int p = 0; p < kPairs; ++p) {
+    const int l = 2 * p;
+    cr[p] = Pair{l < n ? re[l] : 0.0, l + 1 < n ? re[l + 1] : 0.0};
+    ci[p] = Pair{l < n ? im[l] : 0.0, l + 1 < n ? im[l + 1] : 0.0};
+    live[p] = PairMask{l < n ? -1 : 0, l + 1 < n ? -1 : 0};
+    zr[p] = kFormula == kNova ? Pair{1.0, 1.0} : cr[p];
+    zi[p] = kFormula == kNova ? Pair{0.0, 0.0} : ci[p];
+    escaped[p] = Pair{0.0, 0.0};
+    steps[p] = PairMask{0, 0};
   }
-  double zr = cr, zi = ci;
-  for (int32_t left = iterations; left > 0; --left, ++steps) {
-    const double zr2 = zr * zr, zi2 = zi * zi;
-    if (zr2 + zi2 > 4.0) {
-      const double excess = std::sqrt(zr2 + zi2) - 2.0;
-      return {steps, zdl::Nearest(formula == kCubic     ? excess * 68.26666259765625
-                                  : formula == kQuartic ? excess * 4.01568603515625
-                                                        : excess * 1024.0 / 3.0)};
+  for (int32_t step = 0; step < iterations; ++step) {
+    PairMask anyLive = PairMask{0, 0};
+    for (int p = 0; p < kPairs; ++p) {
+      if constexpr (kFormula == kNova) {
+        const Pair m = zr[p] * zr[p] + zi[p] * zi[p], m2 = m * m;
+        const Pair nr = (2.0 * zr[p] + (zr[p] * zr[p] - zi[p] * zi[p]) / m2) / 3.0 + cr[p];
+        const Pair ni = (2.0 / 3.0) * zi[p] - (2.0 / 3.0) * zi[p] * zr[p] / m2 + ci[p];
+        const Pair dr = nr - zr[p], di = ni - zi[p], moved = dr * dr + di * di;
+        live[p] &= (moved < 1e20) & (moved > 1e-20);
+        zr[p] = nr;
+        zi[p] = ni;
+      } else {
+        const Pair zr2 = zr[p] * zr[p], zi2 = zi[p] * zi[p], magnitude = zr2 + zi2;
+        const PairMask out = magnitude > 4.0;
+        escaped[p] = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(escaped[p]) |
+                                            (reinterpret_cast<PairMask>(magnitude) & out & live[p]));
+        live[p] &= ~out;
+        if constexpr (kFormula == kCubic) {
+          const Pair r = zr[p] * zr2 - 3.0 * zr[p] * zi2;
+          zi[p] = zi[p] * (3.0 * zr2 - zi2) + ci[p];
+          zr[p] = r + cr[p];
+        } else if constexpr (kFormula == kQuartic) {
+          const Pair ar = zr2 - zi2, ai = 2.0 * zr[p] * zi[p];
+          zr[p] = ar * ar - ai * ai + cr[p];
+          zi[p] = 2.0 * ar * ai + ci[p];
+        } else {
+          zi[p] = 2.0 * zr[p] * zi[p] + ci[p];
+          zr[p] = zr2 - zi2 + cr[p];
+        }
+      }
+      steps[p] -= live[p];
+      anyLive |= live[p];
     }
-    if (formula == kCubic) {
-      const double r = zr * zr2 - 3.0 * zr * zi2;
-      zi = zi * (3.0 * zr2 - zi2) + ci;
-      zr = r + cr;
-    } else if (formula == kQuartic) {
-      const double ar = zr2 - zi2, ai = 2.0 * zr * zi;
-      zr = ar * ar - ai * ai + cr;
-      zi = 2.0 * ar * ai + ci;
-    } else {
-      zi = 2.0 * zr * zi + ci;
-      zr = zr2 - zi2 + cr;
-    }
+    if ((anyLive[0] | anyLive[1]) == 0) break;
   }
-  return {steps, 0};
+  for (int l = 0; l < n; ++l) {
+    const int32_t made = static_cast<int32_t>(steps[l / 2][l % 2]);
+    const bool escapes_ = kFormula != kNova && made < iterations;
+    escapes[l] = {made, escapes_ ? Smoothing<kFormula>(escaped[l / 2][l % 2]) : 0};
+  }
+}
+
+void IterateFormula(const double* re, const double* im, int n, Escape* escapes) {
+  switch (formula) {
+    case kCubic:
+      return Iterate<kCubic>(re, im, n, escapes);
+    case kQuartic:
+      return Iterate<kQuartic>(re, im, n, escapes);
+    case kNova:
+      return Iterate<kNova>(re, im, n, escapes);
+    default:
+      return Iterate<kMandelbrot>(re, im, n, escapes);
+  }
 }
 
 uint32_t Colour(Escape e) {
@@ -114,6 +165,43 @@ uint32_t Colour(Escape e) {
                    channel(zdl::Blue(c0), zdl::Blue(c1)));
 }
 
+// The colours of the selected pixels among up to kRun columns of a row from `first` on.
+class ColouredRun {
+ public:
+  static constexpr int32_t kRun = 256;
+
+  bool Holds(int32_t x, int32_t y) const { return y == row_ && x >= first_ && x < first_ + kRun; }
+  uint32_t At(int32_t x) const { return colours_[x - first_]; }
+
+  // cr(x) gives the plane's real part at column x of row y, whose imaginary part is ci.
+  template <typename RealAt>
+  void Fill(int32_t first, int32_t last, int32_t y, double ci, RealAt&& cr) {
+    const EffectRecord& r = zdl::Record();
+    const uint32_t* src = r.src + static_cast<size_t>(y) * static_cast<size_t>(r.width);
+    row_ = y;
+    first_ = first;
+    double re[kRun], im[kRun];
+    int32_t columns[kRun];
+    int32_t n = 0;
+    for (int32_t x = first; x <= last && x < first + kRun; ++x) {
+      const double real = cr(x);
+      if (r.masked != 0 && (src[x] & 0xFF000000u) == 0) continue;
+      re[n] = real;
+      im[n] = ci;
+      columns[n++] = x;
+    }
+    Escape escapes[kRun];
+    for (int32_t i = 0; i < n; i += kLanes) {
+      IterateFormula(re + i, im + i, n - i < kLanes ? n - i : kLanes, escapes + i);
+    }
+    for (int32_t i = 0; i < n; ++i) colours_[columns[i] - first] = Colour(escapes[i]);
+  }
+
+ private:
+  int32_t row_ = -1, first_ = 0;
+  uint32_t colours_[kRun] = {};
+};
+
 void Render() {
   const EffectRecord& r = zdl::Record();
   const zdl::Rows rows = zdl::ProcessedRows();
@@ -123,14 +211,19 @@ void Render() {
   const double rowStartR = centreX + (rows.left - (r.width >> 1)) * f;
   int32_t row = rows.top, column = rows.left;
   double cr = rowStartR, ci = centreY + ((r.height >> 1) - rows.top) * f;
+  auto realAt = [&](int32_t x) {
+    for (; column < x; ++column) cr += f;
+    return cr;
+  };
+  ColouredRun run;
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
     for (; row < y; ++row) {
       ci -= f;
       cr = rowStartR;
       column = rows.left;
     }
-    for (; column < x; ++column) cr += f;
-    return Colour(Iterate(cr, ci));
+    if (!run.Holds(x, y)) run.Fill(x, rows.right, y, ci, realAt);
+    return run.At(x);
   });
 }
 
