@@ -83,9 +83,9 @@ int32_t Smoothing(double magnitude) {
                                              : excess * 1024.0 / 3.0);
 }
 
-// The escapes of the n <= kLanes points (re[i], im[i]).
+// The escapes of the n <= kLanes points (re[i], im).
 template <int kFormula>
-void Iterate(const double* re, const double* im, int n, Escape* escapes) {
+void Iterate(const double* re, double im, int n, Escape* escapes) {
   Pair cr[kPairs], ci[kPairs], zr[kPairs], zi[kPairs];
   Pair escaped[kPairs];  // the magnitude at the escape, 0 before it
   // Lanes still going (-1), and the steps each lane made without ending.
@@ -93,7 +93,7 @@ void Iterate(const double* re, const double* im, int n, Escape* escapes) {
   for (int p = 0; p < kPairs; ++p) {
     const int l = 2 * p;
     cr[p] = Pair{l < n ? re[l] : 0.0, l + 1 < n ? re[l + 1] : 0.0};
-    ci[p] = Pair{l < n ? im[l] : 0.0, l + 1 < n ? im[l + 1] : 0.0};
+    ci[p] = Pair{l < n ? im : 0.0, l + 1 < n ? im : 0.0};
     live[p] = PairMask{l < n ? -1 : 0, l + 1 < n ? -1 : 0};
     zr[p] = kFormula == kNova ? Pair{1.0, 1.0} : cr[p];
     zi[p] = kFormula == kNova ? Pair{0.0, 0.0} : ci[p];
@@ -142,7 +142,7 @@ void Iterate(const double* re, const double* im, int n, Escape* escapes) {
   }
 }
 
-void IterateFormula(const double* re, const double* im, int n, Escape* escapes) {
+void IterateFormula(const double* re, double im, int n, Escape* escapes) {
   switch (formula) {
     case kCubic:
       return Iterate<kCubic>(re, im, n, escapes);
@@ -170,7 +170,7 @@ class ColouredRun {
  public:
   static constexpr int32_t kRun = 256;
 
-  bool Holds(int32_t x, int32_t y) const { return y == row_ && x >= first_ && x < first_ + kRun; }
+  bool Holds(int32_t x, int32_t y) const { return y == row_ && x >= first_ && x - first_ < kRun; }
   uint32_t At(int32_t x) const { return colours_[x - first_]; }
 
   // cr(x) gives the plane's real part at column x of row y, whose imaginary part is ci.
@@ -180,19 +180,18 @@ class ColouredRun {
     const uint32_t* src = r.src + static_cast<size_t>(y) * static_cast<size_t>(r.width);
     row_ = y;
     first_ = first;
-    double re[kRun], im[kRun];
+    double re[kRun];
     int32_t columns[kRun];
     int32_t n = 0;
-    for (int32_t x = first; x <= last && x < first + kRun; ++x) {
+    for (int32_t x = first; x <= last && x - first < kRun; ++x) {
       const double real = cr(x);
       if (r.masked != 0 && (src[x] & 0xFF000000u) == 0) continue;
       re[n] = real;
-      im[n] = ci;
       columns[n++] = x;
     }
     Escape escapes[kRun];
     for (int32_t i = 0; i < n; i += kLanes) {
-      IterateFormula(re + i, im + i, n - i < kLanes ? n - i : kLanes, escapes + i);
+      IterateFormula(re + i, ci, n - i < kLanes ? n - i : kLanes, escapes + i);
     }
     for (int32_t i = 0; i < n; ++i) colours_[columns[i] - first] = Colour(escapes[i]);
   }
