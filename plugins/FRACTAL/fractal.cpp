@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/effect.h"
 #include "frame/messages.h"
@@ -83,7 +84,7 @@ int32_t Smoothing(double magnitude) {
                                              : excess * 1024.0 / 3.0);
 }
 
-// The escapes of the n <= kLanes points (re[i], im).
+// The escapes of the first n <= kLanes points (re[i], im); re holds kLanes values.
 template <int kFormula>
 void Iterate(const double* re, double im, int n, Escape* escapes) {
   Pair cr[kPairs], ci[kPairs], zr[kPairs], zi[kPairs];
@@ -92,8 +93,8 @@ void Iterate(const double* re, double im, int n, Escape* escapes) {
   PairMask live[kPairs], steps[kPairs];
   for (int p = 0; p < kPairs; ++p) {
     const int l = 2 * p;
-    cr[p] = Pair{l < n ? re[l] : 0.0, l + 1 < n ? re[l + 1] : 0.0};
-    ci[p] = Pair{l < n ? im : 0.0, l + 1 < n ? im : 0.0};
+    cr[p] = Pair{re[l], re[l + 1]};
+    ci[p] = Pair{im, im};
     live[p] = PairMask{l < n ? -1 : 0, l + 1 < n ? -1 : 0};
     zr[p] = kFormula == kNova ? Pair{1.0, 1.0} : cr[p];
     zi[p] = kFormula == kNova ? Pair{0.0, 0.0} : ci[p];
@@ -135,10 +136,13 @@ void Iterate(const double* re, double im, int n, Escape* escapes) {
     }
     if ((anyLive[0] | anyLive[1]) == 0) break;
   }
+  int64_t made[kLanes];
+  double magnitude[kLanes];
+  std::memcpy(made, steps, sizeof made);
+  std::memcpy(magnitude, escaped, sizeof magnitude);
   for (int l = 0; l < n; ++l) {
-    const int32_t made = static_cast<int32_t>(steps[l / 2][l % 2]);
-    const bool escapes_ = kFormula != kNova && made < iterations;
-    escapes[l] = {made, escapes_ ? Smoothing<kFormula>(escaped[l / 2][l % 2]) : 0};
+    const int32_t s = static_cast<int32_t>(made[l]);
+    escapes[l] = {s, kFormula != kNova && s < iterations ? Smoothing<kFormula>(magnitude[l]) : 0};
   }
 }
 
@@ -160,7 +164,8 @@ uint32_t Colour(Escape e) {
   const int32_t u = (e.steps >> 5) & 7;
   const uint32_t c0 = kPalettes[palette][u], c1 = kPalettes[palette][(u + 1) & 7];
   const int64_t p = (e.steps & 31) * 1024 + 1023 - (e.smoothing < 1023 ? e.smoothing : 1023);
-  auto channel = [p](int32_t a, int32_t b) { return ((32768 - p) * a + p * b) >> 15; };
+  // (32768 - p) a + p b, with one product.
+  auto channel = [p](int64_t a, int64_t b) { return (32768 * a + p * (b - a)) >> 15; };
   return zdl::Pack(channel(zdl::Red(c0), zdl::Red(c1)), channel(zdl::Green(c0), zdl::Green(c1)),
                    channel(zdl::Blue(c0), zdl::Blue(c1)));
 }
@@ -180,7 +185,7 @@ class ColouredRun {
     const uint32_t* src = r.src + static_cast<size_t>(y) * static_cast<size_t>(r.width);
     row_ = y;
     first_ = first;
-    double re[kRun];
+    double re[kRun + kLanes];  // the last lanes' values are read, not used
     int32_t columns[kRun];
     int32_t n = 0;
     for (int32_t x = first; x <= last && x - first < kRun; ++x) {
@@ -189,6 +194,7 @@ class ColouredRun {
       re[n] = real;
       columns[n++] = x;
     }
+    for (int32_t i = n; i < n + kLanes; ++i) re[i] = 0.0;
     Escape escapes[kRun];
     for (int32_t i = 0; i < n; i += kLanes) {
       IterateFormula(re + i, ci, n - i < kLanes ? n - i : kLanes, escapes + i);
