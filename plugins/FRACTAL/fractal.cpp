@@ -88,9 +88,7 @@ int32_t Smoothing(double magnitude) {
 template <int kFormula>
 void Iterate(const double* re, double im, int n, Escape* escapes) {
   Pair cr[kPairs], ci[kPairs], zr[kPairs], zi[kPairs];
-  Pair escaped[kPairs];  // the magnitude at the escape, 0 before it
-  // Lanes still going (-1), and the steps each lane made without ending.
-  PairMask live[kPairs], steps[kPairs];
+  PairMask live[kPairs];  // lanes whose point still goes
   for (int p = 0; p < kPairs; ++p) {
     const int l = 2 * p;
     cr[p] = Pair{re[l], re[l + 1]};
@@ -98,26 +96,25 @@ void Iterate(const double* re, double im, int n, Escape* escapes) {
     live[p] = PairMask{l < n ? -1 : 0, l + 1 < n ? -1 : 0};
     zr[p] = kFormula == kNova ? Pair{1.0, 1.0} : cr[p];
     zi[p] = kFormula == kNova ? Pair{0.0, 0.0} : ci[p];
-    escaped[p] = Pair{0.0, 0.0};
-    steps[p] = PairMask{0, 0};
   }
+  int going = n;
   for (int32_t step = 0; step < iterations; ++step) {
-    PairMask anyLive = PairMask{0, 0};
+    Pair value[kPairs];  // what ends a point: its magnitude, or how far it moved
+    PairMask ending[kPairs], anyEnding = PairMask{0, 0};
     for (int p = 0; p < kPairs; ++p) {
       if constexpr (kFormula == kNova) {
         const Pair m = zr[p] * zr[p] + zi[p] * zi[p], m2 = m * m;
         const Pair nr = (2.0 * zr[p] + (zr[p] * zr[p] - zi[p] * zi[p]) / m2) / 3.0 + cr[p];
         const Pair ni = (2.0 / 3.0) * zi[p] - (2.0 / 3.0) * zi[p] * zr[p] / m2 + ci[p];
-        const Pair dr = nr - zr[p], di = ni - zi[p], moved = dr * dr + di * di;
-        live[p] &= (moved < 1e20) & (moved > 1e-20);
+        const Pair dr = nr - zr[p], di = ni - zi[p];
+        value[p] = dr * dr + di * di;
+        ending[p] = live[p] & ~((value[p] < 1e20) & (value[p] > 1e-20));
         zr[p] = nr;
         zi[p] = ni;
       } else {
-        const Pair zr2 = zr[p] * zr[p], zi2 = zi[p] * zi[p], magnitude = zr2 + zi2;
-        const PairMask out = magnitude > 4.0;
-        escaped[p] = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(escaped[p]) |
-                                            (reinterpret_cast<PairMask>(magnitude) & out & live[p]));
-        live[p] &= ~out;
+        const Pair zr2 = zr[p] * zr[p], zi2 = zi[p] * zi[p];
+        value[p] = zr2 + zi2;
+        ending[p] = live[p] & (value[p] > 4.0);
         if constexpr (kFormula == kCubic) {
           const Pair r = zr[p] * zr2 - 3.0 * zr[p] * zi2;
           zi[p] = zi[p] * (3.0 * zr2 - zi2) + ci[p];
@@ -131,18 +128,20 @@ void Iterate(const double* re, double im, int n, Escape* escapes) {
           zr[p] = zr2 - zi2 + cr[p];
         }
       }
-      steps[p] -= live[p];
-      anyLive |= live[p];
+      anyEnding |= ending[p];
     }
-    if ((anyLive[0] | anyLive[1]) == 0) break;
+    if ((anyEnding[0] | anyEnding[1]) == 0) continue;
+    for (int l = 0; l < n; ++l) {
+      if (ending[l / 2][l % 2] == 0) continue;
+      escapes[l] = {step, kFormula == kNova ? 0 : Smoothing<kFormula>(value[l / 2][l % 2])};
+      --going;
+    }
+    if (going == 0) return;
+    for (int p = 0; p < kPairs; ++p) live[p] &= ~ending[p];
   }
-  int64_t made[kLanes];
-  double magnitude[kLanes];
-  std::memcpy(made, steps, sizeof made);
-  std::memcpy(magnitude, escaped, sizeof magnitude);
+  // The points still going made every step.
   for (int l = 0; l < n; ++l) {
-    const int32_t s = static_cast<int32_t>(made[l]);
-    escapes[l] = {s, kFormula != kNova && s < iterations ? Smoothing<kFormula>(magnitude[l]) : 0};
+    if (live[l / 2][l % 2] != 0) escapes[l] = {iterations > 0 ? iterations : 0, 0};
   }
 }
 
