@@ -7,6 +7,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/stepped_quotient.h"
 
 namespace {
 
@@ -34,14 +35,55 @@ int64_t Distance(int64_t a, int64_t b) {
   return zdl::Nearest(std::sqrt(x * x + y * y));
 }
 
+// The sum of the four ring remainders. The parts about the left corners depend on the
+// column's distance from the left edge and the row's from the top and bottom, the parts
+// about the right corners on the distance from the right edge and the same two: each is
+// kept for every distance 0..640 while the row's distances stay the same, which on
+// images wider than 640 pixels is for several columns and rows.
+class Rings {
+ public:
+  void StartRow(int64_t top, int64_t bottom) {
+    if (top == top_ && bottom == bottom_) return;
+    top_ = top;
+    bottom_ = bottom;
+    ++generation_;
+  }
+
+  int64_t At(int64_t left, int64_t right) {
+    if (left_[left].generation != generation_) {
+      left_[left] = {generation_,
+                     Distance(left, top_) % upLeft + Distance(bottom_, left) % bottomLeft};
+    }
+    if (right_[right].generation != generation_) {
+      right_[right] = {generation_,
+                       Distance(right, bottom_) % bottomRight + Distance(top_, right) % upRight};
+    }
+    return left_[left].rings + right_[right].rings;
+  }
+
+ private:
+  struct Known {
+    int64_t generation, rings;
+  };
+  int64_t top_ = -1, bottom_ = -1, generation_ = 0;
+  Known left_[641] = {}, right_[641] = {};
+};
+
 void Render() {
   const int64_t w = zdl::Record().width, h = zdl::Record().height;
-  zdl::ForEachPixel([=](int64_t x, int64_t y, uint32_t) {
-    // Distances from the four edges in 640ths of the width.
-    const int64_t left = (x * 640) / w, top = (y * 640) / w, right = ((w - x) * 640) / w,
-                  bottom = ((h - y) * 640) / w;
-    const int64_t m = Distance(left, top) % upLeft + Distance(right, bottom) % bottomRight +
-                      Distance(top, right) % upRight + Distance(bottom, left) % bottomLeft;
+  // Distances from the four edges in 640ths of the width: floor(640 x / w) from the left
+  // and floor(640 (w - x) / w) = 640 - ceil(640 x / w) from the right.
+  zdl::SteppedQuotient fromLeft(640, w);
+  Rings rings;
+  int64_t ringsOf = -1;
+  zdl::ForEachPixel([&](int64_t x, int64_t y, uint32_t) {
+    if (y != ringsOf) {
+      rings.StartRow((y * 640) / w, ((h - y) * 640) / w);
+      ringsOf = y;
+    }
+    fromLeft.MoveTo(x);
+    const int64_t left = fromLeft.quotient();
+    const int64_t m = rings.At(left, 640 - left - (fromLeft.remainder() != 0 ? 1 : 0));
     int64_t c[3];
     for (int k = 0; k < 3; ++k) c[k] = std::min<int64_t>(std::abs(colour[k] - m), 255);
     return zdl::Pack(c[0], c[1], c[2]);
