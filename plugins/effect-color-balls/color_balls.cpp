@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/stepped_quotient.h"
 
 namespace {
 
@@ -31,14 +32,48 @@ int32_t Wave(int64_t d, int64_t frequency) {
   return zdl::Sin(zdl::Nearest(std::sqrt(static_cast<double>(product))));
 }
 
+// The three channels' waves of one distance, kept while the distance stays the same:
+// on images wider than 640 pixels it does for several pixels in a row.
+class Waves {
+ public:
+  explicit Waves(const int64_t (&frequency)[3]) : frequency_(frequency) {}
+
+  const int32_t* At(int64_t d) {
+    if (!known_ || d != d_) {
+      for (int k = 0; k < 3; ++k) waves_[k] = Wave(d, frequency_[k]);
+      d_ = d;
+      known_ = true;
+    }
+    return waves_;
+  }
+
+ private:
+  const int64_t (&frequency_)[3];
+  bool known_ = false;
+  int64_t d_ = 0;
+  int32_t waves_[3] = {};
+};
+
 void Render() {
   const int64_t w = zdl::Record().width, h = zdl::Record().height;
-  zdl::ForEachPixel([=](int64_t x, int64_t y, uint32_t) {
-    const int64_t p = ((w - x - y) * 640) / w,
-                  q = ((h - y) * 640) / w;  // both in 640ths of the width
-    int64_t c[3];
-    for (int k = 0; k < 3; ++k) c[k] = Wave(p, diagonalFrequency[k]) - Wave(q, rowFrequency[k]);
-    return zdl::PackClamped(c[0], c[1], c[2]);
+  // Both distances in 640ths of the width: p = trunc(640 (w - t) / w) along the
+  // anti-diagonal t = x + y, which is 640 - ceil(640 t / w) up to t = w and
+  // 640 - floor(640 t / w) beyond, where the quotient is negative; q = 640 (h - y) / w
+  // from the bottom row.
+  zdl::SteppedQuotient along(640, w);
+  Waves diagonal(diagonalFrequency), row(rowFrequency);
+  const int32_t* b = nullptr;
+  int64_t rowOf = -1;
+  zdl::ForEachPixel([&](int64_t x, int64_t y, uint32_t) {
+    if (y != rowOf) {
+      b = row.At(((h - y) * 640) / w);
+      rowOf = y;
+    }
+    const int64_t t = x + y;
+    along.MoveTo(t);
+    const int64_t p = 640 - along.quotient() - (t < w && along.remainder() != 0 ? 1 : 0);
+    const int32_t* a = diagonal.At(p);
+    return zdl::PackClamped(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
   });
 }
 
