@@ -56,10 +56,8 @@ class Waves {
 
 void Render() {
   const int64_t w = zdl::Record().width, h = zdl::Record().height;
-  // Both distances in 640ths of the width: p = trunc(640 (w - t) / w) along the
-  // anti-diagonal t = x + y, which is 640 - ceil(640 t / w) up to t = w and
-  // 640 - floor(640 t / w) beyond, where the quotient is negative; q = 640 (h - y) / w
-  // from the bottom row.
+  // Both distances in 640ths of the width: 640 (w - x - y) / w along the anti-diagonal,
+  // one step down for each column, and 640 (h - y) / w from the bottom row.
   zdl::SteppedQuotient along(640, w);
   Waves diagonal(diagonalFrequency), row(rowFrequency);
   const int32_t* b = nullptr;
@@ -69,9 +67,8 @@ void Render() {
       b = row.At(((h - y) * 640) / w);
       rowOf = y;
     }
-    const int64_t t = x + y;
-    along.MoveTo(t);
-    const int64_t p = 640 - along.quotient() - (t < w && along.remainder() != 0 ? 1 : 0);
+    along.MoveTo(w - x - y);
+    const int64_t p = along.truncated();
     const int32_t* a = diagonal.At(p);
     return zdl::PackClamped(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
   });

@@ -71,9 +71,8 @@ class Rings {
 
 void Render() {
   const int64_t w = zdl::Record().width, h = zdl::Record().height;
-  // Distances from the four edges in 640ths of the width: floor(640 x / w) from the left
-  // and floor(640 (w - x) / w) = 640 - ceil(640 x / w) from the right.
-  zdl::SteppedQuotient fromLeft(640, w);
+  // Distances from the four edges in 640ths of the width.
+  zdl::SteppedQuotient fromLeft(640, w), fromRight(640, w);
   Rings rings;
   int64_t ringsOf = -1;
   zdl::ForEachPixel([&](int64_t x, int64_t y, uint32_t) {
@@ -82,8 +81,8 @@ void Render() {
       ringsOf = y;
     }
     fromLeft.MoveTo(x);
-    const int64_t left = fromLeft.quotient();
-    const int64_t m = rings.At(left, 640 - left - (fromLeft.remainder() != 0 ? 1 : 0));
+    fromRight.MoveTo(w - x);
+    const int64_t m = rings.At(fromLeft.quotient(), fromRight.quotient());
     int64_t c[3];
     for (int k = 0; k < 3; ++k) c[k] = std::min<int64_t>(std::abs(colour[k] - m), 255);
     return zdl::Pack(c[0], c[1], c[2]);

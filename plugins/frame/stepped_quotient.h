@@ -1,6 +1,6 @@
 // floor(t × scale / size) for a position t that mostly moves one step at a time, as a
-// column does along a row: each step adds a fixed quotient and remainder instead of
-// dividing again.
+// column does along a row: each step adds or takes away a fixed quotient and remainder
+// instead of dividing again.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +9,24 @@ namespace zdl {
 
 class SteppedQuotient {
  public:
-  // scale >= 0, size > 0.
-  SteppedQuotient(int64_t scale, int64_t size)
-      : scale_(scale), size_(size), stepQuotient_(scale / size), stepRemainder_(scale % size) {}
+  // size > 0; scale and the positions of any sign, their products within int64.
+  SteppedQuotient(int64_t scale, int64_t size) : scale_(scale), size_(size) {
+    Divide(scale, stepQuotient_, stepRemainder_);
+  }
 
-  // Moves to t >= 0; afterwards quotient() = floor(t × scale / size) and remainder() is
-  // t × scale mod size.
+  // Moves to t; afterwards quotient() = floor(t × scale / size) and remainder() is what
+  // is left over, 0..size-1. A move by one either way (or none) is taken without a branch
+  // on its direction, which along a row changes without pattern.
   void MoveTo(int64_t t) {
-    if (known_ && t == t_ + 1) {
-      quotient_ += stepQuotient_;
-      remainder_ += stepRemainder_;
-      if (remainder_ >= size_) {
-        remainder_ -= size_;
-        ++quotient_;
-      }
-    } else if (!known_ || t != t_) {
-      quotient_ = t * scale_ / size_;
-      remainder_ = t * scale_ % size_;
+    const int64_t step = t - t_;
+    if (known_ && step >= -1 && step <= 1) {
+      quotient_ += step * stepQuotient_;
+      remainder_ += step * stepRemainder_;
+      const int64_t over = remainder_ >= size_ ? 1 : 0, under = remainder_ < 0 ? 1 : 0;
+      remainder_ += (under - over) * size_;
+      quotient_ += over - under;
+    } else {
+      Divide(t * scale_, quotient_, remainder_);
       known_ = true;
     }
     t_ = t;
@@ -33,9 +34,21 @@ class SteppedQuotient {
 
   int64_t quotient() const { return quotient_; }
   int64_t remainder() const { return remainder_; }
+  // t × scale / size as C++ divides: rounded toward zero.
+  int64_t truncated() const { return quotient_ + (quotient_ < 0 && remainder_ != 0 ? 1 : 0); }
 
  private:
-  int64_t scale_, size_, stepQuotient_, stepRemainder_;
+  void Divide(int64_t n, int64_t& quotient, int64_t& remainder) const {
+    quotient = n / size_;
+    remainder = n % size_;
+    if (remainder < 0) {
+      remainder += size_;
+      --quotient;
+    }
+  }
+
+  int64_t scale_, size_;
+  int64_t stepQuotient_ = 0, stepRemainder_ = 0;
   bool known_ = false;
   int64_t t_ = 0, quotient_ = 0, remainder_ = 0;
 };
