@@ -90,7 +90,7 @@ void Render() {
     diagonal.MoveTo(x - y);
     ring.MoveTo(u - y);
     return u + 32 * zdl::Cos(diagonal.truncated() - row.diagonalShift) +
-           32 * zdl::Sin(ring.truncated() + row.ringShift) + row.bent[x == 1 ? 1 : 0] - row.rowWave;
+           32 * zdl::Sin(ring.truncated() + row.ringShift) + row.bent[Reciprocal(x)] - row.rowWave;
   });
 }
 
