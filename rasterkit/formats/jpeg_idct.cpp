@@ -3,56 +3,78 @@
 #include "jpeg_idct.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace rasterkit {
 
 namespace {
 
+// The largest magnitude a pass's sums reach for inputs of at most `input`, rounding
+// included: every output adds the even part's (x0 +- x4) c4 +- (x2, x6) terms and the odd
+// part's four products.
+constexpr int64_t LargestSum(const JpegIdctPass& k, int32_t input) {
+  return int64_t{input} * (2 * k.c4 + k.c2 + k.c6 + k.c1 + k.c3 + k.c5 + k.c7) +
+         (int64_t{1} << (k.shift - 1));
+}
+static_assert(LargestSum(kJpegIdctRows, kIdctLimit) <= INT32_MAX);
+static_assert(LargestSum(kJpegIdctColumns, kIdctIntermediateLimit) <= INT32_MAX);
+static_assert(kJpegIdctRows.c1 <= INT16_MAX && kIdctIntermediateLimit <= INT16_MAX,
+              "the SIMD kernels take constants and intermediates as 16-bit lanes");
+
 int32_t Limit(int32_t v) { return std::clamp(v, -kIdctLimit, kIdctLimit); }
 
-// One-dimensional step on in[0..7]; results go to out[0], out[8], ... out[56].
-void Step(const int32_t* in, int32_t* out) {
-  const int32_t x0 = Limit(in[0]), x1 = Limit(in[1]), x2 = Limit(in[2]), x3 = Limit(in[3]);
-  const int32_t x4 = Limit(in[4]), x5 = Limit(in[5]), x6 = Limit(in[6]), x7 = Limit(in[7]);
+// One-dimensional step on in[0..7], held to the pass's input limit; results go to out[0],
+// out[8], ... out[56]. Every sum is exact in 32 bits (see LargestSum), so the SIMD kernels,
+// forming the same sums from pair products, round the very same values.
+void Step(const JpegIdctPass& k, const int32_t* in, int32_t* out) {
+  const int32_t x0 = in[0], x1 = in[1], x2 = in[2], x3 = in[3];
+  const int32_t x4 = in[4], x5 = in[5], x6 = in[6], x7 = in[7];
+  const int32_t round = int32_t{1} << (k.shift - 1);
   if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
     // The full formulas reduce to this when only the first input is set.
-    const int32_t v = (x0 * 46341 + 65536) >> 17;
+    const int32_t v = (x0 * k.c4 + round) >> k.shift;
     for (int i = 0; i < 8; ++i) out[i * 8] = v;
     return;
   }
-  const int32_t e = (x0 + x4) * 46341, f = (x0 - x4) * 46341;
-  const int32_t g = x2 * 60547 + x6 * 25080, h = x2 * 25080 - x6 * 60547;
+  const int32_t e = (x0 + x4) * k.c4, f = (x0 - x4) * k.c4;
+  const int32_t g = x2 * k.c2 + x6 * k.c6, h = x2 * k.c6 - x6 * k.c2;
   const int32_t a0 = e + g, a3 = e - g, a1 = f + h, a2 = f - h;
 
-  const int32_t m = ((x3 + x5) * 46341 + 8192) >> 14;
-  const int32_t n = ((x3 - x5) * 46341 + 8192) >> 14;
-  const int32_t p = 4 * x1 + m, q = 4 * x1 - m, s = 4 * x7 + n, t = 4 * x7 - n;
+  const int32_t b0 = x1 * k.c1 + x7 * k.c7 + x3 * k.c3 + x5 * k.c5;
+  const int32_t b1 = x1 * k.c3 - x7 * k.c5 - x3 * k.c7 - x5 * k.c1;
+  const int32_t b2 = x1 * k.c5 + x7 * k.c3 - x3 * k.c1 + x5 * k.c7;
+  const int32_t b3 = x1 * k.c7 - x7 * k.c1 - x3 * k.c5 + x5 * k.c3;
 
-  const int32_t b0 = p * 16069 + s * 3196, b3 = p * 3196 - s * 16069;
-  const int32_t b1 = q * 13623 - t * 9102, b2 = q * 9102 + t * 13623;
+  out[0 * 8] = (a0 + b0 + round) >> k.shift;
+  out[7 * 8] = (a0 - b0 + round) >> k.shift;
+  out[1 * 8] = (a1 + b1 + round) >> k.shift;
+  out[6 * 8] = (a1 - b1 + round) >> k.shift;
+  out[2 * 8] = (a2 + b2 + round) >> k.shift;
+  out[5 * 8] = (a2 - b2 + round) >> k.shift;
+  out[3 * 8] = (a3 + b3 + round) >> k.shift;
+  out[4 * 8] = (a3 - b3 + round) >> k.shift;
+}
 
-  out[0 * 8] = (a0 + b0 + 65536) >> 17;
-  out[7 * 8] = (a0 - b0 + 65536) >> 17;
-  out[1 * 8] = (a1 + b1 + 65536) >> 17;
-  out[6 * 8] = (a1 - b1 + 65536) >> 17;
-  out[2 * 8] = (a2 + b2 + 65536) >> 17;
-  out[5 * 8] = (a2 - b2 + 65536) >> 17;
-  out[3 * 8] = (a3 + b3 + 65536) >> 17;
-  out[4 * 8] = (a3 - b3 + 65536) >> 17;
+int32_t LimitIntermediate(int32_t v) {
+  return std::clamp(v, -kIdctIntermediateLimit, kIdctIntermediateLimit);
 }
 
 }  // namespace
 
 void JpegInverseDct(const int32_t coefficients[64], int32_t samples[64]) {
-  int32_t temp[64];
-  for (int row = 0; row < 8; ++row) Step(coefficients + row * 8, temp + row);
-  for (int row = 0; row < 8; ++row) Step(temp + row * 8, samples + row);
+  int32_t limited[64], temp[64];
+  for (int i = 0; i < 64; ++i) limited[i] = Limit(coefficients[i]);
+  for (int row = 0; row < 8; ++row) Step(kJpegIdctRows, limited + row * 8, temp + row);
+  for (int32_t& t : temp) t = LimitIntermediate(t);
+  for (int row = 0; row < 8; ++row) Step(kJpegIdctColumns, temp + row * 8, samples + row);
 }
 
 uint8_t JpegDcOnlySample(int32_t dequantisedDc) {
   // Each pass leaves one non-zero input per step, which spreads it to every output.
-  const int32_t rows = (Limit(dequantisedDc) * 46341 + 65536) >> 17;
-  const int32_t sample = (Limit(rows) * 46341 + 65536) >> 17;
+  const JpegIdctPass &rows = kJpegIdctRows, &columns = kJpegIdctColumns;
+  const int32_t spread =
+      LimitIntermediate((Limit(dequantisedDc) * rows.c4 + (1 << (rows.shift - 1))) >> rows.shift);
+  const int32_t sample = (spread * columns.c4 + (1 << (columns.shift - 1))) >> columns.shift;
   return static_cast<uint8_t>(std::clamp(sample + 128, 0, 255));
 }
 

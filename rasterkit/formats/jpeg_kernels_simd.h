@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "jpeg_color.h"
+#include "jpeg_idct.h"
 #include "jpeg_kernels.h"
 
 namespace rasterkit {
@@ -18,7 +19,8 @@ constexpr int32_t PairConstant(int a, int b) {
                               static_cast<uint16_t>(a));
 }
 
-// Eight 32-bit lanes, one per 16-bit lane of an __m128i.
+// Wide: eight 32-bit lanes, one per 16-bit lane of an __m128i. Interleaved: the eight
+// (a, b) lane pairs of two __m128i, as the pair products (madd) take them.
 #if defined(__AVX2__)
 struct Wide {
   __m256i v;
@@ -26,9 +28,14 @@ struct Wide {
 inline Wide Join(__m128i low, __m128i high) {
   return {_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1)};
 }
-inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) {
-  return {_mm256_madd_epi16(Join(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)).v,
-                            _mm256_set1_epi32(pair))};
+struct Interleaved {
+  __m256i v;
+};
+inline Interleaved Interleave(__m128i a, __m128i b) {
+  return {Join(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)).v};
+}
+inline Wide Madd(Interleaved p, int32_t pair) {
+  return {_mm256_madd_epi16(p.v, _mm256_set1_epi32(pair))};
 }
 inline Wide Add(Wide a, Wide b) { return {_mm256_add_epi32(a.v, b.v)}; }
 inline Wide Sub(Wide a, Wide b) { return {_mm256_sub_epi32(a.v, b.v)}; }
@@ -46,9 +53,15 @@ struct Wide {
   __m128i low, high;
 };
 inline Wide Join(__m128i low, __m128i high) { return {low, high}; }
-inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) {
+struct Interleaved {
+  __m128i low, high;
+};
+inline Interleaved Interleave(__m128i a, __m128i b) {
+  return {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
+}
+inline Wide Madd(Interleaved p, int32_t pair) {
   const __m128i c = _mm_set1_epi32(pair);
-  return {_mm_madd_epi16(_mm_unpacklo_epi16(a, b), c), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), c)};
+  return {_mm_madd_epi16(p.low, c), _mm_madd_epi16(p.high, c)};
 }
 inline Wide Add(Wide a, Wide b) {
   return {_mm_add_epi32(a.low, b.low), _mm_add_epi32(a.high, b.high)};
@@ -66,16 +79,17 @@ Wide ShiftRight(Wide a) {
 }
 inline __m128i Narrow(Wide a) { return _mm_packs_epi32(a.low, a.high); }
 #endif
+// a * x + b * y in 32-bit lanes, for the constants pair = PairConstant(x, y).
+inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) { return Madd(Interleave(a, b), pair); }
 
-// a * 65536 and a * 32768 in 32-bit lanes.
+// a * 65536 in 32-bit lanes.
 inline Wide Times65536(__m128i a) {
   const __m128i zero = _mm_setzero_si128();
   return Join(_mm_unpacklo_epi16(zero, a), _mm_unpackhi_epi16(zero, a));
 }
-inline Wide Times32768(__m128i a) { return ShiftRight<1>(Times65536(a)); }
 
-inline __m128i ClampToIdctLimit(__m128i v) {
-  return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(4096)), _mm_set1_epi16(-4096));
+inline __m128i ClampTo(__m128i v, int16_t limit) {
+  return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(limit)), _mm_set1_epi16(-limit));
 }
 
 // Transposes eight rows of eight 16-bit values in place.
@@ -94,39 +108,26 @@ inline void Transpose(__m128i r[8]) {
   r[6] = _mm_unpacklo_epi64(b3, b7), r[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
-// The one-dimensional step of the integer inverse transform on eight columns at once:
-// x[k] holds input k of every column, clamped to the transform limit; out[k] receives
-// output k saturated to 16 bits. Products with constants above 32767 are split into a
-// shifted term and a 16-bit pair product, so every sum is the portable step's exactly.
+// One pass of the integer inverse transform on eight columns at once: x[k] holds input
+// k of every column; out[k] receives output k saturated to 16 bits. Every constant of
+// the pass fits 16 bits, so each sum is two or four pair products of the inputs, the
+// portable step's exact value (no 32-bit sum of the allowed inputs overflows).
+template <const JpegIdctPass& K>
 inline void InverseStep(const __m128i x[8], __m128i out[8]) {
-  const Wide e =
-      Add(MulPairs(x[0], x[4], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[0], x[4])));
-  const Wide f =
-      Add(MulPairs(x[0], x[4], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[0], x[4])));
-  const Wide g = Add(MulPairs(x[2], x[6], PairConstant(-4989, 25080)), Times65536(x[2]));
-  const Wide h = Sub(MulPairs(x[2], x[6], PairConstant(25080, 4989)), Times65536(x[6]));
+  const Interleaved p04 = Interleave(x[0], x[4]), p26 = Interleave(x[2], x[6]);
+  const Interleaved p17 = Interleave(x[1], x[7]), p35 = Interleave(x[3], x[5]);
+  const Wide e = Madd(p04, PairConstant(K.c4, K.c4)), f = Madd(p04, PairConstant(K.c4, -K.c4));
+  const Wide g = Madd(p26, PairConstant(K.c2, K.c6)), h = Madd(p26, PairConstant(K.c6, -K.c2));
   const Wide a0 = Add(e, g), a3 = Sub(e, g), a1 = Add(f, h), a2 = Sub(f, h);
 
-  const Wide m32 =
-      Add(MulPairs(x[3], x[5], PairConstant(13573, 13573)), Times32768(_mm_add_epi16(x[3], x[5])));
-  const Wide n32 =
-      Add(MulPairs(x[3], x[5], PairConstant(13573, -13573)), Times32768(_mm_sub_epi16(x[3], x[5])));
-  const __m128i m = Narrow(ShiftRight<14>(AddConstant(m32, 8192)));
-  const __m128i n = Narrow(ShiftRight<14>(AddConstant(n32, 8192)));
+  const Wide b0 = Add(Madd(p17, PairConstant(K.c1, K.c7)), Madd(p35, PairConstant(K.c3, K.c5)));
+  const Wide b1 = Add(Madd(p17, PairConstant(K.c3, -K.c5)), Madd(p35, PairConstant(-K.c7, -K.c1)));
+  const Wide b2 = Add(Madd(p17, PairConstant(K.c5, K.c3)), Madd(p35, PairConstant(-K.c1, K.c7)));
+  const Wide b3 = Add(Madd(p17, PairConstant(K.c7, -K.c1)), Madd(p35, PairConstant(-K.c5, K.c3)));
 
-  // b = p, q, s, t (4 x1 +- m, 4 x7 +- n) times the odd constants, expanded.
-  const Wide b0 = Add(Add(Times65536(x[1]), MulPairs(x[1], x[7], PairConstant(-1260, 12784))),
-                      MulPairs(m, n, PairConstant(16069, 3196)));
-  const Wide b3 = Add(Sub(MulPairs(x[1], x[7], PairConstant(12784, 1260)), Times65536(x[7])),
-                      MulPairs(m, n, PairConstant(3196, -16069)));
-  const Wide b1 = Add(
-      Add(Times65536(_mm_sub_epi16(x[1], x[7])), MulPairs(x[1], x[7], PairConstant(-11044, 29128))),
-      MulPairs(m, n, PairConstant(-13623, 9102)));
-  const Wide b2 = Add(Add(Times65536(_mm_add_epi16(x[1], x[7])),
-                          MulPairs(x[1], x[7], PairConstant(-29128, -11044))),
-                      MulPairs(m, n, PairConstant(-9102, -13623)));
-
-  const auto result = [](Wide v) { return Narrow(ShiftRight<17>(AddConstant(v, 65536))); };
+  const auto result = [](Wide v) {
+    return Narrow(ShiftRight<K.shift>(AddConstant(v, int32_t{1} << (K.shift - 1))));
+  };
   out[0] = result(Add(a0, b0)), out[7] = result(Sub(a0, b0));
   out[1] = result(Add(a1, b1)), out[6] = result(Sub(a1, b1));
   out[2] = result(Add(a2, b2)), out[5] = result(Sub(a2, b2));
@@ -135,7 +136,7 @@ inline void InverseStep(const __m128i x[8], __m128i out[8]) {
 
 // The rows pass of the portable transform works on rows and writes columns; here the
 // rows are transposed into lanes first, and the second pass likewise, so the results
-// come out in natural order.
+// come out in natural order. The columns pass's results stay far inside 16 bits.
 void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* out,
                     ptrdiff_t stride) {
   __m128i rows[8], temp[8];
@@ -143,14 +144,14 @@ void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* ou
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * r));
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * r));
     const __m128i low = _mm_mullo_epi16(c, q), high = _mm_mulhi_epi16(c, q);
-    rows[r] = ClampToIdctLimit(
-        _mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)));
+    rows[r] = ClampTo(_mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)),
+                      kIdctLimit);
   }
   Transpose(rows);
-  InverseStep(rows, temp);
-  for (__m128i& t : temp) t = ClampToIdctLimit(t);
+  InverseStep<kJpegIdctRows>(rows, temp);
+  for (__m128i& t : temp) t = ClampTo(t, kIdctIntermediateLimit);
   Transpose(temp);
-  InverseStep(temp, rows);
+  InverseStep<kJpegIdctColumns>(temp, rows);
   const __m128i shift = _mm_set1_epi16(128);
   for (int r = 0; r < 8; r += 2) {
     const __m128i pixels =

@@ -45,11 +45,36 @@ RgbImage MakePhoto(int width, int height) {
   return img;
 }
 
+// Plasma: overlapping waves of different directions and lengths per channel, strongly
+// coloured, with pixel noise on top; every block carries detail in every frequency.
+RgbImage MakePlasma(int width, int height) {
+  std::mt19937 rng(3);
+  RgbImage img{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double v = std::sin(x * 0.11) + std::sin(y * 0.23 + x * 0.05) +
+                       std::sin(std::hypot(x - width * 0.3, y - height * 0.7) * 0.17);
+      uint32_t pixel = 0;
+      for (int channel = 0; channel < 3; ++channel) {
+        const double wave = std::sin(v * 2.1 + channel * 2.094);
+        const int noise = static_cast<int>(rng() % 41) - 20;
+        pixel = pixel << 8 | static_cast<uint32_t>(
+                                 std::clamp(static_cast<int>(128 + 120 * wave) + noise, 0, 255));
+      }
+      img.pixels[static_cast<size_t>(y) * width + x] = pixel;
+    }
+  }
+  return img;
+}
+
 class JpegDecoderTest : public testing::Test {
  protected:
   // cjpeg's output for a photo of the given size.
   Bytes Encode(int width, int height, const std::string& options) {
-    testsupport::WritePpm(dir_ / "source.ppm", MakePhoto(width, height));
+    return Encode(MakePhoto(width, height), options);
+  }
+  Bytes Encode(const RgbImage& image, const std::string& options) {
+    testsupport::WritePpm(dir_ / "source.ppm", image);
     EXPECT_TRUE(testsupport::Run("cjpeg " + options + " -outfile " + dir_ / "out.jpg " +
                                  dir_ / "source.ppm"));
     return testsupport::ReadBytes(dir_ / "out.jpg");
@@ -134,8 +159,8 @@ Segment Find(const Bytes& f, int marker) {
 }
 
 TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
-  // Our transform rounds between its passes and our colour tables round differently
-  // from libjpeg's, so pixels may differ slightly from djpeg's; never more than this.
+  // Our transform rounds differently from libjpeg's and so do our colour tables, so
+  // pixels may differ slightly from djpeg's; never more than this.
   constexpr int kMaxDifference = 4;
   struct Case {
     int width, height;
@@ -151,6 +176,35 @@ TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
     const Bytes file = Encode(c.width, c.height, c.options);
+    const RgbImage ours = Decode(file), reference = Reference(file);
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    EXPECT_LE(MaxDifference(ours, reference), kMaxDifference);
+  }
+}
+
+// Strongly coloured noisy content puts every coefficient to work, so the transform's
+// rounding shows: rounding to whole numbers between its passes put single pixels of these
+// images 5 away from djpeg (1 x 48 is the smallest such plasma at 4:2:0, quality 75).
+TEST_F(JpegDecoderTest, PlasmaDecodesCloseToDjpegAtEverySamplingAndQuality) {
+  constexpr int kMaxDifference = 4;
+  struct Case {
+    int width, height;
+    std::string options;
+  };
+  const Case cases[] = {
+      {1, 48, "-quality 75 -sample 2x2"},  {300, 41, "-quality 75 -sample 2x2"},
+      {17, 11, "-quality 75 -sample 2x2"}, {96, 24, "-quality 75 -sample 2x2"},
+      {64, 40, "-quality 95 -sample 2x2"}, {64, 40, "-quality 50 -sample 2x2"},
+      {64, 40, "-quality 10 -sample 2x2"}, {64, 40, "-quality 100 -sample 1x1"},
+      {64, 40, "-quality 75 -sample 1x1"}, {64, 40, "-quality 30 -sample 1x1"},
+      {64, 40, "-quality 90 -sample 2x1"}, {64, 40, "-quality 75 -sample 2x1"},
+      {64, 40, "-quality 40 -sample 2x1"}, {64, 40, "-quality 75 -grayscale"},
+      {64, 40, "-quality 98 -grayscale"},  {64, 40, "-quality 75 -sample 2x2 -progressive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    const Bytes file = Encode(MakePlasma(c.width, c.height), c.options);
     const RgbImage ours = Decode(file), reference = Reference(file);
     ASSERT_EQ(ours.width, reference.width);
     ASSERT_EQ(ours.height, reference.height);

@@ -85,10 +85,10 @@ Accuracy Measure(int low, int high, bool negate, int blocks) {
   return a;
 }
 
-// The transform rounds its results to integers between the two passes. Its bias meets the
-// IEEE 1180 limits; its peak and squared errors are those of that rounding (peak 2 instead
-// of 1, squared error about 0.2 instead of 0.06 per pixel and 0.02 overall).
-TEST(JpegIdct, RandomBlocksStayWithinIeee1180StyleBounds) {
+// The limits of IEEE 1180 on its three input ranges, each also negated. The rows pass
+// hands its results on with fraction bits; rounding them to whole numbers there instead
+// gives a peak error of 2 and squared errors of about 0.2, far beyond these limits.
+TEST(JpegIdct, RandomBlocksMeetIeee1180) {
   struct Range {
     int low, high;
   };
@@ -97,9 +97,9 @@ TEST(JpegIdct, RandomBlocksStayWithinIeee1180StyleBounds) {
       SCOPED_TRACE(testing::Message()
                    << "range -" << r.low << ".." << r.high << (negate ? " negated" : ""));
       const Accuracy a = Measure(r.low, r.high, negate, 10000);
-      EXPECT_LE(a.peak, 2);
-      EXPECT_LE(a.worstPixelMse, 0.23);
-      EXPECT_LE(a.overallMse, 0.21);
+      EXPECT_LE(a.peak, 1);
+      EXPECT_LE(a.worstPixelMse, 0.06);
+      EXPECT_LE(a.overallMse, 0.02);
       EXPECT_LE(a.worstPixelMean, 0.015);
       EXPECT_LE(a.overallMean, 0.0015);
     }
@@ -126,11 +126,19 @@ TEST(JpegIdct, ZeroBlockGivesZeroAndLevelShiftClamps) {
 }
 
 TEST(JpegIdct, ExtremeCoefficientsDoNotOverflow) {
-  // Corrupt files can dequantise to 32767 x 65535; the result is clamped, never undefined.
-  int32_t coef[64], out[64];
-  for (int i = 0; i < 64; ++i) coef[i] = (i % 3 == 0 ? -1 : 1) * 2147000000;
+  // Corrupt files can dequantise to 32767 x 65535; the result is clamped, never undefined,
+  // and equals that of the inputs held to the limit.
+  int32_t coef[64], limited[64], out[64], expected[64];
+  for (int i = 0; i < 64; ++i) {
+    coef[i] = (i % 3 == 0 ? -1 : 1) * 2147000000;
+    limited[i] = (i % 3 == 0 ? -1 : 1) * kIdctLimit;
+  }
   JpegInverseDct(coef, out);
-  for (int v : out) EXPECT_LE(std::abs(v), 64 * kIdctLimit);
+  JpegInverseDct(limited, expected);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_LE(std::abs(out[i]), 64 * kIdctLimit);
+    EXPECT_EQ(out[i], expected[i]) << i;
+  }
 }
 
 }  // namespace

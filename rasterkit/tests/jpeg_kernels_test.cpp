@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -70,6 +71,45 @@ TEST(JpegKernels, InverseDctMatchesThePortableTransformBitForBit) {
       }
     }
   }
+}
+
+// The blocks that drive each output to its largest magnitude: every coefficient at the
+// given size with the sign of its basis function at that output. The rows pass then
+// saturates its intermediates, and the columns pass meets the largest sums it can have.
+TEST(JpegKernels, InverseDctMatchesForTheLargestSumsOfEveryOutput) {
+  const double pi = std::acos(-1.0);
+  const auto sign = [&](int frequency, int position) {
+    return std::cos((2 * position + 1) * frequency * pi / 16) < 0 ? -1 : 1;
+  };
+  struct Size {
+    int16_t coefficient, quantiser;
+  };
+  // At the transform's input limit, just below it, and far beyond it (clamped).
+  const Size sizes[] = {{4096, 1}, {1, 4096}, {2047, 2}, {32767, kJpegQuantCeiling}, {300, 7}};
+  int saturated = 0;
+  for (const JpegKernels* kernels : JpegAvailableKernels()) {
+    for (const Size& size : sizes) {
+      for (int output = 0; output < 64; ++output) {
+        for (int polarity : {1, -1}) {
+          int16_t coef[64], q[64];
+          for (int v = 0; v < 8; ++v)
+            for (int u = 0; u < 8; ++u)
+              coef[v * 8 + u] = static_cast<int16_t>(polarity * sign(u, output % 8) *
+                                                     sign(v, output / 8) * size.coefficient);
+          std::fill(q, q + 64, size.quantiser);
+          uint8_t expected[64], actual[64];
+          Reference().inverseDct(coef, q, expected, 8);
+          kernels->inverseDct(coef, q, actual, 8);
+          ASSERT_EQ(0, std::memcmp(expected, actual, 64))
+              << kernels->name << " coefficient " << size.coefficient << " output " << output;
+          // The output aimed at is as far from mid-grey as it gets.
+          EXPECT_EQ(actual[output], polarity > 0 ? 255 : 0) << output;
+          saturated += kernels == &Reference();
+        }
+      }
+    }
+  }
+  EXPECT_EQ(saturated, 5 * 64 * 2);
 }
 
 TEST(JpegKernels, QuantisersAboveTheCeilingGiveTheSamePixels) {
