@@ -2,20 +2,24 @@
 #include "jpeg_color.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace rasterkit {
 
 namespace {
 
+constexpr int32_t kHalf = int32_t{1} << (kJpegChromaBits - 1);
+
+// Red and blue take their rounded terms; green's two terms stay unrounded (with the
+// rounding half in the Cb term), so that their sum is rounded once.
 struct ChromaTables {
   int32_t crR[256], cbG[256], crG[256], cbB[256];
   ChromaTables() {
     for (int i = 0; i < 256; ++i) {
-      crR[i] = static_cast<int32_t>(std::trunc(1.402 * (i - 128) + 0.5));
-      cbG[i] = static_cast<int32_t>(std::trunc(0.34414 * (i - 128) + 0.5));
-      crG[i] = static_cast<int32_t>(std::trunc(0.71414 * (i - 128) + 0.5));
-      cbB[i] = static_cast<int32_t>(std::trunc(1.772 * (i - 128) + 0.5));
+      const int32_t d = i - 128;
+      crR[i] = (kJpegCrToR * d + kHalf) >> kJpegChromaBits;
+      cbB[i] = (kJpegCbToB * d + kHalf) >> kJpegChromaBits;
+      cbG[i] = -kJpegCbToG * d + kHalf;
+      crG[i] = -kJpegCrToG * d;
     }
   }
 };
@@ -35,8 +39,8 @@ void JpegYccRowPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, 
   for (int x = 0; x < count; ++x) {
     const int32_t luma = y[x];
     const int b = cb[x >> hShift], r = cr[x >> hShift];
-    dst[x] = Clamp(luma + t.crR[r]) << 16 | Clamp(luma - t.cbG[b] - t.crG[r]) << 8 |
-             Clamp(luma + t.cbB[b]);
+    dst[x] = Clamp(luma + t.crR[r]) << 16 |
+             Clamp(luma + ((t.cbG[b] + t.crG[r]) >> kJpegChromaBits)) << 8 | Clamp(luma + t.cbB[b]);
   }
 }
 

@@ -161,16 +161,12 @@ void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* ou
   }
 }
 
-// One chroma term of the colour conversion, equal to its 256-entry table: for a chroma
-// difference d = sample - 128, (k * d + bias) >> S with the bias of d's sign, and at most
-// 0 for negative d (the table rounds toward zero there).
-template <int K, int PositiveBias, int NegativeBias, int S>
-__m128i ChromaTerm(__m128i d) {
-  const __m128i negative = _mm_cmplt_epi16(d, _mm_setzero_si128());
-  const Wide sum = AddConstant(MulPairs(d, negative, PairConstant(K, PositiveBias - NegativeBias)),
-                               PositiveBias);
-  const __m128i term = Narrow(ShiftRight<S>(sum));
-  return _mm_min_epi16(term, _mm_andnot_si128(negative, _mm_set1_epi16(0x7FFF)));
+// The rounded chroma part of one channel, (p * kx + q * ky + half) >> kJpegChromaBits,
+// which is the portable tables' value: all weights fit 16 bits.
+template <int32_t Kx, int32_t Ky>
+__m128i ChromaTerm(__m128i p, __m128i q) {
+  return Narrow(ShiftRight<kJpegChromaBits>(
+      AddConstant(MulPairs(p, q, PairConstant(Kx, Ky)), int32_t{1} << (kJpegChromaBits - 1))));
 }
 
 // Eight chroma samples as differences from 128, from 8 samples or 4 repeated twice.
@@ -203,10 +199,9 @@ void YccRowSimd(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShi
                                            _mm_setzero_si128());
     const __m128i db = ChromaDifferences(cb + (x >> hShift), hShift);
     const __m128i dr = ChromaDifferences(cr + (x >> hShift), hShift);
-    const __m128i r = _mm_add_epi16(luma, ChromaTerm<1436, 492, 1544, 10>(dr));
-    const __m128i g = _mm_sub_epi16(_mm_sub_epi16(luma, ChromaTerm<705, 1008, 3085, 11>(db)),
-                                    ChromaTerm<731, 492, 1462, 10>(dr));
-    const __m128i b = _mm_add_epi16(luma, ChromaTerm<1815, 478, 1564, 10>(db));
+    const __m128i r = _mm_add_epi16(luma, ChromaTerm<kJpegCrToR, 0>(dr, dr));
+    const __m128i g = _mm_add_epi16(luma, ChromaTerm<-kJpegCbToG, -kJpegCrToG>(db, dr));
+    const __m128i b = _mm_add_epi16(luma, ChromaTerm<kJpegCbToB, 0>(db, db));
     StorePixels(r, g, b, dst + x);
   }
   // The rest starts on a chroma sample of its own, as x is a multiple of 8.

@@ -128,6 +128,15 @@ int MaxDifference(const RgbImage& a, const RgbImage& b) {
   return worst;
 }
 
+// The mean absolute difference of the channels.
+double MeanDifference(const RgbImage& a, const RgbImage& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      sum += std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
+  return sum / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
 // Marker segments before the first scan: offset of the FF and total size.
 struct Segment {
   size_t offset, size;
@@ -159,7 +168,7 @@ Segment Find(const Bytes& f, int marker) {
 }
 
 TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
-  // Our transform rounds differently from libjpeg's and so do our colour tables, so
+  // Our transform and colour weights round a little differently from libjpeg's, so
   // pixels may differ slightly from djpeg's; never more than this.
   constexpr int kMaxDifference = 4;
   struct Case {
@@ -188,6 +197,9 @@ TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
 // images 5 away from djpeg (1 x 48 is the smallest such plasma at 4:2:0, quality 75).
 TEST_F(JpegDecoderTest, PlasmaDecodesCloseToDjpegAtEverySamplingAndQuality) {
   constexpr int kMaxDifference = 4;
+  // Differences are rare, not a bias: colour terms rounded toward zero put a large share
+  // of such images' pixels one away (a mean difference of 0.6; now under 0.1).
+  constexpr double kMeanDifference = 0.2;
   struct Case {
     int width, height;
     std::string options;
@@ -209,6 +221,7 @@ TEST_F(JpegDecoderTest, PlasmaDecodesCloseToDjpegAtEverySamplingAndQuality) {
     ASSERT_EQ(ours.width, reference.width);
     ASSERT_EQ(ours.height, reference.height);
     EXPECT_LE(MaxDifference(ours, reference), kMaxDifference);
+    EXPECT_LE(MeanDifference(ours, reference), kMeanDifference);
   }
 }
 

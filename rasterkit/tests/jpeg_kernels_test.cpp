@@ -142,6 +142,30 @@ TEST(JpegKernels, DcOnlyLevelEqualsTheFullTransform) {
   }
 }
 
+// The conversion's channels for every chroma pair are the exact formula's, rounded to
+// nearest: the fixed-point weights move no result by a hundredth.
+TEST(JpegKernels, ColourConversionRoundsEveryChannelToNearest) {
+  for (int luma : {0, 77, 128, 200, 255}) {
+    for (int cb = 0; cb < 256; ++cb) {
+      std::vector<uint8_t> y(256, static_cast<uint8_t>(luma)), cbRow(256, static_cast<uint8_t>(cb)),
+          cr(256);
+      for (int i = 0; i < 256; ++i) cr[i] = static_cast<uint8_t>(i);
+      std::vector<uint32_t> pixels(256);
+      Reference().yccRow(y.data(), cbRow.data(), cr.data(), 0, 256, pixels.data());
+      for (int i = 0; i < 256; ++i) {
+        const double db = cb - 128, dr = i - 128;
+        const double exact[3] = {luma + 1.402 * dr, luma - 0.34414 * db - 0.71414 * dr,
+                                 luma + 1.772 * db};
+        for (int channel = 0; channel < 3; ++channel) {
+          const int ours = static_cast<int>(pixels[i] >> (16 - 8 * channel) & 255);
+          ASSERT_LE(std::abs(ours - std::clamp(exact[channel], 0.0, 255.0)), 0.51)
+              << "luma " << luma << " cb " << cb << " cr " << i << " channel " << channel;
+        }
+      }
+    }
+  }
+}
+
 // Every pair of chroma samples with several luminance values, whole rows and every tail
 // length, with and without horizontal chroma repetition.
 TEST(JpegKernels, ColourRowsMatchThePortableConversionForEveryChromaPair) {
