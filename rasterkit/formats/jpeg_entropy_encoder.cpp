@@ -13,6 +13,9 @@ namespace {
 
 int MagnitudeSize(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
 
+// Bits ss..se of a mask over zigzag positions: a scan's spectral band.
+uint64_t Band(int ss, int se) { return (~uint64_t{0} >> (63 - se)) & (~uint64_t{0} << ss); }
+
 // Moves the bits of a mask over natural positions to their zigzag positions, a byte at a
 // time: spread[j][v] holds the zigzag bits of the natural positions 8j.. set in v.
 struct ZigzagBits {
@@ -74,7 +77,14 @@ void JpegEntropyEncoder::Drain() {
 }
 
 void JpegEntropyEncoder::PutCorrectionBits(const uint8_t* bits, int n) {
-  for (int i = 0; i < n; ++i) PutBits(bits[i], 1);
+  if (counting_) return;
+  // Up to 24 bits go out as one bit string.
+  for (; n > 0; n -= 24, bits += 24) {
+    const int chunk = n < 24 ? n : 24;
+    uint32_t value = 0;
+    for (int i = 0; i < chunk; ++i) value = value << 1 | bits[i];
+    PutBits(value, chunk);
+  }
 }
 
 void JpegEntropyEncoder::FlushEobRun(int slot) {
@@ -112,7 +122,7 @@ void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dc
   // Only the non-zero coefficients are visited, in zigzag order; the zeros between them
   // are the runs.
   static const ZigzagBits toZigzag;
-  uint64_t nonZero = toZigzag(kernels_.nonZeroMask(block)) & ~uint64_t{1};
+  uint64_t nonZero = toZigzag(kernels_.magnitudeMask(block, 1)) & ~uint64_t{1};
   int previous = 0;
   while (nonZero != 0) {
     const int k = std::countr_zero(nonZero);
@@ -140,42 +150,42 @@ void JpegEntropyEncoder::DcRefine(const int16_t* block, int al) {
 }
 
 void JpegEntropyEncoder::AcFirst(const int16_t* block, int ss, int se, int al, int slot) {
-  int run = 0;
-  for (int k = ss; k <= se; ++k) {
-    const int c = block[k];
-    // Shifting the magnitude rounds toward zero, as the decoder's scaling expects.
-    const int magnitude = std::abs(c) >> al;
-    if (magnitude == 0) {
-      ++run;
-      continue;
-    }
+  // Only the coefficients this scan codes as non-zero are visited; the others are runs.
+  uint64_t coded = kernels_.magnitudeMask(block, 1 << al) & Band(ss, se);
+  int previous = ss - 1;
+  while (coded != 0) {
+    const int k = std::countr_zero(coded);
+    coded &= coded - 1;
+    int run = k - previous - 1;
+    previous = k;
     FlushEobRun(slot);
     for (; run > 15; run -= 16) Symbol(slot, 0xF0);
+    // Shifting the magnitude rounds toward zero, as the decoder's scaling expects.
+    const int magnitude = std::abs(block[k]) >> al;
     const int size = std::bit_width(static_cast<unsigned>(magnitude));
-    Symbol(slot, run << 4 | size);
-    PutValue(c < 0 ? -magnitude : magnitude, size);
-    run = 0;
+    SymbolAndValue(slot, run << 4 | size, block[k] < 0 ? -magnitude : magnitude, size);
   }
-  if (run > 0 && ++eobRun_ == kMaxEobRun) FlushEobRun(slot);
+  if (previous < se && ++eobRun_ == kMaxEobRun) FlushEobRun(slot);
 }
 
 void JpegEntropyEncoder::AcRefine(const int16_t* block, int ss, int se, int al, int slot) {
-  int magnitude[64];
-  int lastNew = 0;  // position of the last coefficient that becomes non-zero in this scan
-  for (int k = ss; k <= se; ++k) {
-    magnitude[k] = std::abs(block[k]) >> al;
-    if (magnitude[k] == 1) lastNew = k;
-  }
+  // Visited: the coefficients non-zero after this scan. Those already non-zero before it
+  // (magnitude above 1) send one more bit; the others become non-zero here.
+  const uint64_t band = Band(ss, se);
+  const uint64_t nonZero = kernels_.magnitudeMask(block, 1 << al) & band;
+  const uint64_t earlier = kernels_.magnitudeMask(block, 2 << al) & band;
+  const uint64_t fresh = nonZero & ~earlier;
+  // The position of the last coefficient that becomes non-zero in this scan.
+  const int lastNew = fresh != 0 ? 63 - std::countl_zero(fresh) : 0;
 
-  int run = 0;
+  int run = 0;  // zero coefficients since the last symbol
+  int previous = ss - 1;
   int blockBits = 0;  // correction bits of this block not yet written
   uint8_t* blockCorrections = corrections_ + pendingCorrections_;
-  for (int k = ss; k <= se; ++k) {
-    const int m = magnitude[k];
-    if (m == 0) {
-      ++run;
-      continue;
-    }
+  for (uint64_t rest = nonZero; rest != 0; rest &= rest - 1) {
+    const int k = std::countr_zero(rest);
+    run += k - previous - 1;
+    previous = k;
     while (run > 15 && k <= lastNew) {
       FlushEobRun(slot);
       Symbol(slot, 0xF0);
@@ -184,19 +194,18 @@ void JpegEntropyEncoder::AcRefine(const int16_t* block, int ss, int se, int al, 
       blockCorrections = corrections_;
       blockBits = 0;
     }
-    if (m > 1) {
-      // Already non-zero: one more bit of its magnitude, sent after the next symbol.
-      blockCorrections[blockBits++] = static_cast<uint8_t>(m & 1);
+    if (earlier >> k & 1) {
+      blockCorrections[blockBits++] = static_cast<uint8_t>(std::abs(block[k]) >> al & 1);
       continue;
     }
     FlushEobRun(slot);
-    Symbol(slot, run << 4 | 1);
-    PutBits(block[k] < 0 ? 0 : 1, 1);
+    SymbolAndValue(slot, run << 4 | 1, block[k] < 0 ? -1 : 1, 1);
     PutCorrectionBits(blockCorrections, blockBits);
     blockCorrections = corrections_;
     blockBits = 0;
     run = 0;
   }
+  run += se - previous;
   if (run > 0 || blockBits > 0) {
     ++eobRun_;
     pendingCorrections_ += blockBits;

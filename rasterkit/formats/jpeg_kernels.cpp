@@ -1,6 +1,8 @@
 // The portable kernel table and the choice of the table the codec uses.
 #include "jpeg_kernels.h"
 
+#include <cstdlib>
+
 #include "jpeg_color.h"
 #include "jpeg_fdct.h"
 #include "jpeg_idct.h"
@@ -41,15 +43,15 @@ void ForwardDctQuantisePortable(const int16_t samples[64], const JpegQuantDiviso
   }
 }
 
-uint64_t NonZeroMaskPortable(const int16_t block[64]) {
+uint64_t MagnitudeMaskPortable(const int16_t block[64], int threshold) {
   uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
+  for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(std::abs(block[k]) >= threshold) << k;
   return mask;
 }
 
 constexpr JpegKernels kPortable = {
-    "portable",       InverseDctPortable,         JpegYccRowPortable, JpegGreyRowPortable,
-    RgbToYccPortable, ForwardDctQuantisePortable, NonZeroMaskPortable};
+    "portable",       InverseDctPortable,         JpegYccRowPortable,   JpegGreyRowPortable,
+    RgbToYccPortable, ForwardDctQuantisePortable, MagnitudeMaskPortable};
 
 }  // namespace
 

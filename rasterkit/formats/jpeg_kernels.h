@@ -32,8 +32,9 @@ struct JpegKernels {
   // quantisation of the result, in natural order (see JpegQuantDivisors).
   void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors,
                              int16_t out[64]);
-  // Encoder: bit k set where block[k] is not zero.
-  uint64_t (*nonZeroMask)(const int16_t block[64]);
+  // Encoder: bit k set where |block[k]| >= threshold (1..16384); threshold 1 marks the
+  // non-zero coefficients.
+  uint64_t (*magnitudeMask)(const int16_t block[64], int threshold);
 };
 
 // Division of transform outputs by their quantiser, in natural order: a coefficient c

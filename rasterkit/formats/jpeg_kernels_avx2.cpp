@@ -10,9 +10,9 @@ namespace rasterkit {
 
 #if defined(__x86_64__) && defined(__AVX2__)
 const JpegKernels* JpegAvx2Kernels() {
-  static constexpr JpegKernels kAvx2 = {"avx2",         InverseDctSimd, YccRowSimd,
-                                        GreyRowSimd,    RgbToYccSimd,   ForwardDctQuantiseSimd,
-                                        NonZeroMaskSimd};
+  static constexpr JpegKernels kAvx2 = {"avx2",           InverseDctSimd, YccRowSimd,
+                                        GreyRowSimd,      RgbToYccSimd,   ForwardDctQuantiseSimd,
+                                        MagnitudeMaskSimd};
   return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
 }
 #else

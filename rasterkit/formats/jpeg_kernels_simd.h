@@ -316,16 +316,23 @@ void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& 
   }
 }
 
-uint64_t NonZeroMaskSimd(const int16_t block[64]) {
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t zeros = 0;
+// |c| >= t exactly when c > t - 1 or c < 1 - t, which needs no absolute value (that of
+// -32768 does not fit 16 bits).
+uint64_t MagnitudeMaskSimd(const int16_t block[64], int threshold) {
+  const __m128i above = _mm_set1_epi16(static_cast<int16_t>(threshold - 1));
+  const __m128i below = _mm_set1_epi16(static_cast<int16_t>(1 - threshold));
+  const auto large = [&](__m128i c) {
+    return _mm_or_si128(_mm_cmpgt_epi16(c, above), _mm_cmplt_epi16(c, below));
+  };
+  uint64_t mask = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part + 8));
-    const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-    zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(equal))) << (16 * part);
+    mask |= static_cast<uint64_t>(
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(large(a), large(b)))))
+            << (16 * part);
   }
-  return ~zeros;
+  return mask;
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace rasterkit {
 
 #if defined(__x86_64__)
 const JpegKernels* JpegSse2Kernels() {
-  static constexpr JpegKernels kSse2 = {"sse2",         InverseDctSimd, YccRowSimd,
-                                        GreyRowSimd,    RgbToYccSimd,   ForwardDctQuantiseSimd,
-                                        NonZeroMaskSimd};
+  static constexpr JpegKernels kSse2 = {"sse2",           InverseDctSimd, YccRowSimd,
+                                        GreyRowSimd,      RgbToYccSimd,   ForwardDctQuantiseSimd,
+                                        MagnitudeMaskSimd};
   return &kSse2;
 }
 #else

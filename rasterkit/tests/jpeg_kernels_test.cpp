@@ -278,19 +278,26 @@ TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
   }
 }
 
-TEST(JpegKernels, NonZeroMaskMarksExactlyTheNonZeroCoefficients) {
+TEST(JpegKernels, MagnitudeMaskMarksExactlyTheCoefficientsAtTheThreshold) {
   std::mt19937 rng(29);
-  for (int block = 0; block < 5000; ++block) {
-    int16_t coef[64];
-    uint64_t expected = 0;
-    for (int k = 0; k < 64; ++k) {
-      const int percent = block % 101;
-      coef[k] = static_cast<int16_t>(
-          static_cast<int>(rng() % 100) < percent ? (rng() & 1 ? -32768 : 1 + rng() % 32767) : 0);
-      if (coef[k] != 0) expected |= uint64_t{1} << k;
-    }
-    for (const JpegKernels* kernels : JpegAvailableKernels()) {
-      ASSERT_EQ(kernels->nonZeroMask(coef), expected) << kernels->name << " block " << block;
+  for (int threshold : {1, 2, 4, 8, 16384}) {
+    for (int block = 0; block < 5000; ++block) {
+      int16_t coef[64];
+      uint64_t expected = 0;
+      for (int k = 0; k < 64; ++k) {
+        const int percent = block % 101;
+        // Any value, or one next to the threshold on either side, or the extremes.
+        const int near = threshold - 1 + static_cast<int>(rng() % 2);
+        const int value = rng() % 4 == 0 ? (rng() & 1 ? -32768 : 32767)
+                          : rng() % 2    ? static_cast<int>(rng() % 65536) - 32768
+                                         : (rng() & 1 ? -near : near);
+        coef[k] = static_cast<int16_t>(static_cast<int>(rng() % 100) < percent ? value : 0);
+        if (std::abs(coef[k]) >= threshold) expected |= uint64_t{1} << k;
+      }
+      for (const JpegKernels* kernels : JpegAvailableKernels()) {
+        ASSERT_EQ(kernels->magnitudeMask(coef, threshold), expected)
+            << kernels->name << " threshold " << threshold << " block " << block;
+      }
     }
   }
 }
