@@ -94,6 +94,8 @@ class JpegDecoderTest : public testing::Test {
     testsupport::WriteBytes(dir_ / name, Bytes(text.begin(), text.end()));
     return dir_ / name;
   }
+  // Compares our decoding of the file with djpeg's.
+  void ExpectCloseToDjpeg(const Bytes& file);
   ScratchDir dir_;
 };
 
@@ -137,6 +139,18 @@ double MeanDifference(const RgbImage& a, const RgbImage& b) {
   return sum / (3.0 * static_cast<double>(a.pixels.size()));
 }
 
+// Our transform and colour weights round a little differently from libjpeg's, so pixels
+// may differ slightly from djpeg's, never by more than 4; and rarely, not as a bias (colour
+// terms rounded toward zero once put a large share of the pixels one away, a mean
+// difference of 0.6).
+void JpegDecoderTest::ExpectCloseToDjpeg(const Bytes& file) {
+  const RgbImage ours = Decode(file), reference = Reference(file);
+  ASSERT_EQ(ours.width, reference.width);
+  ASSERT_EQ(ours.height, reference.height);
+  EXPECT_LE(MaxDifference(ours, reference), 4);
+  EXPECT_LE(MeanDifference(ours, reference), 0.2);
+}
+
 // Marker segments before the first scan: offset of the FF and total size.
 struct Segment {
   size_t offset, size;
@@ -167,28 +181,26 @@ Segment Find(const Bytes& f, int marker) {
   return {0, 0, 0};
 }
 
+// An image size and cjpeg's options for it.
+struct EncodeCase {
+  int width, height;
+  std::string options;
+  std::string Name() const {
+    return options + " " + std::to_string(width) + "x" + std::to_string(height);
+  }
+};
+
 TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
-  // Our transform and colour weights round a little differently from libjpeg's, so
-  // pixels may differ slightly from djpeg's; never more than this.
-  constexpr int kMaxDifference = 4;
-  struct Case {
-    int width, height;
-    std::string options;
-  };
-  const Case cases[] = {
+  const EncodeCase cases[] = {
       {64, 48, "-quality 90 -sample 1x1"},  {61, 45, "-quality 75 -sample 2x1"},
       {61, 45, "-quality 75 -sample 2x2"},  {17, 9, "-quality 50 -sample 2x2"},
       {1, 1, "-quality 95 -sample 2x2"},    {33, 17, "-quality 20 -sample 2x1"},
       {40, 24, "-quality 100 -sample 1x1"}, {17, 9, "-quality 75 -grayscale"},
       {1, 1, "-quality 30 -grayscale"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
-    const Bytes file = Encode(c.width, c.height, c.options);
-    const RgbImage ours = Decode(file), reference = Reference(file);
-    ASSERT_EQ(ours.width, reference.width);
-    ASSERT_EQ(ours.height, reference.height);
-    EXPECT_LE(MaxDifference(ours, reference), kMaxDifference);
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.Name());
+    ExpectCloseToDjpeg(Encode(c.width, c.height, c.options));
   }
 }
 
@@ -196,15 +208,7 @@ TEST_F(JpegDecoderTest, CjpegFilesDecodeCloseToDjpeg) {
 // rounding shows: rounding to whole numbers between its passes put single pixels of these
 // images 5 away from djpeg (1 x 48 is the smallest such plasma at 4:2:0, quality 75).
 TEST_F(JpegDecoderTest, PlasmaDecodesCloseToDjpegAtEverySamplingAndQuality) {
-  constexpr int kMaxDifference = 4;
-  // Differences are rare, not a bias: colour terms rounded toward zero put a large share
-  // of such images' pixels one away (a mean difference of 0.6; now under 0.1).
-  constexpr double kMeanDifference = 0.2;
-  struct Case {
-    int width, height;
-    std::string options;
-  };
-  const Case cases[] = {
+  const EncodeCase cases[] = {
       {1, 48, "-quality 75 -sample 2x2"},  {300, 41, "-quality 75 -sample 2x2"},
       {17, 11, "-quality 75 -sample 2x2"}, {96, 24, "-quality 75 -sample 2x2"},
       {64, 40, "-quality 95 -sample 2x2"}, {64, 40, "-quality 50 -sample 2x2"},
@@ -214,14 +218,9 @@ TEST_F(JpegDecoderTest, PlasmaDecodesCloseToDjpegAtEverySamplingAndQuality) {
       {64, 40, "-quality 40 -sample 2x1"}, {64, 40, "-quality 75 -grayscale"},
       {64, 40, "-quality 98 -grayscale"},  {64, 40, "-quality 75 -sample 2x2 -progressive"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
-    const Bytes file = Encode(MakePlasma(c.width, c.height), c.options);
-    const RgbImage ours = Decode(file), reference = Reference(file);
-    ASSERT_EQ(ours.width, reference.width);
-    ASSERT_EQ(ours.height, reference.height);
-    EXPECT_LE(MaxDifference(ours, reference), kMaxDifference);
-    EXPECT_LE(MeanDifference(ours, reference), kMeanDifference);
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.Name());
+    ExpectCloseToDjpeg(Encode(MakePlasma(c.width, c.height), c.options));
   }
 }
 
