@@ -13,8 +13,8 @@ namespace rasterkit {
 inline constexpr int32_t kIdctLimit = 4096;
 
 // The rows pass hands the columns pass its results with this many fraction bits, so that
-// the rounding between the passes costs little accuracy; the intermediates, held to
-// +-kIdctLimit in those units, then fill the 16-bit lanes of the SIMD kernels.
+// the rounding between the passes costs little accuracy; held to just under +-kIdctLimit,
+// the intermediates then fill the 16-bit lanes of the SIMD kernels.
 inline constexpr int kIdctFractionBits = 3;
 inline constexpr int32_t kIdctIntermediateLimit = (kIdctLimit << kIdctFractionBits) - 1;
 
