@@ -60,21 +60,14 @@ constexpr auto kBoundaries = [] {
 
 }  // namespace
 
-PolarScan::Boundary PolarScan::Boundary::Halfway(int64_t step, int64_t side) {
-  const size_t i = static_cast<size_t>(step + 512 + (side > 0 ? 1 : 0));
-  return {kBoundaries.cos[i], kBoundaries.sin[i]};
-}
+const Rays kStepRays{kBoundaries.cos, kBoundaries.sin, kSteps};
 
 Polar PolarScan::Restart(int64_t dx, int64_t dy) {
   at_ = ToPolar(dx, dy);
   dx_ = dx;
   dy_ = dy;
   tracking_ = dy != 0 && dx > -kLimit && dx < kLimit && dy > -kLimit && dy < kLimit;
-  if (tracking_) {
-    n_ = dx * dx + dy * dy;
-    lower_ = Boundary::Halfway(at_.angle, -1);
-    upper_ = Boundary::Halfway(at_.angle, 1);
-  }
+  if (tracking_) n_ = dx * dx + dy * dy;
   return at_;
 }
 

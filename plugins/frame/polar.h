@@ -11,6 +11,44 @@
 
 namespace zdl {
 
+// Rays from the centre in increasing angle: sector s of the turn lies between ray s and
+// ray s + 1, for s in 0..sectors-1.
+struct Rays {
+  const double* cos;
+  const double* sin;
+  int32_t sectors;
+};
+
+// The boundaries between ToPolar's angle steps -512..512: ray i at (i - 512.5) × pi / 512,
+// sector i the step i - 512; rays 0..1023 are a whole turn in half-step places.
+extern const Rays kStepRays;
+
+// Moves `sector` to the sector that holds the direction of the offset (x, y), when that
+// is at most a few sectors away and clear of every ray on the way; false when the caller
+// has to decide with its exact formula. The sign of cos(b) y - sin(b) x is the side of
+// the ray b the offset lies on; within the margin (far beyond the rounding error of both
+// this test and an arc tangent) the side is left to the caller.
+inline bool FollowSector(const Rays& rays, double x, double y, int32_t& sector) {
+  constexpr int kMaxMoves = 4;  // near the centre a column spans many sectors
+  const double margin = ((x < 0 ? -x : x) + (y < 0 ? -y : y)) * 1e-9;
+  for (int moves = 0; moves <= kMaxMoves; ++moves) {
+    const double above = rays.cos[sector + 1] * y - rays.sin[sector + 1] * x;
+    if (above > -margin) {
+      if (above < margin || sector + 1 == rays.sectors) return false;
+      ++sector;
+      continue;
+    }
+    const double below = rays.cos[sector] * y - rays.sin[sector] * x;
+    if (below < margin) {
+      if (below > -margin || sector == 0) return false;
+      --sector;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 class PolarScan {
  public:
   Polar At(int64_t dx, int64_t dy) {
@@ -22,13 +60,6 @@ class PolarScan {
   // Offsets at most this far from the centre keep n exact in a double and leave the
   // rounding boundaries of the radius far from the square root's rounding error.
   static constexpr int64_t kLimit = int64_t{1} << 20;
-  static constexpr int kMaxMoves = 4;
-
-  // A direction between two angle steps: cos and sin of (step ± 0.5) × pi / 512.
-  struct Boundary {
-    double cos, sin;
-    static Boundary Halfway(int64_t step, int64_t side);  // step -512..512
-  };
 
   // Moves one column right in the same row; false when ToPolar has to decide.
   bool Step(int64_t dx) {
@@ -40,32 +71,12 @@ class PolarScan {
     while (n_ > k * k + k) ++k;
     while (n_ <= k * k - k) --k;
     at_.radius = static_cast<int32_t>(k);
-    // The sign of cos(b) dy - sin(b) dx is the side of the boundary b the offset lies
-    // on. Within the margin (far beyond the rounding error of both computations) the
-    // side is left to ToPolar.
-    const double x = static_cast<double>(dx), y = static_cast<double>(dy_);
-    const double margin = ((x < 0 ? -x : x) + (y < 0 ? -y : y)) * 1e-9;
-    // Near the centre a column spans many steps: there ToPolar is quicker.
-    for (int moves = 0; moves <= kMaxMoves; ++moves) {
-      const double above = upper_.cos * y - upper_.sin * x;
-      if (above > -margin) {
-        if (above < margin || at_.angle == 512) return false;
-        ++at_.angle;
-        lower_ = upper_;
-        upper_ = Boundary::Halfway(at_.angle, 1);
-        continue;
-      }
-      const double below = lower_.cos * y - lower_.sin * x;
-      if (below < margin) {
-        if (below > -margin || at_.angle == -512) return false;
-        --at_.angle;
-        upper_ = lower_;
-        lower_ = Boundary::Halfway(at_.angle, -1);
-        continue;
-      }
-      return true;
+    int32_t sector = at_.angle + 512;
+    if (!FollowSector(kStepRays, static_cast<double>(dx), static_cast<double>(dy_), sector)) {
+      return false;
     }
-    return false;
+    at_.angle = sector - 512;
+    return true;
   }
 
   Polar Restart(int64_t dx, int64_t dy);
@@ -73,7 +84,6 @@ class PolarScan {
   bool tracking_ = false;            // the row is off the centre row and inside the limit
   int64_t dx_ = 0, dy_ = 0, n_ = 0;  // the last offset and dx² + dy²
   Polar at_{0, 0};
-  Boundary lower_{1.0, 0.0}, upper_{1.0, 0.0};  // about at_.angle
 };
 
 // A value that depends on the polar coordinates alone, kept for the next pixel: in a row
