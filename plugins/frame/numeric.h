@@ -12,17 +12,17 @@
 namespace zdl {
 
 // Nearest integer, ties to the even one. NaN gives 0; values beyond the int32 range
-// give its end. Inline and without libm calls: the pixel loops round several values per
-// pixel. Inside the range the truncation and the difference are exact.
+// give its end. Inline, without libm calls and without a branch on the fraction: the
+// pixel loops round several values per pixel, with fractions no predictor can guess.
+// Inside the range, v + 1.5 × 2^52 lies where doubles are the (even-spaced) integers, so
+// the addition itself rounds v to the nearest integer, ties to even, and the
+// subtraction is exact.
 inline int32_t Nearest(double v) {
   if (v != v) return 0;
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
-  int64_t floor = static_cast<int64_t>(v);
-  if (v < static_cast<double>(floor)) --floor;
-  const double rest = v - static_cast<double>(floor);
-  if (rest > 0.5 || (rest == 0.5 && (floor & 1) != 0)) ++floor;
-  return static_cast<int32_t>(floor);
+  constexpr double kShift = 6755399441055744.0;
+  return static_cast<int32_t>((v + kShift) - kShift);
 }
 
 constexpr int32_t Clamp255(int64_t v) {
