@@ -52,7 +52,22 @@ inline bool FollowSector(const Rays& rays, double x, double y, int32_t& sector) 
 class PolarScan {
  public:
   Polar At(int64_t dx, int64_t dy) {
-    if (tracking_ && dy == dy_ && dx == dx_ + 1 && Step(dx)) return at_;
+    if (tracking_ && dy == dy_ && dx == dx_ + 1 && dx < kLimit) {
+      n_ += 2 * dx - 1;
+      dx_ = dx;
+      // nearest(sqrt(n)) = k exactly when k² - k < n <= k² + k; n >= 1 off the centre row.
+      int64_t k = at_.radius;
+      while (n_ > k * k + k) ++k;
+      while (n_ <= k * k - k) --k;
+      int32_t sector = at_.angle + 512;
+      if (FollowSector(kStepRays, static_cast<double>(dx), static_cast<double>(dy), sector)) {
+        // Returned from the values in hand: a read of the stored pair would wait for the
+        // two narrower stores to reach it.
+        const Polar at{static_cast<int32_t>(k), sector - 512};
+        at_ = at;
+        return at;
+      }
+    }
     return Restart(dx, dy);
   }
 
@@ -60,24 +75,6 @@ class PolarScan {
   // Offsets at most this far from the centre keep n exact in a double and leave the
   // rounding boundaries of the radius far from the square root's rounding error.
   static constexpr int64_t kLimit = int64_t{1} << 20;
-
-  // Moves one column right in the same row; false when ToPolar has to decide.
-  bool Step(int64_t dx) {
-    if (dx >= kLimit) return false;
-    n_ += 2 * dx - 1;
-    dx_ = dx;
-    // nearest(sqrt(n)) = k exactly when k² - k < n <= k² + k; n >= 1 off the centre row.
-    int64_t k = at_.radius;
-    while (n_ > k * k + k) ++k;
-    while (n_ <= k * k - k) --k;
-    at_.radius = static_cast<int32_t>(k);
-    int32_t sector = at_.angle + 512;
-    if (!FollowSector(kStepRays, static_cast<double>(dx), static_cast<double>(dy_), sector)) {
-      return false;
-    }
-    at_.angle = sector - 512;
-    return true;
-  }
 
   Polar Restart(int64_t dx, int64_t dy);
 
