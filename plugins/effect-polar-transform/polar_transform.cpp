@@ -1,5 +1,6 @@
 // Polar Transform: the angle about the centre becomes the source column and the
 // radius the source row, the image repeated Slices times around the turn.
+#include <array>
 #include <cmath>
 
 #include "frame/centre.h"
@@ -35,13 +36,20 @@ void Render() {
   const float rowScale =
       static_cast<float>(h / (std::sqrt(static_cast<double>(w * w + h * h)) * 0.5) * 100.0 / scale);
   const int64_t columnPeriod = w << horizontalMirror, rowPeriod = h << verticalMirror;
-  zdl::PolarScan scan;
-  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
-    const int64_t a = scan.At(x - cx, y - cy).angle;
+  // The source column depends on the angle step alone.
+  std::array<int32_t, 1025> columns;
+  for (int64_t a = -512; a <= 512; ++a) {
     // Slices × (a + 512) × w passes 32 bits on large images.
-    const int64_t p = ((slices * (a + 512) * w) / 1024) % columnPeriod;
-    const int64_t q = zdl::Nearest(zdl::CentreDistance(x, y) * rowScale) % rowPeriod;
-    return zdl::ClampedIndex(Reflected(p, w), Reflected(q, h));
+    columns[static_cast<size_t>(a + 512)] =
+        static_cast<int32_t>(Reflected(((slices * (a + 512) * w) / 1024) % columnPeriod, w));
+  }
+  // The rounded radius is never negative and the row period fits 32 bits unsigned.
+  const uint32_t rows = static_cast<uint32_t>(rowPeriod);
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan, &columns](int32_t x, int32_t y, uint32_t) {
+    const int64_t a = scan.At(x - cx, y - cy).angle;
+    const uint32_t q = static_cast<uint32_t>(zdl::Nearest(zdl::CentreDistance(x, y) * rowScale)) % rows;
+    return zdl::ClampedIndex(columns[static_cast<size_t>(a + 512)], Reflected(q, h));
   });
 }
 
