@@ -1,5 +1,6 @@
 // Swirl Distortion: shifts each pixel up and to the left by the beat of two angular
 // waves that wind outwards from the centre.
+#include <array>
 #include <cstdlib>
 
 #include "frame/centre.h"
@@ -29,15 +30,23 @@ void Render() {
   const EffectRecord& record = zdl::Record();
   const int64_t cx = record.width >> 1, cy = record.height >> 1, w = record.width;
   const int64_t halfDiagonal = zdl::HalfDiagonal();
+  // The shift depends on |s| alone, at most 1024 with the host's tables of amplitude 512.
+  const auto shift = [=](int64_t beat, int64_t factor) { return (beat * w) / 640 / factor; };
+  std::array<int64_t, 1025> left, up;
+  for (int64_t beat = 0; beat <= 1024; ++beat) {
+    left[static_cast<size_t>(beat)] = shift(beat, xFactor);
+    up[static_cast<size_t>(beat)] = shift(beat, yFactor);
+  }
   zdl::PolarScan scan;
-  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
+  zdl::ForEachDisplacedPixel([=, &scan, &left, &up](int32_t x, int32_t y, uint32_t) {
     const int64_t a = scan.At(x - cx, y - cy).angle;
     const int64_t rho =
         zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
     const int64_t s =
         zdl::Sin(wave1 * (1024 - a - rho)) - zdl::Sin((halfDiagonal - rho - a) * wave2);
-    const int64_t d = (std::abs(s) * w) / 640;
-    return zdl::ClampedIndex(x - d / xFactor, y - d / yFactor);
+    const int64_t beat = std::abs(s);
+    if (beat > 1024) return zdl::ClampedIndex(x - shift(beat, xFactor), y - shift(beat, yFactor));
+    return zdl::ClampedIndex(x - left[static_cast<size_t>(beat)], y - up[static_cast<size_t>(beat)]);
   });
 }
 
