@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/near_trig.h"
 #include "frame/numeric.h"
+#include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
 
@@ -20,8 +21,8 @@ void StoreParams(const zdl::Params& p) { angle = p.Int(1); }
 
 // float(atan2(y, x)) off the centre. The series value is within 3e-15 of libm's: when
 // both ends of a band ten times wider round to the same float, so does libm's value.
-float Direction(double x, double y) {
-  const double near = zdl::NearArcTangent(x, y);
+float FloatAngle(double x, double y, int32_t step) {
+  const double near = zdl::NearArcTangent(x, y, step);
   const float below = static_cast<float>(near - 1e-12), above = static_cast<float>(near + 1e-12);
   return below == above ? below : static_cast<float>(std::atan2(y, x));
 }
@@ -36,10 +37,11 @@ void Render() {
   const float corner = static_cast<float>(std::sqrt(w * w + h * h) * 0.5);
   const double corner2 = static_cast<double>(corner) * corner;
   const double centreX = static_cast<double>(cx), centreY = static_cast<double>(cy);
-  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+  zdl::PolarScan scan;
+  zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
     const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
     const float r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    const float theta = dx == 0.0 && dy == 0.0 ? 0.0f : Direction(dx, dy);
+    const float theta = dx == 0.0 && dy == 0.0 ? 0.0f : FloatAngle(dx, dy, scan.At(x - cx, y - cy).angle);
     const double fade = static_cast<double>(corner) - r;
     const float turned = static_cast<float>(theta - angle * (fade * fade) / corner2 * 0.015625);
     // |turned| < pi + 999 / 64, so the series' cosine and sine are within 5e-15 of libm's,
