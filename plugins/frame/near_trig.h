@@ -28,9 +28,9 @@ inline double NearArcTangent(double x, double y, int32_t step) {
   return static_cast<double>(2 * step - 1) * (std::numbers::pi / 1024.0) + rest;
 }
 
-// cos(t) and sin(t) for |t| < 64, each to within 5e-15: the nearest step ray and the
+// cos(t) and sin(t) for |t| < 20, each to within 5e-15: the nearest step ray and the
 // series of the rest d, at most pi / 1024 (to d^6 and d^5, off by less than 1e-20). The
-// error is that of t minus the ray's angle, a few units in the last place of t.
+// error is mostly that of the ray's angle, half a unit in the last place of t.
 inline Direction NearCosSin(double t) {
   const int64_t ray = Nearest(t * (512.0 / std::numbers::pi) + 512.5);
   const double d = t - static_cast<double>(2 * ray - 1025) * (std::numbers::pi / 1024.0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/effect.h"
+#include "frame/near_trig.h"
 #include "frame/numeric.h"
 #include "frame/params.h"
 #include "frame/polar.h"
@@ -184,6 +185,28 @@ TEST(FramePolarScan, GivesToPolarsValuesInAnyOrder) {
   for (int i = 0; i < 100000; ++i) {
     const int64_t x = far(rng) % 50, y = far(rng) % 3;
     expectRow(scan, y, x, x + int64_t(i % 2));
+  }
+}
+
+// The series values stay within the errors the effects' rounding tests allow for: the
+// arc tangent of offsets near and far in every direction within 3e-15, the cosine and
+// sine of turns up to 20 (small ones included) within 5e-15.
+TEST(FrameNearTrig, StaysWithinItsBoundsOfLibm) {
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<int64_t> offset(-900000, 900000);
+  for (int i = 0; i < 400000; ++i) {
+    const int64_t x = offset(rng) >> (i % 19), y = offset(rng) >> (i % 17);
+    if (x == 0 && y == 0) continue;
+    const double dx = static_cast<double>(x), dy = static_cast<double>(y);
+    ASSERT_NEAR(zdl::NearArcTangent(dx, dy, zdl::ToPolar(x, y).angle), std::atan2(dy, dx), 3e-15)
+        << "(" << x << ", " << y << ")";
+  }
+  std::uniform_real_distribution<double> turn(-20.0, 20.0);
+  for (int i = 0; i < 400000; ++i) {
+    const double t = i % 4 == 0 ? turn(rng) * 1e-3 : turn(rng);
+    const zdl::Direction near = zdl::NearCosSin(t);
+    ASSERT_NEAR(near.cos, std::cos(t), 5e-15) << std::hexfloat << t;
+    ASSERT_NEAR(near.sin, std::sin(t), 5e-15) << std::hexfloat << t;
   }
 }
 
