@@ -41,7 +41,8 @@ void Render() {
   zdl::ForEachDisplacedPixel([=, &scan](int32_t x, int32_t y, uint32_t) {
     const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
     const float r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    const float theta = dx == 0.0 && dy == 0.0 ? 0.0f : FloatAngle(dx, dy, scan.At(x - cx, y - cy).angle);
+    const float theta =
+        dx == 0.0 && dy == 0.0 ? 0.0f : FloatAngle(dx, dy, scan.At(x - cx, y - cy).angle);
     const double fade = static_cast<double>(corner) - r;
     const float turned = static_cast<float>(theta - angle * (fade * fade) / corner2 * 0.015625);
     // |turned| < pi + 999 / 64, so the series' cosine and sine are within 5e-15 of libm's,

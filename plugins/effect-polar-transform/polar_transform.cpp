@@ -48,7 +48,8 @@ void Render() {
   zdl::PolarScan scan;
   zdl::ForEachDisplacedPixel([=, &scan, &columns](int32_t x, int32_t y, uint32_t) {
     const int64_t a = scan.At(x - cx, y - cy).angle;
-    const uint32_t q = static_cast<uint32_t>(zdl::Nearest(zdl::CentreDistance(x, y) * rowScale)) % rows;
+    const uint32_t q =
+        static_cast<uint32_t>(zdl::Nearest(zdl::CentreDistance(x, y) * rowScale)) % rows;
     return zdl::ClampedIndex(columns[static_cast<size_t>(a + 512)], Reflected(q, h));
   });
 }

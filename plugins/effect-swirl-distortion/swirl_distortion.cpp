@@ -46,7 +46,8 @@ void Render() {
         zdl::Sin(wave1 * (1024 - a - rho)) - zdl::Sin((halfDiagonal - rho - a) * wave2);
     const int64_t beat = std::abs(s);
     if (beat > 1024) return zdl::ClampedIndex(x - shift(beat, xFactor), y - shift(beat, yFactor));
-    return zdl::ClampedIndex(x - left[static_cast<size_t>(beat)], y - up[static_cast<size_t>(beat)]);
+    return zdl::ClampedIndex(x - left[static_cast<size_t>(beat)],
+                             y - up[static_cast<size_t>(beat)]);
   });
 }
 

@@ -38,10 +38,9 @@ void Render() {
     const zdl::Polar at = scan.At(x - cx, y - cy);
     const int64_t ring = zdl::Nearest(frequency * std::sqrt(r));
     // Both roundings are of values never negative: the quotient of 32-bit unsigned.
-    const int64_t m =
-        ring == 0 ? 0
-                  : static_cast<uint32_t>(zdl::Nearest(static_cast<double>(reach * at.radius) * frequency)) /
-                        static_cast<uint32_t>(ring);
+    const uint32_t pulled =
+        static_cast<uint32_t>(zdl::Nearest(static_cast<double>(reach * at.radius) * frequency));
+    const int64_t m = ring == 0 ? 0 : pulled / static_cast<uint32_t>(ring);
     return zdl::RayIndex(m, at.angle);
   });
 }

@@ -59,8 +59,7 @@ void Render() {
     const int64_t a = scan.At(x - cx, y - cy).angle;
     const int64_t rho =
         zdl::Nearest(zdl::CentreDistance(x, y) * 640.0 / w);  // radius on a 640-wide image
-    const int64_t s =
-        zdl::Sin(mWave * rho) - zdl::Sin(a * dWave) + zdl::Sin(columnStep) - rowWave;
+    const int64_t s = zdl::Sin(mWave * rho) - zdl::Sin(a * dWave) + zdl::Sin(columnStep) - rowWave;
     const int64_t d = s >= -2048 && s <= 2048 ? shifts[static_cast<size_t>(s + 2048)] : shift(s);
     return zdl::ClampedIndex(x - d, y - d);
   });
