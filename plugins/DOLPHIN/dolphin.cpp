@@ -2,8 +2,9 @@
 // across row ends and through unselected pixels alike.
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
+#include <cstring>
 
+#include "frame/angle_steps.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
@@ -43,15 +44,19 @@ void StoreParams(const zdl::Params& p) {
   brightness = (p.Int(8) * 150) / 255 - 100;
 }
 
+// nearest(sqrt(a² + b²)) for the small whole numbers of the pattern (below 2^20): the
+// sum is exact in a double and the truncated square root is its integer square root k;
+// nearest is k + 1 exactly when a² + b² > k² + k, a tie being impossible.
 int64_t Root(int64_t a, int64_t b) {
-  const double x = static_cast<double>(a), y = static_cast<double>(b);
-  return zdl::Nearest(std::sqrt(x * x + y * y));
+  const int64_t n = a * a + b * b;
+  const int64_t k = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  return n > k * k + k ? k + 1 : k;
 }
 
 struct State {
   int64_t c = 0, d = 0, e = 0, f = 0, v = 0;
 
-  uint32_t Colour() const {
+  uint32_t Colour(zdl::AngleSteps& angles) const {
     const Palette& k = *palette;
     const int64_t b = std::abs((-450 * light) / 255 + c - v - (-1200 * light) / 255 - 750);
     const int64_t j = (zdl::Cos(Root(c + 255, v + cycle)) * b) >> 9;
@@ -60,10 +65,7 @@ struct State {
     const int64_t n = Root(j, 2 * l) / ((background * 2) / 255 + 3);
     const int64_t m = std::abs(j - l);
     const int64_t p = ((m * zdl::Cos(n)) >> 9) / 4;
-    const int64_t q =
-        m == 0 && n == 0
-            ? 0
-            : zdl::Nearest(std::atan2(double(m), double(n)) * 512.0 / std::numbers::pi);
+    const int64_t q = angles.Of(double(m), double(n));
     const int64_t r = std::abs(n - m);
     const int64_t z = (-(2 * p * background)) / 255;
     const int64_t red =
@@ -78,34 +80,113 @@ struct State {
     return zdl::PackClamped(red, green, blue);
   }
 
-  void Advance(int64_t x, int64_t y, int64_t width, int64_t height) {
-    const int64_t f1 = zdl::Cos((x * columnFrequency * 14) / width);
-    const int64_t d1 = zdl::Cos((y * rowFrequency * 14) / height);
-    const int64_t c1 = (zdl::Cos(f1) * (e + (phase * (f - e)) / 255 +
-                                        zdl::Cos((-y * (mixedFrequency + 40) * 14) / height))) >>
-                       9;
-    const int64_t e1 =
-        d + zdl::Cos((x * (mixedFrequency + 60) * 14) / width) - (d * phase * 2) / 255;
+  // f1 and d1 are the column's and the row's waves, rowWave and columnWave the two waves
+  // of the mixed generator.
+  void Advance(int64_t f1, int64_t d1, int64_t rowWave, int64_t columnWave) {
+    const int64_t c1 = (zdl::Cos(f1) * (e + (phase * (f - e)) / 255 + rowWave)) >> 9;
+    const int64_t e1 = d + columnWave - (d * phase * 2) / 255;
     *this = {c1, d1, e1, f1, Root(d1, e1)};
   }
 };
+
+// (x × factor) / divisor, truncated, for x counting up by one. Once x is past 0 the
+// quotient and the remainder are carried from column to column, each step adding
+// factor's own quotient and remainder; left of 0 (the steps before the first column) it
+// divides.
+class ColumnQuotient {
+ public:
+  ColumnQuotient(int64_t factor, int64_t divisor)
+      : factor_(factor),
+        divisor_(divisor),
+        stepQuotient_(factor / divisor),
+        stepRest_(factor % divisor) {}
+
+  void Start(int64_t x) {
+    x_ = x;
+    Divide();
+  }
+  int64_t value() const { return quotient_; }
+  void Next() {
+    if (++x_ <= 0) {
+      Divide();
+      return;
+    }
+    quotient_ += stepQuotient_;
+    rest_ += stepRest_;
+    if (rest_ >= divisor_) {
+      rest_ -= divisor_;
+      ++quotient_;
+    }
+  }
+
+ private:
+  void Divide() {
+    quotient_ = x_ * factor_ / divisor_;
+    rest_ = x_ * factor_ % divisor_;
+  }
+
+  int64_t factor_, divisor_, stepQuotient_, stepRest_;
+  int64_t x_ = 0, quotient_ = 0, rest_ = 0;
+};
+
+// Colours worked out in this run, by the state (c, v) they depend on: the pattern
+// repeats them along a row and from row to row. Direct-mapped: a clash only costs a
+// recomputation.
+class KnownColours {
+ public:
+  void Forget() { std::memset(keys_, 0, sizeof keys_); }
+
+  template <typename Compute>
+  uint32_t Get(int64_t c, int64_t v, Compute&& compute) {
+    if (c <= -32768 || c >= 32768 || v < 0 || v >= 65536) return compute();
+    // Never 0, the mark of an empty slot.
+    const uint32_t key = static_cast<uint32_t>(c + 32768) << 16 | static_cast<uint32_t>(v);
+    const size_t slot = (key * 0x9E3779B1u) >> (32 - kBits);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      colours_[slot] = compute();
+    }
+    return colours_[slot];
+  }
+
+ private:
+  static constexpr int kBits = 15;
+  uint32_t keys_[1 << kBits], colours_[1 << kBits];
+};
+
+KnownColours knownColours;
 
 void Render() {
   const EffectRecord& r = zdl::Record();
   const zdl::Rows rows = zdl::ProcessedRows();
   if (rows.empty) return;
+  knownColours.Forget();
+  zdl::AngleSteps angles;
+  const bool masked = r.masked != 0;
+  ColumnQuotient columnAngle(columnFrequency * 14, r.width);
+  ColumnQuotient mixedAngle((mixedFrequency + 60) * 14, r.width);
   State state;
   for (int32_t y = rows.top; y <= rows.bottom; ++y) {
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
+    const uint32_t* src = r.src + rowStart;
+    uint32_t* dst = r.dst + rowStart;
+    const int64_t d1 = zdl::Cos((y * rowFrequency * 14) / r.height);
+    const int64_t rowWave = zdl::Cos((-y * (mixedFrequency + 40) * 14) / r.height);
     // Two steps before the rectangle's first column only advance the state.
-    for (int64_t x = static_cast<int64_t>(rows.left) - 2; x <= rows.right; ++x) {
+    const int64_t first = static_cast<int64_t>(rows.left) - 2;
+    columnAngle.Start(first);
+    mixedAngle.Start(first);
+    for (int64_t x = first; x <= rows.right; ++x) {
       if (x >= rows.left) {
-        const uint32_t source = r.src[rowStart + static_cast<size_t>(x)];
-        if (r.masked == 0 || (source & 0xFF000000u) != 0) {
-          r.dst[rowStart + static_cast<size_t>(x)] = (source & 0xFF000000u) | state.Colour();
+        const uint32_t source = src[x];
+        if (!masked || (source & 0xFF000000u) != 0) {
+          dst[x] = (source & 0xFF000000u) |
+                   knownColours.Get(state.c, state.v, [&] { return state.Colour(angles); });
         }
       }
-      state.Advance(x, y, r.width, r.height);
+      state.Advance(zdl::Cos(columnAngle.value()), d1, rowWave, zdl::Cos(mixedAngle.value()));
+      columnAngle.Next();
+      mixedAngle.Next();
     }
     if (!zdl::RowFinished(y - rows.top + 1)) return;
   }
