@@ -2,8 +2,8 @@
 // a click places a lens.
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
+#include "frame/angle_steps.h"
 #include "frame/centre.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
@@ -49,24 +49,22 @@ struct Field {
   }
 };
 
-int64_t AngleSteps(double y, double x) {
-  return x == 0.0 && y == 0.0 ? 0 : zdl::Nearest(std::atan2(y, x) * 512.0 / std::numbers::pi);
-}
-
 void Render() {
   const EffectRecord& record = zdl::Record();
   const int64_t halfDiagonal = zdl::HalfDiagonal();
   const Field field1 = Field::Of(lens1, record.width, record.height, halfDiagonal);
   const Field field2 = Field::Of(lens2, record.width, record.height, halfDiagonal);
   const int32_t rowStart = zdl::ProcessedRows().left;
-  zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t) {
+  // Along a row both angles move slowly: each follows its own last value.
+  zdl::AngleSteps fieldAngles, ringAngles;
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
     // Each pixel sees the fields of its left neighbour; the first of a row sees none.
     const double b = x == rowStart ? 0.0 : static_cast<double>(field1.At(x - 1, y));
     const double q = x == rowStart ? 0.0 : static_cast<double>(field2.At(x - 1, y));
-    const int64_t e = AngleSteps(q, b);
+    const int64_t e = fieldAngles.Of(q, b);
     const double f = std::nearbyint(std::sqrt(b * b + q * q));
     const int64_t s = zdl::Sin(static_cast<int64_t>(f));
-    const int64_t hq = AngleSteps(q, f);
+    const int64_t hq = ringAngles.Of(q, f);
     const int64_t g =
         std::abs(e + ((((e * s) >> 9) - e) * exposure) / 255 + e - ((e + e / 7) * exposure) / 255);
     const int64_t red = std::abs(g - ((shade * (176 - hq)) / 255 + hq + 54)) + 75;
