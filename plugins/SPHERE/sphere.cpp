@@ -1,6 +1,7 @@
 // Sphere: a disc of the image seen as a spherical cap, magnified towards its centre and
 // optionally shaded towards the rim; the rim pixels can be supersampled. A click places
 // the sphere.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,6 +30,17 @@ void StoreParams(const zdl::Params& p) {
   quality = p.Int(6);
 }
 
+// zdl::Nearest with its steps done without branching on the fraction, which would guess
+// wrong about every other time; beyond ±2^30 (and for NaN) zdl::Nearest itself.
+[[gnu::always_inline]] inline int64_t Rounded(double v) {
+  if (!(v > -0x1p30 && v < 0x1p30)) return zdl::Nearest(v);
+  int64_t floor = static_cast<int64_t>(v);
+  floor -= static_cast<int64_t>(v < static_cast<double>(floor));
+  const double rest = v - static_cast<double>(floor);
+  return floor +
+         (static_cast<int64_t>(rest > 0.5) | (static_cast<int64_t>(rest == 0.5) & (floor & 1)));
+}
+
 // Where an offset from the sphere's centre finds its source, and how much light it gets.
 struct Sample {
   int64_t x, y;
@@ -42,20 +54,94 @@ struct Cap {
   double arc;           // t, the cap's arc angle
   double light;         // the factor at the centre
 
-  Sample Map(double dx, double dy) const {
-    const double j = std::sqrt(dx * dx + dy * dy);
-    double k = 0.0, factor = light;
+  // The magnification k and the light factor at the distance j from the centre: the
+  // same for every offset of that length.
+  struct Radial {
+    double k, factor;
+  };
+  Radial At(double j) const {
+    Radial radial{0.0, shading == 0 ? 1.0 : light};
     if (j > 0.0) {
       const double q = j / sphereRadius;
       const double phi = std::atan2(q, std::sqrt(1.0 - q * q));
-      k = radius * phi / arc / j;
-      const double slope = q / std::cos(phi);
-      factor = light / std::sqrt(slope * slope + 1.0);
+      radial.k = radius * phi / arc / j;
+      if (shading != 0) {
+        const double slope = q / std::cos(phi);
+        radial.factor = light / std::sqrt(slope * slope + 1.0);
+      }
     }
-    if (shading == 0) factor = 1.0;
-    return {zdl::Nearest(px + dx * k + 0.5), zdl::Nearest(py + dy * k + 0.5), factor};
+    return radial;
+  }
+
+  Sample Map(double dx, double dy) const { return Map(dx, dy, At(std::sqrt(dx * dx + dy * dy))); }
+  Sample Map(double dx, double dy, const Radial& radial) const {
+    return {Rounded(px + dx * radial.k + 0.5), Rounded(py + dy * radial.k + 0.5), radial.factor};
   }
 };
+
+// The source's colour at the sample, each channel times its light factor.
+uint32_t Lit(uint32_t c, double factor) {
+  return zdl::PackClamped(Rounded(zdl::Red(c) * factor), Rounded(zdl::Green(c) * factor),
+                          Rounded(zdl::Blue(c) * factor));
+}
+
+// One sample per pixel. The pixels of a row lie in pairs about the centre's column, whose
+// offsets differ in sign only: both share the radial terms, worked out once. The samples
+// of a run of pairs are all located before the first of them is read, so that reads
+// spread over many rows of a large image wait for memory together; the source and the
+// destination are separate pictures, so reading after writing changes nothing.
+void RenderDraft(const Cap& cap) {
+  const EffectRecord& r = zdl::Record();
+  const zdl::Rows rows = zdl::ProcessedRows();
+  if (rows.empty) return;
+  const bool masked = r.masked != 0;
+  const uint32_t* const image = r.src;
+  const int64_t centre = static_cast<int64_t>(cap.px);
+  const int64_t nearest = centre < rows.left    ? rows.left - centre
+                          : centre > rows.right ? centre - rows.right
+                                                : 0;
+  const int64_t farthest = std::max(centre - rows.left, rows.right - centre);
+  constexpr int64_t kRun = 32;
+  struct Pending {
+    int64_t x;
+    size_t from;
+    double factor;
+  } pending[2 * kRun];
+  for (int32_t y = rows.top; y <= rows.bottom; ++y) {
+    const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
+    const uint32_t* src = image + rowStart;
+    uint32_t* dst = r.dst + rowStart;
+    const double oy = y - cap.py;
+    for (int64_t first = nearest; first <= farthest; first += kRun) {
+      int32_t count = 0;
+      for (int64_t offset = first; offset <= farthest && offset < first + kRun; ++offset) {
+        const double ox = static_cast<double>(offset);
+        const double j = std::sqrt(ox * ox + oy * oy);
+        const bool inside = j < cap.radius;
+        const Cap::Radial radial = inside ? cap.At(j) : Cap::Radial{};
+        for (int32_t side = offset == 0 ? 1 : 0; side < 2; ++side) {
+          const int64_t x = side == 0 ? centre - offset : centre + offset;
+          if (x < rows.left || x > rows.right) continue;
+          const uint32_t source = src[x];
+          if (masked && (source & 0xFF000000u) == 0) continue;
+          if (!inside) {
+            dst[x] = source;
+            continue;
+          }
+          const Sample s = cap.Map(x - cap.px, oy, radial);
+          const size_t from = zdl::ClampedIndex(s.x, s.y);
+          __builtin_prefetch(image + from);
+          pending[count++] = {x, from, s.factor};
+        }
+      }
+      for (int32_t i = 0; i < count; ++i) {
+        const Pending& p = pending[i];
+        dst[p.x] = (src[p.x] & 0xFF000000u) | Lit(image[p.from], p.factor);
+      }
+    }
+    if (!zdl::RowFinished(y - rows.top + 1)) return;
+  }
+}
 
 void Render() {
   zdl::Post(ZDLM_SETCONTROL, ZDL_WPARAM(4, ZDLS_ENABLED), shading != 0 ? 1 : 0);
@@ -71,19 +157,15 @@ void Render() {
                 radius / std::sin(arc),
                 arc,
                 (depth * 0.5707963267948966 / 100.0 + 1.0) * gain};
-  const int samples = quality <= 1 ? 1 : quality;
+  if (quality <= 1) {
+    RenderDraft(cap);
+    return;
+  }
+  const int samples = quality;
 
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) -> uint32_t {
     const double ox = x - cap.px, oy = y - cap.py;
     const double j = std::sqrt(ox * ox + oy * oy);
-    if (samples == 1) {
-      if (j >= cap.radius) return source;
-      const Sample s = cap.Map(ox, oy);
-      const uint32_t c = zdl::SampleClamped(s.x, s.y);
-      return zdl::PackClamped(zdl::Nearest(zdl::Red(c) * s.factor),
-                              zdl::Nearest(zdl::Green(c) * s.factor),
-                              zdl::Nearest(zdl::Blue(c) * s.factor));
-    }
     if (j - cap.radius >= 1.0) return source;
     int64_t sum[3] = {0, 0, 0};
     for (int i = 0; i < samples; ++i) {
