@@ -1,6 +1,5 @@
 // Dolphin: a pattern grown by a recurrence carried from pixel to pixel in scan order,
 // across row ends and through unselected pixels alike.
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/whole_steps.h"
 
 namespace {
 
@@ -44,25 +44,16 @@ void StoreParams(const zdl::Params& p) {
   brightness = (p.Int(8) * 150) / 255 - 100;
 }
 
-// nearest(sqrt(a² + b²)) for the small whole numbers of the pattern (below 2^20): the
-// sum is exact in a double and the truncated square root is its integer square root k;
-// nearest is k + 1 exactly when a² + b² > k² + k, a tie being impossible.
-int64_t Root(int64_t a, int64_t b) {
-  const int64_t n = a * a + b * b;
-  const int64_t k = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
-  return n > k * k + k ? k + 1 : k;
-}
-
 struct State {
   int64_t c = 0, d = 0, e = 0, f = 0, v = 0;
 
   uint32_t Colour(zdl::AngleSteps& angles) const {
     const Palette& k = *palette;
     const int64_t b = std::abs((-450 * light) / 255 + c - v - (-1200 * light) / 255 - 750);
-    const int64_t j = (zdl::Cos(Root(c + 255, v + cycle)) * b) >> 9;
-    const int64_t a = Root(c + (-1000 * light) / 255 + 400, v - 500);
+    const int64_t j = (zdl::Cos(zdl::RoundedRoot(c + 255, v + cycle)) * b) >> 9;
+    const int64_t a = zdl::RoundedRoot(c + (-1000 * light) / 255 + 400, v - 500);
     const int64_t l = (a * zdl::Sin(std::abs(c + 255 - v - cycle))) >> 9;
-    const int64_t n = Root(j, 2 * l) / ((background * 2) / 255 + 3);
+    const int64_t n = zdl::RoundedRoot(j, 2 * l) / ((background * 2) / 255 + 3);
     const int64_t m = std::abs(j - l);
     const int64_t p = ((m * zdl::Cos(n)) >> 9) / 4;
     const int64_t q = angles.Of(double(m), double(n));
@@ -85,48 +76,8 @@ struct State {
   void Advance(int64_t f1, int64_t d1, int64_t rowWave, int64_t columnWave) {
     const int64_t c1 = (zdl::Cos(f1) * (e + (phase * (f - e)) / 255 + rowWave)) >> 9;
     const int64_t e1 = d + columnWave - (d * phase * 2) / 255;
-    *this = {c1, d1, e1, f1, Root(d1, e1)};
+    *this = {c1, d1, e1, f1, zdl::RoundedRoot(d1, e1)};
   }
-};
-
-// (x × factor) / divisor, truncated, for x counting up by one. Once x is past 0 the
-// quotient and the remainder are carried from column to column, each step adding
-// factor's own quotient and remainder; left of 0 (the steps before the first column) it
-// divides.
-class ColumnQuotient {
- public:
-  ColumnQuotient(int64_t factor, int64_t divisor)
-      : factor_(factor),
-        divisor_(divisor),
-        stepQuotient_(factor / divisor),
-        stepRest_(factor % divisor) {}
-
-  void Start(int64_t x) {
-    x_ = x;
-    Divide();
-  }
-  int64_t value() const { return quotient_; }
-  void Next() {
-    if (++x_ <= 0) {
-      Divide();
-      return;
-    }
-    quotient_ += stepQuotient_;
-    rest_ += stepRest_;
-    if (rest_ >= divisor_) {
-      rest_ -= divisor_;
-      ++quotient_;
-    }
-  }
-
- private:
-  void Divide() {
-    quotient_ = x_ * factor_ / divisor_;
-    rest_ = x_ * factor_ % divisor_;
-  }
-
-  int64_t factor_, divisor_, stepQuotient_, stepRest_;
-  int64_t x_ = 0, quotient_ = 0, rest_ = 0;
 };
 
 // Colours worked out in this run, by the state (c, v) they depend on: the pattern
@@ -163,8 +114,8 @@ void Render() {
   knownColours.Forget();
   zdl::AngleSteps angles;
   const bool masked = r.masked != 0;
-  ColumnQuotient columnAngle(columnFrequency * 14, r.width);
-  ColumnQuotient mixedAngle((mixedFrequency + 60) * 14, r.width);
+  zdl::ColumnQuotient columnAngle(columnFrequency * 14, r.width);
+  zdl::ColumnQuotient mixedAngle((mixedFrequency + 60) * 14, r.width);
   State state;
   for (int32_t y = rows.top; y <= rows.bottom; ++y) {
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
@@ -174,8 +125,6 @@ void Render() {
     const int64_t rowWave = zdl::Cos((-y * (mixedFrequency + 40) * 14) / r.height);
     // Two steps before the rectangle's first column only advance the state.
     const int64_t first = static_cast<int64_t>(rows.left) - 2;
-    columnAngle.Start(first);
-    mixedAngle.Start(first);
     for (int64_t x = first; x <= rows.right; ++x) {
       if (x >= rows.left) {
         const uint32_t source = src[x];
@@ -184,9 +133,7 @@ void Render() {
                    knownColours.Get(state.c, state.v, [&] { return state.Colour(angles); });
         }
       }
-      state.Advance(zdl::Cos(columnAngle.value()), d1, rowWave, zdl::Cos(mixedAngle.value()));
-      columnAngle.Next();
-      mixedAngle.Next();
+      state.Advance(zdl::Cos(columnAngle.At(x)), d1, rowWave, zdl::Cos(mixedAngle.At(x)));
     }
     if (!zdl::RowFinished(y - rows.top + 1)) return;
   }
