@@ -1,12 +1,12 @@
 // Radiate Outwards: rings and rays from the top-left corner, each channel with its own
 // ring and ray period, taken as a distance from the pixel's own channel.
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 
+#include "frame/angle_steps.h"
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/whole_steps.h"
 
 namespace {
 
@@ -27,25 +27,31 @@ void StoreParams(const zdl::Params& p) {
   periodsB = {p.Int(5), p.Int(6)};
 }
 
-int32_t Channel(int32_t c, int32_t h, int32_t g, const Periods& periods) {
-  return std::abs(c - std::abs(h % periods.ring - g % periods.ray));
+int32_t Distance(int32_t h, int32_t g, const Periods& periods) {
+  return std::abs(h % periods.ring - g % periods.ray);
 }
 
 void Render() {
   const EffectRecord& record = zdl::Record();
   const int64_t width = record.width, height = record.height;
+  // Distance in the 640 × 480 reference frame, angle on the raw coordinates. Both change
+  // only every few pixels along a row, and the ring and ray distances with them.
+  zdl::ColumnQuotient referenceX(640, width);
+  zdl::AngleSteps angles;
+  struct {
+    int32_t h = -1, g = 0;
+    int32_t red = 0, green = 0, blue = 0;
+  } known;
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-    // Distance in the 640 × 480 reference frame, angle on the raw coordinates.
-    const double nx = static_cast<double>(x * int64_t{640} / width),
-                 ny = static_cast<double>(y * int64_t{480} / height);
-    const int32_t h = zdl::Nearest(std::sqrt(nx * nx + ny * ny));
-    const int32_t g =
-        x == 0 && y == 0
-            ? 0
-            : zdl::Nearest(std::atan2(double(y), double(x)) * 512.0 / std::numbers::pi);
-    return zdl::Pack(Channel(zdl::Red(source), h, g, periodsR),
-                     Channel(zdl::Green(source), h, g, periodsG),
-                     Channel(zdl::Blue(source), h, g, periodsB));
+    const int32_t h =
+        static_cast<int32_t>(zdl::RoundedRoot(referenceX.At(x), y * int64_t{480} / height));
+    const int32_t g = angles.Of(double(y), double(x));
+    if (h != known.h || g != known.g) {
+      known = {h, g, Distance(h, g, periodsR), Distance(h, g, periodsG), Distance(h, g, periodsB)};
+    }
+    return zdl::Pack(std::abs(zdl::Red(source) - known.red),
+                     std::abs(zdl::Green(source) - known.green),
+                     std::abs(zdl::Blue(source) - known.blue));
   });
 }
 
