@@ -113,21 +113,28 @@ void RenderDraft(const Cap& cap) {
     uint32_t* dst = r.dst + rowStart;
     const double oy = y - cap.py;
     for (int64_t first = nearest; first <= farthest; first += kRun) {
-      int32_t count = 0;
-      for (int64_t offset = first; offset <= farthest && offset < first + kRun; ++offset) {
+      const int64_t end = std::min(farthest + 1, first + kRun);
+      // The radial terms of the run first: they do not depend on one another.
+      Cap::Radial radials[kRun];
+      bool inside[kRun];
+      for (int64_t offset = first; offset < end; ++offset) {
         const double ox = static_cast<double>(offset);
         const double j = std::sqrt(ox * ox + oy * oy);
-        const bool inside = j < cap.radius;
-        const Cap::Radial radial = inside ? cap.At(j) : Cap::Radial{};
+        inside[offset - first] = j < cap.radius;
+        if (inside[offset - first]) radials[offset - first] = cap.At(j);
+      }
+      int32_t count = 0;
+      for (int64_t offset = first; offset < end; ++offset) {
         for (int32_t side = offset == 0 ? 1 : 0; side < 2; ++side) {
           const int64_t x = side == 0 ? centre - offset : centre + offset;
           if (x < rows.left || x > rows.right) continue;
           const uint32_t source = src[x];
           if (masked && (source & 0xFF000000u) == 0) continue;
-          if (!inside) {
+          if (!inside[offset - first]) {
             dst[x] = source;
             continue;
           }
+          const Cap::Radial& radial = radials[offset - first];
           const Sample s = cap.Map(x - cap.px, oy, radial);
           const size_t from = zdl::ClampedIndex(s.x, s.y);
           __builtin_prefetch(image + from);
