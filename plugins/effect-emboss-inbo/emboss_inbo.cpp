@@ -8,6 +8,7 @@
 #include "frame/effect.h"
 #include "frame/known_values.h"
 #include "frame/neighbourhood.h"
+#include "frame/rows.h"
 
 namespace {
 
@@ -46,15 +47,26 @@ int32_t CachedAngle(int32_t v, int32_t k) {
 }
 
 // v: the channel, tint: the colour's channel, base: e + l + 20, tilt: u + h.
-int32_t Channel(int32_t v, int32_t tint, int32_t base, int32_t tilt) {
+[[gnu::always_inline]] inline int32_t Channel(int32_t v, int32_t tint, int32_t base, int32_t tilt) {
   const int32_t a = CachedAngle(v, base - (tint * 80) / 255);
   return zdl::Clamp255(v + amount * (a + tilt - v + 40) / 255);
 }
 
 void Render() {
-  zdl::ForEachPixel([](int32_t x, int32_t y, uint32_t source) {
-    const zdl::Neighbourhood nb = zdl::Neighbourhood::At(x, y);
-    const int32_t v = nb.VerticalRelief(), h = nb.HorizontalRelief();
+  // The four neighbours in the pixel loop from locals: a store to the destination might
+  // alias the record for all the compiler knows, which would have it read the record
+  // again for every neighbour. Edge pixels repeat outside the image.
+  const EffectRecord& r = zdl::Record();
+  const uint32_t* const image = r.src;
+  const int32_t width = r.width, height = r.height;
+  zdl::ForEachPixel([=](int32_t x, int32_t y, uint32_t source) {
+    const uint32_t* row = image + static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint32_t north = y > 0 ? row[x - width] : row[x];
+    const uint32_t south = y + 1 < height ? row[x + width] : row[x];
+    const uint32_t west = row[x > 0 ? x - 1 : 0];
+    const uint32_t east = row[x + 1 < width ? x + 1 : width - 1];
+    const int32_t v = 2 * zdl::Red(north) - 2 * zdl::Red(south);
+    const int32_t h = 2 * zdl::Red(west) - 2 * zdl::Red(east);
     const int32_t tilt = zdl::Highlighted(v, upDown) + zdl::Highlighted(h, leftRight);
     const int32_t base = std::abs(2 * v) + std::abs(2 * h) + zdl::Luminance(source) / 2 + 20;
     return zdl::Pack(Channel(zdl::Red(source), tintRed, base, tilt),
