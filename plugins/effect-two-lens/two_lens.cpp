@@ -55,8 +55,18 @@ void Render() {
   const Field field1 = Field::Of(lens1, record.width, record.height, halfDiagonal);
   const Field field2 = Field::Of(lens2, record.width, record.height, halfDiagonal);
   const int32_t rowStart = zdl::ProcessedRows().left;
-  // Along a row both angles move slowly: each follows its own last value.
+  // Along a row both angles move slowly: each follows its own last value, and the terms
+  // that depend on one angle alone are kept while that angle stays. The sliders are held
+  // in locals, as a store to the destination might alias them for all the compiler knows.
+  const int64_t exposed = exposure, shaded = shade;
+  const int64_t greenLift = (shade * 25) / 255, blueLift = (shade * -50) / 255;
   zdl::AngleSteps fieldAngles, ringAngles;
+  struct {
+    int64_t e = INT64_MIN, spread = 0;
+  } fieldTerms;
+  struct {
+    int64_t hq = INT64_MIN, red = 0, green = 0, blue = 0;
+  } ringTerms;
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
     // Each pixel sees the fields of its left neighbour; the first of a row sees none.
     const double b = x == rowStart ? 0.0 : static_cast<double>(field1.At(x - 1, y));
@@ -65,11 +75,15 @@ void Render() {
     const double f = std::nearbyint(std::sqrt(b * b + q * q));
     const int64_t s = zdl::Sin(static_cast<int64_t>(f));
     const int64_t hq = ringAngles.Of(q, f);
-    const int64_t g =
-        std::abs(e + ((((e * s) >> 9) - e) * exposure) / 255 + e - ((e + e / 7) * exposure) / 255);
-    const int64_t red = std::abs(g - ((shade * (176 - hq)) / 255 + hq + 54)) + 75;
-    const int64_t green = std::abs(g - ((shade * (191 - hq)) / 255 + hq + 24)) + (shade * 25) / 255;
-    const int64_t blue = std::abs(g - ((shade * (90 - hq)) / 255 + hq + 165)) + (shade * -50) / 255;
+    if (e != fieldTerms.e) fieldTerms = {e, ((e + e / 7) * exposed) / 255};
+    if (hq != ringTerms.hq) {
+      ringTerms = {hq, (shaded * (176 - hq)) / 255 + hq + 54, (shaded * (191 - hq)) / 255 + hq + 24,
+                   (shaded * (90 - hq)) / 255 + hq + 165};
+    }
+    const int64_t g = std::abs(e + ((((e * s) >> 9) - e) * exposed) / 255 + e - fieldTerms.spread);
+    const int64_t red = std::abs(g - ringTerms.red) + 75;
+    const int64_t green = std::abs(g - ringTerms.green) + greenLift;
+    const int64_t blue = std::abs(g - ringTerms.blue) + blueLift;
     return zdl::PackClamped(red, green, blue);
   });
 }
