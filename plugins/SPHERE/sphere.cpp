@@ -30,17 +30,6 @@ void StoreParams(const zdl::Params& p) {
   quality = p.Int(6);
 }
 
-// zdl::Nearest with its steps done without branching on the fraction, which would guess
-// wrong about every other time; beyond ±2^30 (and for NaN) zdl::Nearest itself.
-[[gnu::always_inline]] inline int64_t Rounded(double v) {
-  if (!(v > -0x1p30 && v < 0x1p30)) return zdl::Nearest(v);
-  int64_t floor = static_cast<int64_t>(v);
-  floor -= static_cast<int64_t>(v < static_cast<double>(floor));
-  const double rest = v - static_cast<double>(floor);
-  return floor +
-         (static_cast<int64_t>(rest > 0.5) | (static_cast<int64_t>(rest == 0.5) & (floor & 1)));
-}
-
 // Where an offset from the sphere's centre finds its source, and how much light it gets.
 struct Sample {
   int64_t x, y;
@@ -75,14 +64,15 @@ struct Cap {
 
   Sample Map(double dx, double dy) const { return Map(dx, dy, At(std::sqrt(dx * dx + dy * dy))); }
   Sample Map(double dx, double dy, const Radial& radial) const {
-    return {Rounded(px + dx * radial.k + 0.5), Rounded(py + dy * radial.k + 0.5), radial.factor};
+    return {zdl::Nearest(px + dx * radial.k + 0.5), zdl::Nearest(py + dy * radial.k + 0.5),
+            radial.factor};
   }
 };
 
 // The source's colour at the sample, each channel times its light factor.
 uint32_t Lit(uint32_t c, double factor) {
-  return zdl::PackClamped(Rounded(zdl::Red(c) * factor), Rounded(zdl::Green(c) * factor),
-                          Rounded(zdl::Blue(c) * factor));
+  return zdl::PackClamped(zdl::Nearest(zdl::Red(c) * factor), zdl::Nearest(zdl::Green(c) * factor),
+                          zdl::Nearest(zdl::Blue(c) * factor));
 }
 
 // One sample per pixel. The pixels of a row lie in pairs about the centre's column, whose
