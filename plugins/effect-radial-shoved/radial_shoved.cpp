@@ -1,7 +1,10 @@
 // Radial Shoved: the pixel averaged with two samples shoved in and out along its ray
 // from the image centre.
+#include <array>
+#include <cstddef>
+
 #include "frame/effect.h"
-#include "frame/polar.h"
+#include "frame/polar_cells.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -11,22 +14,33 @@ constexpr char kDescriptor[] =
     "Par1=S,Push Out Factor,0,255,190\r";
 
 int32_t pushOut;
+zdl::PolarCells<uint32_t> sampleSums;  // of the two samples of each cell
 
 void StoreParams(const zdl::Params& p) { pushOut = p.Int(1); }
 
 void Render() {
   const EffectRecord& record = zdl::Record();
-  const int32_t cx = record.width >> 1, cy = record.height >> 1;
+  const int32_t cx = record.width >> 1;
   const int64_t push = int64_t{pushOut} * cx / 320 * 99 / 255 + 1;
-  zdl::PolarScan scan;
-  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-    const zdl::Polar at = scan.At(x - cx, y - cy);
-    const uint32_t outer = zdl::SampleOnRay(at.radius + push, at.angle);
-    const uint32_t inner = zdl::SampleOnRay(at.radius - push, at.angle);
-    return zdl::PackClamped((zdl::Red(outer) + zdl::Red(source) + zdl::Red(inner)) / 3,
-                            (zdl::Green(outer) + zdl::Green(source) + zdl::Green(inner)) / 3,
-                            (zdl::Blue(outer) + zdl::Blue(source) + zdl::Blue(inner)) / 3);
-  });
+  const uint32_t* src = record.src;
+  auto outer = [&](const zdl::Polar& at) { return zdl::RayIndex(at.radius + push, at.angle); };
+  auto inner = [&](const zdl::Polar& at) { return zdl::RayIndex(at.radius - push, at.angle); };
+  zdl::ForEachPixelOfCell(
+      sampleSums,
+      [&](const zdl::Polar& at) {
+        return std::array<size_t, 2>{outer(at), inner(at)};
+      },
+      [&](const zdl::Polar& at) {
+        const uint32_t o = src[outer(at)], i = src[inner(at)];
+        return zdl::SampleSums::Pack(zdl::Red(o) + zdl::Red(i), zdl::Green(o) + zdl::Green(i),
+                                     zdl::Blue(o) + zdl::Blue(i));
+      },
+      [](uint32_t source, uint32_t sums, const zdl::Polar&) {
+        using zdl::SampleSums;
+        return zdl::PackClamped((SampleSums::Red(sums) + zdl::Red(source)) / 3,
+                                (SampleSums::Green(sums) + zdl::Green(source)) / 3,
+                                (SampleSums::Blue(sums) + zdl::Blue(source)) / 3);
+      });
 }
 
 }  // namespace
