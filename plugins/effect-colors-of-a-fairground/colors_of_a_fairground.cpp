@@ -1,9 +1,11 @@
 // Colors of a Fairground: each channel averages four samples spread around the pixel
 // in angle and radius, each channel with its own spread.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "frame/effect.h"
-#include "frame/polar.h"
+#include "frame/polar_cells.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct Spread {
   int32_t angle, radius;
 };
 Spread spreads[3];  // red, green, blue
+zdl::PolarCells<uint32_t> colours;  // of the cells met in this run
 
 void StoreParams(const zdl::Params& p) {
   for (int c = 0; c < 3; ++c) spreads[c] = {p.Int(2 * c + 1), p.Int(2 * c + 2)};
@@ -45,35 +48,27 @@ int32_t Channel(const Samples& s, int shift) {
 
 void Render() {
   const EffectRecord& record = zdl::Record();
-  const int64_t cx = record.width >> 1, cy = record.height >> 1;
-  const int32_t right = zdl::ProcessedRows().right;
   int32_t reach[3];  // radial spread scaled from the 640 reference width by the height
   for (int c = 0; c < 3; ++c)
     reach[c] = static_cast<int32_t>(int64_t{spreads[c].radius} * record.height / 640);
   auto samplesAbout = [&](const zdl::Polar& at, int c) {
     return Samples::About(at.radius, at.angle, spreads[c], reach[c]);
   };
-  // The colour depends on the polar coordinates alone, which neighbours often share.
-  // The twelve samples of a large image lie in many rows: their reads are started a
-  // few pixels ahead, where a second scan gives the coordinates.
-  constexpr int32_t kAhead = 8;
-  zdl::PolarScan scan, ahead;
-  zdl::PolarMemo<uint32_t> colour;
-  zdl::PolarMemo<bool> fetched;
-  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
-    if (x + kAhead <= right) {
-      fetched.Get(ahead.At(x + kAhead - cx, y - cy), [&](const zdl::Polar& next) {
+  zdl::ForEachPixelOfCell(
+      colours,
+      [&](const zdl::Polar& at) {
+        std::array<size_t, 12> all;
         for (int c = 0; c < 3; ++c) {
-          for (const size_t at : samplesAbout(next, c).at) __builtin_prefetch(record.src + at);
+          const Samples s = samplesAbout(at, c);
+          std::copy(s.at, s.at + 4, all.begin() + 4 * c);
         }
-        return true;
-      });
-    }
-    return colour.Get(scan.At(x - cx, y - cy), [&](const zdl::Polar& at) {
-      return zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
-                       Channel(samplesAbout(at, 2), 0));
-    });
-  });
+        return all;
+      },
+      [&](const zdl::Polar& at) {
+        return zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
+                         Channel(samplesAbout(at, 2), 0));
+      },
+      [](uint32_t, uint32_t colour, const zdl::Polar&) { return colour; });
 }
 
 }  // namespace
