@@ -1,10 +1,11 @@
 // Color Pushout: each channel adds the pixel to two samples on its own ray, pushed in
 // and out by a per-channel distance, and divides the sum.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/effect.h"
-#include "frame/polar.h"
+#include "frame/polar_cells.h"
 #include "frame/sampling.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr char kDescriptor[] =
 
 int32_t offsets[3];  // red, green, blue
 int32_t divider;
+zdl::PolarCells<uint32_t> sampleSums;  // outer + inner sample of each channel, per cell
 
 void StoreParams(const zdl::Params& p) {
   for (int c = 0; c < 3; ++c) offsets[c] = p.Int(c + 1);
@@ -29,25 +31,38 @@ void Render() {
   uint8_t divided[3 * 255 + 1];
   for (int32_t sum = 0; sum <= 3 * 255; ++sum)
     divided[sum] = static_cast<uint8_t>(zdl::Clamp255(sum / divider));
-  // The two samples of each channel depend on the polar coordinates alone, which
-  // neighbours often share.
-  zdl::PolarScan scan;
-  zdl::PolarMemo<std::array<int32_t, 3>> samples;  // outer + inner, per channel
-  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
-    const zdl::Polar at = scan.At(x - (record.width >> 1), y - (record.height >> 1));
-    const std::array<int32_t, 3> sums = samples.Get(at, [&](const zdl::Polar& ray) {
-      std::array<int32_t, 3> sum;
-      for (int c = 0; c < 3; ++c) {
-        const int shift = 16 - 8 * c;
-        const uint32_t outer = zdl::SampleOnRay(ray.radius + push[c], ray.angle);
-        const uint32_t inner = zdl::SampleOnRay(ray.radius - push[c], ray.angle);
-        sum[c] = static_cast<int32_t>(((outer >> shift) & 0xFF) + ((inner >> shift) & 0xFF));
-      }
-      return sum;
-    });
-    return zdl::Pack(divided[zdl::Red(source) + sums[0]], divided[zdl::Green(source) + sums[1]],
-                     divided[zdl::Blue(source) + sums[2]]);
-  });
+  const uint32_t* src = record.src;
+  auto outer = [&](const zdl::Polar& at, int c) {
+    return zdl::RayIndex(at.radius + push[c], at.angle);
+  };
+  auto inner = [&](const zdl::Polar& at, int c) {
+    return zdl::RayIndex(at.radius - push[c], at.angle);
+  };
+  zdl::ForEachPixelOfCell(
+      sampleSums,
+      [&](const zdl::Polar& at) {
+        std::array<size_t, 6> all;
+        for (int c = 0; c < 3; ++c) {
+          all[2 * c] = outer(at, c);
+          all[2 * c + 1] = inner(at, c);
+        }
+        return all;
+      },
+      [&](const zdl::Polar& at) {
+        int32_t sum[3];
+        for (int c = 0; c < 3; ++c) {
+          const int shift = 16 - 8 * c;
+          sum[c] = static_cast<int32_t>(((src[outer(at, c)] >> shift) & 0xFF) +
+                                        ((src[inner(at, c)] >> shift) & 0xFF));
+        }
+        return zdl::SampleSums::Pack(sum[0], sum[1], sum[2]);
+      },
+      [&](uint32_t source, uint32_t sums, const zdl::Polar&) {
+        using zdl::SampleSums;
+        return zdl::Pack(divided[zdl::Red(source) + SampleSums::Red(sums)],
+                         divided[zdl::Green(source) + SampleSums::Green(sums)],
+                         divided[zdl::Blue(source) + SampleSums::Blue(sums)]);
+      });
 }
 
 }  // namespace
