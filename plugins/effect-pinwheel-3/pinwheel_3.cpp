@@ -8,6 +8,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/polar.h"
+#include "frame/polar_cells.h"
 #include "frame/rows.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct Wave {
 int32_t pattern;
 pinwheel::Settings settings;
 Wave wave1, wave2;
+zdl::PolarCells<uint32_t> colours;  // of the cells met in this run
 
 Wave MakeWave(int32_t spokes, int32_t twist) {
   return {twist, zdl::Nearest(spokes * 23 / 255.0 + 1.5)};
@@ -58,21 +60,25 @@ int64_t SpokeWave(const zdl::Polar& at, const Wave& w, int64_t halfDiagonal, int
 void Render() {
   const int64_t halfDiagonal = zdl::HalfDiagonal();
   const int64_t squareScale = std::max<int64_t>(halfDiagonal * halfDiagonal / 256, 1);
-  zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
-    using pinwheel::Bit;
-    const pinwheel::Settings& k = settings;
-    const int64_t p1 = SpokeWave(at, wave1, halfDiagonal, squareScale);
-    const int64_t p2 = SpokeWave(at, wave2, halfDiagonal, squareScale);
-    const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);
-    auto channel = [&](int bit, int32_t c) {
-      return Bit(k.rules, bit) ? pinwheel::Blend(hi, lo, c) : (d * c) / 128;
-    };
-    const int64_t redFirst =
-        Bit(k.rules, 4) ? hi
-        : pattern == 0  ? zdl::Nearest(static_cast<double>(k.colourR * (d - p1)) / 255.0 + 0.5 + p1)
-                        : p2 - p1;
-    const int64_t red = pinwheel::Blend(redFirst, Bit(k.rules, 7) ? lo : p1 - p2, k.colourR);
-    return zdl::PackClamped(red, channel(6, k.colourG), channel(5, k.colourB));
+  colours.Forget();
+  zdl::ForEachPolarPixel([&](const zdl::Polar& cell) {
+    return colours.Get(cell, [&](const zdl::Polar& at) -> uint32_t {
+      using pinwheel::Bit;
+      const pinwheel::Settings& k = settings;
+      const int64_t p1 = SpokeWave(at, wave1, halfDiagonal, squareScale);
+      const int64_t p2 = SpokeWave(at, wave2, halfDiagonal, squareScale);
+      const int64_t lo = std::min(p1, p2), hi = std::max(p1, p2), d = std::abs(p1 - p2);
+      auto channel = [&](int bit, int32_t c) {
+        return Bit(k.rules, bit) ? pinwheel::Blend(hi, lo, c) : (d * c) / 128;
+      };
+      const int64_t redFirst =
+          Bit(k.rules, 4) ? hi
+          : pattern == 0
+              ? zdl::Nearest(static_cast<double>(k.colourR * (d - p1)) / 255.0 + 0.5 + p1)
+              : p2 - p1;
+      const int64_t red = pinwheel::Blend(redFirst, Bit(k.rules, 7) ? lo : p1 - p2, k.colourR);
+      return zdl::PackClamped(red, channel(6, k.colourG), channel(5, k.colourB));
+    });
   });
 }
 
