@@ -6,6 +6,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/polar.h"
+#include "frame/polar_cells.h"
 #include "frame/rows.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr char kDescriptor[] =
     "Par5=O,Color,C03033\r";
 
 int32_t arms, radius, thickness, twist, colourR, colourG, colourB;
+zdl::PolarCells<uint32_t> colours;  // of the cells met in this run
 
 void StoreParams(const zdl::Params& p) {
   arms = p.Int(1);
@@ -36,19 +38,22 @@ void Render() {
   const int64_t armRadius =
       zdl::Nearest(zdl::Nearest(static_cast<double>(h) * 1.5) * radius / 255.0 + 0.5);
   const int64_t sectorShift = zdl::Nearest(static_cast<double>(sector) * twist / 255.0 + 0.5);
-  zdl::ForEachPolarPixel([&](const zdl::Polar& at) {
-    const int64_t u = at.radius;
-    const int64_t c = at.angle + 1024 + (twist * (((h - u) * 256) / h)) / 10;
-    const int64_t arm =
-        (halfSector + c - ((sectorShift + c) % sector)) & 1023;  // the owning arm's direction
-    const double q =
-        static_cast<double>(((u * zdl::Cos(c)) >> 9) - ((armRadius * zdl::Cos(arm)) >> 9));
-    const double s =
-        static_cast<double>(((u * zdl::Sin(c)) >> 9) - ((armRadius * zdl::Sin(arm)) >> 9));
-    const int64_t fromRing = zdl::Nearest(std::sqrt(q * q + s * s));
-    if (fromRing >= ringRadius) return 0u;
-    auto fade = [&](int64_t k) { return k - (k * fromRing) / ringRadius; };
-    return zdl::PackClamped(fade(colourR), fade(colourG), fade(colourB));
+  colours.Forget();
+  zdl::ForEachPolarPixel([&](const zdl::Polar& cell) {
+    return colours.Get(cell, [&](const zdl::Polar& at) -> uint32_t {
+      const int64_t u = at.radius;
+      const int64_t c = at.angle + 1024 + (twist * (((h - u) * 256) / h)) / 10;
+      const int64_t arm =
+          (halfSector + c - ((sectorShift + c) % sector)) & 1023;  // the owning arm's direction
+      const double q =
+          static_cast<double>(((u * zdl::Cos(c)) >> 9) - ((armRadius * zdl::Cos(arm)) >> 9));
+      const double s =
+          static_cast<double>(((u * zdl::Sin(c)) >> 9) - ((armRadius * zdl::Sin(arm)) >> 9));
+      const int64_t fromRing = zdl::Nearest(std::sqrt(q * q + s * s));
+      if (fromRing >= ringRadius) return 0u;
+      auto fade = [&](int64_t k) { return k - (k * fromRing) / ringRadius; };
+      return zdl::PackClamped(fade(colourR), fade(colourG), fade(colourB));
+    });
   });
 }
 
