@@ -21,6 +21,7 @@ class PolarCells {
  public:
   // Drops what the last run kept: its source may have been another picture. A run reads
   // no radius beyond the image's farthest corner, so older slots above it stay unread.
+  // A small picture has fewer pixels than there are slots to clear: it keeps nothing.
   void Forget() {
     const EffectRecord& r = Record();
     const int64_t cx = r.width >> 1, cy = r.height >> 1;
@@ -28,13 +29,17 @@ class PolarCells {
         static_cast<int64_t>(std::sqrt(static_cast<double>(cx * cx + cy * cy))) + 2;
     const int64_t rows =
         ((farthest < kRadii ? farthest : kRadii) + 3) & ~int64_t{3};  // whole tiles
-    std::memset(slots_, 0, static_cast<size_t>(rows) * kAngles * sizeof(Slot));
+    keeping_ = rows * kAngles <= int64_t{r.width} * r.height;
+    if (keeping_) std::memset(slots_, 0, static_cast<size_t>(rows) * kAngles * sizeof(Slot));
   }
 
-  bool Knows(const Polar& at) const { return SlotOf(at).radius == at.radius + 1; }
+  // Whether the value of the cell is still to be computed in a run that keeps values:
+  // a small picture's samples are close at hand anyway.
+  bool Awaits(const Polar& at) const { return keeping_ && SlotOf(at).radius != at.radius + 1; }
 
   template <typename Compute>
   T Get(const Polar& at, Compute&& compute) {
+    if (!keeping_) return compute(at);
     Slot& slot = SlotOf(at);
     if (slot.radius != at.radius + 1) {
       slot.value = compute(at);
@@ -62,6 +67,7 @@ class PolarCells {
                                (radius & 3) * 2 + (angle & 1));
   }
 
+  bool keeping_ = false;
   alignas(64) Slot slots_[kRadii * kAngles];
 };
 
@@ -83,8 +89,8 @@ struct SampleSums {
 // that depends on its polar cell alone: colour(source, cell(at), at) -> 0x00RRGGBB, with
 // cell(at) computed about once per cell of the run. cell(at) reads the source pixels
 // whose indices samples(at) gives (any container of them). The scan runs a few pixels
-// ahead and requests the samples of the cells there not known yet, so that samples far
-// apart in a large image are on their way from memory before they are needed.
+// ahead and requests the samples of the cells there still to be computed, so that samples
+// far apart in a large image are on their way from memory before they are needed.
 template <typename T, typename SamplesFn, typename CellFn, typename ColourFn>
 void ForEachPixelOfCell(PolarCells<T>& cells, SamplesFn&& samples, CellFn&& cell,
                         ColourFn&& colour) {
@@ -105,7 +111,7 @@ void ForEachPixelOfCell(PolarCells<T>& cells, SamplesFn&& samples, CellFn&& cell
     for (const int32_t last = right - x < kAhead ? right : x + kAhead; next <= last; ++next) {
       const Polar at = scan.At(next - cx, y - cy);
       const Polar& left = ring[(next - 1) & (kRing - 1)];
-      if ((next == x || at.radius != left.radius || at.angle != left.angle) && !cells.Knows(at)) {
+      if ((next == x || at.radius != left.radius || at.angle != left.angle) && cells.Awaits(at)) {
         for (const size_t i : samples(at)) __builtin_prefetch(r.src + i);
       }
       ring[next & (kRing - 1)] = at;
