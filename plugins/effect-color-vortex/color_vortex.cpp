@@ -39,6 +39,40 @@ int32_t Channel(int64_t k, const Tone& tone) {
   return zdl::Clamp255((p & 256) == 0 ? p + 33 : 511 - (p & 511));
 }
 
+// The colour of each wave, filled in as the run meets the waves. |c - e| stays below
+// 512 + sqrt(510) (x × 255 / d <= 510) and |cos| <= 512, so |wave| < 24886.
+class WaveColours {
+ public:
+  void Forget() {
+    if (++run_ == 0) {  // the marks have come round: clear them
+      for (Entry& e : entries_) e.run = 0;
+      run_ = 1;
+    }
+  }
+  uint32_t Of(int64_t wave) {
+    if (wave <= -kReach || wave >= kReach) return Compute(wave);
+    Entry& e = entries_[static_cast<size_t>(wave + kReach)];
+    if (e.run != run_) {
+      e.colour = Compute(wave);
+      e.run = run_;
+    }
+    return e.colour;
+  }
+
+ private:
+  static constexpr int64_t kReach = 24886;
+  static uint32_t Compute(int64_t wave) {
+    return zdl::Pack(Channel(wave, tones[0]), Channel(wave, tones[1]), Channel(wave, tones[2]));
+  }
+  struct Entry {
+    uint32_t run;  // the run that filled it in
+    uint32_t colour;
+  };
+  uint32_t run_ = 0;
+  Entry entries_[2 * kReach - 1];
+};
+WaveColours waveColours;
+
 // n / d for 0 <= n < 2^40 and 1 <= d < 2^31, by a multiplication: with 2^l >= d and
 // m = ceil(2^(40 + l) / d), m d exceeds 2^(40 + l) by less than d <= 2^l, which keeps
 // floor(n m / 2^(40 + l)) equal to floor(n / d) for every such n.
@@ -77,6 +111,7 @@ void Render() {
   const Quotient byD(d);  // x × 255 and x × red stay below 2^40, and d below 2^31
   int32_t bandWave[256];  // c for each red value
   for (int64_t red = 0; red < 256; ++red) bandWave[red] = zdl::Sin(bands * red / 9);
+  waveColours.Forget();
   zdl::PolarScan scan;
   int64_t rootOf = -1;  // the root's argument last met, and the root
   double root = 0.0;
@@ -95,7 +130,7 @@ void Render() {
     const int32_t k =
         (zdl::Sin(turnTwist + angle + 24) - zdl::Cos(ringTwist - byD.Of(x * red))) & 1023;
     const int64_t wave = NearestWave((c - e) * zdl::Cos(k) / 11.0);
-    return zdl::Pack(Channel(wave, tones[0]), Channel(wave, tones[1]), Channel(wave, tones[2]));
+    return waveColours.Of(wave);
   });
 }
 
