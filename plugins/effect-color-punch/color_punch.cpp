@@ -8,6 +8,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/polar_cells.h"
+#include "frame/reciprocal.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
 
@@ -31,20 +32,13 @@ void StoreParams(const zdl::Params& p) {
 
 int32_t Channel(uint32_t p, int k) { return static_cast<int32_t>((p >> (16 - 8 * k)) & 0xFF); }
 
-// n / d for |n| < 2^20 and 1 <= d < 2^10, rounded toward zero like the division, by a
-// multiplication: with m = ceil(2^30 / d), m d exceeds 2^30 by less than d <= 2^10, so
-// that |n| m / 2^30 exceeds |n| / d by less than 1 / d and floor(|n| m / 2^30) equals
-// floor(|n| / d) for every such n.
-constexpr auto kReciprocals = [] {
-  std::array<uint64_t, 1024> m{};
-  for (uint64_t d = 1; d < m.size(); ++d) m[d] = ((uint64_t{1} << 30) + d - 1) / d;
-  return m;
+// A divisor of the blend for each g + 1 (g <= 1022).
+constexpr auto kDivisors = [] {
+  std::array<zdl::Reciprocal<20>, 1024> divisors{};
+  for (size_t d = 1; d < divisors.size(); ++d)
+    divisors[d] = zdl::Reciprocal<20>(static_cast<int64_t>(d));
+  return divisors;
 }();
-int64_t Quotient(int64_t n, int64_t d) {
-  const uint64_t magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
-  const int64_t q = static_cast<int64_t>((magnitude * kReciprocals[static_cast<size_t>(d)]) >> 30);
-  return n < 0 ? -q : q;
-}
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -70,8 +64,8 @@ void Render() {
         for (int k = 0; k < 3; ++k) {
           // |rings - 2 mixup| <= 1022 and |s × 255 + 255 × (g - s + 1)| < 2^20
           const int64_t g = std::abs(rings - 2 * mixup[k]);
-          value[k] = zdl::Clamp255(
-              Quotient(s * Channel(own, k) + Channel(pulled, k) * (g - s + 1), g + 1));
+          value[k] = zdl::Clamp255(kDivisors[static_cast<size_t>(g + 1)].Divide(
+              s * Channel(own, k) + Channel(pulled, k) * (g - s + 1)));
         }
         return zdl::Pack(value[0], value[1], value[2]);
       });
