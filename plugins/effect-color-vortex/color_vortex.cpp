@@ -41,17 +41,20 @@ int32_t Channel(int64_t k, const Tone& tone) {
 }
 
 // The colour of each wave, filled in as the run meets the waves. |c - e| stays below
-// 512 + sqrt(510) (x × 255 / d <= 510) and |cos| <= 512, so |wave| < 24886.
+// 512 + sqrt(510) (x × 255 / d <= 510) and |cos| <= 512, so |wave| < 24886. A picture
+// with fewer pixels than waves works every colour out afresh.
 class WaveColours {
  public:
   void Forget() {
-    if (++run_ == 0) {  // the marks have come round: clear them
+    const EffectRecord& r = zdl::Record();
+    keeping_ = int64_t{r.width} * r.height >= 2 * kReach;
+    if (keeping_ && ++run_ == 0) {  // the marks have come round: clear them
       for (Entry& e : entries_) e.run = 0;
       run_ = 1;
     }
   }
   uint32_t Of(int64_t wave) {
-    if (wave <= -kReach || wave >= kReach) return Compute(wave);
+    if (!keeping_ || wave <= -kReach || wave >= kReach) return Compute(wave);
     Entry& e = entries_[static_cast<size_t>(wave + kReach)];
     if (e.run != run_) {
       e.colour = Compute(wave);
@@ -69,6 +72,7 @@ class WaveColours {
     uint32_t run;  // the run that filled it in
     uint32_t colour;
   };
+  bool keeping_ = false;
   uint32_t run_ = 0;
   Entry entries_[2 * kReach - 1];
 };
