@@ -54,9 +54,8 @@ void Render() {
       [&](const zdl::Polar& at) {
         return std::array<size_t, 3>{sample(at, 0), sample(at, 1), sample(at, 2)};
       },
-      [&](const zdl::Polar& at) {
-        return zdl::Pack(Channel(src[sample(at, 0)], 0), Channel(src[sample(at, 1)], 1),
-                         Channel(src[sample(at, 2)], 2));
+      [&](const zdl::Polar&, const std::array<size_t, 3>& at) {
+        return zdl::Pack(Channel(src[at[0]], 0), Channel(src[at[1]], 1), Channel(src[at[2]], 2));
       },
       [&](uint32_t own, uint32_t pulled, const zdl::Polar& at) {
         const int64_t s = zdl::Sin(at.angle), rings = zdl::Cos(at.radius);

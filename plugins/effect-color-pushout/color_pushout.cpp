@@ -48,12 +48,12 @@ void Render() {
         }
         return all;
       },
-      [&](const zdl::Polar& at) {
+      [&](const zdl::Polar&, const std::array<size_t, 6>& at) {
         int32_t sum[3];
         for (int c = 0; c < 3; ++c) {
           const int shift = 16 - 8 * c;
-          sum[c] = static_cast<int32_t>(((src[outer(at, c)] >> shift) & 0xFF) +
-                                        ((src[inner(at, c)] >> shift) & 0xFF));
+          sum[c] = static_cast<int32_t>(((src[at[2 * c]] >> shift) & 0xFF) +
+                                        ((src[at[2 * c + 1]] >> shift) & 0xFF));
         }
         return zdl::SampleSums::Pack(sum[0], sum[1], sum[2]);
       },

@@ -1,6 +1,5 @@
 // Colors of a Fairground: each channel averages four samples spread around the pixel
 // in angle and radius, each channel with its own spread.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -28,21 +27,13 @@ void StoreParams(const zdl::Params& p) {
   for (int c = 0; c < 3; ++c) spreads[c] = {p.Int(2 * c + 1), p.Int(2 * c + 2)};
 }
 
-// Where the four samples of a channel lie about (r, a).
-struct Samples {
-  size_t at[4];
-
-  static Samples About(int32_t r, int32_t a, const Spread& spread, int32_t q) {
-    return {{zdl::RayIndex(r + q, a + spread.angle), zdl::RayIndex(r - q, a - spread.angle),
-             zdl::RayIndex(r + q, a - spread.angle), zdl::RayIndex(r - q, a + spread.angle)}};
-  }
-};
+// Where the samples lie about a cell: four for each channel, red first.
+using Samples = std::array<size_t, 12>;
 
 // The channel (shift 16, 8 or 0) averaged over its four samples.
-int32_t Channel(const Samples& s, int shift) {
+int32_t Channel(const size_t* at, int shift) {
   const uint32_t* src = zdl::Record().src;
-  const uint32_t average =
-      zdl::AverageOfFour(src[s.at[0]], src[s.at[1]], src[s.at[2]], src[s.at[3]]);
+  const uint32_t average = zdl::AverageOfFour(src[at[0]], src[at[1]], src[at[2]], src[at[3]]);
   return static_cast<int32_t>((average >> shift) & 0xFF);
 }
 
@@ -51,22 +42,22 @@ void Render() {
   int32_t reach[3];  // radial spread scaled from the 640 reference width by the height
   for (int c = 0; c < 3; ++c)
     reach[c] = static_cast<int32_t>(int64_t{spreads[c].radius} * record.height / 640);
-  auto samplesAbout = [&](const zdl::Polar& at, int c) {
-    return Samples::About(at.radius, at.angle, spreads[c], reach[c]);
-  };
   zdl::ForEachPixelOfCell(
       colours,
       [&](const zdl::Polar& at) {
-        std::array<size_t, 12> all;
+        Samples samples;
         for (int c = 0; c < 3; ++c) {
-          const Samples s = samplesAbout(at, c);
-          std::copy(s.at, s.at + 4, all.begin() + 4 * c);
+          const int32_t r = at.radius, a = at.angle, q = reach[c], s = spreads[c].angle;
+          size_t* four = &samples[static_cast<size_t>(4 * c)];
+          four[0] = zdl::RayIndex(r + q, a + s);
+          four[1] = zdl::RayIndex(r - q, a - s);
+          four[2] = zdl::RayIndex(r + q, a - s);
+          four[3] = zdl::RayIndex(r - q, a + s);
         }
-        return all;
+        return samples;
       },
-      [&](const zdl::Polar& at) {
-        return zdl::Pack(Channel(samplesAbout(at, 0), 16), Channel(samplesAbout(at, 1), 8),
-                         Channel(samplesAbout(at, 2), 0));
+      [](const zdl::Polar&, const Samples& at) {
+        return zdl::Pack(Channel(&at[0], 16), Channel(&at[4], 8), Channel(&at[8], 0));
       },
       [](uint32_t, uint32_t colour, const zdl::Polar&) { return colour; });
 }

@@ -30,8 +30,8 @@ void Render() {
       [&](const zdl::Polar& at) {
         return std::array<size_t, 2>{outer(at), inner(at)};
       },
-      [&](const zdl::Polar& at) {
-        const uint32_t o = src[outer(at)], i = src[inner(at)];
+      [&](const zdl::Polar&, const std::array<size_t, 2>& at) {
+        const uint32_t o = src[at[0]], i = src[at[1]];
         return zdl::SampleSums::Pack(zdl::Red(o) + zdl::Red(i), zdl::Green(o) + zdl::Green(i),
                                      zdl::Blue(o) + zdl::Blue(i));
       },

@@ -86,11 +86,12 @@ struct SampleSums {
 };
 
 // ForEachPixel for the effects whose colour is made of the pixel's source and a value
-// that depends on its polar cell alone: colour(source, cell(at), at) -> 0x00RRGGBB, with
-// cell(at) computed about once per cell of the run. cell(at) reads the source pixels
-// whose indices samples(at) gives (any container of them). The scan runs a few pixels
-// ahead and requests the samples of the cells there still to be computed, so that samples
-// far apart in a large image are on their way from memory before they are needed.
+// that depends on its polar cell alone: colour(source, cell(at, samples(at)), at) ->
+// 0x00RRGGBB, with the cell's value computed about once per cell of the run from the
+// source pixels whose indices samples(at) gives (an array of them). The scan runs a few
+// pixels ahead and requests the samples of the cells there still to be computed, so that
+// samples far apart in a large image are on their way from memory before they are
+// needed; their indices wait in a queue for the computation.
 template <typename T, typename SamplesFn, typename CellFn, typename ColourFn>
 void ForEachPixelOfCell(PolarCells<T>& cells, SamplesFn&& samples, CellFn&& cell,
                         ColourFn&& colour) {
@@ -98,26 +99,44 @@ void ForEachPixelOfCell(PolarCells<T>& cells, SamplesFn&& samples, CellFn&& cell
   const EffectRecord& r = Record();
   const int64_t cx = r.width >> 1, cy = r.height >> 1;
   const int32_t right = ProcessedRows().right;
-  constexpr int32_t kAhead = 8, kRing = 16;  // pixels; the ring holds those in between
+  constexpr int32_t kAhead = 8, kRing = 16;  // pixels; the rings hold those in between
   Polar ring[kRing] = {};
   int32_t row = -1, next = 0;  // the next pixel of the row to scan
+  struct Requested {
+    Polar at;
+    decltype(samples(Polar{})) indices;
+  };
+  Requested queue[kRing] = {};  // in scan order, which is the order they are computed in
+  uint32_t head = 0, tail = 0;
+  auto compute = [&](const Polar& at) {
+    // Cells met again before their pixel was reached are known by now.
+    while (head != tail && !cells.Awaits(queue[head % kRing].at)) ++head;
+    const Requested& first = queue[head % kRing];
+    if (head != tail && first.at.radius == at.radius && first.at.angle == at.angle)
+      return cell(at, queue[head++ % kRing].indices);
+    return cell(at, samples(at));  // after unselected pixels: not requested
+  };
   PolarScan scan;
   PolarMemo<T> memo;  // row neighbours often share their cell: no slot to look up
   ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
     if (y != row || next < x) {  // a new row, or unselected pixels skipped
       row = y;
       next = x;
+      head = tail;
     }
     for (const int32_t last = right - x < kAhead ? right : x + kAhead; next <= last; ++next) {
       const Polar at = scan.At(next - cx, y - cy);
       const Polar& left = ring[(next - 1) & (kRing - 1)];
       if ((next == x || at.radius != left.radius || at.angle != left.angle) && cells.Awaits(at)) {
-        for (const size_t i : samples(at)) __builtin_prefetch(r.src + i);
+        if (tail - head == kRing) ++head;
+        Requested& request = queue[tail++ % kRing];
+        request = {at, samples(at)};
+        for (const size_t i : request.indices) __builtin_prefetch(r.src + i);
       }
       ring[next & (kRing - 1)] = at;
     }
     const Polar& at = ring[x & (kRing - 1)];
-    return colour(source, memo.Get(at, [&](const Polar& a) { return cells.Get(a, cell); }), at);
+    return colour(source, memo.Get(at, [&](const Polar& a) { return cells.Get(a, compute); }), at);
   });
 }
 
