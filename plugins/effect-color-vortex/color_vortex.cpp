@@ -6,7 +6,6 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/polar.h"
-#include "frame/reciprocal.h"
 #include "frame/rows.h"
 
 namespace {
@@ -78,6 +77,28 @@ class WaveColours {
 };
 WaveColours waveColours;
 
+// n / d for 0 <= n < 2^40 and 1 <= d < 2^31, by a multiplication: with 2^l >= d and
+// m = ceil(2^(40 + l) / d), m d exceeds 2^(40 + l) by less than d <= 2^l, so that
+// n m / 2^(40 + l) exceeds n / d by less than 1 / d and its floor is floor(n / d).
+class Reciprocal {
+ public:
+  explicit Reciprocal(int64_t d) {
+    while ((int64_t{1} << shift_) < d) ++shift_;
+    // 2^(40 + l) / d in two steps of at most 63 bits: l <= 31 and the remainder is < d.
+    const uint64_t divisor = static_cast<uint64_t>(d), high = uint64_t{1} << (shift_ + 8);
+    const uint64_t low = (high % divisor) << 32;
+    multiplier_ = (high / divisor << 32) + low / divisor + (low % divisor != 0 ? 1 : 0);
+  }
+  int64_t Divide(int64_t n) const {
+    const unsigned __int128 product = static_cast<unsigned __int128>(n) * multiplier_;
+    return static_cast<int64_t>(product >> (40 + shift_));
+  }
+
+ private:
+  int shift_ = 0;
+  uint64_t multiplier_ = 0;
+};
+
 // Nearest for the waves, which are finite and far inside the int32 range: the same
 // rounding (ties to the even one) without branches on the value, which is as good as
 // random from pixel to pixel.
@@ -91,8 +112,8 @@ int64_t NearestWave(double v) {
 void Render() {
   const EffectRecord& record = zdl::Record();
   const int64_t d = zdl::HalfDiagonal();
-  const zdl::Reciprocal<40> byD(d);  // x × 255 and x × red stay below 2^40, d below 2^31
-  int32_t bandWave[256];             // c for each red value
+  const Reciprocal byD(d);  // x × 255 and x × red stay below 2^40, d below 2^31
+  int32_t bandWave[256];    // c for each red value
   for (int64_t red = 0; red < 256; ++red) bandWave[red] = zdl::Sin(bands * red / 9);
   waveColours.Forget();
   zdl::PolarScan scan;
