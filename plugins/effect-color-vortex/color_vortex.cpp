@@ -99,16 +99,6 @@ class Reciprocal {
   uint64_t multiplier_ = 0;
 };
 
-// Nearest for the waves, which are finite and far inside the int32 range: the same
-// rounding (ties to the even one) without branches on the value, which is as good as
-// random from pixel to pixel.
-int64_t NearestWave(double v) {
-  int64_t floor = static_cast<int64_t>(v);
-  floor -= v < static_cast<double>(floor);
-  const double rest = v - static_cast<double>(floor);
-  return floor + ((rest > 0.5) | ((rest == 0.5) & (floor & 1)));
-}
-
 void Render() {
   const EffectRecord& record = zdl::Record();
   const int64_t d = zdl::HalfDiagonal();
@@ -133,7 +123,7 @@ void Render() {
     const double e = root;
     const int32_t k =
         (zdl::Sin(turnTwist + angle + 24) - zdl::Cos(ringTwist - byD.Divide(x * red))) & 1023;
-    const int64_t wave = NearestWave((c - e) * zdl::Cos(k) / 11.0);
+    const int64_t wave = zdl::Nearest((c - e) * zdl::Cos(k) / 11.0);
     return waveColours.Of(wave);
   });
 }
