@@ -7,6 +7,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/stepped_quotient.h"
 #include "frame/whole_steps.h"
 
 namespace {
@@ -114,8 +115,8 @@ void Render() {
   knownColours.Forget();
   zdl::AngleSteps angles;
   const bool masked = r.masked != 0;
-  zdl::ColumnQuotient columnAngle(columnFrequency * 14, r.width);
-  zdl::ColumnQuotient mixedAngle((mixedFrequency + 60) * 14, r.width);
+  zdl::SteppedQuotient columnAngle(columnFrequency * 14, r.width);
+  zdl::SteppedQuotient mixedAngle((mixedFrequency + 60) * 14, r.width);
   State state;
   for (int32_t y = rows.top; y <= rows.bottom; ++y) {
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(r.width);
@@ -133,7 +134,7 @@ void Render() {
                    knownColours.Get(state.c, state.v, [&] { return state.Colour(angles); });
         }
       }
-      state.Advance(zdl::Cos(columnAngle.At(x)), d1, rowWave, zdl::Cos(mixedAngle.At(x)));
+      state.Advance(zdl::Cos(columnAngle.TruncatedAt(x)), d1, rowWave, zdl::Cos(mixedAngle.TruncatedAt(x)));
     }
     if (!zdl::RowFinished(y - rows.top + 1)) return;
   }

@@ -6,6 +6,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/stepped_quotient.h"
 #include "frame/whole_steps.h"
 
 namespace {
@@ -36,7 +37,7 @@ void Render() {
   const int64_t width = record.width, height = record.height;
   // Distance in the 640 × 480 reference frame, angle on the raw coordinates. Both change
   // only every few pixels along a row, and the ring and ray distances with them.
-  zdl::ColumnQuotient referenceX(640, width);
+  zdl::SteppedQuotient referenceX(640, width);
   zdl::AngleSteps angles;
   struct {
     int32_t h = -1, g = 0;
@@ -44,7 +45,7 @@ void Render() {
   } known;
   zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
     const int32_t h =
-        static_cast<int32_t>(zdl::RoundedRoot(referenceX.At(x), y * int64_t{480} / height));
+        static_cast<int32_t>(zdl::RoundedRoot(referenceX.TruncatedAt(x), y * int64_t{480} / height));
     const int32_t g = angles.Of(double(y), double(x));
     if (h != known.h || g != known.g) {
       known = {h, g, Distance(h, g, periodsR), Distance(h, g, periodsG), Distance(h, g, periodsB)};

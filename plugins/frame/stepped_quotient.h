@@ -32,6 +32,12 @@ class SteppedQuotient {
     t_ = t;
   }
 
+  // Moves to t and gives t × scale / size as C++ divides it.
+  int64_t TruncatedAt(int64_t t) {
+    MoveTo(t);
+    return truncated();
+  }
+
   int64_t quotient() const { return quotient_; }
   int64_t remainder() const { return remainder_; }
   // t × scale / size as C++ divides: rounded toward zero.

@@ -1,6 +1,5 @@
-// Whole-number values the pixel loops need at every pixel, worked out without their
-// division or rounding: column quotients carried from column to column, and rounded
-// square roots of small sums of squares.
+// Rounded square roots of small sums of squares in whole numbers, for pixel loops that
+// need one at every pixel.
 #pragma once
 
 #include <cmath>
@@ -17,39 +16,5 @@ inline int64_t RoundedRoot(int64_t a, int64_t b) {
   const int64_t k = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
   return n > k * k + k ? k + 1 : k;
 }
-
-// (x × factor) / divisor, truncated, for factor >= 0, divisor > 0 and x met mostly one column
-// after the last. From one column to the next, right of 0, the quotient and the remainder
-// grow by factor's own quotient and remainder; any other x divides.
-class ColumnQuotient {
- public:
-  ColumnQuotient(int64_t factor, int64_t divisor)
-      : factor_(factor),
-        divisor_(divisor),
-        stepQuotient_(factor / divisor),
-        stepRest_(factor % divisor) {}
-
-  int64_t At(int64_t x) {
-    if (known_ && x == x_ + 1 && x > 0) {
-      quotient_ += stepQuotient_;
-      rest_ += stepRest_;
-      if (rest_ >= divisor_) {
-        rest_ -= divisor_;
-        ++quotient_;
-      }
-    } else {
-      quotient_ = x * factor_ / divisor_;
-      rest_ = x * factor_ % divisor_;
-      known_ = true;
-    }
-    x_ = x;
-    return quotient_;
-  }
-
- private:
-  int64_t factor_, divisor_, stepQuotient_, stepRest_;
-  bool known_ = false;
-  int64_t x_ = 0, quotient_ = 0, rest_ = 0;
-};
 
 }  // namespace zdl

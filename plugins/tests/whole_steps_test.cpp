@@ -1,4 +1,4 @@
-// Column quotients carried from column to column and rounded roots in integers, against
+// Quotients carried from column to column and rounded roots in integers, against
 // the division and the rounded double square root they stand for.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <random>
 
 #include "frame/numeric.h"
+#include "frame/stepped_quotient.h"
 #include "frame/whole_steps.h"
 
 namespace {
@@ -30,18 +31,19 @@ TEST(WholeSteps, RoundedRootIsTheRoundedSquareRoot) {
 }
 
 // Rows of columns from left of 0 to the right edge, rows that start anywhere, and columns
-// skipped (as unselected pixels are), for factors and divisors small and large.
-TEST(WholeSteps, ColumnQuotientIsTheTruncatedQuotient) {
+// skipped (as unselected pixels are), for factors of either sign and divisors small and
+// large.
+TEST(WholeSteps, SteppedQuotientIsTheTruncatedQuotient) {
   std::mt19937 rng(9);
-  const int64_t factors[] = {0, 1, 14, 640, 3500, 65535};
+  const int64_t factors[] = {-3500, -14, 0, 1, 14, 640, 3500, 65535};
   const int64_t divisors[] = {1, 2, 7, 160, 641, 6000, 65535};
   for (const int64_t factor : factors) {
     for (const int64_t divisor : divisors) {
-      zdl::ColumnQuotient quotient(factor, divisor);
+      zdl::SteppedQuotient quotient(factor, divisor);
       for (int row = 0; row < 20; ++row) {
         const int64_t first = row % 3 == 0 ? -2 : int64_t(rng() % 500);
         for (int64_t x = first; x < first + 700; x += rng() % 7 == 0 ? 2 : 1) {
-          ASSERT_EQ(quotient.At(x), x * factor / divisor)
+          ASSERT_EQ(quotient.TruncatedAt(x), x * factor / divisor)
               << x << " * " << factor << " / " << divisor;
         }
       }
