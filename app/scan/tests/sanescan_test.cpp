@@ -232,12 +232,19 @@ TEST_F(SaneTestBackend, ReadErrorsGiveTheirStatusAndNoImage) {
       {"SANE_STATUS_CANCELLED", SANE_STATUS_CANCELLED},
       {"SANE_STATUS_EOF", SANE_STATUS_INVAL},  // the data ends before the first row
   };
+  // An error ends the scan with the reader thread stopped wherever it is, as Cancel does:
+  // each read runs in a child process for the same reason.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& c : cases) {
     Configure("mode Gray\ndepth 8\nread-status-code \"" + QByteArray(c.code) + "\"\n");
-    SANE_Status status = SANE_STATUS_GOOD;
-    const Picture picture = Scan(25, {0, 0, 20, 20}, &status);
-    EXPECT_EQ(status, c.expected) << c.code;
-    EXPECT_TRUE(picture.pixels.empty()) << c.code;
+    EXPECT_EXIT(
+        {
+          SANE_Status status = SANE_STATUS_GOOD;
+          const Picture picture = Scan(25, {0, 0, 20, 20}, &status);
+          std::_Exit(status == c.expected && picture.pixels.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.code;
   }
 }
 
