@@ -12,14 +12,13 @@
 namespace {
 
 constexpr QSize kScreen(1280, 1024);
-constexpr int kFirstDisplay = 211;
 
 class WindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
-      if (!XSession::Have(tool)) GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(x_.Start(kScreen, kFirstDisplay));
+      if (!Have(tool)) GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(x_.Start(kScreen));
   }
   QString Qob() const { return QString::fromStdString(BinDir()) + "/qob"; }
 
@@ -35,7 +34,7 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
   const QRect work(QPoint(0, 0), kScreen);
   // The window manager frames the window after it appeared; the frame is fitted then.
-  EXPECT_TRUE(XSession::WaitFor([&] { return x_.FrameGeometry(window) == work; }))
+  EXPECT_TRUE(WaitFor([&] { return x_.FrameGeometry(window) == work; }))
       << x_.Run("xwininfo", {"-id", window}).toStdString();
   const QRect client = x_.ClientGeometry(window);
   EXPECT_GT(client.top(), work.top()) << "a title bar above the client";

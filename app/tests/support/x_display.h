@@ -38,6 +38,16 @@ inline bool WaitFor(const std::function<bool()>& probe, int polls = 300) {
   return false;
 }
 
+// The settings file of the program at home, and writing it (INI text).
+inline QString ProgramSettingsFile(const QString& home) {
+  return home + "/config/Vintoma/QOB.ini";
+}
+inline void WriteProgramSettings(const QString& home, const QByteArray& ini) {
+  QDir().mkpath(home + "/config/Vintoma");
+  QFile file(ProgramSettingsFile(home));
+  if (file.open(QIODevice::WriteOnly)) file.write(ini);
+}
+
 // The environment of the program at home: its own settings and caches there, and the
 // stored settings `ini` (the text of the settings file). StartXvfb adds the display.
 inline QProcessEnvironment DisplayEnvironment(const QString& home, const QByteArray& ini) {
@@ -49,9 +59,7 @@ inline QProcessEnvironment DisplayEnvironment(const QString& home, const QByteAr
   // The X11 keyboard library reads past its strings under strict string checks, and
   // the platform plug-in keeps its allocations to the end: neither is the program's.
   env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-  QDir().mkpath(home + "/config/Vintoma");
-  QFile file(home + "/config/Vintoma/QOB.ini");
-  if (file.open(QIODevice::WriteOnly)) file.write(ini);
+  WriteProgramSettings(home, ini);
   return env;
 }
 

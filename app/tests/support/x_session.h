@@ -1,70 +1,27 @@
-// Test support: an X server of the test's own (Xvfb on the first free display of a range)
-// with the openbox window manager on it, the program started there with private settings,
-// and the X tools that look at its windows.
+// Test support: an X server of the test's own (Xvfb on a free display) with the openbox
+// window manager on it, the program started there with private settings, and the X tools
+// that look at its windows.
 #pragma once
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRect>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
-#include <functional>
+
+#include "support/x_display.h"
 
 class XSession {
  public:
-  static bool Have(const char* program) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-  }
+  ~XSession() { StopProcesses({&program_, &windowManager_, &server_}); }
 
-  // Waits (a bounded number of polls) until probe succeeds.
-  static bool WaitFor(const std::function<bool()>& probe, int polls = 300) {
-    for (int i = 0; i < polls; ++i) {
-      if (probe()) return true;
-      QThread::msleep(100);
-    }
-    return false;
-  }
-
-  ~XSession() {
-    for (QProcess* process : {&program_, &windowManager_, &server_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) process->kill();
-      process->waitForFinished(5000);
-    }
-  }
-
-  // Xvfb with a screen of size on a free display from firstDisplay on, then openbox, which
-  // is ready once it has announced itself on the root window.
-  bool Start(QSize size, int firstDisplay) {
+  // Xvfb with a screen of size, then openbox, which is ready once it has announced itself
+  // on the root window.
+  bool Start(QSize size) {
     if (!home_.isValid()) return false;
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("HOME", home_.path());
-    env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
-    env_.insert("XDG_CACHE_HOME", home_.path() + "/cache");
-    env_.remove("QT_QPA_PLATFORM");
-    // The X11 keyboard library reads past its strings under strict string checks, and
-    // the platform plug-in keeps its allocations to the end: neither is the program's.
-    env_.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-    for (int n = firstDisplay; n < firstDisplay + 50 && display_.isEmpty(); ++n) {
-      if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) ||
-          QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-        continue;
-      server_.start("Xvfb",
-                    {QString(":%1").arg(n), "-screen", "0",
-                     QString("%1x%2x24").arg(size.width()).arg(size.height()), "-nolisten", "tcp"});
-      if (!server_.waitForStarted()) return false;
-      env_.insert("DISPLAY", QString(":%1").arg(n));
-      const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-      if (WaitFor([&] { return server_.state() != QProcess::Running || QFile::exists(socket); }) &&
-          server_.state() == QProcess::Running)
-        display_ = QString(":%1").arg(n);
-    }
-    if (display_.isEmpty()) return false;
+    env_ = DisplayEnvironment(home_.path(), {});
+    if (!StartXvfb(server_, env_, QString("%1x%2x24").arg(size.width()).arg(size.height())))
+      return false;
     windowManager_.setProcessEnvironment(env_);
     windowManager_.start("openbox", {});
     return windowManager_.waitForStarted() &&
@@ -76,12 +33,8 @@ class XSession {
   }
 
   // The settings file the program reads (INI text), written before StartProgram.
-  void WriteSettings(const QByteArray& ini) {
-    QDir().mkpath(home_.path() + "/config/Vintoma");
-    QFile file(home_.path() + "/config/Vintoma/QOB.ini");
-    if (file.open(QIODevice::WriteOnly)) file.write(ini);
-  }
-  QString SettingsFile() const { return home_.path() + "/config/Vintoma/QOB.ini"; }
+  void WriteSettings(const QByteArray& ini) { WriteProgramSettings(home_.path(), ini); }
+  QString SettingsFile() const { return ProgramSettingsFile(home_.path()); }
 
   // Starts the program and returns its main window's id (its largest window: not a
   // splash or a menu) once it is on the screen.
@@ -130,17 +83,12 @@ class XSession {
   }
 
   QString Run(const QString& program, const QStringList& arguments) const {
-    QProcess process;
-    process.setProcessEnvironment(env_);
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return RunTool(program, arguments, env_);
   }
   QString Home() const { return home_.path(); }
 
  private:
   QTemporaryDir home_;
   QProcessEnvironment env_;
-  QString display_;
   QProcess server_, windowManager_, program_;
 };
