@@ -3,6 +3,7 @@
 
 #include "editing/undofrm.h"
 #include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
 #include "shell/p_udbuf.h"
 #include "shell/selection.h"
 
@@ -29,7 +30,7 @@ void P_clear::Activate() {
   doc->neverSaved = true;
   if (!doc->fileName.isEmpty()) {
     doc->fileName.clear();
-    doc->untitledNo = UntitledCounter++;
+    doc->untitledNo = Workspace().UntitledCounter++;
   }
   ++doc->changeCount;
   clearedCount_ = doc->changeCount;

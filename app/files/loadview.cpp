@@ -7,6 +7,7 @@
 #include "files/statustext.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -24,7 +25,7 @@ class WindowLoadView : public LoadImageView {
   void ReleaseCurrentWindow() override {
     if (Workspace().ImageForm) Workspace().ImageForm->deleteLater();
   }
-  int UntitledCounter() const override { return ::UntitledCounter; }
+  int UntitledCounter() const override { return Workspace().UntitledCounter; }
   void ShowCurrent() override {
     TImageForm* form = CurrentImageForm();
     if (!form) return;

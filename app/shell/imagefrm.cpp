@@ -20,6 +20,7 @@
 #include "shell/imagefrminput.h"
 #include "shell/imagefrmkeys.h"
 #include "shell/imagefrmscroll.h"
+#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 
@@ -36,7 +37,6 @@ using rasterkit::ImageSizeAllowed;
 using rasterkit::Pair;
 using rasterkit::Rect;
 
-int UntitledCounter = 1;
 
 namespace {
 
@@ -595,7 +595,7 @@ void FitWindowToImage(TImageForm& form) {
   const double requested =
       Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
   const double zoom = SetZoomFactor(requested);
-  ZoomAnchorX = -1;
+  Workspace().ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
   if (&form == Workspace().ImageForm) ApplyZoom();
 }
@@ -627,7 +627,7 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
   doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
   doc.neverSaved = true;
   doc.changeCount = 0;
-  if (name.isEmpty()) doc.untitledNo = UntitledCounter++;
+  if (name.isEmpty()) doc.untitledNo = Workspace().UntitledCounter++;
 
   form->ShowBuf->SetBuffer(&doc);
   Workspace().ImageForm = form;
@@ -658,7 +658,7 @@ void InstallImageWindows() {
   Units().Provide<op::DockToolbars>([](ImageWindow& window) {
     if (auto* form = qobject_cast<TImageForm*>(&window)) form->DockToolbars(true);
   });
-  Units().Provide<op::ForgetMousePosition>([] { ZoomAnchorX = ZoomAnchorY = -1; });
+  Units().Provide<op::ForgetMousePosition>([] { Workspace().ZoomAnchorX = Workspace().ZoomAnchorY = -1; });
   Units().Provide<op::ZoomSelectionOutline>([] {
     if (Workspace().ActiveBuffer) ZoomSelectionOutline(*Workspace().ActiveBuffer);
   });

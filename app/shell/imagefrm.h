@@ -118,9 +118,6 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   int sizingEdges_ = 0;
 };
 
-// The number the next untitled image gets.
-extern int UntitledCounter;
-
 // Toggles the AntiAlias setting and every window's switch for it.
 void AntiAliasBtnClick();
 // Gives every window the caption colours of the current or of another window.

@@ -10,6 +10,7 @@
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
+#include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -40,8 +41,8 @@ bool ViewInput(TImageForm& form, QEvent* event, bool onImage) {
         return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();
-      ZoomAnchorX = at.x();
-      ZoomAnchorY = at.y();
+      Workspace().ZoomAnchorX = at.x();
+      Workspace().ZoomAnchorY = at.y();
       Units().Call<op::ToolMouseDown>(static_cast<int>(mouse->button()),
                                       static_cast<int>(mouse->modifiers()), at.x(), at.y(),
                                       form.ZoomFactor);
@@ -51,8 +52,8 @@ bool ViewInput(TImageForm& form, QEvent* event, bool onImage) {
       if (&form != Workspace().ImageForm) return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();
-      ZoomAnchorX = at.x();
-      ZoomAnchorY = at.y();
+      Workspace().ZoomAnchorX = at.x();
+      Workspace().ZoomAnchorY = at.y();
       Units().Call<op::ToolMouseMove>(static_cast<int>(mouse->modifiers()), at.x(), at.y(),
                                       form.ZoomFactor);
       return true;
@@ -61,7 +62,7 @@ bool ViewInput(TImageForm& form, QEvent* event, bool onImage) {
       Units().Call<op::ToolMouseUp>();
       return true;
     case QEvent::Leave:
-      ZoomAnchorX = ZoomAnchorY = -1;
+      Workspace().ZoomAnchorX = Workspace().ZoomAnchorY = -1;
       Units().Call<op::ToolMouseLeave>();
       return false;
     default:

@@ -3,6 +3,7 @@
 #include "comps/tbuffer.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
+#include "shell/imagewindow.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -24,8 +25,8 @@ void ApplyZoom() {
   }
   const double factor = ZoomFactorAt(position);
 
-  QPoint anchor(view.x() + ZoomAnchorX, view.y() + ZoomAnchorY);
-  if (ZoomAnchorX == -1)
+  QPoint anchor(view.x() + Workspace().ZoomAnchorX, view.y() + Workspace().ZoomAnchorY);
+  if (Workspace().ZoomAnchorX == -1)
     anchor = QPoint(box.ClientSize().width() / 2, box.ClientSize().height() / 2);
   const QPoint offset = anchor - view.pos();
 

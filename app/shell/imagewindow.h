@@ -90,6 +90,11 @@ struct ImageWorkspace {
   UDBuffer* ActiveBuffer = nullptr;  // its document
   bool AppInactive = false;
   bool LayoutChanged = false;  // image windows moved or resized since the last link check
+  int UntitledCounter = 1;     // the number the next untitled picture gets
+  // The last mouse position over the current view, in the view's pixels; -1 when the mouse
+  // is not over it, and then zooming keeps the centre of the window in place.
+  int ZoomAnchorX = -1, ZoomAnchorY = -1;
+  int32_t AntsPhase = 0;  // step of the marching selection outline, 0..11
 };
 
 // The workspace of this run (owned by the program state, see programstate.h).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "shell/imagewindow.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -13,8 +14,6 @@ using rasterkit::Buffer;
 using rasterkit::Intersection;
 using rasterkit::Pair;
 using rasterkit::Rect;
-
-int32_t AntsPhase = 0;
 
 namespace {
 
@@ -232,7 +231,7 @@ void RebuildSelectionOutline(UDBuffer& doc) {
   ZoomSelectionOutline(doc);
 }
 
-void AdvanceAntsPhase() { AntsPhase = (AntsPhase + 1) % 12; }
+void AdvanceAntsPhase() { Workspace().AntsPhase = (Workspace().AntsPhase + 1) % 12; }
 
 std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool advance) {
   std::vector<AntDot> dots;
@@ -248,7 +247,7 @@ std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool adv
     while (in.NextRun(run)) {
       const Pair<int32_t> unit = kStep[run.direction / 2];
       const int sign = unit.x + unit.y;  // +1 right and down, -1 left and up
-      const int64_t index0 = AntsPhase + px + py;
+      const int64_t index0 = Workspace().AntsPhase + px + py;
       // The run's points p0 + k * unit, k = 0..length, that lie inside visible.
       int64_t kFirst = 0, kLast = run.length;
       auto clip = [&](int64_t along, int64_t across, int32_t low, int32_t high, int32_t acrossLow,

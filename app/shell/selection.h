@@ -36,8 +36,7 @@ struct AntDot {
   friend bool operator==(const AntDot&, const AntDot&) = default;
 };
 inline constexpr uint32_t kAntBlack = 0x000000, kAntWhite = 0xFFFFFF;
-// Phase of the pattern, 0..11; moving it makes the dots march.
-extern int32_t AntsPhase;
+// Moves the phase of the pattern (Workspace().AntsPhase) one step: the dots march.
 void AdvanceAntsPhase();
 // The dots of doc.zoomOutline that fall inside visible (the view's visible part); with
 // advance the pattern first moves one step on.

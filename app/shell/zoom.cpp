@@ -9,8 +9,6 @@
 #include "shell/p_udbuf.h"
 #include "shell/selection.h"
 
-int ZoomAnchorX = -1, ZoomAnchorY = -1;
-
 namespace {
 
 struct Reduction {

@@ -27,10 +27,6 @@ int CappedZoomPosition(int position, int width, int height);
 // under the screen point anchor (inside the scroll box) at newFactor; never negative.
 int AnchoredScroll(int offset, double newFactor, double oldFactor, int anchor);
 
-// The last mouse position over the current view, in the view's pixels; -1 when the mouse
-// is not over it, and then the centre of the window is kept in place.
-extern int ZoomAnchorX, ZoomAnchorY;
-
 // The zoom control's position (1 before the main window has its control).
 int ZoomPosition();
 // Moves the control without applying the zoom.

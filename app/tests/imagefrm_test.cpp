@@ -23,6 +23,7 @@
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
+#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
@@ -45,7 +46,7 @@ class ImageFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    UntitledCounter = 1;
+    Workspace().UntitledCounter = 1;
     Prefs().Clipping = false;
     Prefs().FixZoom = false;
     Prefs().AlwaysDock = false;
@@ -284,8 +285,8 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
   };
   const QPoint mouse(150, 100);  // in the scroll box's client
   const QPoint before = pointUnder(mouse);
-  ZoomAnchorX = mouse.x() - window->ShowBuf->x();
-  ZoomAnchorY = mouse.y() - window->ShowBuf->y();
+  Workspace().ZoomAnchorX = mouse.x() - window->ShowBuf->x();
+  Workspace().ZoomAnchorY = mouse.y() - window->ShowBuf->y();
   for (int step : {2, 3, 8}) {
     form_->Zoom->setValue(step);  // the user's click
     EXPECT_EQ(window->ZoomPos, step);
@@ -293,8 +294,8 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
     const QPoint after = pointUnder(mouse);
     EXPECT_LE(std::abs(after.x() - before.x()), 1) << step;
     EXPECT_LE(std::abs(after.y() - before.y()), 1) << step;
-    ZoomAnchorX = mouse.x() - window->ShowBuf->x();
-    ZoomAnchorY = mouse.y() - window->ShowBuf->y();
+    Workspace().ZoomAnchorX = mouse.x() - window->ShowBuf->x();
+    Workspace().ZoomAnchorY = mouse.y() - window->ShowBuf->y();
   }
   // Clipping shows tools only the visible part, in the image's own coordinates.
   Prefs().Clipping = true;
@@ -360,9 +361,9 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
         ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
       }
     EXPECT_EQ(drawn, static_cast<int>(dots.size()));
-    const int phase = AntsPhase;
+    const int phase = Workspace().AntsPhase;
     form_->ActivateIconFunc();
-    EXPECT_EQ(AntsPhase, (phase + 1) % 12);
+    EXPECT_EQ(Workspace().AntsPhase, (phase + 1) % 12);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "shell/appglobals.h"
 #include "shell/colorreadout.h"
 #include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
@@ -53,7 +54,7 @@ class PickerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    UntitledCounter = 1;
+    Workspace().UntitledCounter = 1;
     Prefs().FixZoom = false;
     Prefs().ColorInHex = false;
     Prefs().UndoDir = undo_.path() + "/";
@@ -144,7 +145,7 @@ TEST_F(PickerWindowTest, ClearTwiceKeepsOneUndoStepAndUndoRestoresEveryByte) {
   const std::vector<uint32_t> before(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
   ASSERT_EQ(doc.stride, doc.Width());
   Prefs().BgndCol = SwapColorBytes(0x123456);
-  const int untitled = UntitledCounter;
+  const int untitled = Workspace().UntitledCounter;
   QToolButton* clear = form_->findChild<QToolButton*>("DeleteBtn");
   ASSERT_TRUE(clear && clear->isEnabled());
   clear->click();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/undofrm.h"
+#include "shell/imagewindow.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -372,16 +373,16 @@ TEST(MarchingAnts, DotsEveryBlockOfSixInsideTheVisiblePart) {
     const int left = random() % 200, top = random() % 200;
     const Rect visible(left - 20, top - 20, left + static_cast<int>(random() % 300),
                        top + static_cast<int>(random() % 300));
-    AntsPhase = random() % 12;
+    Workspace().AntsPhase = random() % 12;
     const bool advance = trial % 3 == 0;
-    const int phase = advance ? (AntsPhase + 1) % 12 : AntsPhase;
+    const int phase = advance ? (Workspace().AntsPhase + 1) % 12 : Workspace().AntsPhase;
     const std::vector<AntDot> dots = MarchingAntsDots(d.doc, visible, advance);
-    EXPECT_EQ(AntsPhase, phase);
+    EXPECT_EQ(Workspace().AntsPhase, phase);
     EXPECT_EQ(dots, DotsByWalking(*d.doc.zoomOutline, visible, phase)) << "trial " << trial;
   }
-  AntsPhase = 11;
+  Workspace().AntsPhase = 11;
   MarchingAntsDots(d.doc, Rect(0, 0, 10, 10), true);
-  EXPECT_EQ(AntsPhase, 0);
+  EXPECT_EQ(Workspace().AntsPhase, 0);
   UDBuffer none;
   EXPECT_TRUE(MarchingAntsDots(none, Rect(0, 0, 100, 100), true).empty());
 }

@@ -31,6 +31,7 @@
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/selection.h"
@@ -90,7 +91,7 @@ class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    UntitledCounter = 1;
+    Workspace().UntitledCounter = 1;
     Prefs().FixZoom = false;
     Prefs().UndoDir = undo_.path() + "/";
     Prefs().UndoMem = int64_t{1} << 30;

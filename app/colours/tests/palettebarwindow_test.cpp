@@ -28,6 +28,7 @@
 #include "files/loadimage.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
+#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
@@ -45,7 +46,7 @@ class PaletteWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    UntitledCounter = 1;
+    Workspace().UntitledCounter = 1;
     Prefs().FixZoom = false;
     Prefs().AlwaysDock = false;
     Prefs().ColorInHex = false;
