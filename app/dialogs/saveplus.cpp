@@ -19,6 +19,7 @@
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/units.h"
@@ -33,16 +34,6 @@ constexpr int kDefaultColourLimit = 234;
 constexpr int kDefaultQuality = 75;
 const QString kFoldersGroup = QStringLiteral("SF Items");
 
-template <class Control>
-Control* Add(QWidget& parent, const char* name, const char* text, QRect place) {
-  auto* control = new Control(&parent);
-  control->setObjectName(QLatin1String(name));
-  control->setGeometry(place);
-  if constexpr (requires { control->setText(QString()); })
-    control->setText(QString::fromLatin1(text));
-  return control;
-}
-
 bool Offers(const GFXFile& format, int bits) {
   return ((format.colourMask >> (bits - 1)) & 1) != 0;
 }
@@ -56,41 +47,41 @@ TSavePlus::TSavePlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   Panel1->setObjectName(QStringLiteral("Panel1"));
   QWidget& panel = *Panel1;
 
-  Colors = Add<QGroupBox>(panel, "Colors", "", {4, 4, 300, 112});
+  Colors = AddControl<QGroupBox>(panel, "Colors", "", {4, 4, 300, 112});
   Colors->setTitle(QStringLiteral("Colors"));
-  TC24RB = Add<QRadioButton>(*Colors, "TC24RB", "True Color", {8, 20, 150, 20});
-  HC16RB = Add<QRadioButton>(*Colors, "HC16RB", "High Color (16 bit)", {8, 42, 150, 20});
-  HC15RB = Add<QRadioButton>(*Colors, "HC15RB", "High Color (15 bit)", {8, 64, 150, 20});
-  B8RB = Add<QRadioButton>(*Colors, "B8RB", "256 Colors", {8, 86, 150, 20});
-  B4RB = Add<QRadioButton>(*Colors, "B4RB", "16 Colors", {162, 20, 130, 20});
-  GSRB = Add<QRadioButton>(*Colors, "GSRB", "GrayScale", {162, 42, 130, 20});
-  MCRB = Add<QRadioButton>(*Colors, "MCRB", "Monochrome", {162, 64, 130, 20});
-  ADRB = Add<QRadioButton>(*Colors, "ADRB", "Adaptive", {162, 86, 130, 20});
+  TC24RB = AddControl<QRadioButton>(*Colors, "TC24RB", "True Color", {8, 20, 150, 20});
+  HC16RB = AddControl<QRadioButton>(*Colors, "HC16RB", "High Color (16 bit)", {8, 42, 150, 20});
+  HC15RB = AddControl<QRadioButton>(*Colors, "HC15RB", "High Color (15 bit)", {8, 64, 150, 20});
+  B8RB = AddControl<QRadioButton>(*Colors, "B8RB", "256 Colors", {8, 86, 150, 20});
+  B4RB = AddControl<QRadioButton>(*Colors, "B4RB", "16 Colors", {162, 20, 130, 20});
+  GSRB = AddControl<QRadioButton>(*Colors, "GSRB", "GrayScale", {162, 42, 130, 20});
+  MCRB = AddControl<QRadioButton>(*Colors, "MCRB", "Monochrome", {162, 64, 130, 20});
+  ADRB = AddControl<QRadioButton>(*Colors, "ADRB", "Adaptive", {162, 86, 130, 20});
   for (QRadioButton* button : DepthButtons()) {
     button->setAutoExclusive(false);  // BPPClick keeps one checked, also among disabled ones
     connect(button, &QRadioButton::clicked, this, [this, button] { BPPClick(button); });
   }
 
-  LimitColsCB = Add<QCheckBox>(panel, "LimitColsCB", "Limit Colors to", {312, 8, 112, 20});
-  LimitCols = Add<QSpinBox>(panel, "LimitCols", "", {424, 6, 60, 22});
+  LimitColsCB = AddControl<QCheckBox>(panel, "LimitColsCB", "Limit Colors to", {312, 8, 112, 20});
+  LimitCols = AddControl<QSpinBox>(panel, "LimitCols", "", {424, 6, 60, 22});
   LimitCols->setRange(2, 256);
   LimitCols->setValue(kDefaultColourLimit);
-  Dither = Add<QCheckBox>(panel, "Dither", "Dither", {312, 32, 170, 20});
-  Transparent = Add<QCheckBox>(panel, "Transparent", "Transparent", {312, 54, 170, 20});
-  MultiPass = Add<QCheckBox>(panel, "MultiPass", "Interlaced/Progressive", {312, 76, 170, 20});
-  QualityLab = Add<QLabel>(panel, "QualityLab", "Quality", {312, 100, 50, 17});
-  Quality = Add<QScrollBar>(panel, "Quality", "", {362, 100, 90, 17});
+  Dither = AddControl<QCheckBox>(panel, "Dither", "Dither", {312, 32, 170, 20});
+  Transparent = AddControl<QCheckBox>(panel, "Transparent", "Transparent", {312, 54, 170, 20});
+  MultiPass = AddControl<QCheckBox>(panel, "MultiPass", "Interlaced/Progressive", {312, 76, 170, 20});
+  QualityLab = AddControl<QLabel>(panel, "QualityLab", "Quality", {312, 100, 50, 17});
+  Quality = AddControl<QScrollBar>(panel, "Quality", "", {362, 100, 90, 17});
   Quality->setOrientation(Qt::Horizontal);
   Quality->setRange(1, 100);
   Quality->setPageStep(10);
-  QualityVal = Add<QLabel>(panel, "QualityVal", "75", {456, 100, 28, 17});
+  QualityVal = AddControl<QLabel>(panel, "QualityVal", "75", {456, 100, 28, 17});
   QualityVal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Quality->setValue(kDefaultQuality);
 
-  RecFoldersLab = Add<QLabel>(panel, "RecFoldersLab", "Folders", {4, 126, 60, 18});
-  RecFolders = Add<QComboBox>(panel, "RecFolders", "", {68, 122, 200, 24});
-  OptimizeBtn = Add<QPushButton>(panel, "OptimizeBtn", "Optimize...", {272, 122, 100, 24});
-  SetAsDefault = Add<QPushButton>(panel, "SetAsDefault", "Set as default", {376, 122, 108, 24});
+  RecFoldersLab = AddControl<QLabel>(panel, "RecFoldersLab", "Folders", {4, 126, 60, 18});
+  RecFolders = AddControl<QComboBox>(panel, "RecFolders", "", {68, 122, 200, 24});
+  OptimizeBtn = AddControl<QPushButton>(panel, "OptimizeBtn", "Optimize...", {272, 122, 100, 24});
+  SetAsDefault = AddControl<QPushButton>(panel, "SetAsDefault", "Set as default", {376, 122, 108, 24});
   Panel1->setFixedSize(488, 150);
   resize(Panel1->size());
 

@@ -25,6 +25,7 @@
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
+#include "shell/namedwidgets.h"
 #include "shell/programdir.h"
 #include "shell/screencenter.h"
 #include "shell/settings.h"
@@ -40,12 +41,6 @@ constexpr int kPreviewSize = 64;
 constexpr int kLeftEdit = 120;    // the edits of the left column
 constexpr int kRightLabel = 200;  // the right column
 constexpr int kRightEdit = 296;
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QLabel* AddLabel(QWidget& parent, const char* name, const char* text, QPoint at, QWidget* buddy) {
   auto* label = Named(new QLabel(QString::fromLatin1(text), &parent), name);

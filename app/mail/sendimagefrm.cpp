@@ -24,6 +24,7 @@
 #include "rasterkit/gfxfiles.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/toolsuspension.h"
@@ -36,12 +37,6 @@ constexpr int kHelpContext = 1150;
 constexpr int kClientWidth = 332;
 constexpr int kEditLeft = 88;
 const QString kStore = QStringLiteral("SendForm");
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QLineEdit* AddField(QWidget& parent, const char* name, const char* label, int y) {
   auto* edit = Named(new QLineEdit(&parent), name);

@@ -18,17 +18,12 @@
 #include "comps/tbuffer.h"
 #include "prefs/gammapatterns.h"
 #include "prefs/prefsfrm.h"
+#include "shell/namedwidgets.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/zoom.h"
 
 namespace {
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QCheckBox* Check(QWidget* page, const char* name, const char* caption) {
   return Named(new QCheckBox(QString::fromLatin1(caption), page), name);

@@ -22,6 +22,7 @@
 #include "comps/marscap.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
+#include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
 #include "shell/screencenter.h"
 #include "shell/unitops.h"
@@ -35,12 +36,6 @@ constexpr int kHelpContext = 1160;
 constexpr int kColumn = 358;  // the controls beside the page preview
 constexpr int kColumnWidth = 158;
 constexpr double kInitialPreviewZoom = 0.28;
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QLabel* AddLabel(QWidget& parent, const char* name, const char* text, int y, QWidget* buddy) {
   auto* label = Named(new QLabel(QString::fromLatin1(text), &parent), name);

@@ -34,6 +34,7 @@
 #include "shell/appglobals.h"
 #include "shell/cursors.h"
 #include "shell/lang.h"
+#include "shell/namedwidgets.h"
 #include "shell/screencenter.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -54,16 +55,6 @@ constexpr int kBoxGap = 4;  // between the panes' boxes
 constexpr int kClientWidth = kMargin + kOptimPanes * (kPaneWidth4 + 2 + kBoxGap);
 constexpr int kPanStep = 16;
 constexpr int kStepInterval = 100;  // ms between two progress updates
-
-template <class Control>
-Control* Add(QWidget& parent, const char* name, const char* text, QRect place) {
-  auto* control = new Control(&parent);
-  control->setObjectName(QLatin1String(name));
-  control->setGeometry(place);
-  if constexpr (requires { control->setText(QString()); })
-    control->setText(QString::fromLatin1(text));
-  return control;
-}
 
 QString SizeText(int64_t size) {
   return Translate(QStringLiteral("SOSize")) + QStringLiteral(": ") + QString::number(size);
@@ -153,70 +144,70 @@ void TSaveOptimForm::BuildControls() {
   client->setObjectName(QStringLiteral("Client"));
 
   for (int i = 0; i < kOptimPanes; ++i) {
-    SBox[i] = Add<QFrame>(*client, "", "", {});
+    SBox[i] = AddControl<QFrame>(*client, "", "", {});
     SBox[i]->setObjectName(QStringLiteral("SBox%1").arg(i + 1));
     SBox[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* view = Add<QWidget>(*SBox[i], "", "", {1, 1, kPaneWidth4, kPaneHeight});
+    auto* view = AddControl<QWidget>(*SBox[i], "", "", {1, 1, kPaneWidth4, kPaneHeight});
     view->setBackgroundRole(QPalette::Dark);
     view->setAutoFillBackground(true);
-    PreviewBuf[i] = Add<TBuffer>(*view, "", "", {});
+    PreviewBuf[i] = AddControl<TBuffer>(*view, "", "", {});
     PreviewBuf[i]->setObjectName(QStringLiteral("PreviewBuf%1").arg(i + 1));
     PreviewBuf[i]->setCursor(ProgramCursor(crOpenHand));
     PreviewBuf[i]->installEventFilter(this);
   }
 
   const int tabTop = kMargin + kPaneHeight + 2 + 8;
-  TabControl = Add<QTabBar>(*client, "TabControl", "", {kMargin, tabTop, 120, 24});
+  TabControl = AddControl<QTabBar>(*client, "TabControl", "", {kMargin, tabTop, 120, 24});
   TabControl->setDrawBase(false);
   for (int i = 1; i <= kOptimPanes; ++i) TabControl->addTab(QStringLiteral("&%1").arg(i));
   TabControl->setGeometry(kMargin, tabTop, TabControl->sizeHint().width(),
                           TabControl->sizeHint().height());
   const int pageTop = TabControl->geometry().bottom() + 1;
-  TabPage = Add<QFrame>(*client, "TabPage", "", {kMargin, pageTop, 470, 120});
+  TabPage = AddControl<QFrame>(*client, "TabPage", "", {kMargin, pageTop, 470, 120});
   static_cast<QFrame*>(TabPage)->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
   QWidget& page = *TabPage;
-  Type = Add<QComboBox>(page, "Type", "", {8, 8, 150, 24});
-  CDepth = Add<QComboBox>(page, "CDepth", "", {166, 8, 160, 24});
-  LimitCB = Add<QCheckBox>(page, "LimitCB", "&Limit to", {8, 40, 80, 20});
-  LimitED = Add<QSpinBox>(page, "LimitED", "", {90, 38, 64, 24});
+  Type = AddControl<QComboBox>(page, "Type", "", {8, 8, 150, 24});
+  CDepth = AddControl<QComboBox>(page, "CDepth", "", {166, 8, 160, 24});
+  LimitCB = AddControl<QCheckBox>(page, "LimitCB", "&Limit to", {8, 40, 80, 20});
+  LimitED = AddControl<QSpinBox>(page, "LimitED", "", {90, 38, 64, 24});
   LimitED->setRange(2, 256);
-  DitherCB = Add<QCheckBox>(page, "DitherCB", "&Dither", {166, 40, 160, 20});
-  TranspCB = Add<QCheckBox>(page, "TranspCB", "&Transparent", {8, 64, 150, 20});
-  InterlCB = Add<QCheckBox>(page, "InterlCB", "&Interlaced/Progressive", {166, 64, 170, 20});
-  QualityLabel = Add<QLabel>(page, "QLabel", "Quality", {8, 92, 52, 17});
-  QScbar = Add<QScrollBar>(page, "QScbar", "", {62, 92, 230, 17});
+  DitherCB = AddControl<QCheckBox>(page, "DitherCB", "&Dither", {166, 40, 160, 20});
+  TranspCB = AddControl<QCheckBox>(page, "TranspCB", "&Transparent", {8, 64, 150, 20});
+  InterlCB = AddControl<QCheckBox>(page, "InterlCB", "&Interlaced/Progressive", {166, 64, 170, 20});
+  QualityLabel = AddControl<QLabel>(page, "QLabel", "Quality", {8, 92, 52, 17});
+  QScbar = AddControl<QScrollBar>(page, "QScbar", "", {62, 92, 230, 17});
   QScbar->setOrientation(Qt::Horizontal);
   QScbar->setRange(1, 100);
   QScbar->setPageStep(10);
-  QValue = Add<QLabel>(page, "QValue", "", {296, 92, 30, 17});
+  QValue = AddControl<QLabel>(page, "QValue", "", {296, 92, 30, 17});
   QValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  PrevBtn = Add<QPushButton>(page, "PrevBtn", "&Preview", {346, 8, 112, 26});
-  SizeValue = Add<QLabel>(page, "SizeValue", "", {346, 42, 120, 18});
+  PrevBtn = AddControl<QPushButton>(page, "PrevBtn", "&Preview", {346, 8, 112, 26});
+  SizeValue = AddControl<QLabel>(page, "SizeValue", "", {346, 42, 120, 18});
 
   const int right = kClientWidth - kMargin;
   const int presetLeft = TabPage->geometry().right() + 12;
   const int presetWidth = right - presetLeft;
-  Config4Combo = Add<QComboBox>(*client, "Config4Combo", "", {presetLeft, tabTop, presetWidth, 24});
+  Config4Combo = AddControl<QComboBox>(*client, "Config4Combo", "", {presetLeft, tabTop, presetWidth, 24});
   Config4Combo->setEditable(true);
   Config4Combo->setInsertPolicy(QComboBox::NoInsert);
   const int presetButton = (presetWidth - 8) / 3;
   Add4Btn =
-      Add<QPushButton>(*client, "Add4Btn", "&Save", {presetLeft, tabTop + 30, presetButton, 24});
-  Del4Btn = Add<QPushButton>(*client, "Del4Btn", "D&elete",
+      AddControl<QPushButton>(*client, "Add4Btn", "&Save", {presetLeft, tabTop + 30, presetButton, 24});
+  Del4Btn = AddControl<QPushButton>(*client, "Del4Btn", "D&elete",
                              {presetLeft + presetButton + 4, tabTop + 30, presetButton, 24});
-  Ret4Btn = Add<QPushButton>(*client, "Ret4Btn", "&Recall",
+  Ret4Btn = AddControl<QPushButton>(*client, "Ret4Btn", "&Recall",
                              {presetLeft + 2 * (presetButton + 4), tabTop + 30, presetButton, 24});
   const int buttonsTop = TabPage->geometry().bottom() - 25;
-  ExpandBtn = Add<QPushButton>(*client, "ExpandBtn", "<<", {presetLeft, buttonsTop, 36, 26});
-  CancelBtn = Add<QPushButton>(*client, "CancelBtn", "&Cancel", {right - 80, buttonsTop, 80, 26});
-  HelpBtn = Add<QPushButton>(*client, "HelpBtn", "&Help", {right - 166, buttonsTop, 80, 26});
+  ExpandBtn = AddControl<QPushButton>(*client, "ExpandBtn", "<<", {presetLeft, buttonsTop, 36, 26});
+  CancelBtn = AddControl<QPushButton>(*client, "CancelBtn", "&Cancel", {right - 80, buttonsTop, 80, 26});
+  HelpBtn = AddControl<QPushButton>(*client, "HelpBtn", "&Help", {right - 166, buttonsTop, 80, 26});
 
   const int progressTop = TabPage->geometry().bottom() + 8;
-  ProgPanel = Add<QFrame>(*client, "ProgPanel", "", {kMargin, progressTop, right - kMargin, 22});
+  ProgPanel = AddControl<QFrame>(*client, "ProgPanel", "", {kMargin, progressTop, right - kMargin, 22});
   ProgPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  ProgressBar = Add<TDSProgress>(*ProgPanel, "ProgressBar", "", {3, 3, 100, 16});
+  ProgressBar = AddControl<TDSProgress>(*ProgPanel, "ProgressBar", "", {3, 3, 100, 16});
   ProgressBar->SetMax(100);
-  ZoomLab = Add<QLabel>(*ProgPanel, "ZoomLab", "", {0, 3, 100, 16});
+  ZoomLab = AddControl<QLabel>(*ProgPanel, "ZoomLab", "", {0, 3, 100, 16});
 
   client->setGeometry(kFrame, captionBottom, kClientWidth, progressTop + 22 + kMargin);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + client->height() + kFrame);

@@ -31,6 +31,7 @@
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
 #include "shell/screencenter.h"
 #include "shell/selection.h"
@@ -47,12 +48,6 @@ namespace {
 constexpr int kHelpContext = 3100;
 constexpr int kFrame = 3;  // the dialog frame the caption bar sits inside
 const QString kDefaultFace = QStringLiteral("Times New Roman");
-
-template <class Control>
-Control* Named(Control* control, const char* name) {
-  control->setObjectName(QLatin1String(name));
-  return control;
-}
 
 QToolButton* StyleButton(const char* name, const char* text, bool checkable = true) {
   auto* button = Named(new QToolButton, name);
