@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -327,8 +329,13 @@ TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
   dialog.show();
   // The model reads the folder in the background.
   const QModelIndex folder = model->index(dir_.path());
-  for (int i = 0; i < 1000 && model->rowCount(folder) < 3; ++i)
+  // processEvents returns at once when nothing is pending, so the wait is timed.
+  QElapsedTimer waited;
+  waited.start();
+  while (model->rowCount(folder) < 3 && waited.elapsed() < 10000) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
   QApplication::processEvents(QEventLoop::AllEvents, 50);
   QStringList listed;
   for (int row = 0; row < model->rowCount(folder); ++row) {
