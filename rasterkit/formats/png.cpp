@@ -208,7 +208,8 @@ class PngReader {
         SkipChunk(s_, c);
         c = ReadChunkHeader(s_);
       }
-      if (c.length % 3 != 0 || c.length > 768) Invalid();
+      // A palette holds 1 to 256 entries.
+      if (c.length == 0 || c.length % 3 != 0 || c.length > 768) Invalid();
       const std::vector<uint8_t> p = ReadChunkData(s_, c);
       if (desc != nullptr && desc->palette != nullptr) {
         std::memcpy(desc->palette, p.data(), p.size());
