@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 
 #include "comps/treescan.h"
 #include "support/qt_app.h"
@@ -44,6 +45,20 @@ class ScreenTest : public ::testing::Test {
   QProcessEnvironment env_;
   QProcess xvfb_, qob_;
 };
+
+// Pixels of the screen close to the photo's green bar (#20a040, 71 x 181 pixels).
+constexpr int kGreenBarArea = 71 * 181;
+int GreenBarPixels(const QImage& screen) {
+  int count = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+    for (int x = 0; x < screen.width(); ++x) {
+      count += std::abs(qRed(row[x]) - 0x20) < 24 && std::abs(qGreen(row[x]) - 0xa0) < 24 &&
+               std::abs(qBlue(row[x]) - 0x40) < 24;
+    }
+  }
+  return count;
+}
 
 // Menu position of an effect: the scan lists the library files in this order.
 int EffectPosition(const QString& comps, const QString& file) {
@@ -86,7 +101,15 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   ASSERT_TRUE(shown) << qob_.readAllStandardError().toStdString();
   // Focused first: the captions show whether the program is active.
   RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
-  const QImage before = SettledScreenshot("before");
+  // The window can be mapped before the photo is drawn into it: a still screen without the
+  // photo is not yet the start.
+  QImage before;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        before = SettledScreenshot("before");
+        return GreenBarPixels(before) > kGreenBarArea / 2;
+      },
+      60));
   // Alt+I opens the Image menu on Info; the effects follow the separator in scan order.
   Keys({"alt+i"});
   for (int i = 0; i <= position; ++i) Keys({"Down"});
