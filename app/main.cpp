@@ -15,6 +15,7 @@
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "dialogs/dialogsinstall.h"
+#include "effects/effecthost.h"
 #include "effects/effectsinstall.h"
 #include "filecmds/filecmdsinstall.h"
 #include "files/infofrm.h"
@@ -68,7 +69,7 @@ int main(int argc, char* argv[]) {
     InstallSaveOptimizer(Units(), mainForm);
     EffectHost& effects = InstallEffects(Units(), mainForm, tools);
     InstallBrowser(Units(), mainForm, effects);
-    InstallPhotoshopFilters(mainForm);
+    InstallPhotoshopFilters(mainForm, effects.progress);
     InstallPrinting(mainForm);
     InstallMailCommand(mainForm);
     InstallColours(Units(), mainForm);

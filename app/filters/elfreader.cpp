@@ -1,6 +1,8 @@
 // ELF headers, section table, the ".pipl" section and the dynamic symbol table.
 #include "filters/elfreader.h"
 
+#include "filters/readlimits.h"
+
 namespace {
 
 struct SectionHeader {
@@ -41,7 +43,8 @@ void ReadPiplRecords(ByteView section, ElfModule& module) {
 void ReadExports(ByteView symbols, ByteView names, bool is64, ElfModule& module) {
   const uint64_t entrySize = is64 ? 24 : 16;
   const uint64_t count = symbols.size / entrySize;
-  for (uint64_t i = 1; i < count && i < kElfMaxSymbols; ++i) {
+  for (uint64_t i = 1; i < count && i < kElfMaxSymbols && module.exports.size() < kMaxExportedNames;
+       ++i) {
     const uint64_t at = i * entrySize;
     uint32_t name = 0;
     uint8_t info = 0, other = 0;
@@ -54,7 +57,7 @@ void ReadExports(ByteView symbols, ByteView names, bool is64, ElfModule& module)
     const bool exported =
         index != 0 && (binding == 1 || binding == 2) && type == 2 && (other & 3) == 0;
     std::string text;
-    if (exported && names.CString(name, 4096, text) && !text.empty())
+    if (exported && names.CString(name, kMaxEntryPointBytes + 1, text) && !text.empty())
       module.exports.push_back(std::move(text));
   }
 }

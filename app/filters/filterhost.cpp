@@ -29,6 +29,7 @@ struct Run {
   TileSupplier tiles;
   HandleTable handles;
   BufferPool buffers;
+  BlockPool blocks;
   bool cancelled = false;
   // The record is followed by zeroed room, so that modules built for a later record find
   // zeros rather than foreign memory.
@@ -41,6 +42,7 @@ struct Run {
   PIHandleProcs handleProcs{};
   PIImageServicesProcs imageProcs{};
   PIPropertyProcs propertyProcs{};
+  SPBasicSuite basicSuite{};
 };
 
 Run* ActiveRun = nullptr;
@@ -90,6 +92,18 @@ PIOSErr PropertyGet(PIType signature, PIType key, int32_t index, intptr_t* simpl
                           [](int32_t size) { return ActiveRun->handles.New(size); });
 }
 PIOSErr PropertySet(PIType, PIType, int32_t, intptr_t, PIHandle) { return 0; }
+SPErr AcquireSuite(const char*, int32_t, const void** suite) {
+  if (suite) *suite = nullptr;
+  return kSPSuiteNotFoundError;
+}
+SPErr ReleaseSuite(const char*, int32_t) { return kSPSuiteNotFoundError; }
+int32_t TokensEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+SPErr BlockAllocate(size_t size, void** block) { return ActiveRun->blocks.Allocate(size, block); }
+SPErr BlockFree(void* block) { return ActiveRun->blocks.Free(block); }
+SPErr BlockReallocate(void* block, size_t size, void** moved) {
+  return ActiveRun->blocks.Reallocate(block, size, moved);
+}
+SPErr Unimplemented() { return kSPUnimplementedError; }
 
 }  // extern "C"
 
@@ -120,6 +134,8 @@ void FillRecord(Run& run, const FilterRunRequest& q, const PIRect16& filterRect)
                      HandleRecover};
   run.imageProcs = {1, 1, Interpolate1D, Interpolate2D};
   run.propertyProcs = {1, 2, PropertyGet, PropertySet};
+  run.basicSuite = {AcquireSuite,  ReleaseSuite,    TokensEqual, BlockAllocate,
+                    BlockFree,     BlockReallocate, Unimplemented};
   r.abortProc = AbortTrampoline;
   r.progressProc = ProgressTrampoline;
   r.imageSize = {int16_t(q.image.height), int16_t(q.image.width)};
@@ -141,6 +157,7 @@ void FillRecord(Run& run, const FilterRunRequest& q, const PIRect16& filterRect)
   r.handleProcs = &run.handleProcs;
   r.imageServicesProcs = &run.imageProcs;
   r.propertyProcs = &run.propertyProcs;
+  r.sSPBasic = &run.basicSuite;
   r.displayPixels = DisplayTrampoline;
   r.advanceState = AdvanceTrampoline;
   r.colorServices = ColorTrampoline;
@@ -198,6 +215,9 @@ int32_t FilterMaxSpace(int32_t width, int32_t height) {
 int RunPlugInFilter(const FilterRunRequest& q, const HostCallbacks& callbacks,
                     FilterUnrunnable* unrunnable) {
   if (unrunnable) *unrunnable = FilterUnrunnable::None;
+  // The callbacks find their run through ActiveRun: a second run would take it away from
+  // the first one's filter.
+  if (ActiveRun) return kFilterFailed;
   auto refuse = [unrunnable](FilterUnrunnable why) {
     if (unrunnable) *unrunnable = why;
     return kFilterFailed;

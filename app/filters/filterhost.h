@@ -29,7 +29,8 @@ enum class FilterUnrunnable { None, TooLarge, NoModule, NoEntry };
 // 0 done, 1 cancelled by the user, 255 failed (module or entry point missing, image too
 // large for 16-bit coordinates, or any other error); why, when the filter never ran, in
 // *unrunnable. An exception thrown inside the run is raised again after the run was
-// cleaned away. One run at a time.
+// cleaned away. One run at a time: a run asked for while another is under way fails at
+// once (255) and leaves the running one alone.
 int RunPlugInFilter(const FilterRunRequest& request, const HostCallbacks& callbacks,
                     FilterUnrunnable* unrunnable = nullptr);
 

@@ -41,8 +41,15 @@ void OnPluginFileFound(const std::string& path, CacheFiles& cache, const FilterF
   for (;;) {
     std::string key = path, category, name;
     if (!cache.FindEntry(key, category, name)) break;
-    found(key, category, name);
     ++count;
+    if (!SplitFilterKey(key).entryPoint.empty())
+      found(key, category, name);
+    else if (name == kUnreadableModuleMark)
+      failed.push_back(ModuleBaseName(path));
   }
-  if (count == 0) ScanPlugInFile(path, found, failed);
+  if (count > 0) return;
+  const std::optional<ModuleInfo> info = ScanPlugInFile(path, found, failed);
+  // A module that yields no filter is remembered too, so that it is not read at every start.
+  if (!info || info->filters.empty())
+    cache.AddEntry(MakeFilterKey(path, ""), "", info ? "" : kUnreadableModuleMark);
 }

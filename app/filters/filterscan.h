@@ -29,6 +29,12 @@ std::optional<ModuleInfo> ReadModuleFile(const std::string& path);
 std::optional<ModuleInfo> ScanPlugInFile(const std::string& path, const FilterFound& found,
                                          std::vector<std::string>& failed);
 
-// One file of the folder scan: the cache's entries for it, or else ScanPlugInFile.
+// The name of the cache's record for a module that could not be read. A module without
+// filters has one record with an empty entry point: with this name when it could not be
+// read, with an empty name when it holds no filter.
+inline constexpr char kUnreadableModuleMark[] = "?";
+
+// One file of the folder scan: the cache's entries for it, or else ScanPlugInFile; a
+// module without filters is recorded in the cache as such.
 void OnPluginFileFound(const std::string& path, CacheFiles& cache, const FilterFound& found,
                        std::vector<std::string>& failed);

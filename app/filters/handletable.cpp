@@ -84,3 +84,34 @@ char* BufferPool::Lock(PIBufferID id) const {
 void BufferPool::Free(PIBufferID id) {
   if (buffers_.erase(id)) std::free(id);
 }
+
+BlockPool::~BlockPool() {
+  for (void* block : blocks_) std::free(block);
+}
+
+SPErr BlockPool::Allocate(size_t size, void** block) {
+  if (!block) return kSPBadParameterError;
+  *block = std::malloc(size ? size : 1);
+  if (!*block) return kSPOutOfMemoryError;
+  blocks_.insert(*block);
+  return kSPNoError;
+}
+
+SPErr BlockPool::Free(void* block) {
+  if (!block) return kSPNoError;
+  if (!blocks_.erase(block)) return kSPBadParameterError;
+  std::free(block);
+  return kSPNoError;
+}
+
+SPErr BlockPool::Reallocate(void* block, size_t size, void** moved) {
+  if (!moved) return kSPBadParameterError;
+  if (!block) return Allocate(size, moved);
+  if (!blocks_.count(block)) return kSPBadParameterError;
+  void* grown = std::realloc(block, size ? size : 1);
+  if (!grown) return kSPOutOfMemoryError;
+  blocks_.erase(block);
+  blocks_.insert(grown);
+  *moved = grown;
+  return kSPNoError;
+}

@@ -1,5 +1,5 @@
-// The memory a filter asks its host for during one run: the 1024-slot handle table and
-// the buffers of the buffer suite. Everything still allocated is freed with the run.
+// The memory a filter asks its host for during one run: the 1024-slot handle table, the
+// buffers of the buffer suite and the blocks of the basic suite. Everything still allocated is freed with the run.
 #pragma once
 
 #include <array>
@@ -55,4 +55,21 @@ class BufferPool {
 
  private:
   std::set<PIBufferID> buffers_;
+};
+
+// The basic suite's blocks. Only blocks of this pool are freed or resized.
+class BlockPool {
+ public:
+  BlockPool() = default;
+  ~BlockPool();
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+
+  SPErr Allocate(size_t size, void** block);
+  SPErr Free(void* block);
+  SPErr Reallocate(void* block, size_t size, void** moved);
+  size_t InUse() const { return blocks_.size(); }
+
+ private:
+  std::set<void*> blocks_;
 };

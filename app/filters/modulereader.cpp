@@ -7,6 +7,7 @@
 #include "filters/pereader.h"
 #include "filters/pifilter.h"
 #include "filters/piplparse.h"
+#include "filters/readlimits.h"
 
 namespace {
 
@@ -16,13 +17,22 @@ ModuleArch ArchOf(uint32_t entryProperty) {
   return ModuleArch::Other;
 }
 
-bool Exports(const std::vector<std::string>& exports, const std::string& name) {
-  return !name.empty() && std::find(exports.begin(), exports.end(), name) != exports.end();
+// The exported names, sorted for lookup.
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-void AddIfFilter(const PluginResourceDesc& desc, const std::vector<std::string>& exports,
+bool Exports(const std::vector<std::string>& sortedExports, const std::string& name) {
+  return !name.empty() && std::binary_search(sortedExports.begin(), sortedExports.end(), name);
+}
+
+bool Full(const ModuleInfo& info) { return info.filters.size() >= kMaxModuleFilters; }
+
+void AddIfFilter(const PluginResourceDesc& desc, const std::vector<std::string>& sortedExports,
                  ModuleInfo& info) {
-  if (desc.kind != PIFourCC("8BFM") || !Exports(exports, desc.entryPoint)) return;
+  if (Full(info) || desc.kind != PIFourCC("8BFM") || !Exports(sortedExports, desc.entryPoint))
+    return;
   info.filters.push_back({desc.category, desc.name, desc.entryPoint});
 }
 
@@ -31,15 +41,18 @@ ModuleInfo FromPe(const PeModule& pe) {
   info.format = pe.pe32Plus ? ModuleFormat::PE32Plus : ModuleFormat::PE32;
   const uint32_t entryProperty = EntryPropertyFor(pe.machine, 0);
   info.arch = ArchOf(entryProperty);
+  const std::vector<std::string> exports = Sorted(pe.exports);
   bool anyPipl = false;
   for (const PeResource& r : pe.resources) {
     if (r.type != "PIPL") continue;
     anyPipl = true;
-    AddIfFilter(ParsePipl(r.data, entryProperty), pe.exports, info);
+    if (!Full(info) && r.data.size <= kMaxPiplBytes)
+      AddIfFilter(ParsePipl(r.data, entryProperty), exports, info);
   }
   if (anyPipl) return info;
   for (const PeResource& r : pe.resources)
-    if (r.type == "PIMI" && r.hasId) AddIfFilter(ParsePimi(r.data, r.id), pe.exports, info);
+    if (r.type == "PIMI" && r.hasId && !Full(info) && r.data.size <= kMaxPiplBytes)
+      AddIfFilter(ParsePimi(r.data, r.id), exports, info);
   return info;
 }
 
@@ -48,8 +61,10 @@ ModuleInfo FromElf(const ElfModule& elf) {
   info.format = elf.is64 ? ModuleFormat::ELF64 : ModuleFormat::ELF32;
   const uint32_t entryProperty = EntryPropertyFor(0, elf.machine);
   info.arch = ArchOf(entryProperty);
+  const std::vector<std::string> exports = Sorted(elf.exports);
   for (const ByteView& record : elf.piplRecords)
-    AddIfFilter(ParsePipl(record, entryProperty), elf.exports, info);
+    if (!Full(info) && record.size <= kMaxPiplBytes)
+      AddIfFilter(ParsePipl(record, entryProperty), exports, info);
   return info;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "filters/readlimits.h"
+
 namespace {
 
 struct Section {
@@ -31,12 +33,13 @@ class Image {
     const auto offset = Offset(rva, count);
     return offset ? file_.Sub(*offset, count) : ByteView{};
   }
-  bool CString(uint32_t rva, std::string& text) const {
+  // A NUL-terminated text whose terminator lies within limit bytes.
+  bool CString(uint32_t rva, size_t limit, std::string& text) const {
     for (const Section& s : sections_) {
       if (rva < s.virtualAddress || rva - s.virtualAddress >= s.rawSize) continue;
       const uint64_t delta = rva - s.virtualAddress;
       const ByteView raw = file_.Sub(s.rawOffset, s.rawSize);
-      return raw.CString(delta, 4096, text);
+      return raw.CString(delta, limit, text);
     }
     return false;
   }
@@ -120,11 +123,11 @@ void ReadExports(const Image& image, uint32_t rva, PeModule& module) {
   count = std::min<uint32_t>(count, kPeMaxExports);
   const ByteView names = image.At(namesRva, uint64_t(count) * 4);
   if (names.size != uint64_t(count) * 4) return;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count && module.exports.size() < kMaxExportedNames; ++i) {
     uint32_t nameRva = 0;
     std::string name;
     names.U32(uint64_t(i) * 4, nameRva);
-    if (image.CString(nameRva, name)) module.exports.push_back(std::move(name));
+    if (image.CString(nameRva, kMaxEntryPointBytes + 1, name)) module.exports.push_back(std::move(name));
   }
 }
 

@@ -1,8 +1,10 @@
 // The binary interface between a host and Photoshop-compatible filter modules: the filter
 // record, the selectors, the callback suites and the result codes, as the vendor's
-// published plug-in SDK lays them out. Structures are packed to 4 bytes like the SDK's
-// Windows headers, so that 64-bit modules built against that SDK find every field where
-// they expect it; the static_asserts pin the 64-bit offsets.
+// published plug-in SDK lays them out. Only the filter record is packed to 4 bytes (the
+// SDK packs its filter header on Windows); the suites, the colour-services record and the
+// pixel map come from its general header, which keeps natural alignment, so on 64-bit
+// their pointers sit on 8-byte boundaries. The static_asserts pin the offsets modules
+// built by others read, for 32-bit and 64-bit builds alike.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +15,6 @@ constexpr uint32_t PIFourCC(const char (&code)[5]) {
   return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
          (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
-
-#pragma pack(push, 4)
 
 extern "C" {
 
@@ -161,8 +161,9 @@ struct PIColorServicesInfo {
     int32_t specialColorID;
   } selectorParameter;
 };
-// The smallest record a 32-bit module passes; anything shorter is refused.
-constexpr int32_t kColorServicesInfoMinSize = 36;
+// The record as this build's modules pass it (36 bytes on 32-bit); anything shorter is
+// refused.
+constexpr int32_t kColorServicesInfoMinSize = int32_t(sizeof(PIColorServicesInfo));
 
 using ColorServicesProc = PIOSErr (*)(PIColorServicesInfo* info);
 
@@ -176,9 +177,33 @@ struct PSPixelMap {
   void* baseAddr;
 };
 
+// The PICA basic suite (sSPBasic). This host offers no further suites: AcquireSuite
+// answers every name with the documented "suite not found"; the memory blocks work.
+using SPErr = int32_t;
+enum : int32_t {
+  kSPNoError = 0,
+  kSPOutOfMemoryError = -108,
+  kSPUnimplementedError = int32_t(PIFourCC("!IMP")),
+  kSPBadParameterError = int32_t(PIFourCC("Parm")),
+  kSPSuiteNotFoundError = int32_t(PIFourCC("S!Fd")),
+};
+
+struct SPBasicSuite {
+  SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
+  SPErr (*ReleaseSuite)(const char* name, int32_t version);
+  // An SPBoolean, returned in the whole register so that callers reading more of it
+  // than the byte still see 0 or 1.
+  int32_t (*IsEqual)(const char* token1, const char* token2);
+  SPErr (*AllocateBlock)(size_t size, void** block);
+  SPErr (*FreeBlock)(void* block);
+  SPErr (*ReallocateBlock)(void* block, size_t newSize, void** newBlock);
+  SPErr (*Undefined)();
+};
+
 using DisplayPixelsProc = PIOSErr (*)(const PSPixelMap* source, const PIVRect* srcRect,
                                       int32_t dstRow, int32_t dstCol, void* platformContext);
 
+#pragma pack(push, 4)
 struct FilterRecord {
   int32_t serialNumber;
   TestAbortProc abortProc;
@@ -258,7 +283,7 @@ struct FilterRecord {
   uint8_t* errorString;
   void* channelPortProcs;
   void* documentInfo;
-  void* sSPBasic;
+  SPBasicSuite* sSPBasic;
   void* plugInRef;
   int32_t depth;
   PIHandle iccProfileData;
@@ -266,6 +291,7 @@ struct FilterRecord {
   int32_t canUseICCProfiles;
   uint8_t reserved[54];
 };
+#pragma pack(pop)
 
 // The entry point every filter exports.
 using PIFilterEntry = void (*)(int16_t selector, FilterRecord* record, intptr_t* data,
@@ -273,49 +299,160 @@ using PIFilterEntry = void (*)(int16_t selector, FilterRecord* record, intptr_t*
 
 }  // extern "C"
 
-#pragma pack(pop)
+static_assert(sizeof(PIRect16) == 8 && sizeof(PIPoint16) == 4 && sizeof(PIRGBColor) == 6);
+static_assert(sizeof(PIMonitor) == 40);
 
 #if INTPTR_MAX == INT64_MAX
 static_assert(sizeof(PIPlatformData) == 256);
-static_assert(sizeof(PIBufferProcs) == 44 && offsetof(PIBufferProcs, spaceProc) == 36);
-static_assert(sizeof(PIHandleProcs) == 60 && offsetof(PIHandleProcs, recoverSpaceProc) == 52);
-static_assert(sizeof(PSImagePlane) == 24 && offsetof(PSImagePlane, rowBytes) == 16);
-static_assert(sizeof(PIImageServicesProcs) == 20);
-static_assert(sizeof(PIPropertyProcs) == 20);
-static_assert(offsetof(PIColorServicesInfo, colorComponents) == 28 &&
-              offsetof(PIColorServicesInfo, selectorParameter) == 44 &&
-              sizeof(PIColorServicesInfo) == 52);
-static_assert(offsetof(PSPixelMap, baseAddr) == 36);
+static_assert(offsetof(PIBufferProcs, allocateProc) == 8 && offsetof(PIBufferProcs, lockProc) == 16 &&
+              offsetof(PIBufferProcs, unlockProc) == 24 && offsetof(PIBufferProcs, freeProc) == 32 &&
+              offsetof(PIBufferProcs, spaceProc) == 40 && sizeof(PIBufferProcs) == 48);
+static_assert(offsetof(PIHandleProcs, newProc) == 8 && offsetof(PIHandleProcs, disposeProc) == 16 &&
+              offsetof(PIHandleProcs, getSizeProc) == 24 &&
+              offsetof(PIHandleProcs, setSizeProc) == 32 && offsetof(PIHandleProcs, lockProc) == 40 &&
+              offsetof(PIHandleProcs, unlockProc) == 48 &&
+              offsetof(PIHandleProcs, recoverSpaceProc) == 56 && sizeof(PIHandleProcs) == 64);
+static_assert(offsetof(PSImagePlane, bounds) == 8 && offsetof(PSImagePlane, rowBytes) == 16 &&
+              offsetof(PSImagePlane, colBytes) == 20 && sizeof(PSImagePlane) == 24);
+static_assert(offsetof(PIImageServicesProcs, interpolate1DProc) == 8 &&
+              offsetof(PIImageServicesProcs, interpolate2DProc) == 16 &&
+              sizeof(PIImageServicesProcs) == 24);
+static_assert(offsetof(PIPropertyProcs, getPropertyProc) == 8 &&
+              offsetof(PIPropertyProcs, setPropertyProc) == 16 && sizeof(PIPropertyProcs) == 24);
+static_assert(offsetof(PIColorServicesInfo, selector) == 4 &&
+              offsetof(PIColorServicesInfo, resultGamutInfoValid) == 10 &&
+              offsetof(PIColorServicesInfo, reservedSourceSpaceInfo) == 16 &&
+              offsetof(PIColorServicesInfo, reservedResultSpaceInfo) == 24 &&
+              offsetof(PIColorServicesInfo, colorComponents) == 32 &&
+              offsetof(PIColorServicesInfo, reserved) == 40 &&
+              offsetof(PIColorServicesInfo, selectorParameter) == 48 &&
+              sizeof(PIColorServicesInfo) == 56);
+static_assert(offsetof(PSPixelMap, bounds) == 4 && offsetof(PSPixelMap, imageMode) == 20 &&
+              offsetof(PSPixelMap, rowBytes) == 24 && offsetof(PSPixelMap, colBytes) == 28 &&
+              offsetof(PSPixelMap, planeBytes) == 32 && offsetof(PSPixelMap, baseAddr) == 40);
+static_assert(offsetof(SPBasicSuite, ReleaseSuite) == 8 && offsetof(SPBasicSuite, IsEqual) == 16 &&
+              offsetof(SPBasicSuite, AllocateBlock) == 24 && offsetof(SPBasicSuite, FreeBlock) == 32 &&
+              offsetof(SPBasicSuite, ReallocateBlock) == 40 &&
+              offsetof(SPBasicSuite, Undefined) == 48 && sizeof(SPBasicSuite) == 56);
 static_assert(offsetof(FilterRecord, abortProc) == 4);
+static_assert(offsetof(FilterRecord, progressProc) == 12);
+static_assert(offsetof(FilterRecord, parameters) == 20);
 static_assert(offsetof(FilterRecord, imageSize) == 28);
+static_assert(offsetof(FilterRecord, planes) == 32);
 static_assert(offsetof(FilterRecord, filterRect) == 34);
+static_assert(offsetof(FilterRecord, background) == 42);
+static_assert(offsetof(FilterRecord, foreground) == 48);
 static_assert(offsetof(FilterRecord, maxSpace) == 56);
 static_assert(offsetof(FilterRecord, inRect) == 64);
+static_assert(offsetof(FilterRecord, outRect) == 76);
 static_assert(offsetof(FilterRecord, inData) == 88);
+static_assert(offsetof(FilterRecord, inRowBytes) == 96);
 static_assert(offsetof(FilterRecord, outData) == 100);
+static_assert(offsetof(FilterRecord, outRowBytes) == 108);
 static_assert(offsetof(FilterRecord, isFloating) == 112);
 static_assert(offsetof(FilterRecord, maskRect) == 116);
 static_assert(offsetof(FilterRecord, maskData) == 124);
+static_assert(offsetof(FilterRecord, maskRowBytes) == 132);
 static_assert(offsetof(FilterRecord, backColor) == 136);
 static_assert(offsetof(FilterRecord, hostSig) == 144);
+static_assert(offsetof(FilterRecord, hostProc) == 148);
 static_assert(offsetof(FilterRecord, imageMode) == 156);
 static_assert(offsetof(FilterRecord, imageHRes) == 160);
 static_assert(offsetof(FilterRecord, wholeSize) == 172);
+static_assert(offsetof(FilterRecord, monitor) == 176);
 static_assert(offsetof(FilterRecord, platformData) == 216);
+static_assert(offsetof(FilterRecord, bufferProcs) == 224);
+static_assert(offsetof(FilterRecord, resourceProcs) == 232);
+static_assert(offsetof(FilterRecord, processEvent) == 240);
+static_assert(offsetof(FilterRecord, displayPixels) == 248);
 static_assert(offsetof(FilterRecord, handleProcs) == 256);
+static_assert(offsetof(FilterRecord, supportsDummyChannels) == 264);
 static_assert(offsetof(FilterRecord, filterCase) == 268);
+static_assert(offsetof(FilterRecord, premiereHook) == 272);
 static_assert(offsetof(FilterRecord, advanceState) == 280);
+static_assert(offsetof(FilterRecord, supportsAbsolute) == 288);
 static_assert(offsetof(FilterRecord, getPropertyObsolete) == 292);
+static_assert(offsetof(FilterRecord, cannotUndo) == 300);
 static_assert(offsetof(FilterRecord, inputPadding) == 302);
+static_assert(offsetof(FilterRecord, samplingSupport) == 308);
 static_assert(offsetof(FilterRecord, inputRate) == 312);
 static_assert(offsetof(FilterRecord, colorServices) == 320);
+static_assert(offsetof(FilterRecord, inLayerPlanes) == 328);
 static_assert(offsetof(FilterRecord, absNonLayerPlanes) == 356);
+static_assert(offsetof(FilterRecord, inPreDummyPlanes) == 358);
 static_assert(offsetof(FilterRecord, inColumnBytes) == 368);
+static_assert(offsetof(FilterRecord, outPlaneBytes) == 380);
 static_assert(offsetof(FilterRecord, imageServicesProcs) == 384);
 static_assert(offsetof(FilterRecord, propertyProcs) == 392);
+static_assert(offsetof(FilterRecord, inTileHeight) == 400);
 static_assert(offsetof(FilterRecord, maskTileOrigin) == 428);
 static_assert(offsetof(FilterRecord, descriptorParameters) == 432);
+static_assert(offsetof(FilterRecord, errorString) == 440);
+static_assert(offsetof(FilterRecord, channelPortProcs) == 448);
+static_assert(offsetof(FilterRecord, documentInfo) == 456);
+static_assert(offsetof(FilterRecord, sSPBasic) == 464);
+static_assert(offsetof(FilterRecord, plugInRef) == 472);
 static_assert(offsetof(FilterRecord, depth) == 480);
+static_assert(offsetof(FilterRecord, iccProfileData) == 484);
 static_assert(offsetof(FilterRecord, canUseICCProfiles) == 496);
 static_assert(sizeof(FilterRecord) == 556);
+#elif INTPTR_MAX == INT32_MAX
+static_assert(sizeof(PIPlatformData) == 256);
+static_assert(offsetof(PIBufferProcs, allocateProc) == 4 && offsetof(PIBufferProcs, spaceProc) == 20 &&
+              sizeof(PIBufferProcs) == 24);
+static_assert(offsetof(PIHandleProcs, newProc) == 4 && offsetof(PIHandleProcs, setSizeProc) == 16 &&
+              offsetof(PIHandleProcs, recoverSpaceProc) == 28 && sizeof(PIHandleProcs) == 32);
+static_assert(offsetof(PSImagePlane, bounds) == 4 && offsetof(PSImagePlane, rowBytes) == 12 &&
+              sizeof(PSImagePlane) == 20);
+static_assert(offsetof(PIImageServicesProcs, interpolate2DProc) == 8 &&
+              sizeof(PIImageServicesProcs) == 12);
+static_assert(offsetof(PIPropertyProcs, getPropertyProc) == 4 &&
+              offsetof(PIPropertyProcs, setPropertyProc) == 8 && sizeof(PIPropertyProcs) == 12);
+static_assert(offsetof(PIColorServicesInfo, reservedSourceSpaceInfo) == 12 &&
+              offsetof(PIColorServicesInfo, colorComponents) == 20 &&
+              offsetof(PIColorServicesInfo, reserved) == 28 &&
+              offsetof(PIColorServicesInfo, selectorParameter) == 32 &&
+              sizeof(PIColorServicesInfo) == 36);
+static_assert(offsetof(PSPixelMap, planeBytes) == 32 && offsetof(PSPixelMap, baseAddr) == 36);
+static_assert(offsetof(SPBasicSuite, IsEqual) == 8 && offsetof(SPBasicSuite, Undefined) == 24 &&
+              sizeof(SPBasicSuite) == 28);
+static_assert(offsetof(FilterRecord, abortProc) == 4);
+static_assert(offsetof(FilterRecord, parameters) == 12);
+static_assert(offsetof(FilterRecord, imageSize) == 16);
+static_assert(offsetof(FilterRecord, filterRect) == 22);
+static_assert(offsetof(FilterRecord, background) == 30);
+static_assert(offsetof(FilterRecord, maxSpace) == 44);
+static_assert(offsetof(FilterRecord, inRect) == 52);
+static_assert(offsetof(FilterRecord, outRect) == 64);
+static_assert(offsetof(FilterRecord, inData) == 76);
+static_assert(offsetof(FilterRecord, outData) == 84);
+static_assert(offsetof(FilterRecord, isFloating) == 92);
+static_assert(offsetof(FilterRecord, maskRect) == 96);
+static_assert(offsetof(FilterRecord, maskData) == 104);
+static_assert(offsetof(FilterRecord, backColor) == 112);
+static_assert(offsetof(FilterRecord, hostSig) == 120);
+static_assert(offsetof(FilterRecord, imageMode) == 128);
+static_assert(offsetof(FilterRecord, imageHRes) == 132);
+static_assert(offsetof(FilterRecord, wholeSize) == 144);
+static_assert(offsetof(FilterRecord, monitor) == 148);
+static_assert(offsetof(FilterRecord, platformData) == 188);
+static_assert(offsetof(FilterRecord, bufferProcs) == 192);
+static_assert(offsetof(FilterRecord, displayPixels) == 204);
+static_assert(offsetof(FilterRecord, handleProcs) == 208);
+static_assert(offsetof(FilterRecord, filterCase) == 216);
+static_assert(offsetof(FilterRecord, advanceState) == 224);
+static_assert(offsetof(FilterRecord, getPropertyObsolete) == 232);
+static_assert(offsetof(FilterRecord, inputPadding) == 238);
+static_assert(offsetof(FilterRecord, inputRate) == 248);
+static_assert(offsetof(FilterRecord, colorServices) == 256);
+static_assert(offsetof(FilterRecord, absNonLayerPlanes) == 288);
+static_assert(offsetof(FilterRecord, inColumnBytes) == 300);
+static_assert(offsetof(FilterRecord, imageServicesProcs) == 316);
+static_assert(offsetof(FilterRecord, propertyProcs) == 320);
+static_assert(offsetof(FilterRecord, maskTileOrigin) == 352);
+static_assert(offsetof(FilterRecord, descriptorParameters) == 356);
+static_assert(offsetof(FilterRecord, sSPBasic) == 372);
+static_assert(offsetof(FilterRecord, depth) == 380);
+static_assert(offsetof(FilterRecord, canUseICCProfiles) == 392);
+static_assert(sizeof(FilterRecord) == 452);
 #endif

@@ -4,7 +4,9 @@
 // filter's progress, abort polls and colour requests go to the program as messages.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "bridge/bridgepipe.h"
 #include "filters/bridgeprotocol.h"
@@ -13,9 +15,29 @@
 
 namespace {
 
+void Remark(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(std::strlen(text)), &written, nullptr);
+}
+
 // A crashing filter ends the bridge at once, without the system's error dialog or
-// debugger; the program sees the exit and keeps its image.
-LONG WINAPI EndOnCrash(EXCEPTION_POINTERS*) {
+// debugger; the program sees the exit and keeps its image. The exception code and where
+// it happened (module and offset in it) go to the error output, which the program keeps.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* e = info ? info->ExceptionRecord : nullptr;
+  const void* address = e ? e->ExceptionAddress : nullptr;
+  HMODULE module = nullptr;
+  char name[MAX_PATH] = "?";
+  if (address && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    static_cast<LPCSTR>(address), &module))
+    GetModuleFileNameA(module, name, sizeof name);
+  char text[MAX_PATH + 96];
+  std::snprintf(text, sizeof text, "qob-8bf-bridge: exception %08lx at %s+0x%llx\n",
+                e ? static_cast<unsigned long>(e->ExceptionCode) : 0ul, name,
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address) -
+                                                reinterpret_cast<uintptr_t>(module)));
+  Remark(text);
   TerminateProcess(GetCurrentProcess(), 3);
   return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -133,9 +155,16 @@ int main() {
                                      command->maskBit};
       try {
         result = RunPlugInFilter(request, PipeCallbacks(pipe), &unrunnable);
+      } catch (const std::exception& error) {
+        status = BridgeRunStatus::Raised;
+        result = kFilterFailed;
+        Remark("qob-8bf-bridge: the filter raised: ");
+        Remark(error.what());
+        Remark("\n");
       } catch (...) {
         status = BridgeRunStatus::Raised;
         result = kFilterFailed;
+        Remark("qob-8bf-bridge: the filter raised an exception\n");
       }
     }
   }

@@ -5,36 +5,44 @@
 #include <QToolButton>
 
 #include "comps/dsprogrs.h"
+#include "effects/progress.h"
 #include "shell/imagefrm.h"
-#include "shell/unitops.h"
-#include "shell/units.h"
 
-void ImageWindowFeedback::Begin() {
-  cancelled_ = false;
-  Units().Provide<op::OperationRunning>([] { return true; });
-  Units().Provide<op::CancelOperation>([this] { cancelled_ = true; });
+namespace {
+
+void ShowCancel(bool show) {
+  if (TImageForm* form = CurrentImageForm()) form->CancelProgressBtn->setVisible(show);
 }
 
-bool ImageWindowFeedback::AbortRequested() {
-  if (TImageForm* form = CurrentImageForm()) form->CancelProgressBtn->show();
-  // A press already seen is kept: the events let through now cannot undo it.
+void HideBar() {
+  if (TImageForm* form = CurrentImageForm()) form->ProgressBar->hide();
+}
+
+}  // namespace
+
+void ProgressFeedback::Begin() {
+  ShowCancel(true);
+  progress_.SetOperationKey(QStringLiteral("Procin"));
+  progress_.BeginPercentProgress();
+  // The filter's own callbacks show them when it uses them.
+  HideBar();
+  ShowCancel(false);
+}
+
+bool ProgressFeedback::AbortRequested() {
+  ShowCancel(true);
   QCoreApplication::processEvents();
-  return cancelled_;
+  // Cancel sets the protocol idle; a press already seen is kept.
+  return progress_.ProgressIdle;
 }
 
-void ImageWindowFeedback::Progress(int32_t done, int32_t total) {
-  TImageForm* form = CurrentImageForm();
-  if (!form) return;
-  form->ProgressBar->show();
-  form->ProgressBar->SetMax(total);
-  form->ProgressBar->SetPosition(done);
+void ProgressFeedback::Progress(int32_t done, int32_t total) {
+  if (TImageForm* form = CurrentImageForm()) form->ProgressBar->show();
+  progress_.SetProgressMax(total);
+  progress_.StepProgress(done);
 }
 
-void ImageWindowFeedback::End() {
-  if (TImageForm* form = CurrentImageForm()) {
-    form->CancelProgressBtn->hide();
-    form->ProgressBar->hide();
-  }
-  Units().Withdraw<op::OperationRunning>();
-  Units().Withdraw<op::CancelOperation>();
+void ProgressFeedback::End() {
+  ShowCancel(false);
+  progress_.EndProgress();
 }

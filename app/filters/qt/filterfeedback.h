@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+class ProgressProtocol;
+
 class FilterRunFeedback {
  public:
   virtual ~FilterRunFeedback() = default;
-  // The run starts: windows refuse to close and Cancel is armed (bar and button stay
-  // hidden until the filter polls or reports).
+  // The run starts: the program takes no input but Cancel, and Cancel is armed (bar and
+  // button stay hidden until the filter polls or reports).
   virtual void Begin() = 0;
   // The filter polls: shows Cancel, lets pending events through; true once the user
   // pressed Cancel during this run.
@@ -18,14 +20,18 @@ class FilterRunFeedback {
   virtual void End() = 0;
 };
 
-// Feedback in the current image window's status bar.
-class ImageWindowFeedback : public FilterRunFeedback {
+// Feedback through the program's progress protocol, the one long operations share: it
+// makes the program busy (windows refuse to close, input reaches only Cancel), and the
+// image window's Cancel button stops whichever operation runs.
+class ProgressFeedback : public FilterRunFeedback {
  public:
+  explicit ProgressFeedback(ProgressProtocol& progress) : progress_(progress) {}
+
   void Begin() override;
   bool AbortRequested() override;
   void Progress(int32_t done, int32_t total) override;
   void End() override;
 
  private:
-  bool cancelled_ = false;
+  ProgressProtocol& progress_;
 };

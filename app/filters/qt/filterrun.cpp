@@ -13,6 +13,7 @@
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/winefilters.h"
 #include "shell/imagefrm.h"
+#include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
@@ -33,15 +34,32 @@ void Refuse(const char* key) {
 
 // Why a filter cannot run at all, as a message key; null when it can be tried.
 const char* Unrunnable(const std::optional<ModuleInfo>& module, const UDBuffer& doc,
-                       const BridgeSetup& bridge) {
+                       const WineBridges& bridges) {
   if (!module) return "AdobeRun";
   if (!module->IsNative())
-    if (const char* why = WindowsModuleRefusal(*module, bridge)) return why;
+    if (const char* why = WindowsModuleRefusal(*module, bridges)) return why;
   if (doc.Width() > kFilterMaxDimension || doc.Height() > kFilterMaxDimension) return "AdobeBig";
   return nullptr;
 }
 
 HostImage HostView(const Buffer& b) { return {b.pixels, b.stride, b.Width(), b.Height()}; }
+
+// Set while a filter runs: the run pumps events, and nothing they trigger may start another.
+bool FilterRunning = false;
+
+class RunningScope {
+ public:
+  RunningScope() { FilterRunning = true; }
+  ~RunningScope() { FilterRunning = false; }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+};
+
+// The program's report of an error nobody handled, for an exception out of a filter.
+void ReportRaised(const QString& what) {
+  ShowMessageText(what.isEmpty() ? Translate(QStringLiteral("AdobeRaised")) : what,
+                  QString::fromLatin1(kProgramTitle), MessageKind::Error);
+}
 
 }  // namespace
 
@@ -52,17 +70,18 @@ uint32_t PickColorForPlugin(uint32_t color, const QString& prompt) {
 }
 
 void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback,
-                        const BridgeSetup& bridge) {
-  if (!Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
+                        const WineBridges& bridges) {
+  if (FilterRunning || !Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
+  const RunningScope running;
   UDBuffer& doc = *Workspace().ActiveBuffer;
   const std::string key = descs.GetPluginPath(index);
   const std::optional<ModuleInfo> module = ReadModuleFile(SplitFilterKey(key).module);
-  if (const char* why = Unrunnable(module, doc, bridge)) {
+  if (const char* why = Unrunnable(module, doc, bridges)) {
     Refuse(why);
     return;
   }
-  const bool bridged = !module->IsNative();
-  if (bridged && !PrepareBridgePrefix(bridge)) return;
+  const BridgeSetup* bridge = module->IsNative() ? nullptr : BridgeFor(*module, bridges);
+  if (bridge && !PrepareBridgePrefix(*bridge)) return;
   const int32_t width = doc.Width(), height = doc.Height();
   std::vector<uint32_t> copy;
   try {
@@ -108,12 +127,18 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   int result = kFilterFailed;
   FilterUnrunnable unrunnable = FilterUnrunnable::None;
   BridgeFailure failure = BridgeFailure::None;
+  QString remarks;
   try {
-    result = bridged ? RunBridgedFilter(request, callbacks, bridge, &unrunnable, &failure)
-                     : RunPlugInFilter(request, callbacks, &unrunnable);
+    result = bridge ? RunBridgedFilter(request, callbacks, *bridge, &unrunnable, &failure, &remarks)
+                    : RunPlugInFilter(request, callbacks, &unrunnable);
+  } catch (const std::exception& error) {
+    finish();
+    ReportRaised(QString::fromLocal8Bit(error.what()));
+    return;
   } catch (...) {
     finish();
-    throw;
+    ReportRaised({});
+    return;
   }
   if (result == kFilterDone) {
     // The step is recorded only now: a cancelled or failed filter leaves the undo and
@@ -128,6 +153,6 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   finish();
   if (unrunnable == FilterUnrunnable::NoModule || unrunnable == FilterUnrunnable::NoEntry)
     Refuse("AdobeRun");
-  else if (const char* why = BridgeFailureMessage(failure))
-    Refuse(why);
+  else
+    ReportBridgeFailure(failure, remarks);
 }

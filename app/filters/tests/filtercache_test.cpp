@@ -203,10 +203,32 @@ TEST(FilterScan, MovedModuleIsDroppedAndBadFilesAreReported) {
   const ScanResult first = Scan(cache, {kept, moved, junk});
   EXPECT_EQ(first.found.size(), 6u);
   EXPECT_EQ(first.failed, (std::vector<std::string>{"Not A Module"}));
-  EXPECT_EQ(ReadCache(cache).size(), 6u);
+  EXPECT_EQ(ReadCache(cache).size(), 7u);  // six filters and the bad file
   const ScanResult second = Scan(cache, {kept});
   EXPECT_EQ(second.found.size(), 3u);
   for (const FileDesc& e : ReadCache(cache)) EXPECT_EQ(e.key.rfind(kept + "#", 0), 0u) << e.key;
+}
+
+TEST(FilterScan, ModulesWithoutFiltersAreRememberedLikeGoodOnes) {
+  TempDir dir;
+  const std::string cache = dir.File("adobe.cch");
+  const std::string junk = dir.File("Junk.8bf");
+  WriteBytes(junk, {'M', 'Z', 0, 0, 1, 2, 3});
+  const std::string empty = BuildPeModule(dir, "Empty", "x64", {"Nothing"}, {});
+  const ScanResult first = Scan(cache, {junk, empty});
+  EXPECT_TRUE(first.found.empty());
+  EXPECT_EQ(first.failed, (std::vector<std::string>{"Junk"}));
+  const auto records = ReadCache(cache);
+  EXPECT_EQ(Keys(records), (std::vector<std::string>{empty + "#", junk + "#"}));
+
+  // Same size and time, other bytes: were the valid module read again, it would now fail.
+  const auto stamp = fs::last_write_time(empty);
+  WriteBytes(empty, std::vector<uint8_t>(fs::file_size(empty), 0));
+  fs::last_write_time(empty, stamp);
+  const ScanResult second = Scan(cache, {junk, empty});
+  EXPECT_TRUE(second.found.empty());
+  EXPECT_EQ(second.failed, (std::vector<std::string>{"Junk"}));
+  EXPECT_EQ(ReadCache(cache).size(), 2u);
 }
 
 TEST(FilterScan, KeysKeepTheCaseAndSplitAtTheLastHash) {

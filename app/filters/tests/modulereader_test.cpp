@@ -11,6 +11,7 @@
 #include "filters/pereader.h"
 #include "filters/pifilter.h"
 #include "filters/piplparse.h"
+#include "filters/readlimits.h"
 #include "support/fixtures.h"
 #include "support/piplbuilder.h"
 
@@ -302,4 +303,34 @@ TEST(ModuleReader, DamagedModulesReadWithoutFault) {
       ReadModule(View(damaged));
     }
   }
+}
+
+// Discovery reads files from anywhere at every start: a module that declares more than
+// any module needs yields a bounded list, names too long to be an entry point are not
+// taken, and an oversized property list is not parsed.
+TEST(ModuleReader, WorkPerModuleIsBounded) {
+  TempDir dir;
+  const std::string longName(kMaxEntryPointBytes + 1, 'L');
+  std::vector<PeResourceSpec> resources;
+  for (uint32_t id = 1; id <= kMaxModuleFilters + 20; ++id)
+    resources.push_back({"PIPL", id, Bytes(PiplBuilder::Filter("Many", "Item", "Short"))});
+  resources.push_back({"PIPL", 5000, Bytes(PiplBuilder::Filter("Long", "Long", longName.c_str()))});
+  std::vector<uint8_t> huge = Bytes(PiplBuilder::Filter("Huge", "Huge", "Huge"));
+  huge.resize(kMaxPiplBytes + 4, 0);
+  resources.push_back({"PIPL", 5001, huge});
+  const std::string path =
+      BuildPeModule(dir, "many", "x64", {"Short", longName, "Huge"}, resources);
+  const auto bytes = ReadBytes(path);
+  const auto info = ReadModule(View(bytes));
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->filters.size(), kMaxModuleFilters);
+  for (const ModuleFilter& f : info->filters) EXPECT_EQ(f.entryPoint, "Short");
+
+  // Without the many, the long name and the oversized list still give nothing.
+  const std::string few = BuildPeModule(dir, "few", "x64", {longName, "Huge"},
+                                        {resources[resources.size() - 2], resources.back()});
+  const auto fewBytes = ReadBytes(few);
+  const auto fewInfo = ReadModule(View(fewBytes));
+  ASSERT_TRUE(fewInfo);
+  EXPECT_TRUE(fewInfo->filters.empty());
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 
@@ -18,6 +19,11 @@ namespace {
 constexpr int kPollMs = 20;
 // A bridge that has answered gets this long to end by itself.
 constexpr int kExitMs = 5000;
+// How much of the bridge's and Wine's error output is kept for the failure log.
+constexpr qsizetype kRemarkBytes = 16384;
+constexpr qsizetype kRemarkLines = 60;
+// What Wine says when a module asks for a window and there is no display.
+constexpr char kNoDisplayRemark[] = "no driver could be loaded";
 
 std::unique_ptr<SharedImageFile> MakeSharedFile(int32_t width, int32_t height) {
   if (auto file = SharedImageFile::Create(SharedImageBase(), width, height)) return file;
@@ -41,6 +47,8 @@ class BridgeRun {
       : request_(q), callbacks_(c), setup_(s) {}
 
   int Run(SharedImageFile& shared, FilterUnrunnable& unrunnable, BridgeFailure& failure);
+  // The last lines of the error output.
+  QString Remarks() const;
 
  private:
   // Handles one message; false when it is not one the bridge may send now.
@@ -56,6 +64,11 @@ class BridgeRun {
   void Stop() {
     process_.kill();
     process_.waitForFinished();
+    KeepRemarks();
+  }
+  void KeepRemarks() {
+    remarks_ += process_.readAllStandardError();
+    if (remarks_.size() > kRemarkBytes) remarks_.remove(0, remarks_.size() - kRemarkBytes);
   }
 
   const FilterRunRequest& request_;
@@ -69,7 +82,14 @@ class BridgeRun {
   int result_ = kFilterFailed;
   FilterUnrunnable unrunnable_ = FilterUnrunnable::None;
   QElapsedTimer cancelClock_;
+  QByteArray remarks_;
 };
+
+QString BridgeRun::Remarks() const {
+  QStringList lines = QString::fromLocal8Bit(remarks_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  if (lines.size() > kRemarkLines) lines = lines.mid(lines.size() - kRemarkLines);
+  return lines.join(QLatin1Char('\n'));
+}
 
 bool BridgeRun::Handle(const BridgeFrame& frame) {
   BridgeFrameReader in(frame.payload);
@@ -135,9 +155,9 @@ int BridgeRun::Run(SharedImageFile& shared, FilterUnrunnable& unrunnable, Bridge
   }
   CopyRows(request_.image, shared.Image());
 
-  process_.setProcessEnvironment(WineEnvironment(setup_.prefix));
-  // The bridge's and Wine's remarks are no business of the user's terminal.
-  process_.setStandardErrorFile(QProcess::nullDevice());
+  process_.setProcessEnvironment(WineEnvironment(setup_.prefix, setup_.win32));
+  // The bridge's and Wine's remarks are kept for the failure log, not shown on the
+  // user's terminal.
   process_.start(setup_.wine, {setup_.bridge});
   if (!process_.waitForStarted()) {
     failure = BridgeFailure::NotStarted;
@@ -174,17 +194,28 @@ int BridgeRun::Run(SharedImageFile& shared, FilterUnrunnable& unrunnable, Bridge
       return kFilterCancelled;
     }
     process_.waitForReadyRead(kPollMs);
+    KeepRemarks();
   }
   if (!answered_) {
     Stop();
-    failure = BridgeFailure::Crashed;
+    failure = remarks_.contains(kNoDisplayRemark) ? BridgeFailure::NoDisplay : BridgeFailure::Crashed;
     return kFilterFailed;
   }
   if (!process_.waitForFinished(kExitMs)) Stop();
+  KeepRemarks();
   unrunnable = unrunnable_;
   if (status_ == uint8_t(BridgeRunStatus::Raised)) failure = BridgeFailure::Raised;
   if (status_ == uint8_t(BridgeRunStatus::NoSharedFile)) failure = BridgeFailure::Unreachable;
-  if (result_ == kFilterDone) CopyRows(shared.Copy(), request_.copy);
+  if (result_ != kFilterDone && failure == BridgeFailure::None && remarks_.contains(kNoDisplayRemark))
+    failure = BridgeFailure::NoDisplay;
+  if (result_ == kFilterDone) {
+    // The bridge has ended: the file can no longer change under the copy.
+    if (!shared.Intact()) {
+      failure = BridgeFailure::Crashed;
+      return kFilterFailed;
+    }
+    CopyRows(shared.Copy(), request_.copy);
+  }
   return result_;
 }
 
@@ -192,7 +223,7 @@ int BridgeRun::Run(SharedImageFile& shared, FilterUnrunnable& unrunnable, Bridge
 
 int RunBridgedFilter(const FilterRunRequest& request, const HostCallbacks& callbacks,
                      const BridgeSetup& setup, FilterUnrunnable* unrunnable,
-                     BridgeFailure* failure) {
+                     BridgeFailure* failure, QString* remarks) {
   FilterUnrunnable why = FilterUnrunnable::None;
   BridgeFailure how = BridgeFailure::None;
   int result = kFilterFailed;
@@ -203,6 +234,7 @@ int RunBridgedFilter(const FilterRunRequest& request, const HostCallbacks& callb
   } else if (auto shared = MakeSharedFile(request.image.width, request.image.height)) {
     BridgeRun run(request, callbacks, setup);
     result = run.Run(*shared, why, how);
+    if (remarks) *remarks = run.Remarks();
   } else {
     how = BridgeFailure::NoSharedFile;
   }

@@ -27,7 +27,7 @@ std::unique_ptr<SharedImageFile> SharedImageFile::Create(const std::string& base
   void* map = MAP_FAILED;
   if (posix_fallocate(fd, 0, off_t(bytes)) == 0)
     map = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
+  file->fd_ = fd;
   if (map == MAP_FAILED) return nullptr;
   file->pixels_ = static_cast<uint32_t*>(map);
   file->bytes_ = size_t(bytes);
@@ -38,8 +38,14 @@ std::unique_ptr<SharedImageFile> SharedImageFile::Create(const std::string& base
 
 SharedImageFile::~SharedImageFile() {
   if (pixels_) munmap(pixels_, bytes_);
+  if (fd_ >= 0) close(fd_);
   if (!path_.empty()) unlink(path_.c_str());
   if (!folder_.empty()) rmdir(folder_.c_str());
+}
+
+bool SharedImageFile::Intact() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 && uint64_t(st.st_size) >= bytes_;
 }
 
 std::string SharedImageBase() {

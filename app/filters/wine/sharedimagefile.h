@@ -20,6 +20,10 @@ class SharedImageFile {
   const std::string& Path() const { return path_; }
   uint32_t* Image() const { return pixels_; }
   uint32_t* Copy() const { return pixels_ + size_t(width_) * size_t(height_); }
+  // The file still holds every byte of the mapping. Another process may have cut it
+  // short, and touching a mapped page past its end would kill the program: ask this
+  // before reading what the other side wrote, once it can no longer change the file.
+  bool Intact() const;
 
  private:
   SharedImageFile() = default;
@@ -27,6 +31,7 @@ class SharedImageFile {
   std::string folder_, path_;
   uint32_t* pixels_ = nullptr;
   size_t bytes_ = 0;
+  int fd_ = -1;
   int32_t width_ = 0, height_ = 0;
 };
 

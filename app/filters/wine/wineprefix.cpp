@@ -25,17 +25,27 @@ QString FindWine64() {
       {QStringLiteral("/usr/lib/wine"), QStringLiteral("/usr/lib64/wine")});
 }
 
-QProcessEnvironment WineEnvironment(const QString& prefix) {
+QString FindWine32() {
+  // Debian's wine32 puts its loader here and no "wine" on the search path; elsewhere the
+  // "wine" on the path runs 32-bit programs.
+  const QString debian =
+      QStandardPaths::findExecutable(QStringLiteral("wine"), {QStringLiteral("/usr/lib/wine")});
+  if (!debian.isEmpty()) return debian;
+  return QStandardPaths::findExecutable(QStringLiteral("wine"));
+}
+
+QProcessEnvironment WineEnvironment(const QString& prefix, bool win32) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("WINEPREFIX"), prefix);
-  env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+  if (win32) env.insert(QStringLiteral("WINEARCH"), QStringLiteral("win32"));
+  env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all,err+all"));
   env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
   return env;
 }
 
 bool WinePrefixReady(const QString& prefix) { return QFile::exists(ReadyMark(prefix)); }
 
-bool EnsureWinePrefix(const QString& wine, const QString& prefix,
+bool EnsureWinePrefix(const QString& wine, const QString& prefix, bool win32,
                       const std::function<bool()>& keepWaiting) {
   if (WinePrefixReady(prefix)) return true;
   if (!QDir().mkpath(QFileInfo(prefix).absolutePath())) return false;
@@ -45,7 +55,7 @@ bool EnsureWinePrefix(const QString& wine, const QString& prefix,
   if (WinePrefixReady(prefix)) return true;  // made by whoever held the lock
 
   QProcess boot;
-  boot.setProcessEnvironment(WineEnvironment(prefix));
+  boot.setProcessEnvironment(WineEnvironment(prefix, win32));
   boot.setStandardOutputFile(QProcess::nullDevice());
   boot.setStandardErrorFile(QProcess::nullDevice());
   boot.start(wine, {QStringLiteral("wineboot"), QStringLiteral("--init")});

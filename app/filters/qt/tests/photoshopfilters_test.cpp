@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -244,20 +245,23 @@ TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
   const int win64 = descs_.AddPluginDesc(windows("win64", "x64") + "#Soft", "Soft");
   const int win32 = descs_.AddPluginDesc(windows("win32", "x86") + "#Soft", "Soft");
   const int gone = descs_.AddPluginDesc(dir.File("gone.8bf") + "#Soft", "Gone");
-  const BridgeSetup complete{QStringLiteral("/bin/true"), QStringLiteral("/bin/true"), {}};
-  const BridgeSetup noWine{{}, QStringLiteral("/bin/true"), {}};
-  const BridgeSetup noBridge{QStringLiteral("/bin/true"), dir.File("none.exe").c_str(), {}};
+  auto bridges = [](const BridgeSetup& setup) { return WineBridges{setup, setup}; };
+  const WineBridges complete = bridges({QStringLiteral("/bin/true"), QStringLiteral("/bin/true"), {}});
+  const WineBridges noWine = bridges({{}, QStringLiteral("/bin/true"), {}});
+  const WineBridges noBridge =
+      bridges({QStringLiteral("/bin/true"), dir.File("none.exe").c_str(), {}});
   // A Wine that cannot make its prefix.
-  const BridgeSetup failing{QStringLiteral("/bin/false"), QStringLiteral("/bin/true"),
-                            dir.File("prefix").c_str()};
+  const WineBridges failing =
+      bridges({QStringLiteral("/bin/false"), QStringLiteral("/bin/true"), dir.File("prefix").c_str()});
   struct Case {
     int index;
-    const BridgeSetup& setup;
+    const WineBridges& setup;
     const char* key;
   };
   for (const Case& c : {Case{win64, noWine, "AdobeWin"}, Case{win64, noBridge, "AdobeBridge"},
-                        Case{win32, complete, "AdobeWin32"}, Case{gone, complete, "AdobeRun"},
-                        Case{win64, failing, "AdobeWineFail"}}) {
+                        Case{win32, noWine, "AdobeWin32"}, Case{win32, noBridge, "AdobeBridge32"},
+                        Case{gone, complete, "AdobeRun"}, Case{win64, failing, "AdobeWineFail"},
+                        Case{win32, failing, "AdobeWineFail"}}) {
     SCOPED_TRACE(c.key);
     Feedback feedback;
     MessageBoxResponder responder;
@@ -271,14 +275,19 @@ TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
 }
 
 TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
-  BridgeSetup bridge{FindWine64(), QString::fromStdString(TestBridgePath()),
-                     QString::fromStdString(TestWinePrefix())};
+  WineBridges bridges;
+  BridgeSetup& bridge = bridges.win64;
+  bridge = {FindWine64(), QString::fromStdString(TestBridgePath()),
+            QString::fromStdString(TestWinePrefix())};
   if (bridge.wine.isEmpty()) GTEST_SKIP() << "wine64 is not installed (Debian package wine64)";
   if (bridge.bridge.isEmpty())
     GTEST_SKIP() << "the build found no x86_64-w64-mingw32-g++ (g++-mingw-w64-x86-64)";
   unsetenv("DISPLAY");  // none of these filters opens a window
-  ASSERT_TRUE(EnsureWinePrefix(bridge.wine, bridge.prefix, [] { return true; }));
+  ASSERT_TRUE(EnsureWinePrefix(bridge.wine, bridge.prefix, false, [] { return true; }));
   bridge.cancelGraceMs = 2000;
+  // The failure log goes to a state folder of the test's own.
+  QTemporaryDir state;
+  qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
   const std::string module = WindowsTestModulePath("testfilters.8bf");
   struct Case {
     const char* entry;
@@ -296,14 +305,24 @@ TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
     UndoEntry* redo = HistoryOf(doc).Newest(true);
     MessageBoxResponder responder;
     RunPhotoshopFilter(descs_, descs_.AddPluginDesc(module + "#" + c.entry, c.entry), feedback,
-                       bridge);
+                       bridges);
     EXPECT_EQ(Pixels(), original_);
     EXPECT_EQ(HistoryOf(doc).Newest(false), undo);
     EXPECT_EQ(HistoryOf(doc).Newest(true), redo);
     EXPECT_EQ(feedback.ended, 1);
     ASSERT_EQ(responder.shown().size(), c.message ? 1u : 0u);
     if (c.message) {
-      EXPECT_EQ(responder.shown()[0].text, Translate(c.message));
+      EXPECT_TRUE(responder.shown()[0].text.startsWith(Translate(c.message)));
+    }
+    // A bridge that stopped leaves its last output in the log the message names, with
+    // where the module faulted.
+    if (c.message == std::string("AdobeCrash")) {
+      EXPECT_TRUE(responder.shown()[0].text.contains(BridgeLogPath()));
+      QFile log(BridgeLogPath());
+      ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+      const QString text = QString::fromLocal8Bit(log.readAll());
+      EXPECT_TRUE(text.contains("exception c0000005 at ")) << text.toStdString();
+      EXPECT_TRUE(text.contains("testfilters.8bf+0x")) << text.toStdString();
     }
   }
 
@@ -311,7 +330,7 @@ TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
   UDBuffer& doc = window_->doc;
   UndoEntry* before = HistoryOf(doc).Newest(false);
   RunPhotoshopFilter(descs_, descs_.AddPluginDesc(module + "#InvertTiles", "Invert"), feedback,
-                     bridge);
+                     bridges);
   std::vector<uint32_t> inverted = original_;
   for (uint32_t& p : inverted) p ^= 0xFFFFFF;
   EXPECT_EQ(Pixels(), inverted);

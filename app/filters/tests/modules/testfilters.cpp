@@ -1,6 +1,7 @@
 // Native test filters for the host: each entry point exercises one part of the interface
 // in a way whose result the tests can compute independently.
 #include <cstring>
+#include <stdexcept>
 
 #include "filters/pifilter.h"
 #include "support/piplbuilder.h"
@@ -267,3 +268,26 @@ FILTER_EXPORT void HangFilter(int16_t selector, FilterRecord*, intptr_t*, int16_
   while (spinning) {
   }
 }
+
+// Not listed: polls the host three times before it inverts like InvertTiles, so that a
+// test can act while a run is under way; cancels when a poll says so.
+FILTER_EXPORT void PolledInvert(int16_t selector, FilterRecord* r, intptr_t* data,
+                                int16_t* result) {
+  if (selector == filterSelectorParameters) {
+    for (int poll = 0; poll < 3; ++poll)
+      if (r->abortProc()) {
+        *result = piUserCanceledErr;
+        return;
+      }
+  }
+  InvertTiles(selector, r, data, result);
+}
+
+#ifndef _WIN32
+// Not listed: raises a C++ exception out of the entry point, as a broken native module
+// may; only the in-process host meets it.
+FILTER_EXPORT void ThrowFilter(int16_t selector, FilterRecord*, intptr_t*, int16_t* result) {
+  *result = 0;
+  if (selector == filterSelectorStart) throw std::runtime_error("the module's own failure");
+}
+#endif

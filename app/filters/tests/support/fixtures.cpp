@@ -84,3 +84,14 @@ std::string TestBridgePath() {
 }
 
 std::string TestWinePrefix() { return TEST_WINE_PREFIX; }
+
+std::string TestBridge32Path() {
+  const std::string bridge = FILTER_BRIDGE32;
+  return std::filesystem::exists(bridge) ? bridge : std::string();
+}
+
+std::string TestWine32Prefix() { return TEST_WINE32_PREFIX; }
+
+std::string RealFilterModule(const std::string& name) {
+  return std::string(REAL_FILTER_MODULE_DIR) + "/" + name;
+}

@@ -45,3 +45,11 @@ std::string TestModulePath(const std::string& name);
 std::string WindowsTestModulePath(const std::string& name);
 std::string TestBridgePath();
 std::string TestWinePrefix();
+// The 32-bit bridge (empty when the build found no i686 cross compiler) and the 32-bit
+// prefix the tests share.
+std::string TestBridge32Path();
+std::string TestWine32Prefix();
+
+// A real filter module built by others against the published interface (the shared
+// fixtures outside the repository).
+std::string RealFilterModule(const std::string& name);

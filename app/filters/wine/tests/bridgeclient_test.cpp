@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "filters/wine/bridgeclient.h"
 #include "filters/wine/sharedimagefile.h"
@@ -64,7 +65,7 @@ class Bridge : public ::testing::Test {
     QElapsedTimer clock;
     clock.start();
     const bool made = !WinePrefixReady(setup_.prefix);
-    ready_ = EnsureWinePrefix(setup_.wine, setup_.prefix, [] { return true; });
+    ready_ = EnsureWinePrefix(setup_.wine, setup_.prefix, false, [] { return true; });
     if (made) std::printf("Wine prefix made in %lld ms\n", static_cast<long long>(clock.elapsed()));
   }
   void SetUp() override {
@@ -200,6 +201,37 @@ TEST_F(Bridge, ABridgeThatNeverGreetsOrTalksNonsenseIsStopped) {
     EXPECT_EQ(out.copy, std::vector<uint32_t>(source_.pixels.size(), 0xDEADBEEF));
     EXPECT_LT(clock.elapsed(), 5000);
   }
+}
+
+TEST(SharedImageFile, ABridgeThatCutsTheFileShortAndReportsSuccessChangesNothing) {
+  App();
+  TempDir runtime;
+  fs::permissions(runtime.Path(), fs::perms(0700));
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keep = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  // A stand-in bridge: greets, cuts every shared file to 8 bytes, answers "done".
+  const std::string script = runtime.File("cutter.sh");
+  {
+    std::ofstream out(script);
+    out << "printf '\\004\\000\\000\\000\\001\\000\\001\\000\\000\\000'\n"
+        << "for f in \"$XDG_RUNTIME_DIR\"/qob-8bf-*/image; do truncate -s 8 \"$f\"; done\n"
+        << "printf '\\006\\000\\000\\000\\010\\000\\000\\000\\000\\000\\000\\000'\n";
+  }
+  const BridgeSetup cutter{QStringLiteral("/bin/sh"), QString::fromStdString(script),
+                           QString::fromStdString(runtime.Path())};
+  TestImage source(kWidth, kHeight), copy(source);
+  for (uint32_t& p : copy.pixels) p = 0xDEADBEEF;
+  const FilterRunRequest q{source.image, copy.image, TestModulePath("testfilters.8bf") + "#InvertTiles",
+                           0, 0, 0, {0, 0, kWidth - 1, kHeight - 1}, 0};
+  BridgeFailure failure = BridgeFailure::None;
+  EXPECT_EQ(RunBridgedFilter(q, {}, cutter, nullptr, &failure), kFilterFailed);
+  EXPECT_EQ(failure, BridgeFailure::Crashed);
+  EXPECT_EQ(copy.pixels, std::vector<uint32_t>(source.pixels.size(), 0xDEADBEEF));
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SharedImageFile, PrivateWhileItLivesAndGoneAfterwards) {
