@@ -192,7 +192,7 @@ TEST(ModuleReader, NativeModuleReadsLikeReadelfSeesIt) {
   std::sort(ours.begin(), ours.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ours, expected);
-  EXPECT_EQ(ours.size(), 10u);
+  EXPECT_EQ(ours.size(), 12u);
 
   // The ".pipl" section's bytes as objcopy extracts them, record by record.
   TempDir dir;

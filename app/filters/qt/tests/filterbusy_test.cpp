@@ -80,11 +80,14 @@ class FilterBusy : public ::testing::Test {
   }
   // Runs once, from inside the next filter run (its first poll lets events through).
   void DuringTheRun(std::function<void()> act) { QTimer::singleShot(0, form_.get(), act); }
+  // Ctrl+Z where the windowing system delivers it: at the focused widget, or at the main
+  // window.
   void PressCtrlZ() {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form_.get();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
-    QApplication::sendEvent(window_, &press);
-    QApplication::sendEvent(window_, &release);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
   }
 
   QTemporaryDir config_, undo_;

@@ -316,7 +316,7 @@ TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
     }
     // A bridge that stopped leaves its last output in the log the message names, with
     // where the module faulted.
-    if (c.message == std::string("AdobeCrash")) {
+    if (c.message && std::string(c.message) == "AdobeCrash") {
       EXPECT_TRUE(responder.shown()[0].text.contains(BridgeLogPath()));
       QFile log(BridgeLogPath());
       ASSERT_TRUE(log.open(QIODevice::ReadOnly));
