@@ -1,6 +1,8 @@
 // Fixture helpers.
 #include "support/fixtures.h"
 
+#include "filters/pereader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,4 +96,18 @@ std::string TestWine32Prefix() { return TEST_WINE32_PREFIX; }
 
 std::string RealFilterModule(const std::string& name) {
   return std::string(REAL_FILTER_MODULE_DIR) + "/" + name;
+}
+
+std::string RealFilterWithDialog(const TempDir& dir) {
+  std::vector<uint8_t> bytes = ReadBytes(RealFilterModule("standalone-64.8bf"));
+  const auto module = ReadPeModule({bytes.data(), bytes.size()});
+  EXPECT_TRUE(module);
+  // The stored setting: size, standalone flag, eight control values, then the flag.
+  constexpr size_t kPopDialog = 40;
+  for (const PeResource& r : module ? module->resources : std::vector<PeResource>{})
+    if (r.type == "PARM" && r.data.size >= kPopDialog + 4)
+      bytes[size_t(r.data.data - bytes.data()) + kPopDialog] = 1;
+  const std::string path = dir.File("dialog-64.8bf");
+  WriteBytes(path, bytes);
+  return path;
 }

@@ -53,3 +53,6 @@ std::string TestWine32Prefix();
 // A real filter module built by others against the published interface (the shared
 // fixtures outside the repository).
 std::string RealFilterModule(const std::string& name);
+// A copy in dir of the 64-bit standalone module with its stored setting changed to show
+// its dialog (the "popDialog" word of its "PARM" resource); its path.
+std::string RealFilterWithDialog(const TempDir& dir);

@@ -117,3 +117,24 @@ INSTANTIATE_TEST_SUITE_P(Bridges, RealModules,
                          [](const auto& info) { return info.param.win32 ? "Win32" : "Win64"; });
 
 }  // namespace
+
+// With its dialog switched on and no display for Wine, the module cannot ask: that is a
+// failure with its reason, not a cancel by a user who was never asked.
+TEST(RealModuleDialog, WithoutADisplayTheDialogFailsWithItsReason) {
+  App();
+  BridgeSetup setup{FindWine64(), QString::fromStdString(TestBridgePath()),
+                    QString::fromStdString(TestWinePrefix())};
+  if (setup.wine.isEmpty()) GTEST_SKIP() << "wine64 is not installed (Debian package wine64)";
+  ASSERT_FALSE(setup.bridge.isEmpty()) << "Wine is here but the build made no bridge";
+  ASSERT_TRUE(EnsureWinePrefix(setup.wine, setup.prefix, false, [] { return true; }));
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  TempDir dir;
+  TestImage source = Photo(), copy = source;
+  const FilterRunRequest q{source.image, copy.image, RealFilterWithDialog(dir) + "#PluginMain", 0,
+                           0xFFFFFF,     0,          {0, 0, kWidth - 1, kHeight - 1},          0};
+  BridgeFailure failure = BridgeFailure::None;
+  EXPECT_NE(RunBridgedFilter(q, {}, setup, nullptr, &failure), kFilterDone);
+  EXPECT_EQ(failure, BridgeFailure::NoDisplay);
+  EXPECT_EQ(copy.pixels, source.pixels);
+}
