@@ -50,7 +50,10 @@ bool CopyReplacing(const QString& source, const QString& target) {
   if (!IsRegularFile(source)) return false;
   QFile input(source);
   if (!input.open(QIODevice::ReadOnly)) return false;
-  QTemporaryFile output(target + QStringLiteral(".XXXXXX"));
+  // Named apart from the target, so that the longest names get a temporary too, and
+  // behind the prefix the image list never takes up.
+  QTemporaryFile output(QFileInfo(target).path() + QLatin1Char('/') +
+                        QLatin1String(kThumbnailPrefix) + QStringLiteral("XXXXXX"));
   if (!output.open()) return false;
   constexpr qint64 kChunk = 1 << 16;
   while (!input.atEnd()) {
@@ -80,23 +83,34 @@ void CreateFolderPath(const QString& path) {
   QDir().mkdir(folder);
 }
 
-QStringList ListGalleryImages(const QString& folder) {
-  QStringList images;
+GalleryImageList ListGalleryImages(const QString& folder) {
+  GalleryImageList list;
   const QDir dir(folder);
   const QStringList names = dir.entryList(
       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names) {
     if (name.startsWith(QLatin1String(kThumbnailPrefix))) continue;
     const QString path = dir.filePath(name);
-    // A pipe or device would block or never end, a folder is no image.
-    if (!IsRegularFile(path)) continue;
     const std::string encoded = QFile::encodeName(path).toStdString();
     try {
-      if (!GFXFile::GetDefaultFormat(encoded) || !GFXFile::Test(encoded, nullptr)) continue;
+      if (!GFXFile::GetDefaultFormat(encoded)) continue;
     } catch (const std::exception&) {
       continue;
     }
-    images << path;
+    struct stat info {};
+    if (::lstat(encoded.c_str(), &info) != 0) {
+      // Bytes that are not UTF-8 came back as replacement characters, which name no file.
+      if (name.contains(QChar::ReplacementCharacter)) list.unreadable << name;
+      continue;
+    }
+    // A pipe or device would block or never end, a folder is no image.
+    if (!IsRegularFile(path)) continue;
+    try {
+      if (!GFXFile::Test(encoded, nullptr)) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    list.images << path;
   }
-  return images;
+  return list;
 }
