@@ -1,5 +1,6 @@
 #include "gallery/galleryfiles.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "gallery/gallerypage.h"
 #include "rasterkit/gfxfiles.h"
@@ -18,6 +20,29 @@ namespace {
 
 bool StatOf(const QString& path, struct stat& info) {
   return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool HasImageExtension(const std::string& name) {
+  try {
+    return GFXFile::GetDefaultFormat(name) != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Read from the folder itself, since a listing of decoded names cannot spell them.
+QStringList UnreadableImageNames(const QString& folder) {
+  QStringList names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()),
+                                                ::closedir);
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const QByteArray raw(entry->d_name);
+    const QString name = QString::fromUtf8(raw);
+    if (name.toUtf8() != raw && HasImageExtension(raw.toStdString())) names << name;
+  }
+  names.sort();
+  return names;
 }
 
 }  // namespace
@@ -84,29 +109,18 @@ void CreateFolderPath(const QString& path) {
 }
 
 GalleryImageList ListGalleryImages(const QString& folder) {
-  GalleryImageList list;
+  GalleryImageList list{{}, UnreadableImageNames(folder)};
   const QDir dir(folder);
   const QStringList names = dir.entryList(
       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names) {
     if (name.startsWith(QLatin1String(kThumbnailPrefix))) continue;
     const QString path = dir.filePath(name);
-    const std::string encoded = QFile::encodeName(path).toStdString();
-    try {
-      if (!GFXFile::GetDefaultFormat(encoded)) continue;
-    } catch (const std::exception&) {
-      continue;
-    }
-    struct stat info {};
-    if (::lstat(encoded.c_str(), &info) != 0) {
-      // Bytes that are not UTF-8 came back as replacement characters, which name no file.
-      if (name.contains(QChar::ReplacementCharacter)) list.unreadable << name;
-      continue;
-    }
     // A pipe or device would block or never end, a folder is no image.
     if (!IsRegularFile(path)) continue;
+    const std::string encoded = QFile::encodeName(path).toStdString();
     try {
-      if (!GFXFile::Test(encoded, nullptr)) continue;
+      if (!GFXFile::GetDefaultFormat(encoded) || !GFXFile::Test(encoded, nullptr)) continue;
     } catch (const std::exception&) {
       continue;
     }

@@ -250,6 +250,10 @@ TEST(ThumbCacheTest, FindsWhatAWalkOverTheBlocksFinds) {
       EXPECT_EQ(cache.Find(Name(n)) >= 0, stored.count(Name(n)) == 1) << when << " " << Name(n);
     EXPECT_EQ(cache.AnyValid(), !stored.empty()) << when;
   };
+  for (int n = 0; n < 200; ++n) {  // two blocks to begin with
+    ASSERT_TRUE(cache.Store(Name(n), {0, 7}, thumb, 40, 30));
+    stored[Name(n)] = {0, 7};
+  }
   for (int step = 0; step < 1500; ++step) {
     const std::string name = Name(int(rng() % 400));
     const FileStamp stamp{int64_t(rng() % 3), 7};

@@ -3,6 +3,7 @@
 // reads them, what the build refuses and reports, and that the user's files survive it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "gallery/galleryfiles.h"
 #include "gallery/gallerypage.h"
@@ -356,13 +358,14 @@ TEST_F(GalleryFolder, ReportsNamesThatAreNotUtf8) {
   RecordingHost host;
   ASSERT_TRUE(Build(s, host).built) << host.reports.join(',').toStdString();
   EXPECT_TRUE(host.reports.isEmpty());
-  QStringList unreadable = host.unreadable;
-  unreadable.sort();
-  EXPECT_EQ(unreadable, QStringList({QString::fromUtf8("bad\uFFFD\uFFFD.png"),
-                                     QString::fromUtf8("half\uFFFD.gif")}));
+  EXPECT_EQ(host.unreadable, QStringList({QString::fromUtf8("bad\uFFFD\uFFFD.png"),
+                                          QString::fromUtf8("half\uFFFD.gif")}));
   const QByteArray page = ReadAll(Path("out/1.htm"));
   EXPECT_EQ(page.count("<IMG"), 1);
   EXPECT_TRUE(page.contains("<TD>good.png</TD>"));
+  // Names the temporary folder's own removal cannot spell either.
+  for (const char* name : {"bad\xFF\xFE.png", "half\xC3.gif", "text\xFF.txt"})
+    ::unlink((QFile::encodeName(Path("src")) + '/' + name).constData());
 }
 
 // The sources are only ever read: the same folder under another name gets no copies, an
