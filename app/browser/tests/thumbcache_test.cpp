@@ -234,15 +234,22 @@ std::vector<std::pair<std::string, int>> ValidEntriesInBytes(const std::vector<u
   }
 }
 
+// A cache open on a store in memory, and a small thumbnail to store in it.
+class ThumbCacheIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cache.Open(store));
+    Fill(thumb, 12, 9, 4);
+  }
+  MemoryStore store;
+  ThumbCache cache;
+  Buffer thumb;
+};
+
 // Names are found through an index built when the cache is read and kept as entries come
 // and go: every lookup agrees with what was stored, and with a walk over the blocks once
 // the cache is written back and read again.
-TEST(ThumbCacheTest, FindsWhatAWalkOverTheBlocksFinds) {
-  MemoryStore store;
-  ThumbCache cache;
-  ASSERT_TRUE(cache.Open(store));
-  Buffer thumb;
-  Fill(thumb, 12, 9, 4);
+TEST_F(ThumbCacheIndex, FindsWhatAWalkOverTheBlocksFinds) {
   std::map<std::string, FileStamp> stored;  // what the cache must hold
   std::mt19937 rng(58);
   auto check = [&](const char* when) {
@@ -293,12 +300,8 @@ TEST(ThumbCacheTest, FindsWhatAWalkOverTheBlocksFinds) {
 
 // New entries take the first free entry, whichever way it became free, and a block is
 // appended only when none is.
-TEST(ThumbCacheTest, NewEntriesTakeTheFirstFreeOne) {
-  MemoryStore store;
-  ThumbCache cache;
-  ASSERT_TRUE(cache.Open(store));
-  Buffer thumb, back;
-  Fill(thumb, 12, 9, 4);
+TEST_F(ThumbCacheIndex, NewEntriesTakeTheFirstFreeOne) {
+  Buffer back;
   int w, h;
   for (int n = 0; n < 128; ++n) ASSERT_TRUE(cache.Store(Name(n), {5, 5}, thumb, 40, 30));
   EXPECT_FALSE(cache.Lookup(Name(70), {6, 5}, back, w, h));
@@ -318,12 +321,7 @@ TEST(ThumbCacheTest, NewEntriesTakeTheFirstFreeOne) {
 
 // A damaged file may hold one name twice: the first entry is the one found, the later one
 // is freed, and the name is gone once the first is.
-TEST(ThumbCacheTest, ANameHeldTwiceIsFoundOnceAndGoesWithItsFirstEntry) {
-  MemoryStore store;
-  ThumbCache cache;
-  ASSERT_TRUE(cache.Open(store));
-  Buffer thumb;
-  Fill(thumb, 12, 9, 4);
+TEST_F(ThumbCacheIndex, ANameHeldTwiceIsFoundOnceAndGoesWithItsFirstEntry) {
   for (int n = 0; n < 130; ++n) ASSERT_TRUE(cache.Store(Name(n), {5, 5}, thumb, 40, 30));
   cache.Close();
   std::memcpy(&store.bytes[4183556 + 1 * 284 + 1], "photo3.jpg", 11);  // entry 129
