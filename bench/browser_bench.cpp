@@ -2,7 +2,8 @@
 // the browser to a full first screen of thumbnails, on a first visit (every thumbnail
 // decoded) and on a second one (every thumbnail from the folder's cache). The folder is
 // generated once under $TMPDIR: 20 distinct photos written by libjpeg-turbo, each behind
-// 100 names (hard links), so that the first screen shows distinct pictures.
+// 100 names (hard links), so that the first screen shows distinct pictures. And lookups
+// in the largest thumbnail cache a folder can have.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,12 +16,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "browser/browsefrm.h"
 #include "browser/browsegrid.h"
 #include "browser/cachefile.h"
+#include "browser/thumbcache.h"
 #include "libjpeg_reference.h"
+#include "rasterkit/buffer.h"
 #include "shell/settings.h"
 
 namespace {
@@ -113,6 +119,70 @@ void BM_BrowserSecondVisit(benchmark::State& bench) {
   bench.counters["open_ms"] = screen.openMs;
 }
 BENCHMARK(BM_BrowserSecondVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A cache store that keeps the block headers and drops the thumbnails (they read back as
+// zeros): the largest cache, 1,024 blocks, in 37 MB instead of 4.3 GB.
+class HeadersOnlyStore : public CacheStore {
+ public:
+  bool ReadAt(int64_t offset, void* data, size_t size) override {
+    const size_t block = static_cast<size_t>(offset / ThumbCache::kBlockBytes);
+    const int64_t at = offset % ThumbCache::kBlockBytes;
+    if (at >= ThumbCache::kHeaderBytes) {
+      std::memset(data, 0, size);
+      return true;
+    }
+    if (block >= headers_.size() || at + static_cast<int64_t>(size) > ThumbCache::kHeaderBytes)
+      return false;
+    std::memcpy(data, headers_[block].data() + at, size);
+    return true;
+  }
+  bool WriteAt(int64_t offset, const void* data, size_t size) override {
+    const size_t block = static_cast<size_t>(offset / ThumbCache::kBlockBytes);
+    const int64_t at = offset % ThumbCache::kBlockBytes;
+    if (at >= ThumbCache::kHeaderBytes) return true;
+    if (block >= headers_.size())
+      headers_.resize(block + 1, std::vector<uint8_t>(ThumbCache::kHeaderBytes, 0));
+    std::memcpy(headers_[block].data() + at, data, size);
+    return true;
+  }
+  bool Truncate(int64_t size) override {
+    headers_.resize(static_cast<size_t>(size / ThumbCache::kBlockBytes));
+    return true;
+  }
+
+ private:
+  std::vector<std::vector<uint8_t>> headers_;
+};
+
+// 10,000 lookups, each a hit, in the largest cache a folder can have (131,072 entries),
+// read from its headers as the browser reads it when it enters the folder.
+void BM_ThumbCacheLookups(benchmark::State& bench) {
+  constexpr int kEntries = 1024 * ThumbCache::kEntriesPerBlock, kLookups = 10000;
+  auto name = [](int n) { return "photo" + std::to_string(n) + ".jpg"; };
+  HeadersOnlyStore store;
+  ThumbCache cache;
+  cache.Open(store);
+  rasterkit::Buffer thumb;
+  thumb.Alloc(rasterkit::Pair<int>(4, 3));
+  for (int n = 0; n < kEntries; ++n) cache.Store(name(n), {n, 100}, thumb, 40, 30);
+  cache.Close();
+  cache.Open(store);
+  if (cache.BlockCount() != 1024) bench.SkipWithError("the cache is not at its largest");
+  int hits = 0;
+  for (auto _ : bench) {
+    hits = 0;
+    rasterkit::Buffer back;
+    int width = 0, height = 0;
+    for (int i = 0; i < kLookups; ++i) {
+      const int n = static_cast<int>((int64_t{i} * 7919) % kEntries);
+      hits += cache.Lookup(name(n), {n, 100}, back, width, height);
+    }
+  }
+  cache.Close();
+  bench.counters["hits"] = hits;
+  bench.SetItemsProcessed(bench.iterations() * kLookups);
+}
+BENCHMARK(BM_ThumbCacheLookups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -97,7 +97,11 @@ const uint8_t* ThumbCache::EntryBytes(int number) const {
 
 bool ThumbCache::Valid(int number) const { return (EntryBytes(number)[kFlags] & 1) != 0; }
 
-void ThumbCache::Free(int number) { std::memset(EntryBytes(number), 0, kEntryBytes); }
+void ThumbCache::Free(int number) {
+  if (Valid(number)) valid_.erase(std::string(EntryName(EntryBytes(number))));
+  std::memset(EntryBytes(number), 0, kEntryBytes);
+  free_.insert(number);
+}
 
 void ThumbCache::StartAfresh() {
   headers_.assign(1, Header(kHeaderBytes, 0));
@@ -108,6 +112,8 @@ void ThumbCache::StartAfresh() {
 bool ThumbCache::Open(CacheStore& store) {
   store_ = &store;
   headers_.clear();
+  valid_.clear();
+  free_.clear();
   for (;;) {
     Header header(kHeaderBytes);
     const int64_t at = static_cast<int64_t>(headers_.size()) * kBlockBytes;
@@ -123,8 +129,13 @@ bool ThumbCache::Open(CacheStore& store) {
     return false;
   }
   const int entries = BlockCount() * kEntriesPerBlock;
-  for (int n = 0; n < entries; ++n)
-    if (Valid(n) && !WellFormed(EntryBytes(n))) Free(n);
+  for (int n = 0; n < entries; ++n) {
+    if (Valid(n) && WellFormed(EntryBytes(n)) &&
+        valid_.try_emplace(std::string(EntryName(EntryBytes(n))), n).second)
+      continue;
+    if (Valid(n)) std::memset(EntryBytes(n), 0, kEntryBytes);
+    free_.insert(n);
+  }
   return true;
 }
 
@@ -136,30 +147,20 @@ bool ThumbCache::Close() {
   }
   const bool empty = !AnyValid();
   headers_.clear();
+  valid_.clear();
+  free_.clear();
   store_ = nullptr;
   return empty;
 }
 
 int ThumbCache::Find(std::string_view name) const {
-  const int entries = BlockCount() * kEntriesPerBlock;
-  for (int n = 0; n < entries; ++n)
-    if (Valid(n) && EntryName(EntryBytes(n)) == name) return n;
-  return -1;
+  const auto found = valid_.find(std::string(name));
+  return found == valid_.end() ? -1 : found->second;
 }
 
-int ThumbCache::FirstFree() const {
-  const int entries = BlockCount() * kEntriesPerBlock;
-  for (int n = 0; n < entries; ++n)
-    if (!Valid(n)) return n;
-  return -1;
-}
+int ThumbCache::FirstFree() const { return free_.empty() ? -1 : *free_.begin(); }
 
-bool ThumbCache::AnyValid() const {
-  const int entries = BlockCount() * kEntriesPerBlock;
-  for (int n = 0; n < entries; ++n)
-    if (Valid(n)) return true;
-  return false;
-}
+bool ThumbCache::AnyValid() const { return !valid_.empty(); }
 
 bool ThumbCache::Lookup(std::string_view name, const FileStamp& stamp, rasterkit::Buffer& thumb,
                         int& imageWidth, int& imageHeight) {
@@ -191,6 +192,8 @@ bool ThumbCache::AppendBlock() {
   if (!store_->WriteAt(int64_t{BlockCount()} * kBlockBytes, header.data(), header.size()))
     return false;
   headers_.push_back(std::move(header));
+  for (int n = (BlockCount() - 1) * kEntriesPerBlock; n < BlockCount() * kEntriesPerBlock; ++n)
+    free_.insert(n);
   return true;
 }
 
@@ -201,11 +204,8 @@ bool ThumbCache::Store(std::string_view name, const FileStamp& stamp,
       tw > kThumbWidth || th < 1 || th > kThumbHeight || imageWidth < 1 || imageHeight < 1)
     return false;
   if (const int old = Find(name); old >= 0) Free(old);
-  int n = FirstFree();
-  if (n < 0) {
-    if (!AppendBlock()) return false;
-    n = (BlockCount() - 1) * kEntriesPerBlock;
-  }
+  if (FirstFree() < 0 && !AppendBlock()) return false;
+  const int n = FirstFree();
   std::vector<uint8_t> rgb(kThumbBytes, 0);
   for (int y = 0; y < th; ++y) {
     uint8_t* p = rgb.data() + static_cast<ptrdiff_t>(y) * kThumbWidth * 3;
@@ -229,6 +229,8 @@ bool ThumbCache::Store(std::string_view name, const FileStamp& stamp,
   PutInt32(entry + kThumbH, static_cast<uint32_t>(th));
   PutInt32(entry + kImageW, static_cast<uint32_t>(imageWidth));
   PutInt32(entry + kImageH, static_cast<uint32_t>(imageHeight));
+  free_.erase(n);
+  valid_.emplace(std::string(name), n);
   return true;
 }
 

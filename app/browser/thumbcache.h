@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rasterkit {
@@ -61,7 +63,9 @@ class ThumbCache {
 
   // Reads the chain of headers from store; a store that is empty, or whose chain is damaged
   // (a header cut short, a link past the end), starts again as one empty block. Entries
-  // marked valid that are malformed become free. False when the store cannot be used.
+  // marked valid that are malformed, or that repeat an earlier entry's name, become free;
+  // the names are indexed, so that finding one does not depend on the cache's size. False
+  // when the store cannot be used.
   bool Open(CacheStore& store);
   // Writes every header back and lets the store go; true when no entry is valid, so that
   // the file may be removed.
@@ -96,5 +100,7 @@ class ThumbCache {
   void StartAfresh();
 
   std::vector<Header> headers_;
+  std::unordered_map<std::string, int> valid_;  // the number of each valid entry, by name
+  std::set<int> free_;                          // the numbers of the entries not valid
   CacheStore* store_ = nullptr;
 };

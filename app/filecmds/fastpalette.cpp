@@ -1,6 +1,5 @@
 #include "filecmds/fastpalette.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,6 +7,7 @@
 
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
+#include "shell/regularfile.h"
 #include "shell/lang.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -72,10 +72,9 @@ class NumberScanner {
 }  // namespace
 
 std::optional<FastPaletteFile> ReadFastPaletteFile(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray text = file.read(kMaxPaletteFileBytes);
-  NumberScanner scan(text);
+  const std::optional<QByteArray> text = ReadRegularFile(fileName, kMaxPaletteFileBytes);
+  if (!text) return std::nullopt;
+  NumberScanner scan(*text);
   const std::optional<int64_t> count = scan.Decimal();
   if (!count || *count < 0) return std::nullopt;
   FastPaletteFile palette;

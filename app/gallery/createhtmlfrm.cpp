@@ -358,6 +358,12 @@ void TCreateHTMLForm::Report(const QString& messageKey) {
   ShowMessageByKey(messageKey, QStringLiteral("Err"), MessageKind::Warning);
 }
 
+void TCreateHTMLForm::ReportUnreadableNames(const QStringList& names) {
+  ShowMessageText(Translate(QStringLiteral("GalleryUnreadableNames")) + QLatin1Char('\n') +
+                      names.join(QLatin1Char('\n')),
+                  Translate(QStringLiteral("Warn")), MessageKind::Warning);
+}
+
 bool TCreateHTMLForm::AskReplace(const QString& fileName) {
   return ShowMessageText(QDir::toNativeSeparators(fileName) + QLatin1Char(' ') +
                              Translate(QStringLiteral("GalleryReplace")),

@@ -90,6 +90,7 @@ class TCreateHTMLForm : public QDialog, private GalleryHost {
   void SetProgressMax(int max) override;
   void SetProgress(int position) override;
   void Report(const QString& messageKey) override;
+  void ReportUnreadableNames(const QStringList& names) override;
   bool AskReplace(const QString& fileName) override;
 
   const QString folder_;

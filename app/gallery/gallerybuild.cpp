@@ -138,7 +138,9 @@ GalleryResult BuildGallery(GallerySettings& s, GalleryHost& host, bool& thumbnai
   if (!PrepareFolders(s, host)) return {};
   const QString target = s.destination + s.subfolder;
   host.SetProgress(0);
-  const QStringList images = ListGalleryImages(s.imageFolder);
+  const GalleryImageList list = ListGalleryImages(s.imageFolder);
+  const QStringList& images = list.images;
+  if (!list.unreadable.isEmpty()) host.ReportUnreadableNames(list.unreadable);
   host.SetProgressMax(static_cast<int>(images.size()) + int{s.previous} + int{s.next});
 
   GalleryPages pages{s, {}, {}, std::nullopt, std::nullopt};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "gallery/gallerysettings.h"
 
@@ -14,6 +15,8 @@ class GalleryHost {
   virtual void SetProgress(int /*position*/) {}
   // A failure the build stopped at, as a message key.
   virtual void Report(const QString& /*messageKey*/) {}
+  // Images left out because their names are not valid UTF-8; the build goes on.
+  virtual void ReportUnreadableNames(const QStringList& /*names*/) {}
   // Whether a file that is no part of this gallery may be replaced.
   virtual bool AskReplace(const QString& /*fileName*/) { return false; }
 };

@@ -1,5 +1,6 @@
 #include "gallery/galleryfiles.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "gallery/gallerypage.h"
 #include "rasterkit/gfxfiles.h"
@@ -18,6 +20,29 @@ namespace {
 
 bool StatOf(const QString& path, struct stat& info) {
   return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool HasImageExtension(const std::string& name) {
+  try {
+    return GFXFile::GetDefaultFormat(name) != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Read from the folder itself, since a listing of decoded names cannot spell them.
+QStringList UnreadableImageNames(const QString& folder) {
+  QStringList names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()),
+                                                ::closedir);
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const QByteArray raw(entry->d_name);
+    const QString name = QString::fromUtf8(raw);
+    if (name.toUtf8() != raw && HasImageExtension(raw.toStdString())) names << name;
+  }
+  names.sort();
+  return names;
 }
 
 }  // namespace
@@ -50,7 +75,10 @@ bool CopyReplacing(const QString& source, const QString& target) {
   if (!IsRegularFile(source)) return false;
   QFile input(source);
   if (!input.open(QIODevice::ReadOnly)) return false;
-  QTemporaryFile output(target + QStringLiteral(".XXXXXX"));
+  // Named apart from the target, so that the longest names get a temporary too, and
+  // behind the prefix the image list never takes up.
+  QTemporaryFile output(QFileInfo(target).path() + QLatin1Char('/') +
+                        QLatin1String(kThumbnailPrefix) + QStringLiteral("XXXXXX"));
   if (!output.open()) return false;
   constexpr qint64 kChunk = 1 << 16;
   while (!input.atEnd()) {
@@ -80,8 +108,8 @@ void CreateFolderPath(const QString& path) {
   QDir().mkdir(folder);
 }
 
-QStringList ListGalleryImages(const QString& folder) {
-  QStringList images;
+GalleryImageList ListGalleryImages(const QString& folder) {
+  GalleryImageList list{{}, UnreadableImageNames(folder)};
   const QDir dir(folder);
   const QStringList names = dir.entryList(
       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -96,7 +124,7 @@ QStringList ListGalleryImages(const QString& folder) {
     } catch (const std::exception&) {
       continue;
     }
-    images << path;
+    list.images << path;
   }
-  return images;
+  return list;
 }

@@ -22,5 +22,10 @@ void CreateFolderPath(const QString& path);
 
 // The images of a folder, as full paths in folder order: regular files (links followed),
 // not thumbnails, whose extension belongs to a format and whose contents that format
-// recognises.
-QStringList ListGalleryImages(const QString& folder);
+// recognises. Names with such an extension that are not valid UTF-8 cannot be opened by
+// their spelling; they are listed apart (sorted), bad bytes shown as replacement characters.
+struct GalleryImageList {
+  QStringList images;
+  QStringList unreadable;
+};
+GalleryImageList ListGalleryImages(const QString& folder);

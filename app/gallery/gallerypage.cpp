@@ -1,9 +1,17 @@
 #include "gallery/gallerypage.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QStringList>
 
 namespace {
+
+// Thumbnail names stay within this many bytes, so that the temporary name the saving
+// road writes a thumbnail under (8 bytes longer) still makes a file name of 255 bytes.
+constexpr qsizetype kMaxThumbnailBytes = 240;
+// Cutting a hashed name at a character boundary costs it at most 3 bytes: unhashed names
+// stay below every hashed one.
+constexpr qsizetype kMaxUnhashedThumbnailBytes = kMaxThumbnailBytes - 4;
 
 const QByteArray kRowStart = "  <TR ALIGN=\"CENTER\" VALIGN=\"CENTER\">\r\n";
 const QByteArray kRowEnd = "  </TR>\r\n";
@@ -55,7 +63,14 @@ QByteArray NavigationCell(const GalleryPages& pages, const GalleryNavImage& imag
 }  // namespace
 
 QString ThumbnailName(const QString& imageName) {
-  return QLatin1String(kThumbnailPrefix) + imageName + QStringLiteral(".jpg");
+  const QByteArray name = QFile::encodeName(imageName);
+  const QByteArray plain = kThumbnailPrefix + name + ".jpg";
+  if (plain.size() <= kMaxUnhashedThumbnailBytes) return QFile::decodeName(plain);
+  const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex();
+  const QByteArray tail = '~' + hash + ".jpg";
+  qsizetype keep = kMaxThumbnailBytes - qsizetype{sizeof kThumbnailPrefix - 1} - tail.size();
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return QFile::decodeName(kThumbnailPrefix + name.left(keep) + tail);
 }
 
 QString PageFileName(const GallerySettings& settings, int page) {

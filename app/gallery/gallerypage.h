@@ -31,7 +31,9 @@ struct GalleryPages {
 };
 
 // The thumbnail of an image file: the image's whole name, so that images differing only
-// in their extension keep apart, behind a prefix the image list never takes up.
+// in their extension keep apart, behind a prefix the image list never takes up. A name
+// too long for that within a file name keeps its beginning and adds a hash of the whole
+// name; such thumbnail names are longer than any unhashed one, so no two images share one.
 QString ThumbnailName(const QString& imageName);
 inline constexpr char kThumbnailPrefix[] = "~^~";
 // The file of page n (1-based): base name + n + extension.

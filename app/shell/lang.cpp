@@ -20,6 +20,7 @@
 
 #include "shell/langcodec.h"
 #include "shell/programdir.h"
+#include "shell/regularfile.h"
 
 TLang* Lang = nullptr;
 QStringList LanguageNames;
@@ -73,9 +74,9 @@ void ParseMessages(const QStringList& lines, QStringList& keys, QStringList& tex
 }
 
 std::optional<QByteArray> ReadLanguageText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageFile) return std::nullopt;
-  const QByteArray bytes = file.read(file.size());
+  const std::optional<QByteArray> file = ReadRegularFile(path, kMaxLanguageFile + 1);
+  if (!file || file->size() > kMaxLanguageFile) return std::nullopt;
+  const QByteArray& bytes = *file;
   const auto text = DecodeLanguageFile(std::span(
       reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
   if (!text) return std::nullopt;

@@ -104,9 +104,10 @@ std::optional<std::string> DecodeLanguageFile(std::span<const uint8_t> file) {
   const auto described = DecodeHuffmanTable(body, tables);
   if (!described) return std::nullopt;
   const auto stream = body.subspan(*described);
+  // Every code of a real code takes at least one bit; a repeated byte takes none.
   const bool oneSymbol = body[0] == 0;
-  // Every code of a real code takes at least one bit.
-  if (!oneSymbol && size > uint64_t{stream.size()} * 8) return std::nullopt;
+  if (oneSymbol ? size > kMaxRepeatedLanguageText : size > uint64_t{stream.size()} * 8)
+    return std::nullopt;
 
   std::string text(size, '\0');
   BitReader reader;

@@ -11,6 +11,9 @@
 
 // Largest decoded text accepted; real language texts are a few hundred kilobytes.
 inline constexpr uint32_t kMaxLanguageText = 64u << 20;
+// Largest text of one repeated byte. Its codes take no bits, so the file's size does not
+// bound it as it bounds other texts; such a text holds no section and no key anyway.
+inline constexpr uint32_t kMaxRepeatedLanguageText = 64u << 10;
 
 // Up to four 8-bit decode tables. length >= 0: the window's leading code is complete,
 // its symbol is in `symbol`, and `length` bits are consumed before the next symbol.

@@ -18,6 +18,7 @@
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
+#include "support/watched_fifo.h"
 
 namespace {
 
@@ -200,11 +201,17 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
     EXPECT_EQ(responder.shown()[0].caption, QString("Trouble"));
     EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Warning);
   }
-  for (const char* name : {"Missing", "../Test", "/etc/passwd"}) {
+  // 64 MiB of one repeated byte in six bytes, and a FIFO or a folder in the file's place.
+  WriteRaw("Repeated.lng", QByteArray("\x00\x00\x00\x04\x00\x0A", 6));
+  WatchedFifo fifo(ProgramDir + "Fifo.lng");
+  ASSERT_TRUE(fifo.Made());
+  ASSERT_TRUE(QDir(ProgramDir).mkdir("Folder.lng"));
+  for (const char* name : {"Missing", "../Test", "/etc/passwd", "Repeated", "Fifo", "Folder"}) {
     MessageBoxResponder responder;
     EXPECT_FALSE(LoadLanguageFile(*Lang, name)) << name;
     EXPECT_EQ(responder.shown().size(), 1u) << name;
   }
+  EXPECT_FALSE(fifo.ReaderWaited()) << "the language file's open waited for a writer";
   EXPECT_EQ(Lang->lines, decoded);
   EXPECT_EQ(Translate("Hello"), QString("Hello there"));
 }

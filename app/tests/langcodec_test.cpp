@@ -60,6 +60,18 @@ TEST(LangCodec, TwoOneBitCodes) {
 TEST(LangCodec, OneRepeatedByte) {
   EXPECT_EQ(DecodeLanguageFile(LanguageFile(5, Bytes({0, 'x'}), "")), "xxxxx");
   EXPECT_EQ(DecodeLanguageFile(LanguageFile(0, Bytes({0, 0}), "")), "");
+  EXPECT_EQ(DecodeLanguageFile(LanguageFile(kMaxRepeatedLanguageText, Bytes({0, 'x'}), "")),
+            std::string(kMaxRepeatedLanguageText, 'x'));
+}
+
+// Six bytes cannot ask for megabytes of text: a repeated byte's codes take no bits, so
+// its length has a bound of its own.
+TEST(LangCodec, SixByteFilesOfARepeatedByteAreBounded) {
+  for (const uint32_t size : {kMaxRepeatedLanguageText + 1, kMaxLanguageText, 0xFFFFFFFFu}) {
+    const auto file = LanguageFile(size, Bytes({0, '\n'}), "");
+    ASSERT_EQ(file.size(), 6u);
+    EXPECT_FALSE(DecodeLanguageFile(file)) << size;
+  }
 }
 
 TEST(LangCodec, TenBitCodesEnterTheSecondTable) {

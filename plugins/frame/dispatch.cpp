@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/effect.h"
+#include "frame/rows.h"
 
 namespace zdl {
 
@@ -51,7 +52,7 @@ __attribute__((visibility("default"))) int32_t ZDLPROCESS(void* data, int32_t co
       break;
     case ZDL_RUN:
       if (kEffect.copy_at_run) zdl::CopyRecord(data);
-      if (kEffect.run != nullptr) kEffect.run();
+      if (kEffect.run != nullptr) zdl::RunUnlessEmpty(kEffect.run);
       break;
     default:
       if (command == ZDL_BEGIN && kEffect.copy_at_begin) zdl::CopyRecord(data);

@@ -20,4 +20,15 @@ Rows ProcessedRows() {
   return rows;
 }
 
+void RunUnlessEmpty(void (*run)()) {
+  const Rows rows = ProcessedRows();
+  if (rows.empty) return;
+  if (rows.right >= rows.left) {
+    run();
+    return;
+  }
+  for (int32_t y = rows.top; y <= rows.bottom; ++y)
+    if (!RowFinished(y - rows.top + 1)) return;
+}
+
 }  // namespace zdl

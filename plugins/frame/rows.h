@@ -38,6 +38,12 @@ struct Rows {
 };
 Rows ProcessedRows();
 
+// Calls run unless the record leaves nothing to process: no image, or no pixel of the
+// rectangle inside it. Effects then never divide by an empty size nor read a pixel that
+// is not there. A rectangle with rows but no columns reports its rows as progress, as
+// the row loop does.
+void RunUnlessEmpty(void (*run)());
+
 // Calls fn(x, y, source) -> 0x00RRGGBB for every selected pixel of the rectangle, row
 // by row, left to right, and writes the result with the source's flag byte. After each
 // row it reports reported(rows finished so far) as progress; false when the host asked

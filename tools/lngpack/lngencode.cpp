@@ -103,6 +103,8 @@ std::vector<uint8_t> EncodeLanguageText(std::string_view text) {
   const auto distinct = std::count_if(freq.begin(), freq.end(), [](uint64_t f) { return f != 0; });
   if (distinct < 2) {
     // One repeated byte (or none): every symbol decodes from zero bits.
+    if (text.size() > kMaxRepeatedLanguageText)
+      throw std::length_error("text of one repeated byte too long for a language file");
     out.push_back(0);
     out.push_back(text.empty() ? 0 : static_cast<uint8_t>(text[0]));
     return out;

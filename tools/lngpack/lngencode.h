@@ -11,5 +11,6 @@
 std::vector<int> LimitedCodeLengths(const std::vector<uint64_t>& frequencies, int maxLength);
 
 // The whole language file for `text`; the result always decodes with
-// DecodeLanguageFile (the decoder's table limits are respected).
+// DecodeLanguageFile (the decoder's table limits are respected). Raises
+// std::length_error for a text longer than the decoder accepts.
 std::vector<uint8_t> EncodeLanguageText(std::string_view text);

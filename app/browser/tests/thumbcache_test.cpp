@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 
 #include "browser/cachefile.h"
@@ -215,6 +217,124 @@ TEST(ThumbCacheTest, SweepFreesEntriesOfVanishedFilesAndAnEmptyCacheMayGo) {
   cache.Sweep([](const std::string&) { return false; });
   EXPECT_FALSE(cache.AnyValid());
   EXPECT_TRUE(cache.Close());
+}
+
+// The entries of a cache's bytes as the format defines them: block k at k x 4,183,556,
+// 128 entries of 284 bytes, bit 0 of the first byte marking a valid one, the name after it.
+std::vector<std::pair<std::string, int>> ValidEntriesInBytes(const std::vector<uint8_t>& bytes) {
+  std::vector<std::pair<std::string, int>> valid;
+  for (int64_t block = 0;; ++block) {
+    const int64_t start = block * 4183556;
+    for (int e = 0; e < 128; ++e) {
+      const uint8_t* entry = &bytes[static_cast<size_t>(start + e * 284)];
+      if (entry[0] & 1)
+        valid.emplace_back(reinterpret_cast<const char*>(entry + 1), int(block * 128 + e));
+    }
+    if (Int32At(bytes, start + 128 * 284) == 0) return valid;
+  }
+}
+
+// A cache open on a store in memory, and a small thumbnail to store in it.
+class ThumbCacheIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cache.Open(store));
+    Fill(thumb, 12, 9, 4);
+  }
+  MemoryStore store;
+  ThumbCache cache;
+  Buffer thumb;
+};
+
+// Names are found through an index built when the cache is read and kept as entries come
+// and go: every lookup agrees with what was stored, and with a walk over the blocks once
+// the cache is written back and read again.
+TEST_F(ThumbCacheIndex, FindsWhatAWalkOverTheBlocksFinds) {
+  std::map<std::string, FileStamp> stored;  // what the cache must hold
+  std::mt19937 rng(58);
+  auto check = [&](const char* when) {
+    for (int n = 0; n < 400; ++n)
+      EXPECT_EQ(cache.Find(Name(n)) >= 0, stored.count(Name(n)) == 1) << when << " " << Name(n);
+    EXPECT_EQ(cache.AnyValid(), !stored.empty()) << when;
+  };
+  for (int n = 0; n < 200; ++n) {  // two blocks to begin with
+    ASSERT_TRUE(cache.Store(Name(n), {0, 7}, thumb, 40, 30));
+    stored[Name(n)] = {0, 7};
+  }
+  for (int step = 0; step < 1500; ++step) {
+    const std::string name = Name(int(rng() % 400));
+    const FileStamp stamp{int64_t(rng() % 3), 7};
+    const unsigned action = rng() % 16;
+    if (action < 8) {
+      ASSERT_TRUE(cache.Store(name, stamp, thumb, 40, 30));
+      stored[name] = stamp;
+    } else if (action < 15) {  // a stale stamp frees the entry
+      const auto it = stored.find(name);
+      const bool hit = it != stored.end() && it->second.mtime == stamp.mtime;
+      Buffer back;
+      int w = 0, h = 0;
+      EXPECT_EQ(cache.Lookup(name, stamp, back, w, h), hit) << name;
+      if (!hit) stored.erase(name);
+    } else {
+      std::vector<std::string> gone;
+      cache.Sweep([&](const std::string& n) {
+        if (rng() % 8 != 0) return true;
+        gone.push_back(n);
+        return false;
+      });
+      for (const std::string& n : gone) stored.erase(n);
+    }
+    if (step % 300 == 299) {
+      check("before closing");
+      cache.Close();
+      const auto walked = ValidEntriesInBytes(store.bytes);
+      ASSERT_TRUE(cache.Open(store));
+      EXPECT_EQ(walked.size(), stored.size());
+      for (const auto& [n, number] : walked) EXPECT_EQ(cache.Find(n), number) << n;
+      check("after reading it back");
+    }
+  }
+  EXPECT_GE(cache.BlockCount(), 2);
+  cache.Close();
+}
+
+// New entries take the first free entry, whichever way it became free, and a block is
+// appended only when none is.
+TEST_F(ThumbCacheIndex, NewEntriesTakeTheFirstFreeOne) {
+  Buffer back;
+  int w, h;
+  for (int n = 0; n < 128; ++n) ASSERT_TRUE(cache.Store(Name(n), {5, 5}, thumb, 40, 30));
+  EXPECT_FALSE(cache.Lookup(Name(70), {6, 5}, back, w, h));
+  cache.Sweep([](const std::string& n) { return n != Name(9); });
+  ASSERT_TRUE(cache.Store("a.png", {1, 1}, thumb, 4, 4));
+  ASSERT_TRUE(cache.Store("b.png", {1, 1}, thumb, 4, 4));
+  ASSERT_TRUE(cache.Store("c.png", {1, 1}, thumb, 4, 4));
+  EXPECT_EQ(cache.Find("a.png"), 9);
+  EXPECT_EQ(cache.Find("b.png"), 70);
+  EXPECT_EQ(cache.Find("c.png"), 128);
+  EXPECT_EQ(cache.BlockCount(), 2);
+  ASSERT_TRUE(
+      cache.Store(Name(5), {2, 2}, thumb, 4, 4));  // stored again: its old entry is freed first
+  EXPECT_EQ(cache.Find(Name(5)), 5);
+  cache.Close();
+}
+
+// A damaged file may hold one name twice: the first entry is the one found, the later one
+// is freed, and the name is gone once the first is.
+TEST_F(ThumbCacheIndex, ANameHeldTwiceIsFoundOnceAndGoesWithItsFirstEntry) {
+  for (int n = 0; n < 130; ++n) ASSERT_TRUE(cache.Store(Name(n), {5, 5}, thumb, 40, 30));
+  cache.Close();
+  std::memcpy(&store.bytes[4183556 + 1 * 284 + 1], "photo3.jpg", 11);  // entry 129
+  ASSERT_TRUE(cache.Open(store));
+  EXPECT_EQ(cache.Find(Name(3)), 3);
+  EXPECT_EQ(cache.Find(Name(129)), -1);
+  Buffer back;
+  int w, h;
+  EXPECT_FALSE(cache.Lookup(Name(3), {6, 5}, back, w, h));
+  EXPECT_EQ(cache.Find(Name(3)), -1);
+  cache.Close();
+  for (const auto& [name, number] : ValidEntriesInBytes(store.bytes))
+    EXPECT_NE(name, Name(3)) << number;
 }
 
 TEST(CacheFileTest, OneHolderAtATimeAndRemoveDeletesTheFile) {

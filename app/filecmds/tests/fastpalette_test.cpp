@@ -2,6 +2,7 @@
 // files that are damaged or hostile.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/program_setup.h"
+#include "support/watched_fifo.h"
 
 namespace {
 
@@ -182,6 +184,24 @@ TEST_F(PaletteBarFixture, HostileFilesAreCappedMaskedOrRefused) {
   EXPECT_FALSE(LoadFastPalette(files_.filePath("missing.pal")));
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenPal"));
+}
+
+// The palette file of the settings is read at start, before any window shows: a FIFO, a
+// folder or a device in its place is refused at once, without waiting for a writer.
+TEST_F(PaletteBarFixture, OnlyRegularFilesAreReadAndNothingWaits) {
+  WatchedFifo fifo(files_.filePath("fifo.pal"));
+  ASSERT_TRUE(fifo.Made());
+  ASSERT_TRUE(QDir(files_.path()).mkdir("folder.pal"));
+  for (const QString& path :
+       {files_.filePath("fifo.pal"), files_.filePath("folder.pal"), QStringLiteral("/dev/zero")}) {
+    Reset();
+    MessageBoxResponder responder;
+    EXPECT_FALSE(LoadFastPalette(path)) << path.toStdString();
+    ASSERT_EQ(responder.shown().size(), 1u) << path.toStdString();
+    EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenPal"));
+    EXPECT_EQ(resizes_, 0);
+  }
+  EXPECT_FALSE(fifo.ReaderWaited()) << "the palette file's open waited for a writer";
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 // reads them, what the build refuses and reports, and that the user's files survive it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "gallery/galleryfiles.h"
+#include "gallery/gallerypage.h"
 #include "gallery/tests/gallery_fixture.h"
 #include "support/qt_app.h"
 
@@ -259,7 +263,7 @@ TEST_F(GalleryFolder, ListsEveryReadableImageOnce) {
   ASSERT_TRUE(QFile::link(Source("gone.png"), Source("dangling.png")));
   ASSERT_TRUE(QFile::link(Source("d.png"), Source("linked.png")));
   // The damaged image passes the listing and fails only when its thumbnail is made.
-  ASSERT_TRUE(ListGalleryImages(Path("src")).contains(Source("broken.png")));
+  ASSERT_TRUE(ListGalleryImages(Path("src")).images.contains(Source("broken.png")));
   GallerySettings s = Defaults();
   s.pageWidth = 5 * 140;
   RecordingHost host;
@@ -275,6 +279,93 @@ TEST_F(GalleryFolder, ListsEveryReadableImageOnce) {
   // The two photos keep apart: each thumbnail has its image's shape.
   EXPECT_TRUE(page.contains(R"(SRC="~%5E~photo.bmp.jpg" WIDTH="120" HEIGHT="90")"));
   EXPECT_TRUE(page.contains(R"(SRC="~%5E~photo.png.jpg" WIDTH="6)")) << page.toStdString();
+}
+
+// An image under a name of raw bytes, written under a short name first (the saving road's
+// temporary beside the longest names would not fit a file name).
+void WriteImageNamed(const QString& folder, const QByteArray& name) {
+  const QString written = folder + QStringLiteral("/short.png");
+  WriteImage(written, 64, 48);
+  ASSERT_EQ(::rename(QFile::encodeName(written).constData(),
+                     (QFile::encodeName(folder) + '/' + name).constData()),
+            0)
+      << name.size() << " bytes";
+}
+
+// Names up to the longest a file may have: every image keeps a thumbnail of its own within
+// a file name, the same at every build, and the page refers to it and to the copy.
+TEST_F(GalleryFolder, LongNamesKeepThumbnailsOfTheirOwn) {
+  QList<QByteArray> names;
+  for (int bytes : {229, 230, 249, 250, 251, 252, 253, 254, 255})
+    names << QByteArray(bytes - 4, char('a' + bytes % 26)) + ".png";
+  // Alike in all but their last letters, and cut inside characters of 2, 3 and 4 bytes.
+  names << QByteArray(250, 'q') + "1.png" << QByteArray(250, 'q') + "2.png";
+  QByteArray two = "x", three = "x", four = "xy";
+  for (int i = 0; i < 125; ++i) two += "\xC3\xA9";
+  for (int i = 0; i < 83; ++i) three += "\xE6\x97\xA5";
+  for (int i = 0; i < 62; ++i) four += "\xF0\x9F\x98\x80";
+  names << two + ".png" << three + ".png" << four + ".png";
+  for (const QByteArray& name : names) WriteImageNamed(Path("src"), name);
+
+  GallerySettings s = Defaults();
+  RecordingHost host;
+  ASSERT_TRUE(Build(s, host).built) << host.reports.join(',').toStdString();
+  EXPECT_TRUE(host.reports.isEmpty());
+  const QByteArray page = ReadAll(Path("out/1.htm"));
+  QSet<QString> thumbnails;
+  for (const QByteArray& bytes : names) {
+    const QString name = QFile::decodeName(bytes);
+    const QString thumbnail = ThumbnailName(name);
+    SCOPED_TRACE(bytes.size());
+    EXPECT_LE(QFile::encodeName(thumbnail).size(), 240);
+    EXPECT_TRUE(thumbnail.startsWith(QLatin1String(kThumbnailPrefix)));
+    EXPECT_TRUE(thumbnail.endsWith(QLatin1String(".jpg")));
+    EXPECT_EQ(ReadAll(Path("out/") + thumbnail).left(2), "\xFF\xD8");
+    EXPECT_TRUE(page.contains("<IMG SRC=\"" + RelativeUrl(QString(), thumbnail) + "\""));
+    EXPECT_TRUE(page.contains("<A HREF=\"" + RelativeUrl(QString(), name) + "\""));
+    EXPECT_TRUE(page.contains("<TD>" + bytes + "</TD>"));
+    EXPECT_EQ(ReadAll(Path("out/") + name), ReadAll(Source(name)));
+    thumbnails << thumbnail;
+  }
+  EXPECT_EQ(thumbnails.size(), names.size());
+  // Names that fit keep the plain form; the first longer one does not.
+  EXPECT_EQ(ThumbnailName(QFile::decodeName(names[0])),
+            QLatin1String(kThumbnailPrefix) + QFile::decodeName(names[0]) + ".jpg");
+  EXPECT_NE(ThumbnailName(QFile::decodeName(names[1])),
+            QLatin1String(kThumbnailPrefix) + QFile::decodeName(names[1]) + ".jpg");
+  // An image named like another's shortened thumbnail does not take that thumbnail over.
+  const QString shortened = ThumbnailName(QFile::decodeName(names[2]));
+  const QString lookalike = shortened.mid(3, shortened.size() - 7);
+  EXPECT_NE(ThumbnailName(lookalike), shortened);
+
+  // A second build finds the same names: no new file, nothing reported.
+  const QStringList before = QDir(Path("out")).entryList(QDir::Files | QDir::Hidden);
+  GallerySettings again = Defaults();
+  ASSERT_TRUE(Build(again, host).built);
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden), before);
+  EXPECT_TRUE(host.reports.isEmpty());
+}
+
+// A name that is not valid UTF-8 cannot be opened through its spelling: the image is left
+// out and named in a report, and the others make the gallery.
+TEST_F(GalleryFolder, ReportsNamesThatAreNotUtf8) {
+  WriteImage(Source("good.png"), 64, 48);
+  WriteImageNamed(Path("src"), "bad\xFF\xFE.png");
+  WriteImageNamed(Path("src"), "half\xC3.gif");
+  WriteBytes(Source("notes.txt"), "text");
+  WriteImageNamed(Path("src"), "text\xFF.txt");
+  GallerySettings s = Defaults();
+  RecordingHost host;
+  ASSERT_TRUE(Build(s, host).built) << host.reports.join(',').toStdString();
+  EXPECT_TRUE(host.reports.isEmpty());
+  EXPECT_EQ(host.unreadable, QStringList({QString::fromUtf8("bad\uFFFD\uFFFD.png"),
+                                          QString::fromUtf8("half\uFFFD.gif")}));
+  const QByteArray page = ReadAll(Path("out/1.htm"));
+  EXPECT_EQ(page.count("<IMG"), 1);
+  EXPECT_TRUE(page.contains("<TD>good.png</TD>"));
+  // Names the temporary folder's own removal cannot spell either.
+  for (const char* name : {"bad\xFF\xFE.png", "half\xC3.gif", "text\xFF.txt"})
+    ::unlink((QFile::encodeName(Path("src")) + '/' + name).constData());
 }
 
 // The sources are only ever read: the same folder under another name gets no copies, an

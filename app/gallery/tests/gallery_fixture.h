@@ -37,11 +37,12 @@ class RecordingHost : public GalleryHost {
  public:
   explicit RecordingHost(bool replace = false) : replace_(replace) {}
   void Report(const QString& key) override { reports << key; }
+  void ReportUnreadableNames(const QStringList& names) override { unreadable << names; }
   bool AskReplace(const QString& fileName) override {
     asked << fileName;
     return replace_;
   }
-  QStringList reports, asked;
+  QStringList reports, asked, unreadable;
 
  private:
   bool replace_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "support/effect_library.h"
 #include "tables/trig_tables.h"
@@ -150,10 +151,13 @@ RunResult RunEffect(const std::string& library, const Image& src,
                                   0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
   EffectImage images[1] = {{source.pixels.data(), source.width, source.height}};
 
+  // An image without pixels still comes with pointers, to allocations of no bytes: an
+  // effect that trusts the pointers alone is caught, and any read of them too (sanitizers).
+  const std::unique_ptr<uint32_t[]> noSource(new uint32_t[0]), noDestination(new uint32_t[0]);
   EffectRecord record{};
   record.window = &window;
-  record.src = source.pixels.data();
-  record.dst = result.dst.pixels.data();
+  record.src = source.pixels.empty() ? noSource.get() : source.pixels.data();
+  record.dst = result.dst.pixels.empty() ? noDestination.get() : result.dst.pixels.data();
   record.width = src.width;
   record.height = src.height;
   const Rect rect = setup.rect.right < setup.rect.left ? WholeImage(src) : setup.rect;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <queue>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "lngencode.h"
@@ -73,6 +74,8 @@ TEST(LngPack, RoundTripsDegenerateTexts) {
   for (const std::string& text :
        {std::string(), std::string("a"), std::string(1000, 'z'), allBytes})
     EXPECT_EQ(DecodeLanguageFile(EncodeLanguageText(text)), text) << text.size();
+  EXPECT_THROW(EncodeLanguageText(std::string(kMaxRepeatedLanguageText + 1, 'z')),
+               std::length_error);
 }
 
 // Fibonacci frequencies give the deepest codes a text of a given size can have: 26
