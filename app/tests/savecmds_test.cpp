@@ -1,6 +1,7 @@
 // File > Save and Save As, offscreen with the save dialog and its format options: the type chosen
-// by the typed extension, a name without extension, cancelling, AutoReload of a GIF and its Undo,
-// one image of a multi-image file, and the ways Save hands over to Save As.
+// by the typed extension, a name without extension and the question before it replaces a file,
+// cancelling, AutoReload of a GIF and its Undo, one image of a multi-image file, and the ways
+// Save hands over to Save As.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
 #include <QSet>
@@ -188,6 +190,35 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionTakesTheChosenType) {
   ASSERT_EQ(again.seen().size(), 1u);
   EXPECT_EQ(again.seen()[0].typeIndex, WritableIndex("jpg"));
   EXPECT_EQ(again.seen()[0].proposed, "picture.jpg");
+}
+
+TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames) {
+  // An older backup of the file is kept as it is, so the file itself is all that is left of
+  // its previous contents.
+  Prefs().BackupFiles = true;
+  for (const char* name : {"photo.png", "photo._pn"}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("old ") + name);
+  }
+  {
+    MessageBoxResponder refuse(QMessageBox::No);
+    FileDialogUser user({{WritableIndex("png"), "photo"}, {0, ""}});
+    EXPECT_FALSE(SavePictureAs());
+    ASSERT_EQ(refuse.shown().size(), 1u);
+    EXPECT_TRUE(refuse.shown()[0].text.contains("photo.png")) << refuse.shown()[0].text.toStdString();
+    EXPECT_EQ(user.seen().size(), 2u);  // the dialog stayed open for another name
+  }
+  EXPECT_EQ(Bytes(Path("photo.png")), "old photo.png");
+  EXPECT_TRUE(doc().neverSaved);
+
+  MessageBoxResponder replace(QMessageBox::Yes);
+  FileDialogUser user({{WritableIndex("png"), "photo"}});
+  SavePictureAs();
+  EXPECT_EQ(replace.shown().size(), 1u);
+  EXPECT_EQ(FormatOfContents(Path("photo.png")), FindFormatForFile("x.png").format);
+  EXPECT_EQ(doc().fileName, Path("photo.png"));
+  EXPECT_EQ(Bytes(Path("photo._pn")), "old photo._pn");
 }
 
 TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
