@@ -40,6 +40,7 @@
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/program_setup.h"
+#include "support/program_windows.h"
 #include "support/qt_app.h"
 
 using rasterkit::Buffer;
@@ -409,17 +410,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     savePlus_.reset();
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
-    form_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
-    DestroyLanguage();
-  }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
+    EndProgramWindows(form_);
   }
   // The image pixels as the main window last gave them to the screen (its backing store,
   // not a fresh rendering), one screen pixel per image pixel.
@@ -455,14 +446,14 @@ TEST_F(SaveAsInAWindowTest, AutoReloadShowsThePictureReadBackOnTheScreen) {
       doc.At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
   doc.saveParams.bitsPerPixel = 24;
   window->ShowBuf->update();
-  Settle();
+  SettleWindows();
   const std::vector<uint32_t> before = Pixels(doc);
   ASSERT_EQ(Shown(*window), before);
   {
     FileDialogUser user({{FindFormatForFile("x.gif").filterIndex, "reduced.gif"}});
     SavePictureAs();
   }
-  Settle();
+  SettleWindows();
   ASSERT_EQ(doc.fileName, dir_.path() + "/reduced.gif");
   const std::vector<uint32_t> reloaded = Pixels(doc);
   ASSERT_NE(reloaded, before);  // the file holds fewer colours
