@@ -65,7 +65,6 @@ TBuffer::TBuffer(QWidget* parent) : QWidget(parent) {
 }
 
 void TBuffer::SetBuffer(Buffer* b) {
-  if (b == buffer_) return;
   buffer_ = b;
   update();
 }

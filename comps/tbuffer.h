@@ -50,7 +50,8 @@ class TBuffer : public QWidget {
   explicit TBuffer(QWidget* parent = nullptr);
 
   // The pixels shown, not owned: the owner keeps them alive while they are shown. Setting
-  // the same pointer does nothing; whoever changes the pixels in place calls update().
+  // them repaints the whole view, also when they are the ones shown already: the owner may
+  // have replaced the pixels behind the same Buffer.
   void SetBuffer(rasterkit::Buffer* b);
   rasterkit::Buffer* GetBuffer() const { return buffer_; }
   void SetZoom(int z);

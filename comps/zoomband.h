@@ -30,8 +30,10 @@ struct BandTarget {
 
 // Fills target with the zoomed image. Without prescale each screen pixel shows the image
 // pixel ScreenToImage gives and the zoomed image covers ceil(W * n / d) x ceil(H * n / d)
-// screen pixels. With prescale the image is scaled by Buffer::Scale (one sample per pixel)
-// to (W * n / d) x (H * n / d). Screen pixels outside the zoomed image get background.
+// screen pixels. With prescale the zoomed image is (W * n / d) x (H * n / d): a reduction
+// shows in each screen pixel the average of the image pixels it covers (weighted by the
+// part of each it covers), an enlargement is scaled by Buffer::Scale (one sample per
+// pixel). Screen pixels outside the zoomed image get background.
 // Image words leave with their top byte 0xFF (the pixel flags must not reach the screen
 // as alpha), through gamma when it is given.
 void RenderZoomedBand(const rasterkit::Buffer& src, ZoomRatio zoom, bool prescale,

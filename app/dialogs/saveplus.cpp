@@ -144,10 +144,7 @@ bool TSavePlus::Execute(op::SaveDialogChoice& choice) {
     const QString name = dialog.selectedFiles().first();
     index = dialog.GetSelFilterIndex();
     if (!TypeMismatch) {
-      // A name without extension is saved with the type's.
-      choice.fileName = FileExtension(QFileInfo(name).fileName()).isEmpty()
-                            ? WithTypeExtension(name, index)
-                            : name;
+      choice.fileName = name;  // a name typed without extension has the type's already
       choice.filterIndex = index;
       *choice.params = ChosenParams(index);
       if (GFXFile* format = WritableFormat(index)) {
@@ -184,6 +181,9 @@ GFXSaveParams TSavePlus::ChosenParams(int filterIndex) const {
 void TSavePlus::SavePicDlgTypeChange(bool fromDialog, int filterIndex) {
   const GFXFile* format = WritableFormat(filterIndex);
   if (!format) return;
+  // The dialog gives a name typed without extension the type's before it checks whether
+  // the file exists, so that it asks before replacing the file really written.
+  SavePicDlg->setDefaultSuffix(DefaultExtension(*format).toLower());
   TC24RB->setEnabled(Offers(*format, 24));
   HC16RB->setEnabled(Offers(*format, 16));
   HC15RB->setEnabled(Offers(*format, 15));

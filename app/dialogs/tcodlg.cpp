@@ -1,6 +1,7 @@
 #include "dialogs/tcodlg.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -110,6 +111,12 @@ void TCustomDialog::accept() {
     if (!allowed) return;
   }
   QFileDialog::accept();
+}
+
+void TCustomDialog::done(int result) {
+  if (QLineEdit* box = FileNameBox(); box && box->completer() && box->completer()->popup())
+    box->completer()->popup()->hide();
+  QFileDialog::done(result);
 }
 
 void TCustomDialog::keyPressEvent(QKeyEvent* event) {

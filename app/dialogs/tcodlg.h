@@ -43,6 +43,9 @@ class TCustomDialog : public QFileDialog {
 
  public slots:
   void accept() override;
+  // Closes the file-name box's completion list with the dialog: left open, it would stay
+  // on the screen over the picture and take the next click.
+  void done(int result) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

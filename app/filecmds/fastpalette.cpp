@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "shell/userfolder.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ namespace {
 
 QString PaletteDialogFile(const QString& title, const QString& dir, const QString& proposed,
                           bool save) {
-  QFileDialog dialog(MainForm, title, dir);
+  QFileDialog dialog(MainForm, title, dir.isEmpty() ? UserPicturesFolder() : dir);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilter(QStringLiteral("Fast Palettes (*.pal)"));
   dialog.setDefaultSuffix(QStringLiteral("pal"));

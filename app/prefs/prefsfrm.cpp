@@ -23,6 +23,7 @@
 #include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "shell/userfolder.h"
 #include "shell/zoom.h"
 
 namespace {
@@ -148,7 +149,9 @@ void TPreferences::paintEvent(QPaintEvent*) {
 void TPreferences::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
 
 void TPreferences::BrowseForFile() {
-  QFileDialog dialog(this, QString(), place_.paletteDir, QStringLiteral("Palette files (*.pal)"));
+  QFileDialog dialog(this, QString(),
+                     place_.paletteDir.isEmpty() ? UserPicturesFolder() : place_.paletteDir,
+                     QStringLiteral("Palette files (*.pal)"));
   dialog.setObjectName(QStringLiteral("OpenFileDlg"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("pal"));
@@ -158,8 +161,9 @@ void TPreferences::BrowseForFile() {
 }
 
 void TPreferences::BrowseForDir(QLineEdit* edit, const QString& titleKey) {
-  const QString folder = QFileDialog::getExistingDirectory(this, Translate(titleKey), edit->text(),
-                                                           QFileDialog::ShowDirsOnly);
+  const QString start = edit->text().isEmpty() ? UserPicturesFolder() : edit->text();
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, Translate(titleKey), start, QFileDialog::ShowDirsOnly);
   if (!folder.isEmpty()) edit->setText(folder);
 }
 

@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 #include "comps/marscap.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
@@ -237,17 +239,26 @@ void TPrintForm::PaintPage(QPrinter* printer) {
 }
 
 bool TPrintForm::ChooseOutputFile() {
-  if (printer_.outputFormat() != QPrinter::PdfFormat || !printer_.outputFileName().isEmpty())
-    return true;
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString stem = QFileInfo(setup_.fields.fileName).completeBaseName();
-  const QString name = QFileDialog::getSaveFileName(
-      this, windowTitle(),
-      folder + QLatin1Char('/') + (stem.isEmpty() ? QStringLiteral("image") : stem) +
-          QStringLiteral(".pdf"),
-      QStringLiteral("PDF (*.pdf)"));
-  if (name.isEmpty()) return false;
-  printer_.setOutputFileName(name);
+  if (printer_.outputFormat() != QPrinter::PdfFormat) return true;
+  // Asked at every print, starting from the last file, so that a second print never
+  // replaces the first one without a question.
+  QString proposed = printer_.outputFileName();
+  if (proposed.isEmpty()) {
+    const QString stem = QFileInfo(setup_.fields.fileName).completeBaseName();
+    proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+               QLatin1Char('/') + (stem.isEmpty() ? QStringLiteral("image") : stem) +
+               QStringLiteral(".pdf");
+  }
+  QFileDialog dialog(this, windowTitle(), QFileInfo(proposed).absolutePath(),
+                     QStringLiteral("PDF (*.pdf)"));
+  dialog.setObjectName(QStringLiteral("PdfFileDlg"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  dialog.selectFile(QFileInfo(proposed).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  printer_.setOutputFileName(dialog.selectedFiles().first());
   return true;
 }
 
@@ -259,7 +270,15 @@ void TPrintForm::PrintBtnClick() {
     ShowMessageByKey(QStringLiteral("ErrPrn"), QStringLiteral("Err"), MessageKind::Warning);
     return;
   }
-  const bool drawn = ::RenderPrintPage(painter, printer_, document_, setup_);
+  // A PDF file, or a printer that cannot make copies itself, gets one page per copy.
+  const bool ownCopies =
+      printer_.outputFormat() == QPrinter::PdfFormat || !printer_.supportsMultipleCopies();
+  const int copies = ownCopies ? std::max(1, Copies->value()) : 1;
+  bool drawn = true;
+  for (int copy = 0; copy < copies && drawn; ++copy) {
+    if (copy > 0) printer_.newPage();
+    drawn = ::RenderPrintPage(painter, printer_, document_, setup_);
+  }
   painter.end();
   if (!drawn) {
     ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);

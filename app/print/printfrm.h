@@ -67,7 +67,7 @@ class TPrintForm : public QDialog {
  private:
   void BuildControls();
   void PaintPage(QPrinter* printer);
-  // Asks for the PDF file when the output is a file without a name; false when cancelled.
+  // Asks for the PDF file when the output is one, proposing the last; false when cancelled.
   bool ChooseOutputFile();
 
   UDBuffer& document_;

@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 #include "rasterkit/buffer.h"
 
@@ -22,14 +23,25 @@ QImage PrintCopy(const rasterkit::Buffer& image) {
   return copy;
 }
 
-void DrawBandText(QPainter& painter, const QFont& font, const QString& text, int width, int bottom,
-                  bool atTop) {
+// The height a header or footer takes at the page's edge: one line of its font, or
+// nothing when it has no text.
+int BandHeight(const QFont& font, const QString& text, const QPrinter& printer) {
+  return text.isEmpty() ? 0 : QFontMetrics(font, &printer).height();
+}
+
+void DrawBandText(QPainter& painter, const QFont& font, const QString& text, const QRect& band) {
   if (text.isEmpty()) return;
   painter.setFont(font);
-  const int height = QFontMetrics(font, painter.device()).height();
-  const QRect band(0, atTop ? 0 : bottom - height, width, height);
   painter.setPen(Qt::black);
   painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+// Where the picture may go: the printable area less the header's and the footer's lines.
+QRect PictureArea(const QPrinter& printer, const PageSetup& setup, const PageFieldValues& fields) {
+  const QSize dots = PrintableDots(printer);
+  const int header = BandHeight(setup.headerFont, ExpandPageFields(setup.header, fields), printer);
+  const int footer = BandHeight(setup.footerFont, ExpandPageFields(setup.footer, fields), printer);
+  return QRect(0, header, dots.width(), std::max(1, dots.height() - header - footer));
 }
 
 }  // namespace
@@ -44,17 +56,19 @@ QSize PrintableDots(const QPrinter& printer) {
 
 PrintPlacement PagePlacement(const QPrinter& printer, const rasterkit::Buffer& image,
                              const PageSetup& setup) {
-  const QSize dots = PrintableDots(printer);
+  const QRect area = PictureArea(printer, setup, setup.fields);
   PrintRequest request;
-  request.printableWidth = dots.width();
-  request.printableHeight = dots.height();
+  request.printableWidth = area.width();
+  request.printableHeight = area.height();
   request.imageWidth = image.Width();
   request.imageHeight = image.Height();
   request.stretchToFit = setup.stretchToFit;
   request.zoomPercent = setup.zoomPercent;
   request.horizontal = setup.horizontal;
   request.vertical = setup.vertical;
-  return ComputePrintPlacement(request);
+  PrintPlacement place = ComputePrintPlacement(request);
+  place.y += area.top();
+  return place;
 }
 
 bool RenderPrintPage(QPainter& painter, const QPrinter& printer, const rasterkit::Buffer& image,
@@ -65,10 +79,12 @@ bool RenderPrintPage(QPainter& painter, const QPrinter& printer, const rasterkit
   const PrintPlacement place = PagePlacement(printer, image, setup);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(place.x, place.y, place.width, place.height), copy);
+  const QRect area = PictureArea(printer, setup, setup.fields);
   const QSize dots = PrintableDots(printer);
+  const int footerTop = area.top() + area.height();
   DrawBandText(painter, setup.headerFont, ExpandPageFields(setup.header, setup.fields),
-               dots.width(), dots.height(), true);
+               QRect(0, 0, dots.width(), area.top()));
   DrawBandText(painter, setup.footerFont, ExpandPageFields(setup.footer, setup.fields),
-               dots.width(), dots.height(), false);
+               QRect(0, footerTop, dots.width(), dots.height() - footerTop));
   return true;
 }

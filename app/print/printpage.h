@@ -1,6 +1,6 @@
 // One printed page: the image at its placement, drawn dot for dot without smoothing, with
-// the header above and the footer below. Prints from a copy of the pixels, so the image
-// and its flag bytes never change.
+// the header in a line of its own above it and the footer in one below. Prints from a copy
+// of the pixels, so the image and its flag bytes never change.
 #pragma once
 
 #include <QFont>
@@ -28,7 +28,8 @@ struct PageSetup {
 // The printable area in printer dots: the paper less the unprintable margin on each side.
 QSize PrintableDots(const QPrinter& printer);
 
-// The placement of image on printer's page for setup.
+// The placement of image on printer's page for setup: within the printable area less the
+// lines of the header and the footer (each one line of its font when it has text).
 PrintPlacement PagePlacement(const QPrinter& printer, const rasterkit::Buffer& image,
                              const PageSetup& setup);
 

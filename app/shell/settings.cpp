@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "shell/lang.h"
-#include "shell/programdir.h"
+#include "shell/userfolder.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ SettingsLoadResult LoadSettings(QSettings& store) {
   Prefs().UseAdobe = ReadBool(store, "UseAdobe", true);
   Prefs().AdobeLoc = ReadText(store, "AdobeLoc", QString());
   Prefs().DefFileExt = static_cast<int>(ReadInt(store, "DefFileExt", 0, 0, INT32_MAX));
-  Prefs().ImageDir = ReadText(store, "ImageDir", ProgramDir);
-  Prefs().BrushDir = ReadText(store, "BrushDir", ProgramDir);
+  Prefs().ImageDir = ReadText(store, "ImageDir", UserPicturesFolder());
+  Prefs().BrushDir = ReadText(store, "BrushDir", UserPicturesFolder());
   Prefs().UseGamma = ReadBool(store, "UseGamma", false);
   Prefs().UseDefGamma = ReadBool(store, "UseDefGamma", false);
   Prefs().GreyGamma = static_cast<int>(ReadInt(store, "GreyGamma", 180, 90, 400));

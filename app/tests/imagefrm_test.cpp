@@ -34,6 +34,7 @@
 #include "shell/units.h"
 #include "shell/zoom.h"
 #include "support/program_setup.h"
+#include "support/program_windows.h"
 #include "support/qt_app.h"
 
 namespace {
@@ -58,19 +59,8 @@ class ImageFormTest : public ::testing::Test {
     CascadeStep = 24;
     InstallImageWindows();
   }
-  void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
-    form_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
-    DestroyLanguage();
-  }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
+  void TearDown() override { EndProgramWindows(form_); }
+  static void Settle() { SettleWindows(); }
   static TImageForm* New(int width, int height, const char* name = "") {
     return qobject_cast<TImageForm*>(NewImageWindow(width, height, QString::fromUtf8(name)));
   }

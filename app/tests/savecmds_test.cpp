@@ -1,6 +1,7 @@
 // File > Save and Save As, offscreen with the save dialog and its format options: the type chosen
-// by the typed extension, a name without extension, cancelling, AutoReload of a GIF and its Undo,
-// one image of a multi-image file, and the ways Save hands over to Save As.
+// by the typed extension, a name without extension and the question before it replaces a file,
+// cancelling, AutoReload of a GIF and its Undo (and, in a real image window, its picture on the
+// screen), one image of a multi-image file, and the ways Save hands over to Save As.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,7 +10,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QSet>
 #include <QTemporaryDir>
@@ -17,21 +20,27 @@
 #include <QTimer>
 #include <functional>
 
+#include "comps/tbuffer.h"
 #include "dialogs/dialogsinstall.h"
 #include "editing/undofrm.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
+#include "files/opencmds.h"
 #include "files/savecmds.h"
 #include "files/saveimage.h"
 #include "files/saveinstall.h"
 #include "rasterkit/gfxfiles.h"
+#include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/mainfrm.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
+#include "support/program_setup.h"
+#include "support/program_windows.h"
 #include "support/qt_app.h"
 
 using rasterkit::Buffer;
@@ -190,6 +199,35 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionTakesTheChosenType) {
   EXPECT_EQ(again.seen()[0].proposed, "picture.jpg");
 }
 
+TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames) {
+  // An older backup of the file is kept as it is, so the file itself is all that is left of
+  // its previous contents.
+  Prefs().BackupFiles = true;
+  for (const char* name : {"photo.png", "photo._pn"}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("old ") + name);
+  }
+  {
+    MessageBoxResponder refuse(QMessageBox::No);
+    FileDialogUser user({{WritableIndex("png"), "photo"}, {0, ""}});
+    EXPECT_FALSE(SavePictureAs());
+    ASSERT_EQ(refuse.shown().size(), 1u);
+    EXPECT_TRUE(refuse.shown()[0].text.contains("photo.png")) << refuse.shown()[0].text.toStdString();
+    EXPECT_EQ(user.seen().size(), 2u);  // the dialog stayed open for another name
+  }
+  EXPECT_EQ(Bytes(Path("photo.png")), "old photo.png");
+  EXPECT_TRUE(doc().neverSaved);
+
+  MessageBoxResponder replace(QMessageBox::Yes);
+  FileDialogUser user({{WritableIndex("png"), "photo"}});
+  SavePictureAs();
+  EXPECT_EQ(replace.shown().size(), 1u);
+  EXPECT_EQ(FormatOfContents(Path("photo.png")), FindFormatForFile("x.png").format);
+  EXPECT_EQ(doc().fileName, Path("photo.png"));
+  EXPECT_EQ(Bytes(Path("photo._pn")), "old photo._pn");
+}
+
 TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
   FileDialogUser user({{0, ""}});
   EXPECT_FALSE(SavePictureAs());
@@ -346,4 +384,81 @@ TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
   EXPECT_EQ(listed, QStringList({"Mix.Png", "UP.PNG", "low.png"}));
 }
 
+// Save As with AutoReload in a real image window of the main window: what reaches the screen.
+class SaveAsInAWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(dir_.isValid());
+    Prefs().UndoDir = dir_.path() + "/";
+    Prefs().UndoMem = int64_t{1} << 30;
+    Prefs().ImageDir = dir_.path() + "/";
+    Prefs().DefFileExt = 0;
+    Prefs().BackupFiles = false;
+    Prefs().AutoReload = true;
+    Prefs().FixZoom = false;
+    form_ = std::make_unique<TMainForm>();
+    form_->resize(1000, 800);
+    form_->show();
+    WorkArea = form_->WorkspaceWidget()->rect();
+    CascadeStep = 24;
+    InstallImageWindows();
+    InstallOpenCommands();
+    InstallSaveCommands();
+    InstallFileDialogs(Units());
+    savePlus_.reset(Units().Call<op::CreateSavePlus>());
+  }
+  void TearDown() override {
+    savePlus_.reset();
+    EndProgramWindows(form_);
+  }
+  // The image pixels as the main window last gave them to the screen (its backing store,
+  // not a fresh rendering), one screen pixel per image pixel.
+  std::vector<uint32_t> Shown(TImageForm& window) {
+    const QImage screen =
+        form_->screen()->grabWindow(form_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const UDBuffer& doc = window.Document();
+    const QPoint origin = window.ShowBuf->mapTo(form_.get(), QPoint(0, 0));
+    const int zoom = window.ShowBuf->width() / doc.Width();
+    std::vector<uint32_t> shown;
+    for (int y = 0; y < doc.Height(); ++y)
+      for (int x = 0; x < doc.Width(); ++x)
+        shown.push_back(screen.pixel(origin + QPoint(x, y) * zoom) & 0xFFFFFF);
+    return shown;
+  }
+  static std::vector<uint32_t> Pixels(const UDBuffer& doc) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < doc.Height(); ++y)
+      for (int x = 0; x < doc.Width(); ++x) pixels.push_back(doc.At(x, y) & 0xFFFFFF);
+    return pixels;
+  }
+  QTemporaryDir config_, dir_;
+  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<QWidget> savePlus_;
+};
+
+TEST_F(SaveAsInAWindowTest, AutoReloadShowsThePictureReadBackOnTheScreen) {
+  auto* window = qobject_cast<TImageForm*>(NewImageWindow(64, 48, QString()));
+  ASSERT_NE(window, nullptr);
+  UDBuffer& doc = window->Document();
+  for (int y = 0; y < 48; ++y)  // more colours than a palette holds
+    for (int x = 0; x < 64; ++x)
+      doc.At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
+  doc.saveParams.bitsPerPixel = 24;
+  window->ShowBuf->update();
+  SettleWindows();
+  const std::vector<uint32_t> before = Pixels(doc);
+  ASSERT_EQ(Shown(*window), before);
+  {
+    FileDialogUser user({{FindFormatForFile("x.gif").filterIndex, "reduced.gif"}});
+    SavePictureAs();
+  }
+  SettleWindows();
+  ASSERT_EQ(doc.fileName, dir_.path() + "/reduced.gif");
+  const std::vector<uint32_t> reloaded = Pixels(doc);
+  ASSERT_NE(reloaded, before);  // the file holds fewer colours
+  EXPECT_EQ(Shown(*window), reloaded);
+}
+
 }  // namespace
+

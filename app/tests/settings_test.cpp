@@ -2,6 +2,7 @@
 // values and the stored forms of colours and gamma.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@
 #include <string>
 #include <sys/statvfs.h>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "shell/lang.h"
 #include "shell/programdir.h"
@@ -45,10 +48,24 @@ class SettingsTest : public ::testing::Test {
     TestApp();
     ASSERT_TRUE(folder_.isValid());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    // A user of our own, with a pictures folder and no folder settings of the desktop's.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) saved_.emplace_back(name, qgetenv(name));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("home/Pictures"));
+    qputenv("HOME", Path("home").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", Path("config").toLocal8Bit());
   }
-  void TearDown() override { DestroyLanguage(); }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+    DestroyLanguage();
+  }
   QString Path(const char* name) const { return folder_.filePath(QLatin1String(name)); }
   QTemporaryDir folder_;
+  std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
 TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
@@ -60,7 +77,8 @@ TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
             std::make_tuple(0, false, false, false, true, true, true, true, false, false, false, 8,
                             true, false, false, QString(), 0xFFFFFFu, 0u, false, false, false, 1, 6,
                             QDir::tempPath() + "/", MemTotalKB() / 3, Prefs().UndoDisk, true, true,
-                            QString(), 0, ProgramDir, ProgramDir, false, false, 180, 0, 0, 0));
+                            QString(), 0, Path("home/Pictures/"), Path("home/Pictures/"), false,
+                            false, 180, 0, 0, 0));
   struct statvfs fs {};
   ASSERT_EQ(statvfs(QDir::tempPath().toLocal8Bit().constData(), &fs), 0);
   const int64_t freeKB = int64_t(fs.f_bavail) * int64_t(fs.f_frsize) / 3072;
@@ -68,6 +86,14 @@ TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
   EXPECT_TRUE(Prefs().InstBrush);
   EXPECT_EQ(Prefs().Language, QString("English"));
   EXPECT_EQ(Translate("Err"), QString("Error"));  // the language was loaded
+}
+
+TEST_F(SettingsTest, FileDialogsStartInTheHomeFolderOfAUserWithoutPicturesFolder) {
+  ASSERT_TRUE(QDir(Path("home")).rmdir("Pictures"));
+  QSettings store(Path("empty.ini"), QSettings::IniFormat);
+  LoadSettings(store);
+  EXPECT_EQ(Prefs().ImageDir, Path("home/"));
+  EXPECT_EQ(Prefs().BrushDir, Path("home/"));
 }
 
 TEST_F(SettingsTest, SaveLoadRoundTrip) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ TEST(TBufferZoom, RatioCountsZeroPartsAsOne) {
   }
 }
 
-TEST(TBufferZoom, SameValueDoesNotRepaint) {
+TEST(TBufferZoom, SameZoomDoesNotRepaint) {
   WidgetApp();
   Buffer pixels;
   pixels.Alloc(Pair<int>(4, 4));
@@ -59,14 +60,34 @@ TEST(TBufferZoom, SameValueDoesNotRepaint) {
   view.SetZoom(2 | 2 << 16);  // stored as 1, already the value
   QApplication::processEvents();
   EXPECT_EQ(paints, settled);
-  view.SetBuffer(&pixels);
-  QApplication::processEvents();
-  EXPECT_EQ(paints, settled);
 
   view.SetZoom(4 | 2 << 16);
   QApplication::processEvents();
   EXPECT_EQ(view.GetZoom(), 2);
   EXPECT_EQ(paints, settled + 1);
+}
+
+// What the window system was last given for the view: its backing store, not a fresh render.
+QImage OnScreen(TBuffer& view) {
+  return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(TBufferPaint, SettingTheShownBufferAgainShowsItsNewPixels) {
+  WidgetApp();
+  Buffer pixels;
+  pixels.Alloc(Pair<int>(4, 4));
+  pixels.Box(pixels.Bounds(), 0x808080);
+  TBuffer view;
+  view.resize(4, 4);
+  view.SetBuffer(&pixels);
+  view.show();
+  QApplication::processEvents();
+  ASSERT_EQ(OnScreen(view).pixel(2, 2), 0xFF808080u);
+  // The owner replaces the pixels behind the same Buffer (a file read back into it).
+  pixels.Box(pixels.Bounds(), 0x00FF00);
+  view.SetBuffer(&pixels);
+  QApplication::processEvents();
+  EXPECT_EQ(OnScreen(view).pixel(2, 2), 0xFF00FF00u);
 }
 
 TEST(TBufferPaint, MoreThanTenRectanglesPaintTheirBoundingRectangle) {
@@ -174,6 +195,46 @@ TEST(TBufferPaint, OwnGammaWhenNotUsingTheGlobalOne) {
   EXPECT_EQ(grab.pixel(0, 1), 0xFF404040u);  // 0x80 squared: round(128 * 128 / 255) = 0x40
   view.ICM = false;                          // no colour management, no gamma
   EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 1), 0xFF808080u);
+}
+
+// White pictures with one-pixel black lines, reduced with smoothing: each screen pixel is
+// the average of the image pixels it covers, so no line falls between two samples.
+TEST(TBufferPaint, SmoothedReductionsAverageWhatEachScreenPixelCovers) {
+  WidgetApp();
+  struct Case {
+    int zoom, width, height;
+    std::vector<int> lines;     // image columns drawn black
+    std::vector<int> expected;  // grey of each screen column
+  };
+  const std::vector<Case> cases = {
+      // 2:3: screen pixel i covers image columns 1.5i .. 1.5i + 1.5, so a line shows at
+      // two thirds (85) when it fills one screen pixel's whole column and at one third
+      // (170) in each of two screen pixels when it straddles them.
+      {2 | 3 << 16, 15, 3, {3, 7, 11}, {255, 255, 85, 255, 170, 170, 255, 85, 255, 255}},
+      // 1:4: a line is a quarter of its screen pixel: 255 * 3 / 4 = 191.25.
+      {1 | 4 << 16, 16, 8, {5}, {255, 191, 255, 255}},
+  };
+  TBuffer::StretchPatch = true;
+  for (const Case& c : cases) {
+    Buffer pixels;
+    pixels.Alloc(Pair<int>(c.width, c.height));
+    // Flag bytes in the top byte do not count.
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) pixels.At(x, y) = 0x04FFFFFF;
+    for (int x : c.lines)
+      for (int y = 0; y < c.height; ++y) pixels.At(x, y) = 0x01000000;
+    TBuffer view;
+    view.resize(static_cast<int>(c.expected.size()), 2);
+    view.SetBuffer(&pixels);
+    view.SetZoom(c.zoom);
+    const QImage grab = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < static_cast<int>(c.expected.size()); ++x) {
+        const int grey = c.expected[x];
+        EXPECT_EQ(grab.pixel(x, y), qRgb(grey, grey, grey)) << std::hex << c.zoom << " " << x;
+      }
+  }
+  TBuffer::StretchPatch = false;
 }
 
 TEST(TBufferEvents, EnterAndLeaveReachTheirHandlers) {

@@ -1,13 +1,23 @@
 // The file dialog with an embedded panel (offscreen): the panel inside the running
-// dialog and back at its place afterwards, a file OK the owner refuses, the file-name box
-// on folder changes, type changes and the selection's path.
+// dialog and back at its place afterwards, a file OK the owner refuses, the name box's
+// completion list closed with the dialog, the file-name box on folder changes, type changes
+// and the selection's path.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <climits>
 #include <functional>
@@ -97,6 +107,55 @@ TEST_F(CustomDialogTest, ARefusedFileOkKeepsTheDialogOpen) {
   EXPECT_EQ(asked, 2);  // the refused and the allowed file only
   EXPECT_EQ(result, QDialog::Accepted);
   EXPECT_EQ(dialog.selectedFiles(), QStringList{dir_.filePath("x.txt")});
+}
+
+// Types text into the focused file-name box key by key, as the keyboard does.
+void Type(QWidget& box, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(&box, &press);
+  }
+}
+
+TEST_F(CustomDialogTest, EnterInTheNameBoxClosesItsCompletionListWithTheDialog) {
+  for (const char* name : {"photo-one.png", "photo-two.png"}) {
+    QFile file(dir_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  TCustomOpenDialog dialog(panel_);
+  dialog.setDirectory(dir_.path());
+  QPointer<QWidget> list;
+  bool listed = false;
+  const int result = RunWith(dialog, [&] {
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->completer(), nullptr);
+    list = box->completer()->popup();
+    box->setFocus();
+    // The folder is read in the background: the list has matches once it is read.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (model->rowCount(model->index(dir_.path())) < 3 && waited.elapsed() < 10000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
+    Type(*box, QStringLiteral("photo-"));
+    QApplication::processEvents();
+    listed = list->isVisible();
+    Type(*box, QStringLiteral("one.png"));
+    // Enter goes where the keyboard goes while the list is open: to the list.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : box;
+    QApplication::sendEvent(target, &enter);
+  });
+  EXPECT_TRUE(listed) << "the completion list never opened";
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(dialog.selectedFiles(), QStringList{dir_.filePath("photo-one.png")});
+  ASSERT_FALSE(list.isNull());
+  QApplication::processEvents();
+  EXPECT_FALSE(list->isVisible()) << "the completion list outlived the dialog";
 }
 
 TEST_F(CustomDialogTest, AFolderChangeKeepsOrClearsTheTypedName) {

@@ -1,21 +1,29 @@
-// Printing: the placement arithmetic, the header and footer fields, a page printed to PDF
-// and read back with poppler's tools, and the full-screen preview.
+// Printing: the placement arithmetic, the header and footer fields, pages printed to PDF
+// (the file asked for at each print, copies, header and footer lines) and read back with
+// poppler's tools, and the full-screen preview.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <vector>
 
 #include "comps/tbuffer.h"
@@ -128,6 +136,37 @@ bool RunTool(const QString& program, const QStringList& arguments, QByteArray* o
   return true;
 }
 
+// Plays the user's part in the PDF file dialog of each print: records the name it proposes,
+// then types the next name (a bare name lands in the proposed folder) and confirms, or
+// cancels when there is none left.
+class PdfFileUser {
+ public:
+  explicit PdfFileUser(QStringList names) : names_(std::move(names)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+    timer_.start(5);
+  }
+  const QStringList& proposed() const { return proposed_; }
+
+ private:
+  void Act() {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || dialog->objectName() != "PdfFileDlg") return;
+    proposed_ << dialog->selectedFiles().value(0);
+    if (names_.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    const QString name = names_.takeFirst();
+    dialog->selectFile(name);
+    // selectFile leaves the name box alone while it has the focus: type as the user does.
+    if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      box->setText(name);
+    QMetaObject::invokeMethod(dialog, "accept");
+  }
+  QStringList names_, proposed_;
+  QTimer timer_;
+};
+
 class PrintToPdf : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,13 +176,20 @@ class PrintToPdf : public ::testing::Test {
     printer_.setPageSize(QPageSize(QPageSize::A4));
     printer_.setOutputFileName(dir_.filePath(QStringLiteral("page.pdf")));
   }
-  QImage Rasterise() {
+  QImage Rasterise(int page = 1) {
     const QString stem = dir_.filePath(QStringLiteral("page"));
     if (!RunTool(QStringLiteral("pdftoppm"),
                  {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), printer_.outputFileName(), stem}))
+                  QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                  QString::number(page), QStringLiteral("-singlefile"), printer_.outputFileName(),
+                  stem}))
       return {};
     return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+  }
+  // Prints with the Print button, confirming the PDF file the dialog proposes.
+  void Print(TPrintForm& form) {
+    PdfFileUser user({QFileInfo(printer_.outputFileName()).fileName()});
+    form.PrintBtn->click();
   }
 
   const bool appStarted_ = (TestApp(), true);  // QPrinter needs the application
@@ -176,7 +222,7 @@ TEST_F(PrintToPdf, PageShowsTheImageWhereAndHowLargeItBelongsWithHeaderAndFooter
     TPrintForm form(doc, printer_, position_);
     form.Header->setText(QStringLiteral("Head &f"));
     form.Footer->setText(QStringLiteral("Foot &p of &n"));
-    form.PrintBtn->click();
+    Print(form);
     EXPECT_EQ(form.result(), QDialog::Accepted);
   }
   EXPECT_EQ(Words(doc), before) << "printing changed the image";
@@ -209,7 +255,7 @@ TEST_F(PrintToPdf, StretchFillsTheWidthAndDisablesTheZoom) {
   EXPECT_FALSE(form.ImgZoomLabel->isEnabled());
   form.HorizItems->button(0)->click();
   form.VertItems->button(0)->click();
-  form.PrintBtn->click();
+  Print(form);
   const QImage page = Rasterise();
   ASSERT_FALSE(page.isNull());
   const QRect image = InkOfColour(page, qRgb(255, 0, 0)) | InkOfColour(page, qRgb(0, 0, 255));
@@ -217,6 +263,110 @@ TEST_F(PrintToPdf, StretchFillsTheWidthAndDisablesTheZoom) {
   EXPECT_LE(image.top(), 1);
   EXPECT_GE(image.width(), page.width() - 3);
   EXPECT_NEAR(image.height(), page.width() / 4, 3);
+}
+
+// The bounding box of the dark grey and black pixels: the header's and footer's text.
+QRect TextInk(const QImage& page) {
+  QRect box;
+  for (int y = 0; y < page.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+    for (int x = 0; x < page.width(); ++x)
+      if (qRed(row[x]) < 100 && qGreen(row[x]) < 100 && qBlue(row[x]) < 100)
+        box |= QRect(x, y, 1, 1);
+  }
+  return box;
+}
+
+TEST_F(PrintToPdf, HeaderAndFooterHaveLinesOfTheirOwnAboveAndBelowThePicture) {
+  UDBuffer doc;
+  FillHalves(doc, 20, 400);  // stretched, it reaches from the header to the footer
+  TPrintForm form(doc, printer_, position_);
+  QFont big = form.font();
+  big.setPointSize(28);
+  form.Header->setText(QStringLiteral("HEADER"));
+  form.Footer->setText(QStringLiteral("FOOTER"));
+  form.Stretch2Fit->click();
+  // Their fonts as the font buttons set them.
+  for (QPushButton* button : {form.HdrFontBtn, form.FtrFontBtn}) {
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+        dialog->setCurrentFont(big);
+        dialog->accept();
+      }
+    });
+    button->click();
+  }
+  ASSERT_EQ(form.Setup().headerFont.pointSize(), 28);
+  ASSERT_EQ(form.Setup().footerFont.pointSize(), 28);
+  Print(form);
+
+  const QImage page = Rasterise();
+  ASSERT_FALSE(page.isNull());
+  const QRect image = InkOfColour(page, qRgb(255, 0, 0)) | InkOfColour(page, qRgb(0, 0, 255));
+  const QRect above = TextInk(page.copy(0, 0, page.width(), image.top()));
+  const QRect below =
+      TextInk(page.copy(0, image.bottom() + 1, page.width(), page.height() - image.bottom() - 1));
+  ASSERT_FALSE(above.isEmpty()) << "no header above the picture";
+  ASSERT_FALSE(below.isEmpty()) << "no footer below the picture";
+  // Text of 28 points at 300 dots per inch is about 117 dots high; a line of it more.
+  EXPECT_GT(above.height(), 60);
+  EXPECT_GT(below.height(), 60);
+  EXPECT_GT(image.top(), 117);
+  EXPECT_LT(image.bottom(), page.height() - 117);
+  // Stretched, the picture fills what the two lines leave.
+  const int lines = QFontMetrics(form.Setup().headerFont, &printer_).height() +
+                    QFontMetrics(form.Setup().footerFont, &printer_).height();
+  EXPECT_NEAR(image.top() + (page.height() - 1 - image.bottom()), lines, 4);
+}
+
+TEST_F(PrintToPdf, EachPrintAsksForItsFileAndNeverReplacesOneWithoutAsking) {
+  UDBuffer doc;
+  FillHalves(doc, 10, 10);
+  const QString first = dir_.filePath(QStringLiteral("first.pdf"));
+  {
+    PdfFileUser user({QStringLiteral("first")});  // the extension comes with the type
+    TPrintForm form(doc, printer_, position_);
+    form.PrintBtn->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(user.proposed().size(), 1);
+  }
+  ASSERT_TRUE(QFileInfo::exists(first));
+  QFile file(first);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray printed = file.readAll();
+  file.close();
+
+  // The second print proposes the first file; keeping it asks, and the answer No leaves
+  // the dialog open for another name.
+  MessageBoxResponder refuse(QMessageBox::No);
+  PdfFileUser user({QStringLiteral("first.pdf"), QStringLiteral("second.pdf")});
+  TPrintForm form(doc, printer_, position_);
+  form.PrintBtn->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_EQ(user.proposed().size(), 2);
+  EXPECT_EQ(user.proposed()[0], first);
+  EXPECT_EQ(refuse.shown().size(), 1u);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), printed);
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("second.pdf"))));
+}
+
+TEST_F(PrintToPdf, NumberOfCopiesPrintsThatManyPages) {
+  UDBuffer doc;
+  FillHalves(doc, 10, 10);
+  TPrintForm form(doc, printer_, position_);
+  form.Copies->setValue(3);
+  Print(form);
+  QByteArray info;
+  ASSERT_TRUE(RunTool(QStringLiteral("pdfinfo"), {printer_.outputFileName()}, &info));
+  EXPECT_TRUE(QString::fromUtf8(info).contains(QRegularExpression("Pages: +3\\n")))
+      << info.constData();
+  for (int page = 1; page <= 3; ++page) {
+    const QImage image = Rasterise(page);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(InkOfColour(image, qRgb(255, 0, 0)).isEmpty()) << page;
+    EXPECT_FALSE(InkOfColour(image, qRgb(0, 0, 255)).isEmpty()) << page;
+  }
 }
 
 TEST(PreviewForm, ShowsTheImageCentredOnBlackAtMostFullSize) {

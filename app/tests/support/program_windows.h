@@ -1,0 +1,29 @@
+// Test support: for tests that run the main window with image windows, letting the windows
+// settle (deferred deletions and pending paints) and ending the program state afterwards.
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <memory>
+
+#include "shell/appglobals.h"
+#include "shell/imagewindow.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/units.h"
+
+inline void SettleWindows() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+// Closes every image window and the main window, then clears the units and the language.
+inline void EndProgramWindows(std::unique_ptr<TMainForm>& mainForm) {
+  qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+  mainForm.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Units().Clear();
+  DestroyLanguage();
+}
