@@ -1,5 +1,6 @@
 // A library loaded with the dynamic loader when a command first needs it, kept for the rest
-// of the run, and its functions found by name; what went wrong is kept in the loader's words.
+// of the run, its functions found by name or gathered in a table once a run; what went wrong
+// is kept in the loader's words.
 #pragma once
 
 #include <QString>
@@ -26,3 +27,27 @@ class LoadedLibrary {
   void* handle_ = nullptr;
   QString error_;
 };
+
+// A library's function table, filled once a run by LoadApi.
+template <class Api>
+struct LoadedApi {
+  Api api{};
+  bool ok = false;
+  QString error;
+
+  // The table; null, with the reason in *error, when the library or a function was missing.
+  const Api* Get(QString* why) const {
+    if (!ok && why != nullptr) *why = error;
+    return ok ? &api : nullptr;
+  }
+};
+
+// Loads file and fills the table with fill(library, api), false when a function is missing.
+template <class Api, class Fill>
+LoadedApi<Api> LoadApi(const QString& file, Fill fill) {
+  LoadedLibrary library(file);
+  LoadedApi<Api> loaded;
+  loaded.ok = fill(library, loaded.api);
+  loaded.error = library.Error();
+  return loaded;
+}
