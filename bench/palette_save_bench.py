@@ -4,7 +4,9 @@ time (user + system) of each whole process, in pairs with alternating order; med
 the median of the paired ratios. Both results are decoded by ImageMagick and must give the
 BMP's pixels.
 
-    bench/palette_save_bench.py BENCH_BUILD_DIR [PAIRS] [WIDTHxHEIGHT]"""
+    bench/palette_save_bench.py BENCH_BUILD_DIR [PAIRS] [WIDTHxHEIGHT] [OTHER_RKCONV ...]
+
+Other rkconv programs given (another build's, say the one before a change) join each round."""
 import os
 import resource
 import statistics
@@ -40,6 +42,11 @@ def main():
         ours, theirs = os.path.join(work, "ours.gif"), os.path.join(work, "theirs.gif")
         commands = {"rkconv": [rkconv, "convert", bmp, ours],
                     "ImageMagick": ["convert", bmp, theirs]}
+        outputs = {"rkconv": ours, "ImageMagick": theirs}
+        for i, other in enumerate(sys.argv[4:]):
+            name = f"other{i + 1}"
+            outputs[name] = os.path.join(work, name + ".gif")
+            commands[name] = [os.path.abspath(other), "convert", bmp, outputs[name]]
         for command in commands.values():
             cpu_seconds(command)  # warm the file cache
         times = {name: [] for name in commands}
@@ -48,14 +55,13 @@ def main():
             for name in order:
                 times[name].append(cpu_seconds(commands[name]))
         original = rgb(bmp)
-        same = {name: rgb(path) == original for name, path in (("rkconv", ours),
-                                                               ("ImageMagick", theirs))}
+        same = {name: rgb(path) == original for name, path in outputs.items()}
+    print(f"{size}, 256 colours; CPU time of the whole process, {pairs} pairs")
     for name in commands:
-        print(f"{name:12} CPU median {statistics.median(times[name]) * 1000:7.1f} ms  "
-              f"pixels {'identical' if same[name] else 'DIFFERENT'}")
-    ratios = [a / b for a, b in zip(times["rkconv"], times["ImageMagick"])]
-    print(f"rkconv / ImageMagick ({size}, 256 colours): median of {pairs} paired ratios "
-          f"{statistics.median(ratios):.2f}")
+        ratios = [a / b for a, b in zip(times[name], times["ImageMagick"])]
+        print(f"{name:12} median {statistics.median(times[name]) * 1000:7.1f} ms, / ImageMagick: "
+              f"median of paired ratios {statistics.median(ratios):.2f}; pixels "
+              f"{'identical' if same[name] else 'DIFFERENT'}  {commands[name][0]}")
 
 
 if __name__ == "__main__":
