@@ -357,6 +357,10 @@ void TSendImageForm::SendBtnClick() {
         ShowMessageByKey(QStringLiteral("MailNotEncrypted"), QStringLiteral("Err"),
                          MessageKind::Warning);
         return;
+      case SmtpOutcome::LibraryMissing:
+        ShowMessageText(Translate(QStringLiteral("NoLibrary")) + QLatin1Char('\n') + result.detail,
+                        Translate(QStringLiteral("Err")), MessageKind::Warning);
+        return;
       case SmtpOutcome::Failed:
         ShowMessageText(Translate(QStringLiteral("Message delivery failure")) + QLatin1Char('\n') +
                             result.detail,

@@ -1,9 +1,9 @@
 #include "mail/smtpsender.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <cstring>
-#include <mutex>
+
+#include "mail/curlapi.h"
 
 namespace {
 
@@ -30,11 +30,6 @@ int TransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return upload.cancel.load() ? 1 : 0;
 }
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 bool IsLoopbackHost(const QString& host) {
@@ -56,8 +51,10 @@ SmtpResult SendSmtpMessage(const SmtpAccount& account, const QString& from, cons
                            const std::function<void(qint64, qint64)>& progress) {
   if (account.security == MailSecurity::PlainLoopback && !IsLoopbackHost(account.server))
     return {SmtpOutcome::NotEncrypted, account.server};
-  GlobalInit();
-  CURL* curl = curl_easy_init();
+  QString missing;
+  const CurlApi* api = Curl(&missing);
+  if (api == nullptr) return {SmtpOutcome::LibraryMissing, missing};
+  CURL* curl = api->easy_init();
   if (curl == nullptr) return {SmtpOutcome::Failed, QStringLiteral("libcurl")};
 
   const QByteArray scheme = account.security == MailSecurity::ImplicitTls ? "smtps://" : "smtp://";
@@ -68,41 +65,41 @@ SmtpResult SendSmtpMessage(const SmtpAccount& account, const QString& from, cons
   const QByteArray rcpt = '<' + to.toUtf8() + '>';
   const QByteArray user = account.user.toUtf8(), password = account.password.toUtf8();
   const QByteArray caFile = account.caFile.toUtf8();
-  curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
+  curl_slist* recipients = api->slist_append(nullptr, rcpt.constData());
   Upload upload{message, 0, cancel, progress};
   char error[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  api->easy_setopt(curl, CURLOPT_URL, url.constData());
+  api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   if (account.security == MailSecurity::StartTls)
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    api->easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.isEmpty()) api->easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
   if (!user.isEmpty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    api->easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    api->easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
   }
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+  api->easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+  api->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  api->easy_setopt(curl, CURLOPT_READFUNCTION, ReadMessage);
+  api->easy_setopt(curl, CURLOPT_READDATA, &upload);
+  api->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+  api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
+  api->easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
+  api->easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = api->easy_perform(curl);
   long reply = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-  curl_slist_free_all(recipients);
-  curl_easy_cleanup(curl);
+  api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+  api->slist_free_all(recipients);
+  api->easy_cleanup(curl);
 
-  const QString detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+  const QString detail = QString::fromUtf8(error[0] ? error : api->easy_strerror(code));
   switch (code) {
     case CURLE_OK:
       return {SmtpOutcome::Sent, {}};

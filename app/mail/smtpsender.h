@@ -1,6 +1,6 @@
-// Hands a finished message to an SMTP server through libcurl: encrypted with STARTTLS or
-// from the first byte, certificates always verified, the password only after encryption;
-// unencrypted only to a server on this machine.
+// Hands a finished message to an SMTP server through libcurl (loaded with the first
+// message): encrypted with STARTTLS or from the first byte, certificates always verified,
+// the password only after encryption; unencrypted only to a server on this machine.
 #pragma once
 
 #include <QByteArray>
@@ -25,6 +25,7 @@ enum class SmtpOutcome {
   AuthenticationFailed,
   NotEncrypted,  // the server offers no STARTTLS, or plain text to another machine
   Cancelled,
+  LibraryMissing,  // libcurl cannot be loaded: the loader's words in detail
 };
 
 struct SmtpResult {

@@ -70,3 +70,7 @@ void PrintCommands::Preview1Click() {
   TPreviewForm form(*document, screen->geometry(), &mainForm_);
   form.exec();
 }
+
+extern "C" __attribute__((visibility("default"))) PrintUnit* CreatePrintUnit(QWidget& mainForm) {
+  return new PrintCommands(mainForm);  // the main window owns it
+}

@@ -1,4 +1,5 @@
-// The commands of the printing unit and the printer they share.
+// The commands of the printing unit and the printer they share, made by the print module's
+// entry.
 #pragma once
 
 #include <QObject>
@@ -6,21 +7,22 @@
 #include <memory>
 
 #include "print/printfrm.h"
+#include "print/printunit.h"
 
 class QPrinter;
 class QWidget;
 
-class PrintCommands : public QObject {
+class PrintCommands : public QObject, public PrintUnit {
  public:
   explicit PrintCommands(QWidget& mainForm);
   ~PrintCommands() override;
 
   // The dialog for the current image on the current printer, modal.
-  void Print1Click();
+  void Print1Click() override;
   // The printer, paper and orientation for later prints.
-  void PrinterSetup1Click();
+  void PrinterSetup1Click() override;
   // The current image full screen on black until a key or a click.
-  void Preview1Click();
+  void Preview1Click() override;
 
   QPrinter& Printer() { return *printer_; }
   // A dialog for the current image, for the command and for tests; null without one.

@@ -1,11 +1,50 @@
 #include "print/printinstall.h"
 
-#include "print/printcommands.h"
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "print/printunit.h"
+#include "shell/lang.h"
+#include "shell/loadedlibrary.h"
+#include "shell/programdir.h"
 #include "shell/units.h"
 
+namespace {
+
+// The print module's commands for the main window, made on the first printing command.
+class PrintModuleCommands : public QObject {
+ public:
+  explicit PrintModuleCommands(QWidget& mainForm) : QObject(&mainForm), mainForm_(mainForm) {}
+
+  // Null, after saying why, while the module cannot be loaded.
+  PrintUnit* Unit() {
+    if (unit_ == nullptr) {
+      LoadedLibrary module(ProgramDir + QLatin1String(kPrintModule));
+      CreatePrintUnitFn create = nullptr;
+      if (!module.Find(kCreatePrintUnit, create)) {
+        ShowMessageText(Translate(QStringLiteral("NoLibrary")) + QLatin1Char('\n') + module.Error(),
+                        Translate(QStringLiteral("Err")), MessageKind::Warning);
+        return nullptr;
+      }
+      unit_ = create(mainForm_);
+    }
+    return unit_;
+  }
+
+ private:
+  QWidget& mainForm_;
+  PrintUnit* unit_ = nullptr;  // a child of the main window, made after this one
+};
+
+}  // namespace
+
 void InstallPrinting(QWidget& mainForm) {
-  auto* commands = new PrintCommands(mainForm);  // the main window owns it
-  Units().Command(QStringLiteral("Print1"), [commands] { commands->Print1Click(); });
-  Units().Command(QStringLiteral("PrinterSetup1"), [commands] { commands->PrinterSetup1Click(); });
-  Units().Command(QStringLiteral("Preview1"), [commands] { commands->Preview1Click(); });
+  const QPointer<PrintModuleCommands> commands(new PrintModuleCommands(mainForm));
+  const auto run = [commands](void (PrintUnit::*command)()) {
+    if (PrintUnit* unit = commands ? commands->Unit() : nullptr) (unit->*command)();
+  };
+  Units().Command(QStringLiteral("Print1"), [run] { run(&PrintUnit::Print1Click); });
+  Units().Command(QStringLiteral("PrinterSetup1"), [run] { run(&PrintUnit::PrinterSetup1Click); });
+  Units().Command(QStringLiteral("Preview1"), [run] { run(&PrintUnit::Preview1Click); });
 }

@@ -1,5 +1,6 @@
-// The printing unit: File > Print and Printer Setup, and Window > Preview. It owns the
-// printer the user chose for this run.
+// The printing unit: File > Print and Printer Setup, and Window > Preview. The commands are
+// in the print module, loaded on the first of them; they own the printer the user chose for
+// this run.
 #pragma once
 
 class QWidget;

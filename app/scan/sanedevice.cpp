@@ -5,18 +5,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scan/saneapi.h"
 #include "scan/scanframes.h"
 
-SaneLibrary::SaneLibrary() { available_ = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+SaneLibrary::SaneLibrary() : sane_(Sane(&loadError_)) {
+  available_ = sane_ != nullptr && sane_->init(nullptr, nullptr) == SANE_STATUS_GOOD;
+}
 
 SaneLibrary::~SaneLibrary() {
-  if (available_) sane_exit();
+  if (available_) sane_->exit();
 }
 
 std::vector<SaneLibrary::Device> SaneLibrary::Devices() const {
   std::vector<Device> devices;
   const SANE_Device** list = nullptr;
-  if (!available_ || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr)
+  if (!available_ || sane_->get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr)
     return devices;
   for (; *list != nullptr; ++list) {
     const SANE_Device& d = **list;
@@ -29,19 +32,20 @@ std::vector<SaneLibrary::Device> SaneLibrary::Devices() const {
   return devices;
 }
 
-SaneDevice::SaneDevice(const QString& name) {
-  openStatus_ = sane_open(name.toUtf8().constData(), &handle_);
+SaneDevice::SaneDevice(const QString& name) : sane_(Sane()) {
+  if (sane_ == nullptr) return;
+  openStatus_ = sane_->open(name.toUtf8().constData(), &handle_);
   if (openStatus_ != SANE_STATUS_GOOD) handle_ = nullptr;
 }
 
 SaneDevice::~SaneDevice() {
-  if (handle_ != nullptr) sane_close(handle_);
+  if (handle_ != nullptr) sane_->close(handle_);
 }
 
 int SaneDevice::FindOption(const char* name) const {
   if (handle_ == nullptr) return -1;
   for (int i = 1;; ++i) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
+    const SANE_Option_Descriptor* d = sane_->get_option_descriptor(handle_, i);
     if (d == nullptr) return -1;
     if (d->name != nullptr && std::strcmp(d->name, name) == 0)
       return SANE_OPTION_IS_ACTIVE(d->cap) && SANE_OPTION_IS_SETTABLE(d->cap) ? i : -1;
@@ -76,43 +80,43 @@ std::optional<std::pair<double, double>> NumberRange(const SANE_Option_Descripto
 
 std::optional<double> SaneDevice::NumberOption(int index) const {
   if (index < 0) return std::nullopt;
-  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, index);
+  const SANE_Option_Descriptor* d = sane_->get_option_descriptor(handle_, index);
   if (!IsNumber(d)) return std::nullopt;
   SANE_Word w = 0;
-  if (sane_control_option(handle_, index, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
+  if (sane_->control_option(handle_, index, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
     return std::nullopt;
   return FromWord(d, w);
 }
 
 void SaneDevice::SetNumberOption(int index, double value) {
   if (index < 0) return;
-  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, index);
+  const SANE_Option_Descriptor* d = sane_->get_option_descriptor(handle_, index);
   if (!IsNumber(d)) return;
   SANE_Word w = d->type == SANE_TYPE_FIXED
                     ? SANE_FIX(value)
                     : static_cast<SANE_Word>(value + (value < 0 ? -0.5 : 0.5));
-  sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, &w, nullptr);
+  sane_->control_option(handle_, index, SANE_ACTION_SET_VALUE, &w, nullptr);
 }
 
 ScanChoices SaneDevice::Choices() const {
   ScanChoices choices;
   const int mode = FindOption(SANE_NAME_SCAN_MODE);
   if (mode >= 0) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, mode);
+    const SANE_Option_Descriptor* d = sane_->get_option_descriptor(handle_, mode);
     if (d->type == SANE_TYPE_STRING && d->constraint_type == SANE_CONSTRAINT_STRING_LIST &&
         d->size > 0) {
       for (const SANE_String_Const* s = d->constraint.string_list; s != nullptr && *s != nullptr;
            ++s)
         choices.modes << QString::fromUtf8(*s);
       std::vector<char> value(static_cast<size_t>(d->size) + 1, '\0');
-      if (sane_control_option(handle_, mode, SANE_ACTION_GET_VALUE, value.data(), nullptr) ==
+      if (sane_->control_option(handle_, mode, SANE_ACTION_GET_VALUE, value.data(), nullptr) ==
           SANE_STATUS_GOOD)
         choices.mode = QString::fromUtf8(value.data());
     }
   }
   const int resolution = FindOption(SANE_NAME_SCAN_RESOLUTION);
   if (const std::optional<double> value = NumberOption(resolution)) {
-    if (const auto range = NumberRange(sane_get_option_descriptor(handle_, resolution))) {
+    if (const auto range = NumberRange(sane_->get_option_descriptor(handle_, resolution))) {
       choices.hasResolution = true;
       choices.resolution = *value;
       std::tie(choices.resolutionMin, choices.resolutionMax) = *range;
@@ -126,7 +130,7 @@ ScanChoices SaneDevice::Choices() const {
     const int index = FindOption(corners[i]);
     const std::optional<double> value = NumberOption(index);
     const SANE_Option_Descriptor* d =
-        index >= 0 ? sane_get_option_descriptor(handle_, index) : nullptr;
+        index >= 0 ? sane_->get_option_descriptor(handle_, index) : nullptr;
     const auto range = d != nullptr ? NumberRange(d) : std::nullopt;
     choices.hasArea = value && range && d->unit == SANE_UNIT_MM;
     if (choices.hasArea) {
@@ -145,13 +149,13 @@ void SaneDevice::Apply(const ScanSettings& settings) {
   if (handle_ == nullptr) return;
   const int mode = FindOption(SANE_NAME_SCAN_MODE);
   if (settings.mode && mode >= 0) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, mode);
+    const SANE_Option_Descriptor* d = sane_->get_option_descriptor(handle_, mode);
     if (d->type == SANE_TYPE_STRING && d->size > 0) {
       std::vector<char> value(static_cast<size_t>(d->size), '\0');
       const QByteArray text = settings.mode->toUtf8();
       std::memcpy(value.data(), text.constData(),
                   std::min<size_t>(static_cast<size_t>(text.size()), value.size() - 1));
-      sane_control_option(handle_, mode, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+      sane_->control_option(handle_, mode, SANE_ACTION_SET_VALUE, value.data(), nullptr);
     }
   }
   if (settings.resolution)
@@ -177,7 +181,7 @@ ScanOutcome SaneDevice::Read(const std::function<void(int)>& progress) {
   }
   const auto finish = [&](SANE_Status status) {
     const std::lock_guard lock(cancelLock_);
-    sane_cancel(handle_);  // ends the scan, also after its last frame
+    sane_->cancel(handle_);  // ends the scan, also after its last frame
     reading_ = false;
     outcome.status = cancelled_ ? SANE_STATUS_CANCELLED : status;
     if (outcome.status != SANE_STATUS_GOOD) outcome.dib.clear();
@@ -188,9 +192,9 @@ ScanOutcome SaneDevice::Read(const std::function<void(int)>& progress) {
   std::vector<SANE_Byte> buffer(64 * 1024);
   for (int frame = 0;; ++frame) {
     if (cancelled_) return finish(SANE_STATUS_CANCELLED);
-    SANE_Status status = sane_start(handle_);
+    SANE_Status status = sane_->start(handle_);
     SANE_Parameters parameters;
-    if (status == SANE_STATUS_GOOD) status = sane_get_parameters(handle_, &parameters);
+    if (status == SANE_STATUS_GOOD) status = sane_->get_parameters(handle_, &parameters);
     if (status != SANE_STATUS_GOOD) return finish(status);
     if (!frames.Begin(parameters) || frame >= frames.FrameCount()) return finish(SANE_STATUS_INVAL);
     const int64_t frameBytes = frames.FrameBytes();
@@ -198,7 +202,7 @@ ScanOutcome SaneDevice::Read(const std::function<void(int)>& progress) {
     int64_t read = 0;
     for (;;) {
       SANE_Int length = 0;
-      status = sane_read(handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+      status = sane_->read(handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
       if (status == SANE_STATUS_EOF) break;
       if (status != SANE_STATUS_GOOD) return finish(status);
       length = std::clamp<SANE_Int>(length, 0, static_cast<SANE_Int>(buffer.size()));
@@ -218,5 +222,5 @@ ScanOutcome SaneDevice::Read(const std::function<void(int)>& progress) {
 void SaneDevice::Cancel() {
   const std::lock_guard lock(cancelLock_);
   cancelled_ = true;
-  if (reading_) sane_cancel(handle_);
+  if (reading_) sane_->cancel(handle_);
 }

@@ -14,7 +14,10 @@
 #include <optional>
 #include <vector>
 
-// sane_init for as long as it lives; sane_exit after.
+struct SaneApi;
+
+// sane_init for as long as it lives; sane_exit after. The library itself is loaded on the
+// first construction.
 class SaneLibrary {
  public:
   SaneLibrary();
@@ -23,6 +26,8 @@ class SaneLibrary {
   SaneLibrary& operator=(const SaneLibrary&) = delete;
 
   bool Available() const { return available_; }
+  // Why the library could not be loaded; empty when it was.
+  const QString& LoadError() const { return loadError_; }
 
   struct Device {
     QString name;         // what sane_open takes
@@ -33,6 +38,8 @@ class SaneLibrary {
   std::vector<Device> Devices() const;
 
  private:
+  QString loadError_;
+  const SaneApi* sane_;
   bool available_ = false;
 };
 
@@ -90,6 +97,7 @@ class SaneDevice {
   std::optional<double> NumberOption(int index) const;
   void SetNumberOption(int index, double value);
 
+  const SaneApi* sane_;
   SANE_Handle handle_ = nullptr;
   SANE_Status openStatus_ = SANE_STATUS_INVAL;
   std::atomic<bool> cancelled_{false};

@@ -1,5 +1,6 @@
 #include "scan/scancmds.h"
 
+#include <QAction>
 #include <QSettings>
 #include <cstdlib>
 
@@ -47,7 +48,7 @@ class QuietLibraryProgress {
 
 // The scanner's image, or nothing when the user cancelled or the failure was reported.
 std::vector<uint8_t> AcquireNative(ScanState& state) {
-  if (!TwainAvailable(state)) return {};
+  if (!StartScanning(state)) return {};
   SaneDevice device(ScanSource());
   if (device.OpenStatus() != SANE_STATUS_GOOD) {
     ReportScanFailure();
@@ -73,12 +74,33 @@ bool TwainAvailable(ScanState& state) {
   return state.library->Available();
 }
 
+bool TwainNotRuledOut(const ScanState& state) {
+  return !state.library || state.library->Available();
+}
+
+bool StartScanning(ScanState& state) {
+  const bool tried = state.library != nullptr;
+  if (TwainAvailable(state)) return true;
+  if (!tried) {
+    const QString& reason = state.library->LoadError();
+    if (reason.isEmpty())
+      ReportScanFailure();
+    else
+      ShowMessageText(Translate(QStringLiteral("NoLibrary")) + QLatin1Char('\n') + reason,
+                      Translate(QStringLiteral("Err")), MessageKind::Warning);
+    for (const char* name : {"SelectSource1", "Acquire1"})
+      if (QAction* command = MainForm ? MainForm->Command(QLatin1String(name)) : nullptr)
+        command->setEnabled(false);
+  }
+  return false;
+}
+
 QString ScanSource() { return OpenUserSettings()->value(kScanSourceKey).toString(); }
 
 void SetScanSource(const QString& name) { OpenUserSettings()->setValue(kScanSourceKey, name); }
 
 void SelectSource1Click(ScanState& state) {
-  if (!TwainAvailable(state)) return;
+  if (!StartScanning(state)) return;
   TSelectSourceForm form(state.library->Devices(), ScanSource(), MainForm);
   if (form.exec() == QDialog::Accepted && !form.Chosen().isEmpty()) SetScanSource(form.Chosen());
 }

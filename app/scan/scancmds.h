@@ -17,8 +17,14 @@ struct ScanState {
   ScanSettings previous;
 };
 
-// True when the scanner library starts (it is started on the first question).
+// True when the scanner library starts (it is loaded and started on the first question).
 bool TwainAvailable(ScanState& state);
+// What the program asks at start, without loading the library: false only once it has
+// failed to load or start.
+bool TwainNotRuledOut(const ScanState& state);
+// TwainAvailable for a command: the first failure is reported, naming the library when it
+// cannot be loaded, and disables the scanner commands.
+bool StartScanning(ScanState& state);
 
 // The device chosen with Select Source (the setting "ScanSource"); empty: the first there is.
 QString ScanSource();

@@ -21,7 +21,7 @@ class ScanUnit : public QObject {
 
 void InstallScanning(UnitHub& units, TMainForm& form) {
   const QPointer<ScanUnit> unit(new ScanUnit(form));
-  units.Provide<op::TwainAvailable>([unit] { return unit && TwainAvailable(unit->state); });
+  units.Provide<op::TwainAvailable>([unit] { return unit && TwainNotRuledOut(unit->state); });
   units.Command(QStringLiteral("SelectSource1"), [unit] {
     if (unit) SelectSource1Click(unit->state);
   });

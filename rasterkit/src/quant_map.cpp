@@ -1,11 +1,13 @@
 // Mapping colours to their nearest palette entry, through a 16 x 16 x 16 grid of
-// candidate lists, with optional error diffusion.
+// candidate lists, with optional error diffusion; an image whose colours are all in the
+// palette is mapped by looking its colours up.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
+#include "colour_table.h"
 #include "rasterkit/quant.h"
 
 namespace rasterkit {
@@ -79,6 +81,44 @@ bool Excluded(uint32_t pixel, uint32_t key) {
   return (pixel & key) == 0;
 }
 
+// When every pixel that takes part has its colour among the entries first..count-1, each
+// maps to the first entry of its colour: the one the search finds at distance 0, to which
+// error diffusion adds nothing, as no error arises. False when some colour is not there;
+// indices written until then are written again by the search, and an in-place mapping
+// changes nothing, its colours being their entries' already.
+bool MapExactColours(Buffer& image, const uint8_t* palette, int first, int count, uint32_t key,
+                     uint8_t* out, int outStride) {
+  ColourTable entries(256);
+  for (int e = first; e < count; ++e) {
+    const uint8_t* entry = palette + 3 * e;
+    uint32_t* index = entries.Slot(uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2]);
+    if (*index == 0) *index = static_cast<uint32_t>(e) + 1;  // the first of equal entries
+  }
+  const int width = image.Width();
+  uint32_t last = 0xFFFFFFFF;  // no colour
+  uint8_t lastIndex = 0;
+  for (int y = image.top; y <= image.bottom; ++y) {
+    const uint32_t* row = image.Row(y);
+    uint8_t* outRow = out ? out + static_cast<ptrdiff_t>(y - image.top) * outStride : nullptr;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = row[x];
+      uint8_t index = 0;
+      if (!Excluded(pixel, key)) {
+        const uint32_t colour = pixel & 0xFFFFFF;
+        if (colour != last) {
+          const uint32_t* found = entries.Find(colour);
+          if (found == nullptr) return false;
+          last = colour;
+          lastIndex = static_cast<uint8_t>(*found - 1);
+        }
+        index = lastIndex;
+      }
+      if (outRow) outRow[x] = index;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 uint8_t Quantize(uint32_t colour, const uint8_t* palette, int count) {
@@ -105,6 +145,7 @@ void Quantize(Buffer& image, const uint8_t* palette, int count, uint32_t key, bo
         std::fill_n(out + static_cast<ptrdiff_t>(y) * outStride, width, 0);
     return;
   }
+  if (MapExactColours(image, palette, first, count, key, out, outStride)) return;
   const Grid grid(palette, first, count);
   std::vector<int> below(dither ? static_cast<size_t>(width) * 3 : 0);  // error passed down
   for (int y = image.top; y <= image.bottom; ++y) {

@@ -1,11 +1,15 @@
 // Palette creation: a variance-minimising split of colour boxes, driven by per-channel
-// histograms of the pixels each box holds.
+// histograms of the pixels each box holds. An image of few distinct colours is split as its
+// list of colours with their pixel counts, which gives the same histograms at a fraction of
+// the work.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "colour_table.h"
 #include "rasterkit/quant.h"
 
 namespace rasterkit {
@@ -27,6 +31,15 @@ struct Box {
 };
 
 int ChannelValue(uint32_t pixel, int c) { return static_cast<int>(pixel >> (8 * c) & 0xFF); }
+
+// The work items: pixels, each counting once, or distinct colours with their pixel counts.
+struct CountedColour {
+  uint32_t colour, count;
+};
+uint32_t ColourOf(uint32_t pixel) { return pixel; }
+uint32_t CountOf(uint32_t) { return 1; }
+uint32_t ColourOf(const CountedColour& item) { return item.colour; }
+uint32_t CountOf(const CountedColour& item) { return item.count; }
 
 void EvaluateChannel(const uint32_t* hist, Channel& ch) {
   double n = 0, s1 = 0, s2 = 0;
@@ -62,11 +75,53 @@ void EvaluateChannel(const uint32_t* hist, Channel& ch) {
   }
 }
 
-void EvaluateBox(const uint32_t* work, Box& box) {
+template <class Item>
+void EvaluateBox(const Item* work, Box& box) {
   uint32_t hist[3][256] = {};
   for (size_t i = box.begin; i < box.end; ++i)
-    for (int c = 0; c < 3; ++c) ++hist[c][ChannelValue(work[i], c)];
+    for (int c = 0; c < 3; ++c) hist[c][ChannelValue(ColourOf(work[i]), c)] += CountOf(work[i]);
   for (int c = 0; c < 3; ++c) EvaluateChannel(hist[c], box.ch[c]);
+}
+
+// Splits the kept work items into at most wanted boxes, in creation order.
+template <class Item>
+std::vector<Box> SplitBoxes(Item* work, size_t kept, int wanted) {
+  std::vector<Box> boxes(1);
+  boxes.reserve(static_cast<size_t>(wanted));
+  boxes[0].end = kept;
+  EvaluateBox(work, boxes[0]);
+  while (static_cast<int>(boxes.size()) < wanted) {
+    size_t bi = 0;
+    int bc = 0;
+    double best = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (int c = 0; c < 3; ++c)
+        if (boxes[i].ch[c].gain > best) {
+          best = boxes[i].ch[c].gain;
+          bi = i;
+          bc = c;
+        }
+    if (best == 0) break;
+    Box& box = boxes[bi];
+    const int split = box.ch[bc].split;
+    // Partition: values <= split stay in front.
+    size_t lo = box.begin, hi = box.end;
+    while (lo < hi) {
+      if (ChannelValue(ColourOf(work[lo]), bc) <= split)
+        ++lo;
+      else
+        std::swap(work[lo], work[--hi]);
+    }
+    Box upper = box;
+    upper.begin = lo;
+    upper.ch[bc].lo = split + 1;
+    box.end = lo;
+    box.ch[bc].hi = split;
+    EvaluateBox(work, box);
+    EvaluateBox(work, upper);
+    boxes.push_back(upper);
+  }
+  return boxes;
 }
 
 bool TakesPart(uint32_t pixel, uint32_t key) {
@@ -90,6 +145,37 @@ bool ScratchUsable(const Buffer* scratch, const Buffer& image, size_t count) {
   return s1 <= i0 || i1 <= s0;
 }
 
+// Above this many distinct colours the pixels themselves are split.
+constexpr size_t kFewColours = 4096;
+
+// The distinct colours of the pixels that take part, with their pixel counts; nothing when
+// there are more than kFewColours.
+std::optional<std::vector<CountedColour>> FewColours(const Buffer& image, uint32_t key) {
+  ColourTable table(kFewColours);
+  if (!image.Empty()) {
+    const size_t width = static_cast<size_t>(image.Width());
+    uint32_t last = 0xFFFFFFFF;  // no colour
+    uint32_t* count = nullptr;
+    for (int32_t y = image.top; y <= image.bottom; ++y) {
+      const uint32_t* row = image.Row(y);
+      for (size_t x = 0; x < width; ++x) {
+        if (!TakesPart(row[x], key)) continue;
+        const uint32_t colour = row[x] & 0xFFFFFF;
+        if (colour != last) {
+          count = table.Slot(colour);
+          if (count == nullptr) return std::nullopt;
+          last = colour;
+        }
+        ++*count;
+      }
+    }
+  }
+  std::vector<CountedColour> colours;
+  colours.reserve(table.Size());
+  table.ForEach([&](uint32_t colour, uint32_t count) { colours.push_back({colour, count}); });
+  return colours;
+}
+
 }  // namespace
 
 int CreatePalette(Buffer& image, uint8_t* palette, int count, uint32_t key, Buffer* scratch) {
@@ -99,60 +185,30 @@ int CreatePalette(Buffer& image, uint8_t* palette, int count, uint32_t key, Buff
   const size_t height = image.Empty() ? 0 : static_cast<size_t>(image.Height());
   const size_t total = width * height;
 
-  std::unique_ptr<uint32_t[]> owned;
-  uint32_t* work = nullptr;
-  if (ScratchUsable(scratch, image, total)) {
-    work = scratch->pixels;
-  } else {
-    owned.reset(new uint32_t[std::max<size_t>(total, 1)]);
-    work = owned.get();
-  }
-  for (size_t y = 0; y < height; ++y)
-    std::memcpy(work + y * width, image.Row(image.top + static_cast<int32_t>(y)), width * 4);
-
-  size_t kept = total;
-  for (size_t i = 0; i < kept;) {
-    if (TakesPart(work[i], key))
-      ++i;
-    else
-      work[i] = work[--kept];
-  }
-
+  std::vector<Box> boxes;
   const int wanted = count - (reserved ? 1 : 0);
-  std::vector<Box> boxes(1);
-  boxes.reserve(static_cast<size_t>(wanted));
-  boxes[0].end = kept;
-  EvaluateBox(work, boxes[0]);
-  while (static_cast<int>(boxes.size()) < wanted) {
-    size_t bi = 0;
-    int bc = 0;
-    double best = 0;
-    for (size_t i = 0; i < boxes.size(); ++i)
-      for (int c = 0; c < 3; ++c)
-        if (boxes[i].ch[c].gain > best) {
-          best = boxes[i].ch[c].gain;
-          bi = i;
-          bc = c;
-        }
-    if (best == 0) break;
-    Box& box = boxes[bi];
-    const int split = box.ch[bc].split;
-    // Partition: values <= split stay in front.
-    size_t lo = box.begin, hi = box.end;
-    while (lo < hi) {
-      if (ChannelValue(work[lo], bc) <= split)
-        ++lo;
-      else
-        std::swap(work[lo], work[--hi]);
+  if (std::optional<std::vector<CountedColour>> colours = FewColours(image, key)) {
+    boxes = SplitBoxes(colours->data(), colours->size(), wanted);
+  } else {
+    std::unique_ptr<uint32_t[]> owned;
+    uint32_t* work = nullptr;
+    if (ScratchUsable(scratch, image, total)) {
+      work = scratch->pixels;
+    } else {
+      owned.reset(new uint32_t[std::max<size_t>(total, 1)]);
+      work = owned.get();
     }
-    Box upper = box;
-    upper.begin = lo;
-    upper.ch[bc].lo = split + 1;
-    box.end = lo;
-    box.ch[bc].hi = split;
-    EvaluateBox(work, box);
-    EvaluateBox(work, upper);
-    boxes.push_back(upper);
+    for (size_t y = 0; y < height; ++y)
+      std::memcpy(work + y * width, image.Row(image.top + static_cast<int32_t>(y)), width * 4);
+
+    size_t kept = total;
+    for (size_t i = 0; i < kept;) {
+      if (TakesPart(work[i], key))
+        ++i;
+      else
+        work[i] = work[--kept];
+    }
+    boxes = SplitBoxes(work, kept, wanted);
   }
 
   std::memset(palette, 0, static_cast<size_t>(count) * 3);

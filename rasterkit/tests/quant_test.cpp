@@ -1,5 +1,5 @@
 // Palette creation and colour mapping: true nearest entries against a brute-force
-// search, key colours and flag masks, dithering and degenerate inputs.
+// search, golden palettes, key colours and flag masks, dithering and degenerate inputs.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -166,6 +166,91 @@ TEST(Quantize, DitheringKeepsExactColoursAndFollowsTheDiffusionRule) {
   EXPECT_EQ(idx, 1);
   Quantize(one, pal, 3, kNoKey, true, nullptr, 0);
   EXPECT_EQ(one.At(0, 0), 0x02FFFFFFu);  // colour replaced, flag byte kept
+}
+
+// The palettes are the box split's whether an image has few distinct colours or many:
+// golden values, with the key colour and the flag mask.
+TEST(CreatePalette, GoldenPalettesOfFewAndManyColours) {
+  std::mt19937 rng(11);
+  std::vector<uint32_t> set(300);
+  for (uint32_t& c : set) c = rng() & 0xFFFFFF;
+  Buffer few;
+  few.Alloc({97, 61});
+  for (int y = 0; y < 61; ++y)
+    for (int x = 0; x < 97; ++x) {
+      const uint32_t r = rng();  // skewed: low colours are the common ones
+      few.At(x, y) = set[(r % 300) * (r >> 9 & 3) / 3] | ((x + y) % 5 == 0 ? 0x02000000u : 0);
+    }
+  struct Case {
+    int count;
+    uint32_t key;
+    std::vector<uint8_t> palette;
+  };
+  const Case cases[] = {
+      {8, kNoKey, {61,  64,  57,  181, 76, 64,  64,  174, 80,  174, 199, 87,
+                   199, 70,  191, 45,  44, 163, 180, 199, 202, 77,  180, 204}},
+      {6, set[0], {38, 39, 153, 72, 130, 73, 77, 70, 198, 142, 197, 194, 191, 126, 72, 211, 66, 192}},
+      {5, 0x02000000, {50, 48, 140, 194, 70, 64, 75, 173, 127, 182, 203, 145, 205, 65, 190}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pal(768);
+    const int n = CreatePalette(few, pal.data(), c.count, c.key, nullptr);
+    pal.resize(static_cast<size_t>(n) * 3);
+    EXPECT_EQ(pal, c.palette) << c.count << " entries";
+  }
+
+  std::mt19937 noise(12);
+  Buffer many;
+  many.Alloc({97, 61});
+  for (int y = 0; y < 61; ++y)
+    for (int x = 0; x < 97; ++x) many.At(x, y) = noise() & 0xFFFFFF;
+  std::vector<uint8_t> pal(768);
+  ASSERT_EQ(CreatePalette(many, pal.data(), 8, kNoKey, nullptr), 8);
+  pal.resize(24);
+  EXPECT_EQ(pal, (std::vector<uint8_t>{62,  62,  63,  62,  188, 66,  189, 190, 64, 61, 63,  191,
+                                       63,  190, 193, 193, 191, 193, 188, 62, 190, 189, 59, 61}));
+}
+
+// An image whose colours are all in the palette maps each pixel to the first entry of its
+// colour, with dithering too, and is left as it is in place; one stray colour brings back
+// the nearest-entry search for the whole image.
+TEST(Quantize, ColoursInThePaletteMapToTheirFirstEntry) {
+  std::mt19937 rng(5);
+  std::vector<uint8_t> pal(768);
+  for (uint8_t& v : pal) v = static_cast<uint8_t>(rng());
+  std::copy(pal.begin() + 30, pal.begin() + 33, pal.begin() + 90);  // entry 30 repeats entry 10
+  for (const uint32_t key : {kNoKey, Colour(&pal[0]), uint32_t{0x01000000}}) {
+    const int first = key < 0x1000000 ? 1 : 0;
+    Buffer img;
+    img.Alloc({61, 23});
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 61; ++x)
+        img.At(x, y) = Colour(&pal[3 * (rng() % 256)]) | (rng() % 2 ? 0x01000000u : 0);
+    std::vector<uint32_t> before;
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 61; ++x) before.push_back(img.At(x, y));
+    for (const bool dither : {false, true}) {
+      std::vector<uint8_t> out(64 * 23, 0xEE);
+      Quantize(img, pal.data(), 256, key, dither, out.data(), 64);
+      for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 61; ++x) {
+          const uint32_t pixel = img.At(x, y);
+          const bool excluded = key < 0x1000000 ? (pixel & 0xFFFFFF) == key
+                                                : key != kNoKey && (pixel & key) == 0;
+          ASSERT_EQ(out[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)],
+                    excluded ? 0 : BruteNearest(pixel & 0xFFFFFF, pal, first, 256))
+              << std::hex << key << " " << dither;
+        }
+      Quantize(img, pal.data(), 256, key, dither, nullptr, 0);
+      for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 61; ++x) ASSERT_EQ(img.At(x, y), before[static_cast<size_t>(y) * 61 + x]);
+    }
+    img.At(60, 22) = 0x01000000 | (Colour(&pal[3 * 7]) ^ 1);  // not in the palette
+    std::vector<uint8_t> out(64 * 23);
+    Quantize(img, pal.data(), 256, key, false, out.data(), 64);
+    EXPECT_EQ(out[22 * 64 + 60], BruteNearest(img.At(60, 22) & 0xFFFFFF, pal, first, 256));
+    EXPECT_EQ(out[0], BruteNearest(img.At(0, 0) & 0xFFFFFF, pal, first, 256));
+  }
 }
 
 TEST(Quantize, NoCandidateMapsToZero) {

@@ -14,6 +14,7 @@
 #include "mail/mailmessage.h"
 #include "mail/smtpsender.h"
 #include "mail/tests/local_smtp_server.h"
+#include "support/loaded_library.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ QByteArray AttachmentOf(const QByteArray& mail) {
   return QByteArray::fromBase64(mail.mid(body, end - body));
 }
 
+// First in this file: libcurl comes with the first message, not with the program.
 TEST_F(SmtpSender, StartTlsWithLoginDeliversTheWholeMessage) {
+  EXPECT_FALSE(LibraryLoaded("libcurl.so.4"));
   LocalSmtpServer server(out_.path(), TlsOptions() + QStringList{QStringLiteral("--login"),
                                                                  QStringLiteral("alice:s3cret")});
   ASSERT_GT(server.Port(), 0);
@@ -93,6 +96,7 @@ TEST_F(SmtpSender, StartTlsWithLoginDeliversTheWholeMessage) {
   account.password = QStringLiteral("s3cret");
   const SmtpResult result = Send(account);
   ASSERT_EQ(result.outcome, SmtpOutcome::Sent) << result.detail.toStdString();
+  EXPECT_TRUE(LibraryLoaded("libcurl.so.4"));
   const QByteArray mail = Received(1);
   EXPECT_TRUE(mail.startsWith("Date: Thu, 17 Dec 2026 13:05:00 +0000\r\n"))
       << mail.left(400).constData();

@@ -25,6 +25,7 @@
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/doc_window.h"
+#include "support/loaded_library.h"
 #include "support/program_setup.h"
 
 using rasterkit::GFXFile;
@@ -112,11 +113,14 @@ class AcquireTest : public ::testing::Test {
   bool quietDuringCreation_ = false;
 };
 
+// First in this file: the start's question must leave a process that has not scanned yet
+// without the scanner library, which the first command loads.
 TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
   if (!UseTestBackend(
           "mode Color\ndepth 8\nresolution 20\ntest-picture \"Solid white\"\nbr_x 30\nbr_y 20\n"))
     GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
   ASSERT_TRUE(Units().Call<op::TwainAvailable>());
+  EXPECT_FALSE(LibraryLoaded("libsane.so.1")) << "the start's question loaded the library";
   {
     DialogResponder<TScanOptionsForm> options(true, [](TScanOptionsForm& form) {
       EXPECT_EQ(form.Mode->currentText(), "Color");
@@ -126,6 +130,7 @@ TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
     form_->Command("Acquire1")->trigger();
     EXPECT_EQ(options.answered, 1);
   }
+  EXPECT_TRUE(LibraryLoaded("libsane.so.1"));
   ASSERT_EQ(windows_.size(), 1u);
   const UDBuffer& doc = windows_[0]->doc;
   EXPECT_EQ(doc.Width(), 15);
