@@ -42,7 +42,7 @@ class BrowserUnit : public QObject {
 
 void InstallBrowser(UnitHub& units, TMainForm& form, EffectHost& effects) {
   auto* unit = new BrowserUnit(form, effects);
-  units.Command(QStringLiteral("Browse1"), [unit] { unit->BrowseImages(); });
+  units.Command(Cmd::Browse1, [unit] { unit->BrowseImages(); });
   units.Provide<op::EffectBrowse>([unit](intptr_t item) { unit->BrowseEffects(item); });
   QObject::connect(unit, &QObject::destroyed, [&units] { units.Withdraw<op::EffectBrowse>(); });
 }

@@ -17,36 +17,26 @@ namespace {
 
 void ShowPasteOffer(TMainForm& form) {
   const bool offered = ClipboardOffersImage();
-  for (const char* name : {"Paste1", "PasteAsNew1"})
-    if (QAction* item = form.Command(QLatin1String(name))) item->setEnabled(offered);
+  for (const Cmd command : {Cmd::Paste1, Cmd::PasteAsNew1})
+    form.Command(command)->setEnabled(offered);
 }
 
 }  // namespace
 
 void InstallClipboard(TMainForm& form) {
-  const struct {
-    const char* item;  // nullptr: only reached by its keys
-    const char* handler;
-    UnitHub::Handler run;
-  } kCommands[] = {
-      {"Copy1", "Copy1Click", [] { Copy1Click(true); }},
-      {"Paste1", "Paste1Click", Paste1Click},
-      {"PasteAsNew1", "PasteAsNew1Click", PasteAsNew1Click},
-      {"Delete1", "Delete1Click", [] { Delete1Click(true); }},
-      {nullptr, "Cut1Click", Cut1Click},
-  };
-  for (const auto& command : kCommands) {
-    if (command.item != nullptr) Units().Command(QLatin1String(command.item), command.run);
-    Units().Command(QLatin1String(command.handler), command.run);
-  }
+  Units().Command(Cmd::Copy1, [] { Copy1Click(true); });
+  Units().Command(Cmd::Paste1, Paste1Click);
+  Units().Command(Cmd::PasteAsNew1, PasteAsNew1Click);
+  Units().Command(Cmd::Delete1, [] { Delete1Click(true); });
+  Units().Command(Cmd::Cut1, Cut1Click);
   ShowPasteOffer(form);
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &form,
                    [&form] { ShowPasteOffer(form); });
 
   // Undo and Redo are disabled in the open menu while they have nothing to do; afterwards
   // their shortcuts work again, and their handlers check for themselves.
-  QAction* undo = form.Command(QStringLiteral("Undo1"));
-  QAction* redo = form.Command(QStringLiteral("Redo1"));
+  QAction* undo = form.Command(Cmd::Undo1);
+  QAction* redo = form.Command(Cmd::Redo1);
   auto enabledBefore = std::make_shared<std::pair<bool, bool>>();
   QObject::connect(form.Edit1, &QMenu::aboutToShow, &form, [&form, undo, redo, enabledBefore] {
     *enabledBefore = {undo->isEnabled(), redo->isEnabled()};

@@ -4,7 +4,7 @@
 
 class TMainForm;
 
-// Binds the commands through the unit hub, under the names of their menu items (and so
-// their function-bar buttons) and of their handlers (which the image window's keys ask
-// for), and follows the Edit menu and the clipboard for as long as form lives.
+// Binds the commands through the unit hub (their menu items, function-bar buttons and the
+// image windows' keys reach them by id) and follows the Edit menu and the clipboard for as
+// long as form lives.
 void InstallClipboard(TMainForm& form);

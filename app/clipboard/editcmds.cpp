@@ -148,13 +148,12 @@ void Cut1Click() {
 
 void Edit1Click(TMainForm& form) {
   const bool offered = ClipboardOffersImage();
-  for (const char* name : {"Paste1", "PasteAsNew1"})
-    if (QAction* item = form.Command(QLatin1String(name))) item->setEnabled(offered);
+  for (const Cmd command : {Cmd::Paste1, Cmd::PasteAsNew1})
+    form.Command(command)->setEnabled(offered);
   const UDBuffer* doc = CurrentDocument();
   const bool idle = Units().Call<op::ToolPhase>() == 0;
   for (const bool redo : {false, true}) {
-    QAction* item = form.Command(redo ? QStringLiteral("Redo1") : QStringLiteral("Undo1"));
-    if (item == nullptr) continue;
+    QAction* item = form.Command(redo ? Cmd::Redo1 : Cmd::Undo1);
     const UndoEntry* step = doc != nullptr ? HistoryOf(*doc).Newest(redo) : nullptr;
     QString caption = Translate(redo ? QStringLiteral("RedoMenu") : QStringLiteral("UndoMenu"));
     if (step != nullptr) caption += QLatin1Char(' ') + Translate(step->actionKey);

@@ -15,12 +15,12 @@ void InstallDesktop(UnitHub& units, TMainForm& form) {
   units.Provide<op::RestoreAssociation>(RestoreAssociation);
 
   const WallpaperDesktop desktop{DetectDesktop(), RunProgram};
-  units.Command(QStringLiteral("WallpaperImport1"), [desktop] { ImportWallpaper(desktop); });
-  units.Command(QStringLiteral("WallpaperExport1"), [desktop] { ExportWallpaper(desktop); });
+  units.Command(Cmd::WallpaperImport1, [desktop] { ImportWallpaper(desktop); });
+  units.Command(Cmd::WallpaperExport1, [desktop] { ExportWallpaper(desktop); });
   const auto showState = [&form](const WallpaperItems& items) {
-    if (QAction* import = form.Command(QStringLiteral("WallpaperImport1")))
+    if (QAction* import = form.Command(Cmd::WallpaperImport1))
       import->setEnabled(items.importEnabled);
-    if (QAction* exporting = form.Command(QStringLiteral("WallpaperExport1")))
+    if (QAction* exporting = form.Command(Cmd::WallpaperExport1))
       exporting->setEnabled(items.exportEnabled);
   };
   // The wallpaper is read when the menu opens; until then only the desktop counts.

@@ -99,53 +99,46 @@ class ToolsUnit : public QObject {
   P_clear clear;
 };
 
-// Provides an operation and withdraws it when owner goes.
-template <class Key>
-void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> operation) {
-  units.Provide<Key>(std::move(operation));
-  QObject::connect(&owner, &QObject::destroyed, [&units] { units.Withdraw<Key>(); });
-}
-
 }  // namespace
 
 ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
   auto* unit = new ToolsUnit(form);
   ToolSwitch& tools = unit->tools;
   ToolInput& input = unit->input;
-  ProvideWhileAlive<op::SelectDefaultTool>(units, *unit, [unit] {
+  units.ProvideWhileAlive<op::SelectDefaultTool>(*unit, [unit] {
     // The picker returns to the previous tool only when it is chosen for a single pick.
     unit->picker.kindFlags = 0;
     unit->picker.pushesUndo = 0;
     unit->tools.SelectTool(unit->picker, true);
   });
-  ProvideWhileAlive<op::SelectPreviousTool>(
-      units, *unit, [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
-  ProvideWhileAlive<op::SuspendTool>(units, *unit, [&tools] { tools.SuspendTool(); });
-  ProvideWhileAlive<op::ResumeTool>(units, *unit, [&tools] { tools.ResumeTool(); });
-  ProvideWhileAlive<op::ApplyColorToTool>(units, *unit, [&tools] { tools.ApplyColorToTool(); });
-  ProvideWhileAlive<op::ToolPhase>(units, *unit,
-                                   [&tools] { return static_cast<int>(tools.ToolPhase); });
-  ProvideWhileAlive<op::ToolMouseDown>(
-      units, *unit, [&input](int button, int modifiers, int x, int y, double zoom) {
+  units.ProvideWhileAlive<op::SelectPreviousTool>(
+      *unit, [&tools](int eraseFirst) { tools.SelectPreviousTool(eraseFirst != 0); });
+  units.ProvideWhileAlive<op::SuspendTool>(*unit, [&tools] { tools.SuspendTool(); });
+  units.ProvideWhileAlive<op::ResumeTool>(*unit, [&tools] { tools.ResumeTool(); });
+  units.ProvideWhileAlive<op::ApplyColorToTool>(*unit, [&tools] { tools.ApplyColorToTool(); });
+  units.ProvideWhileAlive<op::ToolPhase>(*unit,
+                                         [&tools] { return static_cast<int>(tools.ToolPhase); });
+  units.ProvideWhileAlive<op::ToolMouseDown>(
+      *unit, [&input](int button, int modifiers, int x, int y, double zoom) {
         input.MouseDown(button == Qt::RightButton, modifiers & Qt::ShiftModifier, x, y, zoom);
       });
-  ProvideWhileAlive<op::ToolMouseMove>(units, *unit,
-                                       [&input](int modifiers, int x, int y, double zoom) {
-                                         input.MouseMove(modifiers & Qt::ShiftModifier, x, y, zoom);
-                                       });
-  ProvideWhileAlive<op::ToolMouseUp>(units, *unit, [&input] { input.MouseUp(); });
-  ProvideWhileAlive<op::ToolMouseLeave>(units, *unit, [&input] { input.MouseLeave(); });
-  ProvideWhileAlive<op::ToolKeyUp>(units, *unit, [&input] { input.KeyUp(); });
-  ProvideWhileAlive<op::PaintToolOverlay>(units, *unit,
-                                          [&tools] { tools.CurrentTool()->PaintOverlay(); });
-  ProvideWhileAlive<op::ToolTakesText>(units, *unit,
-                                       [&tools] { return tools.CurrentTool()->TakesText(); });
-  ProvideWhileAlive<op::ToolKeyDown>(units, *unit, [&input, &units](int key, int modifiers) {
+  units.ProvideWhileAlive<op::ToolMouseMove>(
+      *unit, [&input](int modifiers, int x, int y, double zoom) {
+        input.MouseMove(modifiers & Qt::ShiftModifier, x, y, zoom);
+      });
+  units.ProvideWhileAlive<op::ToolMouseUp>(*unit, [&input] { input.MouseUp(); });
+  units.ProvideWhileAlive<op::ToolMouseLeave>(*unit, [&input] { input.MouseLeave(); });
+  units.ProvideWhileAlive<op::ToolKeyUp>(*unit, [&input] { input.KeyUp(); });
+  units.ProvideWhileAlive<op::PaintToolOverlay>(*unit,
+                                                [&tools] { tools.CurrentTool()->PaintOverlay(); });
+  units.ProvideWhileAlive<op::ToolTakesText>(*unit,
+                                             [&tools] { return tools.CurrentTool()->TakesText(); });
+  units.ProvideWhileAlive<op::ToolKeyDown>(*unit, [&input, &units](int key, int modifiers) {
     return input.KeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
                          modifiers & Qt::AltModifier,
                          [&units](int context) { units.Call<op::ShowHelp>(context); });
   });
-  units.Command(QStringLiteral("DeleteBtn"), [alive = QPointer<ToolsUnit>(unit)] {
+  units.Command(Cmd::DeleteBtn, [alive = QPointer<ToolsUnit>(unit)] {
     if (alive) alive->tools.SelectTool(alive->clear, true);
   });
   return tools;

@@ -100,8 +100,8 @@ void DummyPopupPopup(bool redo) {
 }
 
 void InstallUndoCommands(TMainForm& form) {
-  Units().Command(QStringLiteral("Undo1"), Undo1Click);
-  Units().Command(QStringLiteral("Redo1"), Redo1Click);
+  Units().Command(Cmd::Undo1, Undo1Click);
+  Units().Command(Cmd::Redo1, Redo1Click);
   Units().Provide<op::CloseUndoList>(CloseUndoList);
   auto* watch = new UndoButtonWatch(form);
   for (QToolButton* button : {form.UndoBtn, form.RedoBtn}) {

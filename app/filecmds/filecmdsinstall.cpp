@@ -51,13 +51,13 @@ void InstallFileCommands(UnitHub& units, TMainForm& form) {
       [unit](const QString& entry) { MRUFileList1MRUItemClick(unit->recent, entry); },
       Qt::QueuedConnection);
 
-  units.Command(QStringLiteral("New1"), New1Click);
-  units.Command(QStringLiteral("Close1"), Close1Click);
-  units.Command(QStringLiteral("CloseAll1"), [] { CloseAllImages(); });
-  units.Command(QStringLiteral("LoadPalette1"), [alive] {
+  units.Command(Cmd::New1, New1Click);
+  units.Command(Cmd::Close1, Close1Click);
+  units.Command(Cmd::CloseAll1, [] { CloseAllImages(); });
+  units.Command(Cmd::LoadPalette1, [alive] {
     if (alive) LoadPaletteClick(alive->palettes);
   });
-  units.Command(QStringLiteral("SavePalette1"), [alive] {
+  units.Command(Cmd::SavePalette1, [alive] {
     if (alive) SavePaletteClick(alive->palettes);
   });
   units.Provide<op::LoadFastPalette>(LoadFastPalette);

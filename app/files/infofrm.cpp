@@ -201,4 +201,4 @@ void Info1Click() {
   form.exec();
 }
 
-void InstallInfoCommand() { Units().Command(QStringLiteral("Info1"), Info1Click); }
+void InstallInfoCommand() { Units().Command(Cmd::Info1, Info1Click); }

@@ -92,7 +92,7 @@ void OpenNextBtnClick() { OpenNeighbour(true); }
 void InstallOpenCommands() {
   Units().Provide<op::ImageLoadView>([]() -> LoadImageView* { return &ImageWindowLoadView(); });
   Units().Provide<op::OpenImageFile>(OpenCommandLineFile);
-  Units().Command(QStringLiteral("OpenImage1"), OpenImageClick);
-  Units().Command(QStringLiteral("OpenPrevBtn"), OpenPrevBtnClick);
-  Units().Command(QStringLiteral("OpenNextBtn"), OpenNextBtnClick);
+  Units().Command(Cmd::OpenImage1, OpenImageClick);
+  Units().Command(Cmd::OpenPrevBtn, OpenPrevBtnClick);
+  Units().Command(Cmd::OpenNextBtn, OpenNextBtnClick);
 }

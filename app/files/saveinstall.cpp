@@ -9,6 +9,6 @@
 void InstallSaveCommands() {
   Units().Provide<op::ImageSaveView>([]() -> SaveImageView* { return &ImageWindowSaveView(); });
   Units().Provide<op::SavePicture>(SavePicture);
-  Units().Command(QStringLiteral("Save1"), SavePicture);
-  Units().Command(QStringLiteral("SaveAs1"), SavePictureAs);
+  Units().Command(Cmd::Save1, SavePicture);
+  Units().Command(Cmd::SaveAs1, SavePictureAs);
 }

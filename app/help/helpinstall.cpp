@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/lang.h"
+#include "shell/mainfrm.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -30,4 +31,7 @@ void InstallHelp(UnitHub& units, UrlOpener open) {
                              : ProgramDir + Translate(QStringLiteral("HelpFile"));
     open(HelpPageUrl(file, context));
   });
+  // The contents are the help file's page without a context.
+  units.Command(Cmd::Contents1, [&units] { units.Call<op::ShowHelp>(0); });
+  units.Command(Cmd::HelpBtn, [&units] { units.Call<op::ShowHelp>(TMainForm::kHelpContext); });
 }

@@ -16,5 +16,6 @@ using UrlOpener = std::function<void(const QUrl&)>;
 // help/<its base name in lower case>.html in the same folder.
 QUrl HelpPageUrl(const QString& helpFile, int context);
 
-// Provides ShowHelp, opening pages through open (the desktop's browser by default).
+// Provides ShowHelp, opening pages through open (the desktop's browser by default), and
+// binds the Help menu's Contents and the function bar's Help button.
 void InstallHelp(UnitHub& units, UrlOpener open = {});

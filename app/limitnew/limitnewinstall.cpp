@@ -21,7 +21,7 @@ class LimitColorsUnit : public QObject {
 
 void InstallLimitColors(UnitHub& units, TMainForm& form) {
   const QPointer<LimitColorsUnit> unit(new LimitColorsUnit(&form));
-  units.Command(QStringLiteral("LimitColors1"), [unit] {
+  units.Command(Cmd::LimitColors1, [unit] {
     if (unit) LimitColors1Click(unit->choice, unit->LimitFormLeft, unit->LimitFormTop);
   });
 }

@@ -377,7 +377,7 @@ void InstallMailCommand(QWidget& mainForm) {
     MailSession session;
   };
   auto* unit = new MailUnit(&mainForm);
-  Units().Command(QStringLiteral("SendviaEmail1"), [&mainForm, unit] {
+  Units().Command(Cmd::SendviaEmail1, [&mainForm, unit] {
     UDBuffer* document = Workspace().ActiveBuffer;
     if (document == nullptr || document->Empty()) return;
     TSendImageForm form(*document, unit->session, &mainForm);

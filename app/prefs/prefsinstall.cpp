@@ -20,7 +20,7 @@ class PreferencesUnit : public QObject {
 
 void InstallPreferences(UnitHub& units, TMainForm& form) {
   const QPointer<PreferencesUnit> unit(new PreferencesUnit(&form));
-  units.Command(QStringLiteral("PrefsMenu"), [unit, &form] {
+  units.Command(Cmd::PrefsMenu, [unit, &form] {
     if (unit) PrefsMenuClick(form, unit->place);
   });
 }

@@ -44,7 +44,7 @@ void InstallPrinting(QWidget& mainForm) {
   const auto run = [commands](void (PrintUnit::*command)()) {
     if (PrintUnit* unit = commands ? commands->Unit() : nullptr) (unit->*command)();
   };
-  Units().Command(QStringLiteral("Print1"), [run] { run(&PrintUnit::Print1Click); });
-  Units().Command(QStringLiteral("PrinterSetup1"), [run] { run(&PrintUnit::PrinterSetup1Click); });
-  Units().Command(QStringLiteral("Preview1"), [run] { run(&PrintUnit::Preview1Click); });
+  Units().Command(Cmd::Print1, [run] { run(&PrintUnit::Print1Click); });
+  Units().Command(Cmd::PrinterSetup1, [run] { run(&PrintUnit::PrinterSetup1Click); });
+  Units().Command(Cmd::Preview1, [run] { run(&PrintUnit::Preview1Click); });
 }

@@ -22,10 +22,10 @@ class ScanUnit : public QObject {
 void InstallScanning(UnitHub& units, TMainForm& form) {
   const QPointer<ScanUnit> unit(new ScanUnit(form));
   units.Provide<op::TwainAvailable>([unit] { return unit && TwainNotRuledOut(unit->state); });
-  units.Command(QStringLiteral("SelectSource1"), [unit] {
+  units.Command(Cmd::SelectSource1, [unit] {
     if (unit) SelectSource1Click(unit->state);
   });
-  units.Command(QStringLiteral("Acquire1"), [unit] {
+  units.Command(Cmd::Acquire1, [unit] {
     if (unit) Acquire1Click(unit->state);
   });
 }

@@ -28,8 +28,8 @@ Qt::KeyboardModifiers Held(Qt::KeyboardModifiers modifiers) {
 
 bool IsDigit(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9; }
 
-HotKey Action(KeyAction action, int a = 0, int b = 0) { return {action, a, b, nullptr}; }
-HotKey Run(const char* command, bool textTakesIt) {
+HotKey Action(KeyAction action, int a = 0, int b = 0) { return {action, a, b, Cmd{}}; }
+HotKey Run(Cmd command, bool textTakesIt) {
   return {KeyAction::Command, 0, textTakesIt ? 1 : 0, command};
 }
 
@@ -86,9 +86,9 @@ HotKey ClassifyKey(int key, Qt::KeyboardModifiers modifiers) {
   if (held == kShift) {
     switch (key) {
       case Qt::Key_Delete:
-        return Run("Cut1", true);
+        return Run(Cmd::Cut1, true);
       case Qt::Key_Insert:
-        return Run("Paste1", true);
+        return Run(Cmd::Paste1, true);
       default:
         break;
     }
@@ -96,16 +96,16 @@ HotKey ClassifyKey(int key, Qt::KeyboardModifiers modifiers) {
   if (held == kCtrl) {
     switch (key) {
       case Qt::Key_Z:
-        return Run("Undo1", false);
+        return Run(Cmd::Undo1, false);
       case Qt::Key_C:
       case Qt::Key_Insert:
-        return Run("Copy1", true);
+        return Run(Cmd::Copy1, true);
       case Qt::Key_X:
-        return Run("Cut1", true);
+        return Run(Cmd::Cut1, true);
       case Qt::Key_V:
-        return Run("Paste1", true);
+        return Run(Cmd::Paste1, true);
       case Qt::Key_Delete:
-        return Run("Delete1", true);
+        return Run(Cmd::Delete1, true);
       case Qt::Key_L:
         return Action(KeyAction::ToggleClipping);
       case Qt::Key_T:
@@ -264,7 +264,7 @@ void ImageKeys::Act(TImageForm& form, const HotKey& hotKey) {
     }
     case KeyAction::Command:
       if (hotKey.b == 1 && (FocusedControl() || Units().Call<op::ToolTakesText>())) return;
-      Units().RunCommand(QLatin1String(hotKey.command));
+      Units().RunCommand(hotKey.command);
       return;
     case KeyAction::ToggleClipping:
       Prefs().Clipping = !Prefs().Clipping;

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <Qt>
 
+#include "shell/commands.h"
+
 class QWidget;
 class TImageForm;
 
@@ -23,7 +25,7 @@ enum class KeyAction {
   ToggleFit,
   Scroll,    // a: 0 horizontal, 1 vertical; b: pixels, signed
   ScrollTo,  // a: as Scroll; b: 0 the start, 1 the end
-  Command,   // command: the command's name; b: 1 when typed text takes the key
+  Command,   // command: which; b: 1 when typed text takes the key
   ToggleClipping,
   ToggleAntiAlias,
   NoEffect,
@@ -32,7 +34,7 @@ enum class KeyAction {
 struct HotKey {
   KeyAction action = KeyAction::None;
   int a = 0, b = 0;
-  const char* command = nullptr;
+  Cmd command = {};
 };
 
 // The map's entry for a key (Qt key code; Shift, Ctrl and Alt count, the keypad tells the

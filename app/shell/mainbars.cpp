@@ -90,38 +90,38 @@ void TMainForm::BuildFuncbar() {
   DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", Prefs().DrawCol, 77);
   Funcbar->addWidget(panel);
 
-  // Buttons: name, the menu item whose handler it shares (empty: its own), glyph.
+  // Buttons: name, the command it triggers (a menu item's, or one of its own), glyph.
   const struct {
     const char* name;
-    const char* command;
+    Cmd command;
     QStyle::StandardPixmap glyph;
   } kButtons[] = {
-      {nullptr, nullptr, {}},
-      {"NewBtn", "New1", QStyle::SP_FileIcon},
-      {"OpenBtn", "OpenImage1", QStyle::SP_DialogOpenButton},
-      {"SaveBtn", "Save1", QStyle::SP_DialogSaveButton},
-      {"CloseAllBtn", "CloseAll1", QStyle::SP_DialogCloseButton},
-      {"AcquireBtn", "Acquire1", QStyle::SP_DriveCDIcon},
-      {"PrintBtn", "Print1", QStyle::SP_ComputerIcon},
-      {"OpenPrevBtn", "", QStyle::SP_MediaSeekBackward},
-      {"OpenNextBtn", "", QStyle::SP_MediaSeekForward},
-      {nullptr, nullptr, {}},
-      {"UndoBtn", "Undo1", QStyle::SP_ArrowBack},
-      {"RedoBtn", "Redo1", QStyle::SP_ArrowForward},
-      {"CopyBtn", "Copy1", QStyle::SP_FileLinkIcon},
-      {"PasteBtn", "Paste1", QStyle::SP_DialogApplyButton},
-      {"PasteAsNewBtn", "PasteAsNew1", QStyle::SP_FileDialogNewFolder},
-      {"DeleteBtn", "", QStyle::SP_TrashIcon},
-      {nullptr, nullptr, {}},
-      {"InfoBtn", "Info1", QStyle::SP_MessageBoxInformation},
-      {"QOBTextBtn", "", QStyle::SP_FileDialogDetailedView},
-      {nullptr, nullptr, {}},
-      {"HelpBtn", "", QStyle::SP_DialogHelpButton},
-      {"PrefsBtn", "PrefsMenu", QStyle::SP_FileDialogListView},
-      {"CascadeBtn", "Cascade1", QStyle::SP_TitleBarNormalButton},
-      {nullptr, nullptr, {}},
-      {"HomePageBtn", "Homepage1", QStyle::SP_DirHomeIcon},
-      {"ContentsBtn", "Contents1", QStyle::SP_FileDialogInfoView},
+      {nullptr, {}, {}},
+      {"NewBtn", Cmd::New1, QStyle::SP_FileIcon},
+      {"OpenBtn", Cmd::OpenImage1, QStyle::SP_DialogOpenButton},
+      {"SaveBtn", Cmd::Save1, QStyle::SP_DialogSaveButton},
+      {"CloseAllBtn", Cmd::CloseAll1, QStyle::SP_DialogCloseButton},
+      {"AcquireBtn", Cmd::Acquire1, QStyle::SP_DriveCDIcon},
+      {"PrintBtn", Cmd::Print1, QStyle::SP_ComputerIcon},
+      {"OpenPrevBtn", Cmd::OpenPrevBtn, QStyle::SP_MediaSeekBackward},
+      {"OpenNextBtn", Cmd::OpenNextBtn, QStyle::SP_MediaSeekForward},
+      {nullptr, {}, {}},
+      {"UndoBtn", Cmd::Undo1, QStyle::SP_ArrowBack},
+      {"RedoBtn", Cmd::Redo1, QStyle::SP_ArrowForward},
+      {"CopyBtn", Cmd::Copy1, QStyle::SP_FileLinkIcon},
+      {"PasteBtn", Cmd::Paste1, QStyle::SP_DialogApplyButton},
+      {"PasteAsNewBtn", Cmd::PasteAsNew1, QStyle::SP_FileDialogNewFolder},
+      {"DeleteBtn", Cmd::DeleteBtn, QStyle::SP_TrashIcon},
+      {nullptr, {}, {}},
+      {"InfoBtn", Cmd::Info1, QStyle::SP_MessageBoxInformation},
+      {"QOBTextBtn", Cmd::QOBTextBtn, QStyle::SP_FileDialogDetailedView},
+      {nullptr, {}, {}},
+      {"HelpBtn", Cmd::HelpBtn, QStyle::SP_DialogHelpButton},
+      {"PrefsBtn", Cmd::PrefsMenu, QStyle::SP_FileDialogListView},
+      {"CascadeBtn", Cmd::Cascade1, QStyle::SP_TitleBarNormalButton},
+      {nullptr, {}, {}},
+      {"HomePageBtn", Cmd::Homepage1, QStyle::SP_DirHomeIcon},
+      {"ContentsBtn", Cmd::Contents1, QStyle::SP_FileDialogInfoView},
   };
   for (const auto& spec : kButtons) {
     if (!spec.name) {
@@ -132,16 +132,12 @@ void TMainForm::BuildFuncbar() {
     button->setObjectName(QLatin1String(spec.name));
     button->setFixedSize(23, 22);
     button->setIcon(ButtonGlyph(*style(), spec.glyph));
-    QAction* shared = *spec.command ? Command(QLatin1String(spec.command)) : nullptr;
-    if (shared) {
-      button->setToolTip(shared->toolTip());
-      button->setEnabled(shared->isEnabled());
-      connect(shared, &QAction::changed, button,
-              [button, shared] { button->setEnabled(shared->isEnabled()); });
-      connect(button, &QToolButton::clicked, shared, &QAction::trigger);
-    } else {
-      button->setEnabled(false);
-    }
+    QAction* shared = Command(spec.command);
+    button->setToolTip(shared->toolTip());
+    button->setEnabled(shared->isEnabled());
+    connect(shared, &QAction::changed, button,
+            [button, shared] { button->setEnabled(shared->isEnabled()); });
+    connect(button, &QToolButton::clicked, shared, &QAction::trigger);
     Funcbar->addWidget(button);
   }
 
@@ -152,8 +148,8 @@ void TMainForm::BuildFuncbar() {
   DummyPopup->setObjectName(QStringLiteral("DummyPopup"));
   for (QToolButton* button : {UndoBtn, RedoBtn}) {
     // Their enabling follows the current document's lists (ActivateIconFunc).
-    disconnect(Command(button == UndoBtn ? QStringLiteral("Undo1") : QStringLiteral("Redo1")),
-               &QAction::changed, button, nullptr);
+    disconnect(Command(button == UndoBtn ? Cmd::Undo1 : Cmd::Redo1), &QAction::changed, button,
+               nullptr);
     button->setFixedSize(30, 22);
     button->setAutoRepeat(true);
     button->setMenu(DummyPopup);
@@ -176,7 +172,7 @@ void TMainForm::BuildBars() {
   connect(Palettebar, &QToolBar::visibilityChanged, this, [this](bool visible) {
     // The bar closed by itself: the menu item loses its tick (and docking, which hides
     // and shows it again, keeps it).
-    if (!isMinimized()) Command(QStringLiteral("PaletteVisib"))->setChecked(visible);
+    if (!isMinimized()) Command(Cmd::PaletteVisib)->setChecked(visible);
   });
 
   Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);

@@ -28,7 +28,6 @@
 
 namespace {
 constexpr char kHomePage[] = "https://www.vintoma.example/";
-constexpr int kMainHelpContext = 100;
 }  // namespace
 
 ImageWindowHost* WindowHost() { return MainForm; }
@@ -46,7 +45,7 @@ TMainForm::TMainForm() {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral(" "));
-  setProperty("HelpContext", kMainHelpContext);
+  setProperty("HelpContext", kHelpContext);
   workspace_ = new QWidget(this);
   workspace_->setObjectName(QStringLiteral("Workspace"));
   workspace_->setBackgroundRole(QPalette::Dark);
@@ -83,9 +82,8 @@ TMainForm::TMainForm() {
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           &TMainForm::ApplicationStateChanged);
-  Units().AttachCommandBinder([this](const QString& name, const UnitHub::Handler& handler) {
-    InstallCommand(name, handler);
-  });
+  Units().AttachCommandBinder(
+      [this](Cmd command, const UnitHub::Handler& handler) { InstallCommand(command, handler); });
 }
 
 TMainForm::~TMainForm() {
@@ -95,18 +93,13 @@ TMainForm::~TMainForm() {
   Units().Withdraw<op::ActivityTimer>();
 }
 
-QAction* TMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
-
 QToolButton* TMainForm::Button(const QString& name) const { return findChild<QToolButton*>(name); }
 
-void TMainForm::InstallCommand(const QString& name, std::function<void()> handler) {
-  if (QAction* action = Command(name)) {
-    connect(action, &QAction::triggered, this, [handler] { handler(); });
-    action->setEnabled(true);
-  } else if (QToolButton* button = Button(name)) {
-    connect(button, &QToolButton::clicked, this, [handler] { handler(); });
-    button->setEnabled(true);
-  }
+void TMainForm::InstallCommand(Cmd command, std::function<void()> handler) {
+  QAction* action = Command(command);
+  connect(action, &QAction::triggered, this, [handler] { handler(); });
+  action->setEnabled(true);
+  handled_[static_cast<size_t>(command)] = true;
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -139,7 +132,12 @@ intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
       if (!Closing && CreateBlankImage()) Units().Call<op::ResumeTool>();
       break;
     case WM_DISCARDBLANKIMAGES:
-      DiscardBlankImages();
+      // A long operation lets events through while it runs (its Cancel button): the blank
+      // images go once it has ended.
+      if (Units().Call<op::OperationRunning>())
+        PostMainMessage(WM_DISCARDBLANKIMAGES, 0, 0);
+      else
+        DiscardBlankImages();
       break;
     default:
       break;
@@ -316,13 +314,13 @@ void TMainForm::PaletteVisibClick() {
   const bool show = !Palettebar->isVisible();
   if (!Palettebar->isWindow()) FloatPaletteBar();
   Palettebar->setVisible(show);
-  Command(QStringLiteral("PaletteVisib"))->setChecked(show);
+  Command(Cmd::PaletteVisib)->setChecked(show);
 }
 
 void TMainForm::StdFuncVisibClick() {
   const bool show = !Funcbar->isVisible();
   Funcbar->setVisible(show);
-  Command(QStringLiteral("StdFuncVisib"))->setChecked(show);
+  Command(Cmd::StdFuncVisib)->setChecked(show);
   FitToToolbars();
 }
 

@@ -10,10 +10,12 @@
 #include <QMargins>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+#include "shell/commands.h"
 #include "shell/imagewindow.h"
 
 class QAction;
@@ -29,6 +31,8 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   Q_OBJECT
 
  public:
+  static constexpr int kHelpContext = 100;
+
   TMainForm();
   ~TMainForm() override;
 
@@ -38,11 +42,12 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   bool ShutDownRequest();
 
   QWidget* WorkspaceWidget() const override { return workspace_; }
-  // Gives the command named `name` (a menu item or a function bar button) its handler
-  // and enables it; commands without a handler stay disabled. Units bind their commands
-  // through UnitHub::Command, which comes here.
-  void InstallCommand(const QString& name, std::function<void()> handler);
-  QAction* Command(const QString& name) const;
+  // Gives command its handler and enables it; commands without a handler stay disabled.
+  // Units bind their commands through UnitHub::Command, which comes here.
+  void InstallCommand(Cmd command, std::function<void()> handler);
+  // The action every view of command (menu item, button, key) triggers; never null.
+  QAction* Command(Cmd command) const { return commands_[static_cast<size_t>(command)]; }
+  bool HasHandler(Cmd command) const { return handled_[static_cast<size_t>(command)]; }
   QToolButton* Button(const QString& name) const;
   // An option bar of a tool goes into the dock under the function bar.
   void AddOptionBar(QToolBar* bar);
@@ -107,6 +112,8 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void FitFrameToWorkArea();
   QMargins FrameBorder() const;  // the window manager's frame around the client
 
+  std::array<QAction*, kCommandCount> commands_{};
+  std::array<bool, kCommandCount> handled_{};
   QWidget* workspace_ = nullptr;
   bool closing_ = false;                   // the close was accepted: nothing shows again
   std::optional<QPoint> paletteFloatsAt_;  // screen position the palette bar last floated at

@@ -1,5 +1,6 @@
-// The main menu: every item with its name, caption, shortcut and help context. Items whose
-// handlers live in other units stay disabled until those units install them.
+// The main menu: every item with its command, caption, shortcut and help context, and the
+// actions of the commands no menu shows. Commands whose handlers live in other units stay
+// disabled until those units install them.
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -10,13 +11,24 @@
 namespace {
 
 struct Item {
-  const char* name;  // nullptr: separator
-  const char* caption;
+  enum Kind { Command, Separator, SubMenu, EndOfSubMenu };
+  Kind kind;
+  Cmd command = {};
+  const char* caption = nullptr;
   QKeyCombination shortcut = {};
-  bool sub = false;  // a submenu (its items follow, ended by an item named "")
+  const char* name = nullptr;  // a submenu's object name
 };
 
 constexpr QKeyCombination None{};
+constexpr Item Separator{Item::Separator, Cmd{}, nullptr, None, nullptr};
+constexpr Item EndOfSubMenu{Item::EndOfSubMenu, Cmd{}, nullptr, None, nullptr};
+
+constexpr Item Run(Cmd command, const char* caption, QKeyCombination shortcut = None) {
+  return {Item::Command, command, caption, shortcut, nullptr};
+}
+constexpr Item Sub(const char* name, const char* caption) {
+  return {Item::SubMenu, {}, caption, None, name};
+}
 
 struct Menu {
   QMenu* TMainForm::*field;
@@ -34,85 +46,60 @@ void TMainForm::BuildMainMenu() {
        "File1",
        "&File",
        1100,
-       {{"New1", "&New...", Qt::CTRL | Qt::Key_N},
-        {"OpenImage1", "&Open...", Qt::CTRL | Qt::Key_O},
-        {"Browse1", "&Browse..."},
-        {"Save1", "&Save", Qt::CTRL | Qt::Key_S},
-        {"SaveAs1", "Save &As..."},
-        {"Close1", "&Close", Qt::CTRL | Qt::Key_F4},
-        {"CloseAll1", "C&lose All"},
-        {nullptr, nullptr},
-        {"SendviaEmail1", "Sen&d via Email"},
-        {nullptr, nullptr},
-        {"SelectSource1", "S&elect Source..."},
-        {"Acquire1", "Ac&quire..."},
-        {nullptr, nullptr},
-        {"Print1", "&Print..."},
-        {"PrinterSetup1", "P&rinter Setup..."},
-        {nullptr, nullptr},
-        {"Exit1", "E&xit", Qt::ALT | Qt::Key_X},
-        {"Reopen1", "Reopen", None, true},
-        {"", ""}}},
+       {Run(Cmd::New1, "&New...", Qt::CTRL | Qt::Key_N),
+        Run(Cmd::OpenImage1, "&Open...", Qt::CTRL | Qt::Key_O), Run(Cmd::Browse1, "&Browse..."),
+        Run(Cmd::Save1, "&Save", Qt::CTRL | Qt::Key_S), Run(Cmd::SaveAs1, "Save &As..."),
+        Run(Cmd::Close1, "&Close", Qt::CTRL | Qt::Key_F4), Run(Cmd::CloseAll1, "C&lose All"),
+        Separator, Run(Cmd::SendviaEmail1, "Sen&d via Email"), Separator,
+        Run(Cmd::SelectSource1, "S&elect Source..."), Run(Cmd::Acquire1, "Ac&quire..."), Separator,
+        Run(Cmd::Print1, "&Print..."), Run(Cmd::PrinterSetup1, "P&rinter Setup..."), Separator,
+        Run(Cmd::Exit1, "E&xit", Qt::ALT | Qt::Key_X), Sub("Reopen1", "Reopen"), EndOfSubMenu}},
       {&TMainForm::Edit1,
        "Edit1",
        "&Edit",
        1170,
-       {{"Undo1", "&Undo", Qt::ALT | Qt::Key_Backspace},
-        {"Redo1", "&Redo", Qt::SHIFT | Qt::ALT | Qt::Key_Backspace},
-        {nullptr, nullptr},
-        {"Copy1", "&Copy"},
-        {"Paste1", "&Paste"},
-        {"PasteAsNew1", "Paste as &new"},
-        {"Delete1", "&Delete"}}},
+       {Run(Cmd::Undo1, "&Undo", Qt::ALT | Qt::Key_Backspace),
+        Run(Cmd::Redo1, "&Redo", Qt::SHIFT | Qt::ALT | Qt::Key_Backspace), Separator,
+        Run(Cmd::Copy1, "&Copy"), Run(Cmd::Paste1, "&Paste"),
+        Run(Cmd::PasteAsNew1, "Paste as &new"), Run(Cmd::Delete1, "&Delete")}},
       {&TMainForm::Image1,
        "Image1",
        "&Image",
        1300,
-       {{"Info1", "&Info...", Qt::CTRL | Qt::Key_I}, {nullptr, nullptr}}},
+       {Run(Cmd::Info1, "&Info...", Qt::CTRL | Qt::Key_I), Separator}},
       {&TMainForm::Color1,
        "Color1",
        "&Color",
        1400,
-       {{"LoadPalette1", "&Load Palette"},
-        {"SavePalette1", "&Save Palette"},
-        {"LimitColors1", "&Limit Colors"}}},
+       {Run(Cmd::LoadPalette1, "&Load Palette"), Run(Cmd::SavePalette1, "&Save Palette"),
+        Run(Cmd::LimitColors1, "&Limit Colors")}},
       // Start-up, waiting and shutdown screen files have no counterpart on this platform.
       {&TMainForm::Desktop1,
        "Desktop1",
        "&Desktop",
        1450,
-       {{"Wallpaper1", "&Wallpaper", None, true},
-        {"WallpaperImport1", "&Import"},
-        {"WallpaperExport1", "&Export"},
-        {"", ""}}},
+       {Sub("Wallpaper1", "&Wallpaper"), Run(Cmd::WallpaperImport1, "&Import"),
+        Run(Cmd::WallpaperExport1, "&Export"), EndOfSubMenu}},
       {&TMainForm::Options1,
        "Options1",
        "&Options",
        1500,
-       {{"PaletteVisib", "&Palette Visible"},
-        {"StdFuncVisib", "&Standard Functions"},
-        {nullptr, nullptr},
-        {"PrefsMenu", "Preferences..."}}},
+       {Run(Cmd::PaletteVisib, "&Palette Visible"), Run(Cmd::StdFuncVisib, "&Standard Functions"),
+        Separator, Run(Cmd::PrefsMenu, "Preferences...")}},
       {&TMainForm::Window1,
        "Window1",
        "&Window",
        1600,
-       {{nullptr, nullptr},
-        {"PrevImage1", "Prev", Qt::SHIFT | Qt::CTRL | Qt::Key_Tab},
-        {"NextImage1", "Next", Qt::CTRL | Qt::Key_Tab},
-        {"Cascade1", "&Cascade"},
-        {nullptr, nullptr},
-        {"Preview1", "&Preview", QKeyCombination(Qt::Key_F9)},
-        {"FitToImage1", "&Fit to image"}}},
+       {Separator, Run(Cmd::PrevImage1, "Prev", Qt::SHIFT | Qt::CTRL | Qt::Key_Tab),
+        Run(Cmd::NextImage1, "Next", Qt::CTRL | Qt::Key_Tab), Run(Cmd::Cascade1, "&Cascade"),
+        Separator, Run(Cmd::Preview1, "&Preview", QKeyCombination(Qt::Key_F9)),
+        Run(Cmd::FitToImage1, "&Fit to image")}},
       {&TMainForm::Help1,
        "Help1",
        "&Help",
        1700,
-       {{"Contents1", "&Contents"},
-        {nullptr, nullptr},
-        {"Homepage1", "Visit &HomePage"},
-        {nullptr, nullptr},
-        {"About1", "&About..."}}},
+       {Run(Cmd::Contents1, "&Contents"), Separator, Run(Cmd::Homepage1, "Visit &HomePage"),
+        Separator, Run(Cmd::About1, "&About...")}},
   };
 
   for (const Menu& spec : kMenus) {
@@ -122,49 +109,58 @@ void TMainForm::BuildMainMenu() {
     this->*spec.field = menu;
     QMenu* target = menu;
     for (const Item& item : spec.items) {
-      if (!item.name) {
-        target->addSeparator();
-        continue;
-      }
-      if (!*item.name) {  // end of a submenu
-        target = menu;
-        continue;
-      }
-      if (item.sub) {
-        target = menu->addMenu(QString::fromLatin1(item.caption));
-        target->setObjectName(QLatin1String(item.name));
-        continue;
+      switch (item.kind) {
+        case Item::Separator:
+          target->addSeparator();
+          continue;
+        case Item::EndOfSubMenu:
+          target = menu;
+          continue;
+        case Item::SubMenu:
+          target = menu->addMenu(QString::fromLatin1(item.caption));
+          target->setObjectName(QLatin1String(item.name));
+          continue;
+        case Item::Command:
+          break;
       }
       QAction* action = target->addAction(QString::fromLatin1(item.caption));
-      action->setObjectName(QLatin1String(item.name));
+      action->setObjectName(QLatin1String(CommandName(item.command)));
       if (item.shortcut != None) {
         action->setShortcut(QKeySequence(item.shortcut));
         // Image windows and dialogs of the program reach the menu's shortcuts too.
         action->setShortcutContext(Qt::ApplicationShortcut);
       }
       action->setEnabled(false);
+      commands_[static_cast<size_t>(item.command)] = action;
     }
+  }
+  // The commands no menu shows: the function bar's own buttons and the keys' Cut.
+  for (QAction*& action : commands_) {
+    if (action) continue;
+    action = new QAction(this);
+    action->setObjectName(QLatin1String(CommandName(static_cast<Cmd>(&action - commands_.data()))));
+    action->setEnabled(false);
   }
 
   // The items and separator the effect menus are built after are not effects.
-  Command(QStringLiteral("Info1"))->setProperty("Tag", -1);
+  Command(Cmd::Info1)->setProperty("Tag", -1);
   Image1->actions().at(1)->setProperty("Tag", -1);
 
   const struct {
-    const char* name;
+    Cmd command;
     void (TMainForm::*handler)();
-  } kOwnHandlers[] = {{"Exit1", &TMainForm::Exit1Click},
-                      {"PrevImage1", &TMainForm::PrevImage1Click},
-                      {"NextImage1", &TMainForm::NextImage1Click},
-                      {"Cascade1", &TMainForm::Cascade1Click},
-                      {"FitToImage1", &TMainForm::FitToImage1Click},
-                      {"PaletteVisib", &TMainForm::PaletteVisibClick},
-                      {"StdFuncVisib", &TMainForm::StdFuncVisibClick},
-                      {"Homepage1", &TMainForm::HomepageClick}};
+  } kOwnHandlers[] = {{Cmd::Exit1, &TMainForm::Exit1Click},
+                      {Cmd::PrevImage1, &TMainForm::PrevImage1Click},
+                      {Cmd::NextImage1, &TMainForm::NextImage1Click},
+                      {Cmd::Cascade1, &TMainForm::Cascade1Click},
+                      {Cmd::FitToImage1, &TMainForm::FitToImage1Click},
+                      {Cmd::PaletteVisib, &TMainForm::PaletteVisibClick},
+                      {Cmd::StdFuncVisib, &TMainForm::StdFuncVisibClick},
+                      {Cmd::Homepage1, &TMainForm::HomepageClick}};
   for (const auto& own : kOwnHandlers)
-    InstallCommand(QLatin1String(own.name), [this, own] { (this->*own.handler)(); });
-  for (const char* name : {"PaletteVisib", "StdFuncVisib"})
-    Command(QLatin1String(name))->setCheckable(true);
-  Command(QStringLiteral("PaletteVisib"))->setChecked(true);
+    InstallCommand(own.command, [this, own] { (this->*own.handler)(); });
+  for (const Cmd command : {Cmd::PaletteVisib, Cmd::StdFuncVisib})
+    Command(command)->setCheckable(true);
+  Command(Cmd::PaletteVisib)->setChecked(true);
   connect(Window1, &QMenu::aboutToShow, this, &TMainForm::WindowMenuClick);
 }

@@ -102,8 +102,8 @@ void TMainForm::StartUp(const QStringList& files) {
     if (!state.isEmpty()) restoreState(state);
   }
   if (!Funcbar->isHidden()) FitToToolbars();  // 19
-  Command(QStringLiteral("PaletteVisib"))->setChecked(!Palettebar->isHidden());
-  Command(QStringLiteral("StdFuncVisib"))->setChecked(!Funcbar->isHidden());
+  Command(Cmd::PaletteVisib)->setChecked(!Palettebar->isHidden());
+  Command(Cmd::StdFuncVisib)->setChecked(!Funcbar->isHidden());
   if (Prefs().MaxWQ || isMaximized()) {  // 20
     showMaximized();
   } else {
@@ -126,8 +126,8 @@ void TMainForm::StartUp(const QStringList& files) {
   NewImageHeight = 288;
   Units().Call<op::SelectDefaultTool>();      // 25
   if (!Units().Call<op::TwainAvailable>()) {  // 26
-    Command(QStringLiteral("SelectSource1"))->setEnabled(false);
-    Command(QStringLiteral("Acquire1"))->setEnabled(false);
+    Command(Cmd::SelectSource1)->setEnabled(false);
+    Command(Cmd::Acquire1)->setEnabled(false);
   }
   Units().Call<op::SetRecentFilesMaximum>(Prefs().MRUFiles);  // 27
   // 28: the language files beside the program.

@@ -10,7 +10,7 @@ void InstallStartWindows(TMainForm& mainForm) {
   Units().Provide<op::AskLevel>(AskLevel);
   Units().Provide<op::CreateSplash>(
       [&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); });
-  Units().Command(QStringLiteral("About1"), [&mainForm] {
+  Units().Command(Cmd::About1, [&mainForm] {
     auto* panel = new TAboutPanel(&mainForm, false);
     panel->show();
     panel->activateWindow();

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,52 +49,52 @@ TEST(ClassifyKeyTest, EveryKeyOfTheMapAndItsNeighbours) {
     Qt::KeyboardModifiers modifiers;
     KeyAction action;
     int a, b;
-    const char* command;
+    std::optional<Cmd> command;
   };
   const Case cases[] = {
-      {Qt::Key_3, kAlt, KeyAction::ChooseWindow, 3, 0, nullptr},
-      {Qt::Key_0, kAlt, KeyAction::ChooseWindow, 10, 0, nullptr},
-      {Qt::Key_3, kAlt | kShift, KeyAction::None, 0, 0, nullptr},
-      {Qt::Key_3, kAlt | kPad, KeyAction::None, 0, 0, nullptr},
-      {Qt::Key_F4, kAlt, KeyAction::CloseProgram, 0, 0, nullptr},
-      {Qt::Key_Alt, kAlt, KeyAction::Swallow, 0, 0, nullptr},
-      {Qt::Key_F1, kNone, KeyAction::ToolKey, 0, 0, nullptr},
-      {Qt::Key_Escape, kNone, KeyAction::ToolKey, 0, 0, nullptr},
-      {Qt::Key_Return, kNone, KeyAction::ClearFocus, 0, 0, nullptr},
-      {Qt::Key_Enter, kPad, KeyAction::ClearFocus, 0, 0, nullptr},
-      {Qt::Key_Plus, kPad, KeyAction::Zoom, 1, 0, nullptr},
-      {Qt::Key_Plus, kPad | kShift, KeyAction::Zoom, 2, 0, nullptr},
-      {Qt::Key_Minus, kPad, KeyAction::Zoom, -1, 0, nullptr},
-      {Qt::Key_Minus, kPad | kShift, KeyAction::Zoom, -2, 0, nullptr},
+      {Qt::Key_3, kAlt, KeyAction::ChooseWindow, 3, 0, std::nullopt},
+      {Qt::Key_0, kAlt, KeyAction::ChooseWindow, 10, 0, std::nullopt},
+      {Qt::Key_3, kAlt | kShift, KeyAction::None, 0, 0, std::nullopt},
+      {Qt::Key_3, kAlt | kPad, KeyAction::None, 0, 0, std::nullopt},
+      {Qt::Key_F4, kAlt, KeyAction::CloseProgram, 0, 0, std::nullopt},
+      {Qt::Key_Alt, kAlt, KeyAction::Swallow, 0, 0, std::nullopt},
+      {Qt::Key_F1, kNone, KeyAction::ToolKey, 0, 0, std::nullopt},
+      {Qt::Key_Escape, kNone, KeyAction::ToolKey, 0, 0, std::nullopt},
+      {Qt::Key_Return, kNone, KeyAction::ClearFocus, 0, 0, std::nullopt},
+      {Qt::Key_Enter, kPad, KeyAction::ClearFocus, 0, 0, std::nullopt},
+      {Qt::Key_Plus, kPad, KeyAction::Zoom, 1, 0, std::nullopt},
+      {Qt::Key_Plus, kPad | kShift, KeyAction::Zoom, 2, 0, std::nullopt},
+      {Qt::Key_Minus, kPad, KeyAction::Zoom, -1, 0, std::nullopt},
+      {Qt::Key_Minus, kPad | kShift, KeyAction::Zoom, -2, 0, std::nullopt},
       {Qt::Key_Plus, kNone, KeyAction::None, 0, 0,
-       nullptr},  // the main row's plus is not the keypad's
-      {Qt::Key_Plus, kPad | kCtrl, KeyAction::None, 0, 0, nullptr},
-      {Qt::Key_Z, kNone, KeyAction::ToggleFit, 0, 0, nullptr},
-      {Qt::Key_Left, kNone, KeyAction::Scroll, 0, -16, nullptr},
-      {Qt::Key_Right, kPad, KeyAction::Scroll, 0, 16, nullptr},
-      {Qt::Key_Up, kNone, KeyAction::Scroll, 1, -16, nullptr},
-      {Qt::Key_Down, kNone, KeyAction::Scroll, 1, 16, nullptr},
-      {Qt::Key_Home, kNone, KeyAction::ScrollTo, 0, 0, nullptr},
-      {Qt::Key_End, kNone, KeyAction::ScrollTo, 0, 1, nullptr},
-      {Qt::Key_PageUp, kNone, KeyAction::ScrollTo, 1, 0, nullptr},
-      {Qt::Key_PageDown, kNone, KeyAction::ScrollTo, 1, 1, nullptr},
-      {Qt::Key_Z, kCtrl, KeyAction::Command, 0, 0, "Undo1"},
-      {Qt::Key_Z, kCtrl | kShift, KeyAction::None, 0, 0, nullptr},
-      {Qt::Key_C, kCtrl, KeyAction::Command, 0, 1, "Copy1"},
-      {Qt::Key_Insert, kCtrl, KeyAction::Command, 0, 1, "Copy1"},
-      {Qt::Key_X, kCtrl, KeyAction::Command, 0, 1, "Cut1"},
-      {Qt::Key_Delete, kShift, KeyAction::Command, 0, 1, "Cut1"},
-      {Qt::Key_V, kCtrl, KeyAction::Command, 0, 1, "Paste1"},
-      {Qt::Key_Insert, kShift, KeyAction::Command, 0, 1, "Paste1"},
-      {Qt::Key_Delete, kCtrl, KeyAction::Command, 0, 1, "Delete1"},
-      {Qt::Key_Delete, kNone, KeyAction::None, 0, 0, nullptr},
-      {Qt::Key_L, kCtrl, KeyAction::ToggleClipping, 0, 0, nullptr},
-      {Qt::Key_T, kCtrl, KeyAction::ToggleAntiAlias, 0, 0, nullptr},
-      {Qt::Key_PageDown, kCtrl, KeyAction::NoEffect, 0, 0, nullptr},
-      {Qt::Key_5, kPad, KeyAction::NoEffect, 0, 0, nullptr},
-      {Qt::Key_5, kNone, KeyAction::None, 0, 0, nullptr},
-      {Qt::Key_Period, kNone, KeyAction::NoEffect, 0, 0, nullptr},
-      {Qt::Key_A, kNone, KeyAction::None, 0, 0, nullptr},
+       std::nullopt},  // the main row's plus is not the keypad's
+      {Qt::Key_Plus, kPad | kCtrl, KeyAction::None, 0, 0, std::nullopt},
+      {Qt::Key_Z, kNone, KeyAction::ToggleFit, 0, 0, std::nullopt},
+      {Qt::Key_Left, kNone, KeyAction::Scroll, 0, -16, std::nullopt},
+      {Qt::Key_Right, kPad, KeyAction::Scroll, 0, 16, std::nullopt},
+      {Qt::Key_Up, kNone, KeyAction::Scroll, 1, -16, std::nullopt},
+      {Qt::Key_Down, kNone, KeyAction::Scroll, 1, 16, std::nullopt},
+      {Qt::Key_Home, kNone, KeyAction::ScrollTo, 0, 0, std::nullopt},
+      {Qt::Key_End, kNone, KeyAction::ScrollTo, 0, 1, std::nullopt},
+      {Qt::Key_PageUp, kNone, KeyAction::ScrollTo, 1, 0, std::nullopt},
+      {Qt::Key_PageDown, kNone, KeyAction::ScrollTo, 1, 1, std::nullopt},
+      {Qt::Key_Z, kCtrl, KeyAction::Command, 0, 0, Cmd::Undo1},
+      {Qt::Key_Z, kCtrl | kShift, KeyAction::None, 0, 0, std::nullopt},
+      {Qt::Key_C, kCtrl, KeyAction::Command, 0, 1, Cmd::Copy1},
+      {Qt::Key_Insert, kCtrl, KeyAction::Command, 0, 1, Cmd::Copy1},
+      {Qt::Key_X, kCtrl, KeyAction::Command, 0, 1, Cmd::Cut1},
+      {Qt::Key_Delete, kShift, KeyAction::Command, 0, 1, Cmd::Cut1},
+      {Qt::Key_V, kCtrl, KeyAction::Command, 0, 1, Cmd::Paste1},
+      {Qt::Key_Insert, kShift, KeyAction::Command, 0, 1, Cmd::Paste1},
+      {Qt::Key_Delete, kCtrl, KeyAction::Command, 0, 1, Cmd::Delete1},
+      {Qt::Key_Delete, kNone, KeyAction::None, 0, 0, std::nullopt},
+      {Qt::Key_L, kCtrl, KeyAction::ToggleClipping, 0, 0, std::nullopt},
+      {Qt::Key_T, kCtrl, KeyAction::ToggleAntiAlias, 0, 0, std::nullopt},
+      {Qt::Key_PageDown, kCtrl, KeyAction::NoEffect, 0, 0, std::nullopt},
+      {Qt::Key_5, kPad, KeyAction::NoEffect, 0, 0, std::nullopt},
+      {Qt::Key_5, kNone, KeyAction::None, 0, 0, std::nullopt},
+      {Qt::Key_Period, kNone, KeyAction::NoEffect, 0, 0, std::nullopt},
+      {Qt::Key_A, kNone, KeyAction::None, 0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString());
@@ -101,8 +102,8 @@ TEST(ClassifyKeyTest, EveryKeyOfTheMapAndItsNeighbours) {
     EXPECT_EQ(hotKey.action, c.action);
     EXPECT_EQ(hotKey.a, c.a);
     EXPECT_EQ(hotKey.b, c.b);
-    EXPECT_EQ(std::string(hotKey.command ? hotKey.command : ""),
-              std::string(c.command ? c.command : ""));
+    EXPECT_EQ(hotKey.action == KeyAction::Command ? std::optional(hotKey.command) : std::nullopt,
+              c.command);
   }
 }
 
@@ -182,8 +183,8 @@ class ImageKeysTest : public ::testing::Test {
     InstallUndoHistory();
     tools_ = &InstallTools(Units(), *form_);
     Units().Call<op::SelectDefaultTool>();
-    for (const char* name : {"Undo1", "Copy1", "Cut1", "Paste1", "Delete1"})
-      Units().Command(QLatin1String(name), [this, name] { ran_.push_back(name); });
+    for (const Cmd command : {Cmd::Undo1, Cmd::Copy1, Cmd::Cut1, Cmd::Paste1, Cmd::Delete1})
+      Units().Command(command, [this, command] { ran_.push_back(CommandName(command)); });
     Units().Provide<op::ShowHelp>([this](int context) { help_.push_back(context); });
     Units().Provide<op::ColourKeyDown>([this](int key, int modifiers) {
       colourKeys_.push_back({key, modifiers});

@@ -184,7 +184,7 @@ TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
   mainForm.show();
   WorkArea = mainForm.WorkspaceWidget()->rect();
   InstallInfoCommand();
-  ASSERT_TRUE(mainForm.Command(QStringLiteral("Info1"))->isEnabled());
+  ASSERT_TRUE(mainForm.Command(Cmd::Info1)->isEnabled());
   Workspace().ActiveBuffer = &document_;
   QString shownDims;
   QPoint shownAt;
@@ -196,7 +196,7 @@ TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
     EXPECT_EQ(form->pos(), CentredPanelPosition(work, form->size()));
     form->OkBtn->click();
   });
-  mainForm.Command(QStringLiteral("Info1"))->trigger();
+  mainForm.Command(Cmd::Info1)->trigger();
   EXPECT_EQ(shownDims, "Dimensions: 3 x 2");
   Workspace().ActiveBuffer = nullptr;
 }

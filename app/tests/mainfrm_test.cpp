@@ -350,10 +350,10 @@ TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
   NewImageWindow(4, 4, QStringLiteral("b"));
   NewImageWindow(4, 4, QStringLiteral("c"));
   EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
-  form_->Command(QStringLiteral("NextImage1"))->trigger();
+  form_->Command(Cmd::NextImage1)->trigger();
   EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
   EXPECT_EQ(Workspace().ActiveBuffer, &Workspace().ImgForms[0]->Document());
-  form_->Command(QStringLiteral("PrevImage1"))->trigger();
+  form_->Command(Cmd::PrevImage1)->trigger();
   EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
 }
 
@@ -365,7 +365,7 @@ TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
   At(1)->minimized = true;
   At(1)->move(500, 7);
   form_->ActivateImageWindow(0);
-  form_->Command(QStringLiteral("Cascade1"))->trigger();
+  form_->Command(Cmd::Cascade1)->trigger();
   const QPoint start = WorkArea.topLeft();
   EXPECT_EQ(At(2)->pos(), start);
   EXPECT_EQ(At(1)->pos(), QPoint(500, 7));
@@ -560,14 +560,14 @@ TEST_F(MainFormTest, ToolBarButtonsFollowTheirCommands) {
   Settle();
   const struct {
     const char* button;
-    const char* command;
-  } kShared[] = {{"CloseAllBtn", "CloseAll1"}, {"PrefsBtn", "PrefsMenu"},
-                 {"OpenBtn", "OpenImage1"},    {"CascadeBtn", "Cascade1"},
-                 {"InfoBtn", "Info1"},         {"HomePageBtn", "Homepage1"}};
+    Cmd command;
+  } kShared[] = {{"CloseAllBtn", Cmd::CloseAll1}, {"PrefsBtn", Cmd::PrefsMenu},
+                 {"OpenBtn", Cmd::OpenImage1},    {"CascadeBtn", Cmd::Cascade1},
+                 {"InfoBtn", Cmd::Info1},         {"HomePageBtn", Cmd::Homepage1}};
   for (const auto& c : kShared) {
     SCOPED_TRACE(c.button);
     QToolButton* button = form_->Button(QLatin1String(c.button));
-    QAction* command = form_->Command(QLatin1String(c.command));
+    QAction* command = form_->Command(c.command);
     ASSERT_TRUE(button && command);
     EXPECT_EQ(button->isEnabled(), command->isEnabled());
     const bool was = command->isEnabled();
@@ -614,24 +614,24 @@ TEST_F(MainFormTest, DisabledToolBarButtonsLookFaded) {
 
 TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {
   const struct {
-    const char* item;
+    Cmd item;
     const char* shortcut;
-  } kShortcuts[] = {{"New1", "Ctrl+N"},
-                    {"OpenImage1", "Ctrl+O"},
-                    {"Save1", "Ctrl+S"},
-                    {"Close1", "Ctrl+F4"},
-                    {"Exit1", "Alt+X"},
-                    {"Undo1", "Alt+Backspace"},
-                    {"Redo1", "Shift+Alt+Backspace"},
-                    {"Info1", "Ctrl+I"},
-                    {"PrevImage1", "Shift+Ctrl+Tab"},
-                    {"NextImage1", "Ctrl+Tab"},
-                    {"Preview1", "F9"}};
+  } kShortcuts[] = {{Cmd::New1, "Ctrl+N"},
+                    {Cmd::OpenImage1, "Ctrl+O"},
+                    {Cmd::Save1, "Ctrl+S"},
+                    {Cmd::Close1, "Ctrl+F4"},
+                    {Cmd::Exit1, "Alt+X"},
+                    {Cmd::Undo1, "Alt+Backspace"},
+                    {Cmd::Redo1, "Shift+Alt+Backspace"},
+                    {Cmd::Info1, "Ctrl+I"},
+                    {Cmd::PrevImage1, "Shift+Ctrl+Tab"},
+                    {Cmd::NextImage1, "Ctrl+Tab"},
+                    {Cmd::Preview1, "F9"}};
   for (const auto& s : kShortcuts) {
-    QAction* action = form_->Command(QLatin1String(s.item));
-    ASSERT_NE(action, nullptr) << s.item;
-    EXPECT_EQ(action->shortcut(), QKeySequence(QLatin1String(s.shortcut))) << s.item;
-    EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << s.item;
+    QAction* action = form_->Command(s.item);
+    ASSERT_NE(action, nullptr) << CommandName(s.item);
+    EXPECT_EQ(action->shortcut(), QKeySequence(QLatin1String(s.shortcut))) << CommandName(s.item);
+    EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << CommandName(s.item);
   }
   const struct {
     QMenu* menu;
@@ -641,15 +641,15 @@ TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {
                {form_->Window1, 1600}, {form_->Help1, 1700}};
   for (const auto& h : kHelp) EXPECT_EQ(h.menu->property("HelpContext").toInt(), h.help) << h.help;
   // Commands of units that are not installed are disabled, with their buttons.
-  EXPECT_FALSE(form_->Command(QStringLiteral("New1"))->isEnabled());
+  EXPECT_FALSE(form_->Command(Cmd::New1)->isEnabled());
   EXPECT_FALSE(form_->Button(QStringLiteral("NewBtn"))->isEnabled());
   int created = 0;
-  form_->InstallCommand(QStringLiteral("New1"), [&created] { ++created; });
+  form_->InstallCommand(Cmd::New1, [&created] { ++created; });
   EXPECT_TRUE(form_->Button(QStringLiteral("NewBtn"))->isEnabled());
   form_->Button(QStringLiteral("NewBtn"))->click();
-  form_->Command(QStringLiteral("New1"))->trigger();
+  form_->Command(Cmd::New1)->trigger();
   EXPECT_EQ(created, 2);
-  EXPECT_TRUE(form_->Command(QStringLiteral("Exit1"))->isEnabled());
+  EXPECT_TRUE(form_->Command(Cmd::Exit1)->isEnabled());
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ class StartWindowsTest : public ::testing::Test {
       panel->show();
       panel->activateWindow();
     } else {
-      form_->Command(QStringLiteral("About1"))->trigger();
+      form_->Command(Cmd::About1)->trigger();
       panel = Panels().value(0);
     }
     Settle();

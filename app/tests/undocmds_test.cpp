@@ -55,19 +55,19 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
     EXPECT_EQ(form.UndoBtn->toolTip(), "Undo DelSel");
 
     phase = 1;  // a click sequence is under way: nothing happens
-    form.Command("Undo1")->trigger();
+    form.Command(Cmd::Undo1)->trigger();
     EXPECT_NE(HistoryOf(window->doc).undoList, nullptr);
     EXPECT_EQ(suspended, 0);
 
     phase = 0;
-    form.Command("Undo1")->trigger();
+    form.Command(Cmd::Undo1)->trigger();
     EXPECT_EQ(HistoryOf(window->doc).undoList, nullptr);
     EXPECT_EQ(window->doc.At(0, 0), 1u);
     EXPECT_EQ(UndoButtonHint(true), "Redo DelSel");
     EXPECT_EQ(suspended, 1);
     EXPECT_EQ(window->captionUpdates, 1);
 
-    form.Command("Redo1")->trigger();
+    form.Command(Cmd::Redo1)->trigger();
     EXPECT_EQ(window->doc.At(0, 0), 2u);
     EXPECT_EQ(HistoryOf(window->doc).redoList, nullptr);
     delete window;

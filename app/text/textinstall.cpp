@@ -23,7 +23,7 @@ class TextUnit : public QObject {
 
 void InstallTextTool(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   auto* unit = new TextUnit(form, tools);
-  units.Command(QStringLiteral("QOBTextBtn"), [alive = QPointer<TextUnit>(unit), &tools] {
+  units.Command(Cmd::QOBTextBtn, [alive = QPointer<TextUnit>(unit), &tools] {
     if (alive) tools.SelectTool(alive->tool, true);
   });
 }

@@ -344,20 +344,19 @@ TEST_F(ClipboardTest, CutIsOneUndoStepAndUndoRestoresEveryByte) {
   EXPECT_EQ(UndoCount(doc), 0);
 }
 
-// The image window's keys ask the hub for the commands by their handler names.
-TEST_F(ClipboardTest, HandlerNamesReachTheCommands) {
-  std::map<QString, UnitHub::Handler> bound;
+// The image window's keys ask the hub for the commands by their ids.
+TEST_F(ClipboardTest, CommandIdsReachTheCommands) {
+  std::map<Cmd, UnitHub::Handler> bound;
   Units().AttachCommandBinder(
-      [&bound](const QString& name, const UnitHub::Handler& handler) { bound[name] = handler; });
-  for (const char* name : {"Copy1Click", "Paste1Click", "PasteAsNew1Click", "Delete1Click",
-                           "Cut1Click", "Copy1", "Paste1", "PasteAsNew1", "Delete1"})
-    EXPECT_TRUE(bound.count(QLatin1String(name))) << name;
+      [&bound](Cmd command, const UnitHub::Handler& handler) { bound[command] = handler; });
+  for (const Cmd command : {Cmd::Copy1, Cmd::Paste1, Cmd::PasteAsNew1, Cmd::Delete1, Cmd::Cut1})
+    EXPECT_TRUE(bound.count(command)) << CommandName(command);
   UDBuffer& doc = NewImage(3, 2, Grid);
-  bound["Cut1Click"]();
+  bound[Cmd::Cut1]();
   EXPECT_EQ(PictureOf(doc), (Picture{3, 2, std::vector<uint32_t>(6, kBackground)}));
   ASSERT_EQ(UndoCount(doc), 1);
   EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "CutImg");
-  bound["Paste1Click"]();
+  bound[Cmd::Paste1]();
   EXPECT_EQ(doc.At(2, 1), Grid(2, 1));
   EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "PasteImg");
 }
@@ -383,10 +382,10 @@ TEST_F(ClipboardTest, PicturesOfOtherProgramsPasteWithTheirTransparency) {
 
 TEST_F(ClipboardTest, EditMenuFollowsTheClipboardTheStepsAndTheTool) {
   UDBuffer& doc = NewImage(3, 2, Grid);
-  QAction* paste = form_->Command("Paste1");
-  QAction* pasteNew = form_->Command("PasteAsNew1");
-  QAction* undo = form_->Command("Undo1");
-  QAction* redo = form_->Command("Redo1");
+  QAction* paste = form_->Command(Cmd::Paste1);
+  QAction* pasteNew = form_->Command(Cmd::PasteAsNew1);
+  QAction* undo = form_->Command(Cmd::Undo1);
+  QAction* redo = form_->Command(Cmd::Redo1);
   EXPECT_FALSE(paste->isEnabled());
   EXPECT_FALSE(pasteNew->isEnabled());
   EXPECT_FALSE(form_->Button("PasteBtn")->isEnabled());

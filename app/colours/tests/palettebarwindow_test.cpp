@@ -210,7 +210,7 @@ TEST_F(PaletteWindowTest, TheBarFloatsAndAFitCountsItOnlyWhereItWillBe) {
   form_->PaletteVisibClick();
   EXPECT_TRUE(form_->Palettebar->isWindow());
   EXPECT_TRUE(form_->Palettebar->isVisible());
-  EXPECT_TRUE(form_->Command(QStringLiteral("PaletteVisib"))->isChecked());
+  EXPECT_TRUE(form_->Command(Cmd::PaletteVisib)->isChecked());
 }
 
 TEST_F(PaletteWindowTest, ColourKeysSwapAndNudgeTheDrawingColour) {

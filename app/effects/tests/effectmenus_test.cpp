@@ -163,7 +163,7 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
   ASSERT_NE(HistoryOf(doc).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "Emboss Inbo");
 
-  form_->Command(QStringLiteral("Undo1"))->trigger();
+  form_->Command(Cmd::Undo1)->trigger();
   const std::vector<uint32_t> restored(doc.pixels, doc.pixels + 64 * 48);
   EXPECT_EQ(restored, original);
 }

@@ -30,6 +30,9 @@
 #include <vector>
 
 #include "comps/tbuffer.h"
+#include "desktop/desktopinstall.h"
+#include "editing/undofrm.h"
+#include "filecmds/filecmdsinstall.h"
 #include "prefs/formatassociations.h"
 #include "prefs/prefsfrm.h"
 #include "prefs/prefsinstall.h"
@@ -121,7 +124,7 @@ class PrefsMenuTest : public ::testing::Test {
       (ok ? dialog->OkBtn : dialog->CancelBtn)->click();
     });
     poll.start(5);
-    EXPECT_TRUE(Units().RunCommand(QStringLiteral("PrefsMenu")));
+    EXPECT_TRUE(Units().RunCommand(Cmd::PrefsMenu));
     EXPECT_TRUE(seen);
     std::vector<QString> texts;
     for (const ShownMessage& shown : messages.shown()) texts.push_back(shown.text);
@@ -414,8 +417,9 @@ TEST_F(PrefsMenuTest, GammaPageShowsEachChannelAtItsOwnGamma) {
 TEST_F(PrefsMenuTest, PlugInsPageListsTheFilterModulesThatCouldNotBeLoaded) {
   RunDialog([](TPreferences& dialog) { EXPECT_TRUE(dialog.PluginList->toPlainText().isEmpty()); },
             false);
-  Units().Provide<op::FailedFilterFiles>(
-      [] { return QStringList{QStringLiteral("Broken"), QStringLiteral("Old32")}; });
+  Units().Provide<op::FailedFilterFiles>([] {
+    return QStringList{QStringLiteral("Broken"), QStringLiteral("Old32")};
+  });
   RunDialog(
       [](TPreferences& dialog) {
         EXPECT_EQ(dialog.PluginList->toPlainText(), QStringLiteral("Broken\nOld32"));

@@ -127,7 +127,7 @@ TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
       EXPECT_EQ(form.Resolution->value(), 20);
       form.AreaWidth->setValue(20);  // 20 mm at 20 dpi: 15 pixels
     });
-    form_->Command("Acquire1")->trigger();
+    form_->Command(Cmd::Acquire1)->trigger();
     EXPECT_EQ(options.answered, 1);
   }
   EXPECT_TRUE(LibraryLoaded("libsane.so.1"));
@@ -146,7 +146,7 @@ TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
 
   // Cancelling the options changes nothing.
   DialogResponder<TScanOptionsForm> cancel(false);
-  form_->Command("Acquire1")->trigger();
+  form_->Command(Cmd::Acquire1)->trigger();
   EXPECT_EQ(cancel.answered, 1);
   EXPECT_EQ(windows_.size(), 1u);
 }
@@ -156,7 +156,7 @@ TEST_F(AcquireTest, AFailedScanIsReportedAndMakesNoImage) {
     GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
   DialogResponder<TScanOptionsForm> options(true);
   MessageBoxResponder messages;
-  form_->Command("Acquire1")->trigger();
+  form_->Command(Cmd::Acquire1)->trigger();
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, Translate("ErrScan"));
   EXPECT_TRUE(windows_.empty());
@@ -176,7 +176,7 @@ TEST_F(AcquireTest, CancelDuringTheReadKeepsTheWindowAnsweringAndMakesNoImage) {
         DialogResponder<QProgressDialog> progress(false, [](QProgressDialog& dialog) {
           if (auto* cancel = dialog.findChild<QPushButton*>()) cancel->click();
         });
-        form_->Command("Acquire1")->trigger();
+        form_->Command(Cmd::Acquire1)->trigger();
         std::_Exit(progress.answered >= 1 && windows_.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
