@@ -21,6 +21,8 @@
 #include "effects/compform.h"
 #include "effects/effecthost.h"
 #include "effects/effectmenus.h"
+#include "effects/libraryprogress.h"
+#include "effects/progresskeys.h"
 #include "effects/zdlmodule.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -170,6 +172,7 @@ class EffectsUnit : public QObject {
         box(host, ui, DialogHooks(form)) {
     host.tool.SetDialog(&box);
   }
+  ~EffectsUnit() override { RemoveLibraryProgress(host.progress); }
 
   static CompFormHooks DialogHooks(TMainForm& form) {
     CompFormHooks hooks;
@@ -248,33 +251,33 @@ class EffectsUnit : public QObject {
 
 }  // namespace
 
-// Provides an operation and withdraws it when owner goes.
-template <class Key>
-void ProvideWhileAlive(UnitHub& units, QObject& owner, UnitHub::Operation<Key> operation) {
-  units.Provide<Key>(std::move(operation));
-  QObject::connect(&owner, &QObject::destroyed, [&units] { units.Withdraw<Key>(); });
-}
-
 EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   auto* unit = new EffectsUnit(form, tools);
   EffectHost& host = unit->host;
-  ProvideWhileAlive<op::ScanEffectPlugins>(units, *unit,
-                                           [unit, &form] { unit->ScanEffectPlugins(form); });
-  ProvideWhileAlive<op::FreeEffectCategories>(units, *unit,
-                                              [&form] { RemoveEffectMenus(*form.Image1); });
-  ProvideWhileAlive<op::TranslatedEffectNames>(
-      units, *unit, [&host] { return TranslatedEffectNames(host.catalog); });
-  ProvideWhileAlive<op::TranslatedCategoryNames>(
-      units, *unit, [&host] { return TranslatedCategoryNames(host.catalog); });
-  ProvideWhileAlive<op::EffectMessage>(units, *unit,
-                                       [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-                                         return host.tool.HandleEffectMessage(msg, wParam, lParam);
-                                       });
-  ProvideWhileAlive<op::UseProgramHelp>(units, *unit, [unit] { unit->ui.UseProgramHelp(); });
-  ProvideWhileAlive<op::CurrentHelpFile>(units, *unit, [unit] { return unit->ui.helpFile; });
-  ProvideWhileAlive<op::OperationRunning>(units, *unit, [&host] { return host.Busy(); });
-  ProvideWhileAlive<op::CancelOperation>(units, *unit, [&host] { host.progress.RequestStop(); });
-  ProvideWhileAlive<op::PreviewStale>(units, *unit, [&host] {
+  units.ProvideWhileAlive<op::ScanEffectPlugins>(*unit,
+                                                 [unit, &form] { unit->ScanEffectPlugins(form); });
+  units.ProvideWhileAlive<op::FreeEffectCategories>(*unit,
+                                                    [&form] { RemoveEffectMenus(*form.Image1); });
+  units.ProvideWhileAlive<op::TranslatedEffectNames>(
+      *unit, [&host] { return TranslatedEffectNames(host.catalog); });
+  units.ProvideWhileAlive<op::TranslatedCategoryNames>(
+      *unit, [&host] { return TranslatedCategoryNames(host.catalog); });
+  units.ProvideWhileAlive<op::EffectMessage>(
+      *unit, [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+        return host.tool.HandleEffectMessage(msg, wParam, lParam);
+      });
+  units.ProvideWhileAlive<op::UseProgramHelp>(*unit, [unit] { unit->ui.UseProgramHelp(); });
+  units.ProvideWhileAlive<op::CurrentHelpFile>(*unit, [unit] { return unit->ui.helpFile; });
+  units.ProvideWhileAlive<op::OperationRunning>(*unit, [&host] { return host.Busy(); });
+  units.ProvideWhileAlive<op::CancelOperation>(*unit, [&host] { host.progress.RequestStop(); });
+  units.ProvideWhileAlive<op::InstallLoadProgress>(*unit, [&host] {
+    InstallLibraryProgress(host.progress, [](bool show) {
+      if (TImageForm* window = CurrentImageForm()) window->CancelProgressBtn->setVisible(show);
+    });
+  });
+  units.ProvideWhileAlive<op::NameOperation>(
+      *unit, [&host](const QString& key) { host.progress.SetOperationKey(key); });
+  units.ProvideWhileAlive<op::PreviewStale>(*unit, [&host] {
     host.tool.LastRunValues[ZDL_PARAMETER_BLOCK_SIZE] = 1;
     host.tool.EditedValues[ZDL_PARAMETER_BLOCK_SIZE] = 0;
   });

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "colours/colourops.h"
+#include "effects/progresskeys.h"
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/imagewindow.h"
@@ -70,6 +71,7 @@ void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXt
     read.palette->fill(0);
     read.desc.palette = read.palette->data();
   }
+  Units().Call<op::NameOperation>(QStringLiteral("ImgLoaded"));
   try {
     if (GFXFile::Load(read.image, QFile::encodeName(fileName).toStdString(), &extra, imageNumber,
                       &read.desc))

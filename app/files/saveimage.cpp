@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "effects/progresskeys.h"
 #include "files/backupfile.h"
 #include "files/formatfilter.h"
 #include "files/savelimits.h"
@@ -122,6 +123,7 @@ SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSave
   extra.secondColour = SwapColorBytes(Prefs().BgndCol);
 
   BackupGuard guard(target.fileName, backup && MakeBackupFile(target.fileName));
+  Units().Call<op::NameOperation>(QStringLiteral("ImgSaved"));
   try {
     if (!GFXFile::Save(*written, QFile::encodeName(target.fileName).toStdString(), &extra, &used)) {
       outcome = {kImageSaveStopped, QString(), target.fileName};
