@@ -1,0 +1,126 @@
+#include "installunits.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include "browser/browserinstall.h"
+#include "colours/colourops.h"
+#include "clipboard/clipboardinstall.h"
+#include "colours/coloursinstall.h"
+#include "desktop/desktopinstall.h"
+#include "editing/toolsinstall.h"
+#include "editing/undocmds.h"
+#include "editing/undofrm.h"
+#include "dialogs/dialogsinstall.h"
+#include "effects/effecthost.h"
+#include "effects/effectsinstall.h"
+#include "filecmds/filecmdsinstall.h"
+#include "files/infofrm.h"
+#include "files/loadview.h"
+#include "files/opencmds.h"
+#include "files/saveinstall.h"
+#include "filters/qt/filtersinstall.h"
+#include "gallery/galleryinstall.h"
+#include "help/helpinstall.h"
+#include "limitnew/limitnewinstall.h"
+#include "mail/sendimagefrm.h"
+#include "prefs/prefsinstall.h"
+#include "print/printinstall.h"
+#include "saveoptim/saveoptiminstall.h"
+#include "scan/scaninstall.h"
+#include "shell/imagefrm.h"
+#include "shell/imagefrmsnap.h"
+#include "shell/mainfrm.h"
+#include "shell/startwindows.h"
+#include "shell/unitops.h"
+#include "shell/units.h"
+#include "text/textinstall.h"
+
+namespace {
+
+// The operations without which the program cannot do what its menus offer. Every other key
+// is optional: the shell and the units ask Has<Key>() or live with its empty answer (no
+// scanner, no filter menu, no colour keys, help files, the effect browser, the zoom ratio
+// of 1, the plain load and save views, the recent-files list, an unnamed long operation).
+QStringList MissingRequiredOperations() {
+  return Units()
+      .Missing<
+          // start and shutdown
+          op::AskLevel, op::UseProgramHelp, op::CreateSplash, op::InstallLoadProgress,
+          op::SetPaletteSize, op::SetPaletteEntry, op::ScanEffectPlugins, op::ScanPhotoshopPlugins,
+          op::OpenImageFile, op::SelectDefaultTool, op::SetRecentFilesMaximum, op::ClearRecentFiles,
+          op::RemoveDeadRecentFiles, op::CreateColorSel, op::CreateOpenPlus, op::CreateSavePlus,
+          op::FreeEffectCategories,
+          // file dialogs
+          op::RunOpenDialog, op::RunSaveDialog, op::AddRecentSaveFolder, op::AddRecentOpenFolder,
+          // tools
+          op::SuspendTool, op::ResumeTool, op::SelectPreviousTool, op::ToolPhase, op::ToolMouseDown,
+          op::ToolMouseMove, op::ToolMouseUp, op::ToolMouseLeave, op::ToolKeyDown, op::ToolKeyUp,
+          op::PaintToolOverlay, op::ToolTakesText, op::ApplyColorToTool,
+          // undo
+          op::HasUndoStep, op::CloseUndoList, op::RecordUndo, op::MoveUndoFiles, op::FitUndoBudgets,
+          // effects
+          op::EffectMessage, op::TranslatedEffectNames, op::TranslatedCategoryNames,
+          op::OperationRunning, op::CancelOperation,
+          // image windows
+          op::CreateImageWindow, op::ApplyZoom, op::DockToolbars, op::ForgetMousePosition,
+          op::UpdateVisibleArea, op::ZoomSelectionOutline, op::LinkAdjacentWindows, op::FrameMoving,
+          op::FrameSizing, op::SavePicture, op::ShowHelp>();
+}
+
+// Every command the menus, the function bar and the keys offer has a handler.
+QStringList CommandsWithoutHandler(const TMainForm& mainForm) {
+  QStringList missing;
+  for (int i = 0; i < kCommandCount; ++i)
+    if (!mainForm.HasHandler(static_cast<Cmd>(i)))
+      missing << QLatin1String(CommandName(static_cast<Cmd>(i)));
+  return missing;
+}
+
+// A unit that failed to install what the program needs is a fault of the build: checked
+// builds stop at once, others say what is missing and go on without it.
+void CheckInstalled(const TMainForm& mainForm) {
+  QStringList missing = MissingRequiredOperations();
+  const QStringList commands = CommandsWithoutHandler(mainForm);
+  if (!commands.isEmpty()) missing << QStringLiteral("commands ") + commands.join(QLatin1Char(' '));
+  if (missing.isEmpty()) return;
+  const QByteArray text = missing.join(QStringLiteral(", ")).toUtf8();
+#ifdef TESSALINE_CHECKED_SEAMS
+  qFatal("Units missing at start: %s", text.constData());
+#else
+  qWarning("Units missing at start: %s", text.constData());
+#endif
+}
+
+}  // namespace
+
+void InstallUnits(TMainForm& mainForm) {
+  InstallStartWindows(mainForm);
+  InstallUndoHistory();
+  InstallUndoCommands(mainForm);
+  ToolSwitch& tools = InstallTools(Units(), mainForm);
+  InstallImageWindows();
+  InstallWindowSnapping();
+  InstallOpenCommands();
+  InstallSaveCommands();
+  InstallInfoCommand();
+  InstallClipboard(mainForm);
+  InstallFileCommands(Units(), mainForm);
+  InstallLimitColors(Units(), mainForm);
+  InstallScanning(Units(), mainForm);
+  InstallFileDialogs(Units());
+  InstallSaveOptimizer(Units(), mainForm);
+  EffectHost& effects = InstallEffects(Units(), mainForm, tools);
+  InstallBrowser(Units(), mainForm, effects);
+  InstallPhotoshopFilters(mainForm, effects.progress);
+  InstallPrinting(mainForm);
+  InstallMailCommand(mainForm);
+  InstallColours(Units(), mainForm);
+  InstallHelp(Units());
+  InstallDesktop(Units(), mainForm);
+  InstallGallery(Units());
+  InstallPreferences(Units(), mainForm);
+
+  InstallTextTool(Units(), mainForm, tools);
+  CheckInstalled(mainForm);
+}

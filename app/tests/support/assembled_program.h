@@ -1,0 +1,52 @@
+// Test support: the assembled program. Every unit installed exactly as the program installs
+// them, the start sequence run without command-line files (so one blank image is open),
+// settings in a private folder that answer the first-run question, the English texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "installunits.h"
+#include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/lang.h"
+#include "shell/mainfrm.h"
+#include "shell/settings.h"
+#include "shell/units.h"
+#include "support/program_setup.h"
+
+class AssembledProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config_.isValid() && undo_.isValid() && sane_.isValid());
+    ASSERT_TRUE(StartProgramState(config_.path()));
+    // No scanner backends to probe: an empty SANE configuration.
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
+    {
+      const auto store = OpenUserSettings();
+      store->setValue(QStringLiteral("Preferences/Level"), 1);
+      store->setValue(QStringLiteral("Preferences/UndoDir"), undo_.path() + QLatin1Char('/'));
+    }
+    form_ = std::make_unique<TMainForm>();
+    InstallUnits(*form_);
+    form_->StartUp({});
+    ASSERT_NE(CurrentImageForm(), nullptr);
+  }
+
+  void TearDown() override {
+    // Nothing is asked at the end: the open images count as saved.
+    for (ImageWindow* window : Workspace().ImgForms) window->Document().changeCount = 0;
+    form_.reset();
+    Units().Clear();
+    DestroyLanguage();
+  }
+
+  TMainForm& Form() { return *form_; }
+
+  QTemporaryDir config_, undo_, sane_;
+  std::unique_ptr<TMainForm> form_;
+};
