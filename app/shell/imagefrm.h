@@ -135,5 +135,5 @@ void ApplyZoom();
 void ZoomClick(int oldPosition, bool shift);
 // The image windows in creation order, as the snapping geometry sees them.
 std::vector<SnapWindow*> SnapWindows();
-// Installs the image windows into the main window and the selection.
+// Installs the image windows into the main window and the selection (imagefrminstall.cpp).
 void InstallImageWindows();

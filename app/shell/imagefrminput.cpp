@@ -87,6 +87,18 @@ void InvalidateImageRect(const UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2
   }
 }
 
-void ShowBufPaint(TImageForm& form) {
-  if (&form == Workspace().ImageForm) Units().Call<op::PaintToolOverlay>();
+// The frame's own events and those of its view and margin, which it watches.
+bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget()) {
+    if (event->type() == QEvent::Resize && IsMaximized()) setGeometry(parentWidget()->rect());
+  } else {
+    if (event->type() == QEvent::MouseButtonPress) {
+      FormActivate();
+      raise();
+    }
+    if ((watched == ShowBuf || watched == MaxSize->viewport()) &&
+        ViewInput(*this, event, watched == ShowBuf))
+      return true;
+  }
+  return ImageWindow::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 // The image window's own input: the view's mouse goes to the current tool through the unit
-// hub, the wheel scrolls the window; the repaint of an image rectangle the tools ask for,
-// and what the view paints over the image.
+// hub, the wheel scrolls the window (TImageForm::eventFilter is defined with them); the
+// repaint of an image rectangle the tools ask for.
 #pragma once
 
 #include <QRect>
@@ -22,5 +22,3 @@ void WheelScroll(TImageForm& form, int delta, bool ctrl);
 QRect ImageRectInView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double z);
 // Repaints that rectangle in every view of doc.
 void InvalidateImageRect(const UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// What form's view paints over its image: the current tool's overlay on the current view.
-void ShowBufPaint(TImageForm& form);

@@ -41,7 +41,7 @@
 #include "text/fontlist.h"
 #include "text/handleimage.h"
 #include "text/textrender.h"
-#include "text/texttool.h"
+#include "text/textvalues.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ void ShowSwatch(QToolButton& swatch, uint32_t rgb) {
 
 }  // namespace
 
-TTextForm::TTextForm(P_text& tool, QWidget* owner) : QDialog(owner), tool_(tool) {
+TTextForm::TTextForm(P_icon& tool, TextToolValues& values, ToolSwitch& tools, QWidget* owner)
+    : QDialog(owner), tool_(tool), values_(values), tools_(tools) {
   setObjectName(QStringLiteral("TextForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Write Text"));
@@ -224,11 +225,11 @@ void TTextForm::SetShadowColor(uint32_t rgb) {
 }
 
 void TTextForm::SetPosition(int32_t x, int32_t y) {
-  const bool was = tool_.updating;
-  tool_.updating = true;
+  const bool was = values_.updating;
+  values_.updating = true;
   TextXPos->setValue(x);
   TextYPos->setValue(y);
-  tool_.updating = was;
+  values_.updating = was;
 }
 
 void TTextForm::FormShow() {
@@ -236,39 +237,39 @@ void TTextForm::FormShow() {
   Cap->SetApplicationName(windowTitle());
   if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
   if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
-  move(RememberedOrCentred(tool_.formLeft, tool_.formTop, size()));
+  move(RememberedOrCentred(values_.formLeft, values_.formTop, size()));
 
-  tool_.updating = true;
-  TextBox->setPlainText(tool_.text);
-  FontSize->setValue(tool_.fontSize);
-  const int bits = tool_.styleBits;
+  values_.updating = true;
+  TextBox->setPlainText(values_.text);
+  FontSize->setValue(values_.fontSize);
+  const int bits = values_.styleBits;
   BoldBtn->setChecked(bits & 1);
   ItalicBtn->setChecked(bits & 2);
   UnderlineBtn->setChecked(bits & 4);
   OutlineBtn->setChecked(bits & 8);
   ShadowBtn->setChecked(bits & 16);
-  SetShadowColor(tool_.shadowColor);
-  ShDepth->setValue(tool_.shadowDepth);
-  SizeX->setValue(tool_.sizeX);
-  SizeY->setValue(tool_.sizeY);
-  if (tool_.fontIndex == -1) {
+  SetShadowColor(values_.shadowColor);
+  ShDepth->setValue(values_.shadowDepth);
+  SizeX->setValue(values_.sizeX);
+  SizeY->setValue(values_.sizeY);
+  if (values_.fontIndex == -1) {
     // The default face, or what fontconfig puts in its place.
     int index = FontType->findText(kDefaultFace);
     if (index < 0) index = FontType->findText(MatchFontFamily(kDefaultFace));
     FontType->setCurrentIndex(index);
-    tool_.fontIndex = index;
-    const UDBuffer* doc = tool_.Tools().Host().Document();
+    values_.fontIndex = index;
+    const UDBuffer* doc = tools_.Host().Document();
     if (doc != nullptr) SetPosition(doc->Width() / 2, doc->Height() / 2);
-    tool_.updating = false;
+    values_.updating = false;
     FontChanged(FontType);
   } else {
     FontType->setCurrentIndex(
-        std::min(tool_.fontIndex, static_cast<int32_t>(FontType->count()) - 1));
-    SetPosition(tool_.textX, tool_.textY);
-    Spacing->setValue(tool_.lineSpacing);
+        std::min(values_.fontIndex, static_cast<int32_t>(FontType->count()) - 1));
+    SetPosition(values_.textX, values_.textY);
+    Spacing->setValue(values_.lineSpacing);
   }
-  if (QAbstractButton* button = alignButtons_->button(tool_.alignment)) button->setChecked(true);
-  HandleImg->SetHandle(tool_.handle);
+  if (QAbstractButton* button = alignButtons_->button(values_.alignment)) button->setChecked(true);
+  HandleImg->SetHandle(values_.handle);
   const bool expert = Prefs().Level != 0;
   for (QWidget* control :
        {static_cast<QWidget*>(OutlineBtn), static_cast<QWidget*>(ShadowBtn),
@@ -286,12 +287,12 @@ TextStyle TTextForm::Style() const {
   style.shadow = ShadowBtn->isChecked();
   style.shadowDepth = ShDepth->value();
   style.spacing = Spacing->value();
-  style.alignment = tool_.alignment;
+  style.alignment = values_.alignment;
   return style;
 }
 
 void TTextForm::FontChanged(const QObject* sender) {
-  if (tool_.updating) return;
+  if (values_.updating) return;
   HideTextPreview();
   troubleShown_ = false;
   rasterkit::FontDesc font;
@@ -306,9 +307,9 @@ void TTextForm::FontChanged(const QObject* sender) {
   if (sender != Spacing) {
     try {
       const int32_t height = TextLineHeight(*face_, Style());
-      tool_.updating = true;
+      values_.updating = true;
       Spacing->setValue(height);
-      tool_.updating = false;
+      values_.updating = false;
     } catch (const std::exception&) {
       // No face to measure with: the preview below stays away as well.
     }
@@ -318,17 +319,17 @@ void TTextForm::FontChanged(const QObject* sender) {
 
 void TTextForm::AlBtnsClick(int tag) {
   HideTextPreview();
-  tool_.alignment = tag;
+  values_.alignment = tag;
   troubleShown_ = false;
   ShowTextPreview();
 }
 
 void TTextForm::HandleImgMouseDown(int x, int y) {
   const int32_t cell = HandleImage::CellAt(x, y);
-  if (cell < 0 || cell == tool_.handle) return;
+  if (cell < 0 || cell == values_.handle) return;
   HandleImg->SetHandle(cell);
   HideTextPreview();
-  tool_.handle = cell;
+  values_.handle = cell;
   troubleShown_ = false;
   ShowTextPreview();
 }
@@ -349,17 +350,17 @@ void TTextForm::ColSelDlg1Click() {
 }
 
 void TTextForm::GetDrawCol1Click() {
-  SetShadowColor(tool_.Tools().Host().Color(false));
+  SetShadowColor(tools_.Host().Color(false));
   FontChanged(ShColor);
 }
 
 void TTextForm::GetBgndCol1Click() {
-  SetShadowColor(tool_.Tools().Host().Color(true));
+  SetShadowColor(tools_.Host().Color(true));
   FontChanged(ShColor);
 }
 
 void TTextForm::PickaColor1Click() {
-  tool_.placed = 0;
+  values_.placed = 0;
   SetDisplayName(tool_, QStringLiteral("TextPC"));
 }
 
@@ -380,13 +381,12 @@ UDBuffer* TTextForm::TakeBackPreview() {
 void TTextForm::HideTextPreview() {
   const rasterkit::Rect kept = StampSave.Bounds();
   if (UDBuffer* doc = TakeBackPreview())
-    tool_.Tools().Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1,
-                                             kept.bottom + 1);
+    tools_.Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1, kept.bottom + 1);
 }
 
 void TTextForm::ShowTextPreview() {
   HideTextPreview();
-  UDBuffer* doc = tool_.Tools().Host().Document();
+  UDBuffer* doc = tools_.Host().Document();
   ImageWindow* window = Workspace().ImageForm;
   if (doc == nullptr || window == nullptr || &window->Document() != doc) return;
   TextTrouble trouble;
@@ -399,12 +399,12 @@ void TTextForm::ShowTextPreview() {
     TextAnchorY = TextYPos->value();
     if (lines.isEmpty()) return;
     const rasterkit::Rect block =
-        BlockRect(tool_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
+        BlockRect(values_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
     if (!SaveUnderBrush(*doc, block.left, block.top, block.right, block.bottom)) return;
     previewShown_ = true;
     previewWindow_ = window;
-    const TextColors colors{tool_.Tools().Host().Color(false) & 0xFFFFFF,
-                            tool_.Tools().Host().Color(true) & 0xFFFFFF, shadowColor_};
+    const TextColors colors{tools_.Host().Color(false) & 0xFFFFFF,
+                            tools_.Host().Color(true) & 0xFFFFFF, shadowColor_};
     // Tools draw into the visible part of the current image where the view limits them.
     rasterkit::Buffer& target =
         VisibleArea.Empty() ? static_cast<rasterkit::Buffer&>(*doc) : VisibleArea;
@@ -416,9 +416,8 @@ void TTextForm::ShowTextPreview() {
     return;
   }
   const rasterkit::Rect kept = StampSave.Bounds();
-  tool_.Tools().Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1,
-                                           kept.bottom + 1);
-  tool_.Tools().ExtendDirtyRect(kept.left, kept.top, kept.right, kept.bottom);
+  tools_.Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1, kept.bottom + 1);
+  tools_.ExtendDirtyRect(kept.left, kept.top, kept.right, kept.bottom);
   ReportTrouble(trouble.fontTooBig, trouble.justifiedTooWide);
 }
 
@@ -433,7 +432,7 @@ void TTextForm::ReportTrouble(bool fontTooBig, bool tooWide) {
 
 void TTextForm::OkBtnClick() {
   HideTextPreview();
-  ToolSwitch& tools = tool_.Tools();
+  ToolSwitch& tools = tools_;
   UDBuffer* doc = tools.Host().Document();
   if (doc == nullptr) return;
   const QStringList lines = SplitTextLines(TextBox->toPlainText());
@@ -442,7 +441,7 @@ void TTextForm::OkBtnClick() {
   try {
     const TextStyle style = Style();
     height = TextHeight(*face_, style, lines);
-    block = BlockRect(tool_.handle, TextXPos->value(), TextYPos->value(),
+    block = BlockRect(values_.handle, TextXPos->value(), TextYPos->value(),
                       TextWidth(*face_, style, lines), height);
   } catch (const std::exception&) {
     return;
@@ -468,10 +467,10 @@ void TTextForm::OkBtnClick() {
   previewShown_ = false;
   previewWindow_ = nullptr;
   StampSave.Free();
-  tool_.updating = true;
+  values_.updating = true;
   TextYPos->setValue(TextYPos->value() + height);
   TextBox->clear();
-  tool_.updating = false;
+  values_.updating = false;
   if (written) ++doc->changeCount;
   tools.Host().ImageChanged();
 }
@@ -479,28 +478,28 @@ void TTextForm::OkBtnClick() {
 void TTextForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
 
 void TTextForm::StoreControls() {
-  tool_.text = TextBox->toPlainText();
-  tool_.fontIndex = FontType->currentIndex();
-  tool_.fontSize = FontSize->value();
-  tool_.lineSpacing = Spacing->value();
-  tool_.shadowDepth = ShDepth->value();
-  tool_.textX = TextXPos->value();
-  tool_.textY = TextYPos->value();
-  tool_.styleBits = (BoldBtn->isChecked() ? 1 : 0) | (ItalicBtn->isChecked() ? 2 : 0) |
-                    (UnderlineBtn->isChecked() ? 4 : 0) | (OutlineBtn->isChecked() ? 8 : 0) |
-                    (ShadowBtn->isChecked() ? 16 : 0);
-  tool_.shadowColor = shadowColor_;
-  tool_.sizeX = static_cast<float>(SizeX->value());
-  tool_.sizeY = static_cast<float>(SizeY->value());
-  tool_.formLeft = x();
-  tool_.formTop = y();
+  values_.text = TextBox->toPlainText();
+  values_.fontIndex = FontType->currentIndex();
+  values_.fontSize = FontSize->value();
+  values_.lineSpacing = Spacing->value();
+  values_.shadowDepth = ShDepth->value();
+  values_.textX = TextXPos->value();
+  values_.textY = TextYPos->value();
+  values_.styleBits = (BoldBtn->isChecked() ? 1 : 0) | (ItalicBtn->isChecked() ? 2 : 0) |
+                      (UnderlineBtn->isChecked() ? 4 : 0) | (OutlineBtn->isChecked() ? 8 : 0) |
+                      (ShadowBtn->isChecked() ? 16 : 0);
+  values_.shadowColor = shadowColor_;
+  values_.sizeX = static_cast<float>(SizeX->value());
+  values_.sizeY = static_cast<float>(SizeY->value());
+  values_.formLeft = x();
+  values_.formTop = y();
 }
 
 void TTextForm::FormClose() {
   StoreControls();
   if (closing) return;
   closing = true;
-  tool_.Tools().SelectPreviousTool(true);
+  tools_.SelectPreviousTool(true);
 }
 
 void TTextForm::closeEvent(QCloseEvent* event) {

@@ -15,7 +15,9 @@
 
 class HandleImage;
 class ImageWindow;
-class P_text;
+class P_icon;
+class ToolSwitch;
+struct TextToolValues;
 class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
@@ -30,7 +32,8 @@ class UDBuffer;
 
 class TTextForm : public QDialog {
  public:
-  TTextForm(P_text& tool, QWidget* owner);
+  // The dialog of tool, which keeps its values in values.
+  TTextForm(P_icon& tool, TextToolValues& values, ToolSwitch& tools, QWidget* owner);
   ~TTextForm() override;
 
   // Loads the controls from the tool and places the dialog (centred in the work area the
@@ -98,7 +101,9 @@ class TTextForm : public QDialog {
   // Puts the pixels under the preview back; the image they went into, or null.
   UDBuffer* TakeBackPreview();
 
-  P_text& tool_;
+  P_icon& tool_;
+  TextToolValues& values_;
+  ToolSwitch& tools_;
   std::unique_ptr<TextFace> face_;
   uint32_t shadowColor_ = 0x808080;
   QButtonGroup* alignButtons_ = nullptr;

@@ -29,7 +29,7 @@ void P_text::Activate() {
   // the deselection nor the pixels kept under the preview hold any of it.
   if (UDBuffer* doc = tools_.Host().Document()) Deselect(*doc, true);
   // A dialog still on its way out (closed by the switch just now) is not reused.
-  if (form_ == nullptr || form_->closing) form_ = new TTextForm(*this, MainForm);
+  if (form_ == nullptr || form_->closing) form_ = new TTextForm(*this, *this, tools_, MainForm);
   form_->FormShow();
   form_->show();
   updating = false;
