@@ -34,6 +34,7 @@
 #include "effects/effecthost.h"
 #include "effects/effectnames.h"
 #include "files/loadimage.h"
+#include "gallery/galleryinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"

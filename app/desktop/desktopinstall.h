@@ -2,7 +2,26 @@
 // edit, and the Desktop menu's wallpaper items.
 #pragma once
 
+#include <QString>
+
 class TMainForm;
 class UnitHub;
 
 void InstallDesktop(UnitHub& units, TMainForm& form);
+
+namespace op {
+
+// The desktop's file-type associations, by extension with its dot (".jpg"): whether it
+// opens with this program; point it at this program, keeping its previous owner; give it
+// back to that owner.
+struct IsAssociated {
+  using Signature = bool(const QString& ext);
+};
+struct AssociateExtension {
+  using Signature = void(const QString& ext);
+};
+struct RestoreAssociation {
+  using Signature = void(const QString& ext);
+};
+
+}  // namespace op

@@ -96,3 +96,16 @@ int64_t FreeUndoMemory(UDBuffer& doc, int64_t kb, bool keepNewest);
 // Makes room for kb KB in the disk budget by deleting entries on disk, other documents'
 // first; returns the KB still missing.
 int64_t FreeUndoDisk(UDBuffer& doc, int64_t kb);
+
+namespace op {
+
+// The undo settings changed: every open image's undo files move into UndoDir; the current
+// image's history is brought within UndoMem and UndoDisk at once.
+struct MoveUndoFiles {
+  using Signature = void();
+};
+struct FitUndoBudgets {
+  using Signature = void();
+};
+
+}  // namespace op

@@ -6,3 +6,16 @@ class TMainForm;
 class UnitHub;
 
 void InstallFileCommands(UnitHub& units, TMainForm& form);
+
+namespace op {
+
+// The preferences' buttons on the recent-files list: empty it; drop the entries whose
+// files are gone.
+struct ClearRecentFiles {
+  using Signature = void();
+};
+struct RemoveDeadRecentFiles {
+  using Signature = void();
+};
+
+}  // namespace op

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "desktop/desktopinstall.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 

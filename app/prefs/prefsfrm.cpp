@@ -17,6 +17,7 @@
 
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
+#include "filecmds/filecmdsinstall.h"
 #include "prefs/gammapatterns.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "editing/undofrm.h"
+#include "filecmds/filecmdsinstall.h"
 #include "prefs/formatassociations.h"
 #include "prefs/prefsfrm.h"
 #include "rasterkit/gfxfiles.h"

@@ -75,14 +75,6 @@ struct TwainAvailable {
 struct SetRecentFilesMaximum {
   using Signature = void(int maximum);
 };
-// The preferences' buttons on the recent-files list: empty it; drop the entries whose
-// files are gone.
-struct ClearRecentFiles {
-  using Signature = void();
-};
-struct RemoveDeadRecentFiles {
-  using Signature = void();
-};
 // The windows of the whole run besides the main window (colour, open and save dialogs).
 struct CreateColorSel {
   using Signature = QWidget*();
@@ -212,14 +204,6 @@ struct RecordUndo {
   using Signature = bool(UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top,
                          int32_t right, int32_t bottom);
 };
-// The undo settings changed: every open image's undo files move into UndoDir; the current
-// image's history is brought within UndoMem and UndoDisk at once.
-struct MoveUndoFiles {
-  using Signature = void();
-};
-struct FitUndoBudgets {
-  using Signature = void();
-};
 
 // Effects: the numbered messages of the effect range (sent or posted to the main window),
 // the effect browser, and the Image menu's names after a language change, in table order.
@@ -309,25 +293,6 @@ struct InvalidateView {
 };
 struct ZoomRatio {
   using Signature = uint32_t();
-};
-
-// The desktop's file-type associations, by extension with its dot (".jpg"): whether it
-// opens with this program; point it at this program, keeping its previous owner; give it
-// back to that owner.
-struct IsAssociated {
-  using Signature = bool(const QString& ext);
-};
-struct AssociateExtension {
-  using Signature = void(const QString& ext);
-};
-struct RestoreAssociation {
-  using Signature = void(const QString& ext);
-};
-
-// The browser's "Create HTML..." button: a gallery of the browsed folder, whose image count
-// the browser gives, made in a dialog modal over the browser.
-struct CreateHtmlGallery {
-  using Signature = void(QWidget* browser, const QString& folder, int imageCount);
 };
 
 }  // namespace op

@@ -29,6 +29,7 @@
 #include "effects/effectmenus.h"
 #include "effects/tests/effecttestkit.h"
 #include "files/loadimage.h"
+#include "gallery/galleryinstall.h"
 #include "shell/lang.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"

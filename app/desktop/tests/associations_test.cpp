@@ -17,6 +17,7 @@
 #include "desktop/associations.h"
 #include "desktop/desktopdata.h"
 #include "desktop/desktopfiles.h"
+#include "desktop/desktopinstall.h"
 #include "desktop/mimeapps.h"
 #include "desktop/mimetypes.h"
 #include "rasterkit/gfxfiles.h"
