@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -52,4 +53,4 @@ static_assert(kNames.back() != nullptr);
 
 }  // namespace
 
-const char* CommandName(Cmd command) { return kNames[static_cast<size_t>(command)]; }
+const char* CommandName(Cmd command) { return kNames[static_cast<std::size_t>(command)]; }
