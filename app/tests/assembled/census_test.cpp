@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editing/undofrm.h"
@@ -130,7 +131,8 @@ TEST_F(CensusTest, TheMenusHoldTheirCommandsInOrder) {
       {Form().Window1, "# | PrevImage1 NextImage1 Cascade1 | Preview1 FitToImage1"},
       {Form().Help1, "Contents1 | Homepage1 | About1"},
   };
-  for (const auto& m : kMenus) EXPECT_EQ(Layout(*m.menu), QLatin1String(m.layout));
+  emit Form().Window1->aboutToShow();  // the open windows' items are made as it opens
+  for (const auto& m : kMenus) EXPECT_EQ(Layout(*m.menu).toStdString(), std::string(m.layout));
   QStringList bar;
   for (QAction* item : Form().menuBar()->actions()) bar << item->text();
   EXPECT_EQ(bar, (QStringList{"&File", "&Edit", "&Image", "&Color", "&Desktop", "&Options",
@@ -159,11 +161,13 @@ TEST_F(CensusTest, EveryMenuItemButtonAndKeyReachesALiveHandler) {
 TEST_F(CensusTest, EveryButtonTriggersItsCommand) {
   const QList<QToolButton*> buttons =
       Form().Funcbar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
-  QStringList order;
-  for (QToolButton* button : buttons) order << button->objectName();
+  QStringList order;  // the bar's own buttons (not Qt's extension arrow)
+  for (QToolButton* button : buttons)
+    if (button->objectName().endsWith(QLatin1String("Btn"))) order << button->objectName();
   QStringList expected;
   for (const auto& b : kButtons) expected << QLatin1String(b.button);
-  EXPECT_EQ(order, expected);
+  EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
+            expected.join(QLatin1Char(' ')).toStdString());
   // The handlers are detached, so that a click only shows which command it reaches.
   for (int i = 0; i < kCommandCount; ++i)
     QObject::disconnect(Form().Command(static_cast<Cmd>(i)), &QAction::triggered, &Form(), nullptr);
@@ -240,11 +244,9 @@ TEST_F(CensusTest, CtrlXAndShiftDelCut) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       doc.At(x, y) = static_cast<uint32_t>((x * 7 + y * 13) & 0xFFFFFF);
-  const auto pictureIsTheOriginal = [&] {
-    const QImage copied = QGuiApplication::clipboard()->image();
-    if (copied.size() != QSize(width, height)) return false;
+  const auto isThePattern = [&] {
     for (const QPoint p : {QPoint(0, 0), QPoint(width - 1, 0), QPoint(5, height - 1)})
-      if ((copied.pixel(p) & 0xFFFFFF) !=
+      if ((doc.At(p.x(), p.y()) & 0xFFFFFF) !=
           static_cast<uint32_t>((p.x() * 7 + p.y() * 13) & 0xFFFFFF))
         return false;
     return true;
@@ -260,11 +262,13 @@ TEST_F(CensusTest, CtrlXAndShiftDelCut) {
     QCoreApplication::processEvents();
     EXPECT_EQ(doc.At(0, 0) & 0xFFFFFF, background);
     EXPECT_EQ(doc.At(width - 1, height - 1) & 0xFFFFFF, background);
-    EXPECT_TRUE(pictureIsTheOriginal());
     ASSERT_NE(HistoryOf(doc).undoList, nullptr);
     EXPECT_EQ(HistoryOf(doc).undoList->actionKey, QStringLiteral("CutImg"));
-    PressKey(Qt::Key_Z, Qt::ControlModifier);  // back to the pattern for the next key
-    EXPECT_EQ(doc.At(1, 1) & 0xFFFFFF, 20u);
+    // What was cut is on the clipboard: pasting it back brings the pattern back.
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isThePattern());
+    EXPECT_EQ(HistoryOf(doc).undoList->actionKey, QStringLiteral("PasteImg"));
   }
   ClearClipboard();
 }

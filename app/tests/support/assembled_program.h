@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QInputDevice>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
@@ -18,6 +19,10 @@
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
+
+// Qt's list of input devices must outlive the test's application object, which deletes
+// the devices it owns when the process ends: the list is made before the application.
+inline const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
 
 class AssembledProgram : public ::testing::Test {
  protected:
