@@ -88,9 +88,9 @@ bool StartScanning(ScanState& state) {
     else
       ShowMessageText(Translate(QStringLiteral("NoLibrary")) + QLatin1Char('\n') + reason,
                       Translate(QStringLiteral("Err")), MessageKind::Warning);
-    for (const char* name : {"SelectSource1", "Acquire1"})
-      if (QAction* command = MainForm ? MainForm->Command(QLatin1String(name)) : nullptr)
-        command->setEnabled(false);
+    if (MainForm)
+      for (const Cmd command : {Cmd::SelectSource1, Cmd::Acquire1})
+        MainForm->Command(command)->setEnabled(false);
   }
   return false;
 }

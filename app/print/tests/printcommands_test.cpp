@@ -69,7 +69,7 @@ TEST_F(PrintCommandsTest, WithoutTheModuleTheCommandNamesWhatIsMissing) {
   QTemporaryDir elsewhere;
   ProgramDir = elsewhere.path() + QLatin1Char('/');
   MessageBoxResponder messages;
-  form_->Command(QStringLiteral("Print1"))->trigger();
+  form_->Command(Cmd::Print1)->trigger();
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_TRUE(messages.shown()[0].text.startsWith(Translate(QStringLiteral("NoLibrary"))));
   EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("libqobprint.so")))
@@ -80,9 +80,9 @@ TEST_F(PrintCommandsTest, WithoutTheModuleTheCommandNamesWhatIsMissing) {
 TEST_F(PrintCommandsTest, TheFirstCommandLoadsPrintSupportAndOpensItsDialog) {
   ASSERT_FALSE(LibraryLoaded(kPrintSupport)) << "print support loaded before any command";
   DialogCloser closer;
-  form_->Command(QStringLiteral("Print1"))->trigger();
+  form_->Command(Cmd::Print1)->trigger();
   EXPECT_TRUE(LibraryLoaded(kPrintSupport));
-  form_->Command(QStringLiteral("Preview1"))->trigger();
+  form_->Command(Cmd::Preview1)->trigger();
   EXPECT_EQ(closer.closed, (std::vector<std::string>{"TPrintForm", "TPreviewForm"}));
 }
 
