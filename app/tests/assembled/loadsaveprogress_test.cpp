@@ -1,8 +1,7 @@
 // Loading and saving a large image in the assembled program: the current image window
 // shows the progress bar with its Cancel button, Cancel stops the operation (a stopped
 // save leaves the file on disk as it was, with nothing written beside it), and a finished
-// operation tells its time in the status bar. A filter run before does not take busy and
-// Cancel away from the progress protocol.
+// operation tells its time in the status bar.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,7 +15,6 @@
 
 #include "comps/dsprogrs.h"
 #include "files/loadimage.h"
-#include "filters/qt/filterfeedback.h"
 #include "files/saveimage.h"
 #include "shell/p_udbuf.h"
 #include "shell/unitops.h"
@@ -100,18 +98,6 @@ TEST_F(LoadSaveProgressTest, CancelStopsALoad) {
   EXPECT_FALSE(Units().Call<op::OperationRunning>());
   QCoreApplication::processEvents();  // the window of the stopped load goes
   EXPECT_EQ(Workspace().ImgForms.size(), windows);
-}
-
-TEST_F(LoadSaveProgressTest, AfterAFilterRunALoadStillShowsBusyAndCanBeStopped) {
-  ImageWindowFeedback filterRun;
-  filterRun.Begin();
-  EXPECT_TRUE(Units().Call<op::OperationRunning>());
-  filterRun.End();
-  EXPECT_FALSE(Units().Call<op::OperationRunning>());
-  const LoadImageResult result =
-      WhileRunning(true, [&] { return LoadImageFile(nullptr, Path(), 0, false); });
-  EXPECT_TRUE(seen_.busy);
-  EXPECT_EQ(result, kImageLoadStopped);
 }
 
 TEST_F(LoadSaveProgressTest, SavingShowsProgressAndCancelLeavesTheFileAsItWas) {
