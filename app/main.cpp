@@ -11,6 +11,7 @@
 #include "clipboard/clipboardinstall.h"
 #include "colours/coloursinstall.h"
 #include "desktop/desktopinstall.h"
+#include "desktop/programicon.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
   try {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+    QApplication::setWindowIcon(ProgramIcon());
     TMainForm mainForm;
     InstallStartWindows(mainForm);
     InstallUndoHistory();
