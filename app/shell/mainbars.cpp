@@ -12,7 +12,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
+#include "shell/barglyphs.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
 
@@ -29,8 +31,7 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
 
 // A button's glyph with a disabled form that is plainly faded: the style's own greying
 // leaves dark single-colour glyphs looking as if they could be pressed.
-QIcon ButtonGlyph(const QStyle& style, QStyle::StandardPixmap glyph) {
-  const QIcon standard = style.standardIcon(glyph);
+QIcon ButtonGlyph(const QIcon& standard) {
   QList<QSize> sizes = standard.availableSizes();
   if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
   QIcon icon;
@@ -90,38 +91,49 @@ void TMainForm::BuildFuncbar() {
   DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", Prefs().DrawCol, 77);
   Funcbar->addWidget(panel);
 
-  // Buttons: name, the menu item whose handler it shares (empty: its own), glyph.
+  // Buttons: name, the menu item whose handler it shares (empty: its own), hint, the
+  // desktop theme's icon and the fallback when the theme has none: the style's glyph, or
+  // one of ours where the style has none that shows the command.
   const struct {
     const char* name;
     const char* command;
-    QStyle::StandardPixmap glyph;
+    const char* hint;
+    const char* themeIcon;
+    QStyle::StandardPixmap standard;
+    std::optional<BarGlyph> own;
   } kButtons[] = {
-      {nullptr, nullptr, {}},
-      {"NewBtn", "New1", QStyle::SP_FileIcon},
-      {"OpenBtn", "OpenImage1", QStyle::SP_DialogOpenButton},
-      {"SaveBtn", "Save1", QStyle::SP_DialogSaveButton},
-      {"CloseAllBtn", "CloseAll1", QStyle::SP_DialogCloseButton},
-      {"AcquireBtn", "Acquire1", QStyle::SP_DriveCDIcon},
-      {"PrintBtn", "Print1", QStyle::SP_ComputerIcon},
-      {"OpenPrevBtn", "", QStyle::SP_MediaSeekBackward},
-      {"OpenNextBtn", "", QStyle::SP_MediaSeekForward},
-      {nullptr, nullptr, {}},
-      {"UndoBtn", "Undo1", QStyle::SP_ArrowBack},
-      {"RedoBtn", "Redo1", QStyle::SP_ArrowForward},
-      {"CopyBtn", "Copy1", QStyle::SP_FileLinkIcon},
-      {"PasteBtn", "Paste1", QStyle::SP_DialogApplyButton},
-      {"PasteAsNewBtn", "PasteAsNew1", QStyle::SP_FileDialogNewFolder},
-      {"DeleteBtn", "", QStyle::SP_TrashIcon},
-      {nullptr, nullptr, {}},
-      {"InfoBtn", "Info1", QStyle::SP_MessageBoxInformation},
-      {"QOBTextBtn", "", QStyle::SP_FileDialogDetailedView},
-      {nullptr, nullptr, {}},
-      {"HelpBtn", "", QStyle::SP_DialogHelpButton},
-      {"PrefsBtn", "PrefsMenu", QStyle::SP_FileDialogListView},
-      {"CascadeBtn", "Cascade1", QStyle::SP_TitleBarNormalButton},
-      {nullptr, nullptr, {}},
-      {"HomePageBtn", "Homepage1", QStyle::SP_DirHomeIcon},
-      {"ContentsBtn", "Contents1", QStyle::SP_FileDialogInfoView},
+      {nullptr, nullptr, nullptr, nullptr, {}, {}},
+      {"NewBtn", "New1", "New Picture", "document-new", QStyle::SP_FileIcon, {}},
+      {"OpenBtn", "OpenImage1", "Open Image", "document-open", QStyle::SP_DialogOpenButton, {}},
+      {"SaveBtn", "Save1", "Save Image", "document-save", QStyle::SP_DialogSaveButton, {}},
+      {"CloseAllBtn", "CloseAll1", "Close All Images", "window-close", {}, BarGlyph::CloseAll},
+      {"AcquireBtn", "Acquire1", "Acquire from Scanner", "scanner", {}, BarGlyph::Scanner},
+      {"PrintBtn", "Print1", "Print Image", "document-print", {}, BarGlyph::Printer},
+      {"OpenPrevBtn", "", "Open Previous Image in Folder", "go-previous",
+       QStyle::SP_ArrowLeft, {}},
+      {"OpenNextBtn", "", "Open Next Image in Folder", "go-next", QStyle::SP_ArrowRight, {}},
+      {nullptr, nullptr, nullptr, nullptr, {}, {}},
+      {"UndoBtn", "Undo1", "Undo", "edit-undo", QStyle::SP_ArrowBack, {}},
+      {"RedoBtn", "Redo1", "Redo", "edit-redo", QStyle::SP_ArrowForward, {}},
+      {"CopyBtn", "Copy1", "Copy", "edit-copy", QStyle::SP_FileLinkIcon, {}},
+      {"PasteBtn", "Paste1", "Paste", "edit-paste", QStyle::SP_DialogApplyButton, {}},
+      {"PasteAsNewBtn", "PasteAsNew1", "Paste as New Image", "window-new",
+       QStyle::SP_FileDialogNewFolder, {}},
+      {"DeleteBtn", "", "Clear Image", "edit-clear", QStyle::SP_TrashIcon, {}},
+      {nullptr, nullptr, nullptr, nullptr, {}, {}},
+      {"InfoBtn", "Info1", "Image Information", "dialog-information",
+       QStyle::SP_MessageBoxInformation, {}},
+      {"QOBTextBtn", "", "Write Text", "insert-text", QStyle::SP_FileDialogDetailedView, {}},
+      {nullptr, nullptr, nullptr, nullptr, {}, {}},
+      {"HelpBtn", "", "Help", "help-browser", QStyle::SP_DialogHelpButton, {}},
+      {"PrefsBtn", "PrefsMenu", "Preferences", "preferences-system",
+       QStyle::SP_FileDialogListView, {}},
+      {"CascadeBtn", "Cascade1", "Cascade Windows", "window-restore",
+       QStyle::SP_TitleBarNormalButton, {}},
+      {nullptr, nullptr, nullptr, nullptr, {}, {}},
+      {"HomePageBtn", "Homepage1", "Visit Home Page", "web-browser", {}, BarGlyph::WebPage},
+      {"ContentsBtn", "Contents1", "Help Contents", "help-contents",
+       QStyle::SP_FileDialogInfoView, {}},
   };
   for (const auto& spec : kButtons) {
     if (!spec.name) {
@@ -131,10 +143,12 @@ void TMainForm::BuildFuncbar() {
     auto* button = new QToolButton(Funcbar);
     button->setObjectName(QLatin1String(spec.name));
     button->setFixedSize(23, 22);
-    button->setIcon(ButtonGlyph(*style(), spec.glyph));
+    button->setToolTip(QLatin1String(spec.hint));
+    const QIcon fallback =
+        spec.own ? DrawBarGlyph(*spec.own) : style()->standardIcon(spec.standard);
+    button->setIcon(ButtonGlyph(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback)));
     QAction* shared = *spec.command ? Command(QLatin1String(spec.command)) : nullptr;
     if (shared) {
-      button->setToolTip(shared->toolTip());
       button->setEnabled(shared->isEnabled());
       connect(shared, &QAction::changed, button,
               [button, shared] { button->setEnabled(shared->isEnabled()); });
