@@ -253,4 +253,29 @@ TEST_F(LangTest, ShowMessageByKeyFlags) {
   }
 }
 
+// A message opens over the window the user works in: a stay-on-top browser or dialog that
+// is open, else the active window, else the main window.
+TEST_F(LangTest, MessagesOpenOverTheWindowInUse) {
+  QWidget mainWindow;
+  mainWindow.setObjectName("MainForm");
+  mainWindow.show();
+  QDialog browser(&mainWindow, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  browser.setModal(true);
+  browser.show();
+  {
+    MessageBoxResponder responder(QMessageBox::Yes);
+    EXPECT_EQ(ShowMessageText("Replace?", "Warn", MessageKind::QuestionYesNo), IDYES);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].owner, &browser);
+  }
+  browser.hide();
+  QApplication::setActiveWindow(&mainWindow);
+  {
+    MessageBoxResponder responder;
+    ShowMessageText("Note", "Info", MessageKind::Warning);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].owner, &mainWindow);
+  }
+}
+
 }  // namespace
