@@ -34,6 +34,16 @@ void P_text::Activate() {
   form_->show();
   updating = false;
   form_->FontChanged(form_->Spacing);
+  // Until the user has placed it, the dialog leaves the text it previews in sight.
+  if (formLeft == -1) form_->PlaceBesideText();
+  form_->activateWindow();
+  form_->TextBox->setFocus();
+}
+
+bool P_text::ShowColorChange() {
+  if (form_ == nullptr) return false;
+  form_->ShowTextPreview();
+  return true;
 }
 
 void P_text::Deactivate(P_icon* /*next*/) {
