@@ -2,6 +2,7 @@
 // on the image move the preview, and a press in pick mode takes the shadow colour.
 #include "text/texttool.h"
 
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include "editing/pickertool.h"
