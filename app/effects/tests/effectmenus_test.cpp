@@ -173,7 +173,7 @@ TEST_F(EffectMenusTest, EveryEffectIsInANamedCategoryWhoseBrowseShowsIt) {
     int shown = -1;
     QTimer::singleShot(0, [&shown] {
       for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* browser = qobject_cast<TBrowseForm*>(top); browser && browser->isVisible()) {
+        if (auto* browser = dynamic_cast<TBrowseForm*>(top); browser && browser->isVisible()) {
           shown = static_cast<int>(browser->Items().size());
           browser->reject();
         }

@@ -107,7 +107,7 @@ TEST(HelpPages, EveryPageListsItsSectionsAndNoneSpeaksOfASelection) {
                                                 contents);
     int sections = 0;
     for (const QRegularExpressionMatch& m :
-         QRegularExpression(R"(<section id="(\d+)">)").globalMatch(page)) {
+         QRegularExpression(R"re(<section id="(\d+)">)re").globalMatch(page)) {
       ++sections;
       EXPECT_TRUE(list.contains(QStringLiteral("href=\"#%1\"").arg(m.captured(1))))
           << m.captured(1).toStdString();
