@@ -170,16 +170,20 @@ TEST_F(EffectMenusTest, EveryEffectIsInANamedCategoryWhoseBrowseShowsIt) {
     const int count = static_cast<int>(items.size()) - 2;
     effects += count;
 
+    // The browser is modal: it is read and closed from within its own event loop.
     int shown = -1;
-    QTimer::singleShot(0, [&shown] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
       for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* browser = dynamic_cast<TBrowseForm*>(top); browser && browser->isVisible()) {
           shown = static_cast<int>(browser->Items().size());
           browser->reject();
         }
     });
+    poll.start(10);
     items[0]->trigger();
     QCoreApplication::sendPostedEvents();
+    poll.stop();
     EXPECT_EQ(shown, count);
   }
   EXPECT_EQ(captions.size(), 13u);

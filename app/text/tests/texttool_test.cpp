@@ -419,6 +419,7 @@ TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
 // keys to the text while the tool is current.
 TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKeys) {
   InstallClipboard(*form_);
+  QCoreApplication::processEvents();  // the image window laid out, as a user finds it
   TTextForm& text = OpenText();
   QCoreApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), text.TextBox);
