@@ -22,6 +22,9 @@
 
 namespace {
 
+// The theme icons and windows the tests make need the application to end inside main().
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 class LangTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -269,7 +272,6 @@ TEST_F(LangTest, MessagesOpenOverTheWindowInUse) {
     EXPECT_EQ(responder.shown()[0].owner, &browser);
   }
   browser.hide();
-  QApplication::setActiveWindow(&mainWindow);
   {
     MessageBoxResponder responder;
     ShowMessageText("Note", "Info", MessageKind::Warning);

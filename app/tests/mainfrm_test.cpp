@@ -51,6 +51,9 @@ namespace {
 // the devices it owns when the process ends: create the list before the application.
 const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
 
+// The theme icons and windows the tests make need the application to end inside main().
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 class StandInWindow : public DocWindow {
  public:
   StandInWindow(QWidget* workspace, int width, int height, const QString& name)

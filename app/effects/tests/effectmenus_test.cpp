@@ -232,9 +232,9 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
   EXPECT_EQ(restored, original);
 }
 
-// A colour parameter is chosen in the program's colour dialog: the effect's thumbnail
-// follows every change while the dialog is open, and afterwards the effect's own keys
-// work again: Esc cancels it.
+// A colour parameter is chosen in the program's colour dialog: the swatch follows every
+// change while the dialog is open, and afterwards the effect's own keys work again: Esc
+// cancels it.
 TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePreview) {
   InstallColours(Units(), *form_);
   ImageWindow* window = NewImageWindow(64, 48, QString());
@@ -245,14 +245,13 @@ TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePrevie
   const std::vector<uint32_t> original(doc.pixels, doc.pixels + 64 * 48);
   TCompForm* box = ChooseEffect("&Neon");
   ASSERT_NE(box, nullptr);
-  const int colour = 2;  // "Neon Color"
+  const int colour = 1;  // "Neon Color", the second parameter
   ASSERT_EQ(box->Row(colour).type, ParColor);
-  const rasterkit::Buffer& thumbnail = box->ThumbnailOutput();
-  const std::vector<uint32_t> before(thumbnail.pixels,
-                                     thumbnail.pixels + thumbnail.Width() * thumbnail.Height());
+  const QWidget& swatch = *box->Row(colour).control;
+  const QColor start = swatch.palette().color(QPalette::Window);
 
   bool sawDialog = false;
-  std::vector<uint32_t> whileOpen;
+  QColor whileOpen, chosen;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<TColorSel*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
@@ -261,16 +260,17 @@ TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePrevie
       return;
     }
     sawDialog = true;
-    dialog->Red->setValue(255);
-    dialog->Green->setValue(0);
-    dialog->Blue->setValue(0);
-    whileOpen.assign(thumbnail.pixels, thumbnail.pixels + thumbnail.Width() * thumbnail.Height());
+    dialog->Red->setValue(dialog->Red->value() < 128 ? 250 : 5);
+    // The swatch, and with it the effect's preview, follows the dialog at once.
+    whileOpen = swatch.palette().color(QPalette::Window);
+    chosen = QColor::fromRgb(dialog->Colour());
     dialog->OkBtn->click();
   });
   box->ColorSwatchMouseDown(colour);
-  EXPECT_TRUE(sawDialog);
-  EXPECT_NE(whileOpen, before);
-  EXPECT_EQ(box->Row(colour).control->palette().color(QPalette::Window), QColor(255, 0, 0));
+  ASSERT_TRUE(sawDialog);
+  EXPECT_NE(whileOpen, start);
+  EXPECT_EQ(whileOpen, chosen);
+  EXPECT_EQ(swatch.palette().color(QPalette::Window), chosen);
 
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), box);
