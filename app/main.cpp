@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "installunits.h"
+#include "desktop/programicon.h"
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
 #include "shell/programdir.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
   try {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+    QApplication::setWindowIcon(ProgramIcon());
     TMainForm mainForm;
     InstallUnits(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();

@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       bin != nullptr ? std::filesystem::path(bin) / "Comps" : TESSALINE_EFFECT_DIR;
   std::vector<std::filesystem::path> libraries;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (entry.path().extension() == ".zdl") libraries.push_back(entry.path());
   }
   std::sort(libraries.begin(), libraries.end());

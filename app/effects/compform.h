@@ -29,7 +29,11 @@ struct CompFormHooks {
   std::function<void(int key, Qt::KeyboardModifiers modifiers)>
       hotKeys;  // the main window's key map
   std::function<void()> focusMainWindow;
-  std::function<bool(QColor& colour)> editColor;  // modal; false when abandoned
+  // The program's colour dialog, modal, titled caption: every change of the colour goes to
+  // changed at once, and an abandoned edit sends back the colour it started from.
+  std::function<void(const QString& caption, QColor colour,
+                     const std::function<void(const QColor&)>& changed)>
+      editColor;
   std::function<void(intptr_t browseItem)> openBrowser;
   QMenu* imageMenu = nullptr;  // holds the effect items and their categories
 };

@@ -431,10 +431,20 @@ void TCompForm::ColorSwatchMouseDown(int i) {
   QWidget& swatch = *rows_[static_cast<size_t>(i)].control;
   if (!swatch.isEnabled()) return;
   ui_.UseProgramHelp();
-  QColor colour = SwatchColor(swatch);
-  if (hooks_.editColor && hooks_.editColor(colour)) SetSwatchColor(swatch, colour);
+  if (hooks_.editColor) {
+    const QLabel* label = rows_[static_cast<size_t>(i)].label;
+    // The thumbnail follows the colour while it is being chosen.
+    hooks_.editColor(label ? QString(label->text()).remove(QLatin1Char('&')) : QString(),
+                     SwatchColor(swatch), [this, &swatch](const QColor& colour) {
+                       SetSwatchColor(swatch, colour);
+                       InstantPreview();
+                     });
+  }
   if (effectIndex_ >= 0) ui_.UseEffectHelp(DescriptorText(Effect().helpFile));
   InstantPreview();
+  // The colour dialog handed the keyboard back to its owner: Esc and Enter are the
+  // effect's again.
+  activateWindow();
 }
 
 void TCompForm::ImageChoiceChange(int i) {

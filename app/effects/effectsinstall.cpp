@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QColorDialog>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -51,7 +50,7 @@ class ShellEffectUi : public EffectUi {
 
   void ShowError(const QString& text) override {
     QMessageBox box(QMessageBox::Warning, Translate(QStringLiteral("Err")), text, QMessageBox::Ok,
-                    &form_);
+                    MessageOwner());
     box.exec();
   }
   void ShowImage(UDBuffer& doc) override {
@@ -194,12 +193,13 @@ class EffectsUnit : public QObject {
       }
     };
     hooks.focusMainWindow = [&form] { form.activateWindow(); };
-    hooks.editColor = [&form](QColor& colour) {
-      // The standard colour dialog stands in until the palette bar's colour dialog lands.
-      const QColor chosen = QColorDialog::getColor(colour, &form);
-      if (!chosen.isValid()) return false;
-      colour = chosen;
-      return true;
+    hooks.editColor = [](const QString& caption, QColor colour,
+                         const std::function<void(const QColor&)>& changed) {
+      ShapeColor shape;
+      shape.caption = caption;
+      shape.rgb = colour.rgb() & 0xFFFFFFu;
+      shape.apply = [changed](uint32_t rgb, uint32_t) { changed(QColor::fromRgb(rgb)); };
+      Units().Call<op::EditShapeColor>(shape);
     };
     hooks.openBrowser = [](intptr_t item) { PostMainMessage(WM_OPENEFFECTBROWSER, 0, item); };
     hooks.imageMenu = form.Image1;

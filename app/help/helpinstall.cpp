@@ -24,14 +24,17 @@ QUrl HelpPageUrl(const QString& helpFile, int context) {
 
 void InstallHelp(UnitHub& units, UrlOpener open) {
   if (!open) open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  units.Provide<op::ShowHelp>([&units, open = std::move(open)](int context) {
+  const auto currentFile = [&units] {
     // Without the effect host nothing switches help files: the program's stays.
-    const QString file = units.Has<op::CurrentHelpFile>()
-                             ? units.Call<op::CurrentHelpFile>()
-                             : ProgramDir + Translate(QStringLiteral("HelpFile"));
-    open(HelpPageUrl(file, context));
+    return units.Has<op::CurrentHelpFile>() ? units.Call<op::CurrentHelpFile>()
+                                            : ProgramDir + Translate(QStringLiteral("HelpFile"));
+  };
+  units.Provide<op::ShowHelp>(
+      [currentFile, open](int context) { open(HelpPageUrl(currentFile(), context)); });
+  units.Command(Cmd::Contents1, [currentFile, open] {
+    QUrl url = HelpPageUrl(currentFile(), 0);
+    url.setFragment(QLatin1String(kHelpContentsAnchor));
+    open(url);
   });
-  // The contents are the help file's page without a context.
-  units.Command(Cmd::Contents1, [&units] { units.Call<op::ShowHelp>(0); });
   units.Command(Cmd::HelpBtn, [&units] { units.Call<op::ShowHelp>(TMainForm::kHelpContext); });
 }

@@ -16,6 +16,9 @@ using UrlOpener = std::function<void(const QUrl&)>;
 // help/<its base name in lower case>.html in the same folder.
 QUrl HelpPageUrl(const QString& helpFile, int context);
 
-// Provides ShowHelp, opening pages through open (the desktop's browser by default), and
-// binds the Help menu's Contents and the function bar's Help button.
+// The anchor of a help page's list of its sections.
+inline constexpr char kHelpContentsAnchor[] = "contents";
+
+// Provides ShowHelp and binds Help > Contents (the current help file's contents) and the
+// function bar's Help button, opening pages through open (the desktop's browser by default).
 void InstallHelp(UnitHub& units, UrlOpener open = {});

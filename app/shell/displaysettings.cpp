@@ -13,6 +13,8 @@ void ApplyDisplaySettings() {
   TBuffer::ApplySettings({settings.FixRefresh, settings.UseGamma, settings.UseDefGamma,
                           gamma(settings.RedGamma), gamma(settings.GreenGamma),
                           gamma(settings.BlueGamma)});
-  for (QWidget* widget : QApplication::allWidgets())
-    if (auto* view = qobject_cast<TBuffer*>(widget)) view->update();
+  // Whole windows, not their views one by one: a view of a window further back, drawn on
+  // its own, would be drawn over the windows in front of it.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->update();
 }

@@ -260,6 +260,12 @@ QString Translate(const QString& key) {
   return index < 0 ? key : MessageTexts[index];
 }
 
+QWidget* MessageOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return qobject_cast<QWidget*>(FindApplicationComponent(QStringLiteral("MainForm")));
+}
+
 int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageKind kind) {
   return ShowMessageText(Translate(textKey), Translate(captionKey), kind);
 }
@@ -289,9 +295,7 @@ int ShowMessageText(const QString& text, const QString& caption, MessageKind kin
       buttons = QMessageBox::Yes | QMessageBox::No;
       break;
   }
-  // The main window owns the box once it exists.
-  auto* owner = qobject_cast<QWidget*>(FindApplicationComponent(QStringLiteral("MainForm")));
-  QMessageBox box(icon, caption, text, buttons, owner);
+  QMessageBox box(icon, caption, text, buttons, MessageOwner());
   const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const auto& entry : kResults)
     if (entry.button == clicked) return entry.result;

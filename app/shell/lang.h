@@ -45,6 +45,8 @@ QString Translate(const QString& key);
 
 // The kinds of message box, by icon and buttons; the values are the stored flags of the
 // message table (icon in the high nibble, buttons in the low one).
+class QWidget;
+
 enum class MessageKind : int {
   Error = 0x10,          // stop sign, OK
   QuestionYesNo = 0x24,  // question mark, Yes and No
@@ -52,7 +54,10 @@ enum class MessageKind : int {
   WarningYesNo = 0x34,   // exclamation mark, Yes and No
 };
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
-// Shows the texts of two message keys; the button pressed as IDOK, IDYES ...
+// The window a message box opens over: the modal window or the window the user works in
+// (a stay-on-top browser or dialog), else the main window once it exists.
+QWidget* MessageOwner();
+// Shows the texts of two message keys over MessageOwner; the button pressed as IDOK, IDYES ...
 int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageKind kind);
 // The same for texts composed by the caller.
 int ShowMessageText(const QString& text, const QString& caption, MessageKind kind);

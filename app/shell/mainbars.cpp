@@ -12,7 +12,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
+#include "shell/barglyphs.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
 
@@ -29,8 +31,7 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
 
 // A button's glyph with a disabled form that is plainly faded: the style's own greying
 // leaves dark single-colour glyphs looking as if they could be pressed.
-QIcon ButtonGlyph(const QStyle& style, QStyle::StandardPixmap glyph) {
-  const QIcon standard = style.standardIcon(glyph);
+QIcon ButtonGlyph(const QIcon& standard) {
   QList<QSize> sizes = standard.availableSizes();
   if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
   QIcon icon;
@@ -90,38 +91,49 @@ void TMainForm::BuildFuncbar() {
   DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", Prefs().DrawCol, 77);
   Funcbar->addWidget(panel);
 
-  // Buttons: name, the command it triggers (a menu item's, or one of its own), glyph.
+  // Buttons: name, the command it triggers (a menu item's, or one of its own), hint, the
+  // desktop theme's icon and the fallback when the theme has none: the style's glyph, or
+  // one of ours where the style has none that shows the command.
   const struct {
     const char* name;
     Cmd command;
-    QStyle::StandardPixmap glyph;
+    const char* hint;
+    const char* themeIcon;
+    QStyle::StandardPixmap standard;
+    std::optional<BarGlyph> own;
   } kButtons[] = {
-      {nullptr, {}, {}},
-      {"NewBtn", Cmd::New1, QStyle::SP_FileIcon},
-      {"OpenBtn", Cmd::OpenImage1, QStyle::SP_DialogOpenButton},
-      {"SaveBtn", Cmd::Save1, QStyle::SP_DialogSaveButton},
-      {"CloseAllBtn", Cmd::CloseAll1, QStyle::SP_DialogCloseButton},
-      {"AcquireBtn", Cmd::Acquire1, QStyle::SP_DriveCDIcon},
-      {"PrintBtn", Cmd::Print1, QStyle::SP_ComputerIcon},
-      {"OpenPrevBtn", Cmd::OpenPrevBtn, QStyle::SP_MediaSeekBackward},
-      {"OpenNextBtn", Cmd::OpenNextBtn, QStyle::SP_MediaSeekForward},
-      {nullptr, {}, {}},
-      {"UndoBtn", Cmd::Undo1, QStyle::SP_ArrowBack},
-      {"RedoBtn", Cmd::Redo1, QStyle::SP_ArrowForward},
-      {"CopyBtn", Cmd::Copy1, QStyle::SP_FileLinkIcon},
-      {"PasteBtn", Cmd::Paste1, QStyle::SP_DialogApplyButton},
-      {"PasteAsNewBtn", Cmd::PasteAsNew1, QStyle::SP_FileDialogNewFolder},
-      {"DeleteBtn", Cmd::DeleteBtn, QStyle::SP_TrashIcon},
-      {nullptr, {}, {}},
-      {"InfoBtn", Cmd::Info1, QStyle::SP_MessageBoxInformation},
-      {"QOBTextBtn", Cmd::QOBTextBtn, QStyle::SP_FileDialogDetailedView},
-      {nullptr, {}, {}},
-      {"HelpBtn", Cmd::HelpBtn, QStyle::SP_DialogHelpButton},
-      {"PrefsBtn", Cmd::PrefsMenu, QStyle::SP_FileDialogListView},
-      {"CascadeBtn", Cmd::Cascade1, QStyle::SP_TitleBarNormalButton},
-      {nullptr, {}, {}},
-      {"HomePageBtn", Cmd::Homepage1, QStyle::SP_DirHomeIcon},
-      {"ContentsBtn", Cmd::Contents1, QStyle::SP_FileDialogInfoView},
+      {nullptr, {}, nullptr, nullptr, {}, {}},
+      {"NewBtn", Cmd::New1, "New Picture", "document-new", QStyle::SP_FileIcon, {}},
+      {"OpenBtn", Cmd::OpenImage1, "Open Image", "document-open", QStyle::SP_DialogOpenButton, {}},
+      {"SaveBtn", Cmd::Save1, "Save Image", "document-save", QStyle::SP_DialogSaveButton, {}},
+      {"CloseAllBtn", Cmd::CloseAll1, "Close All Images", "window-close", {}, BarGlyph::CloseAll},
+      {"AcquireBtn", Cmd::Acquire1, "Acquire from Scanner", "scanner", {}, BarGlyph::Scanner},
+      {"PrintBtn", Cmd::Print1, "Print Image", "document-print", {}, BarGlyph::Printer},
+      {"OpenPrevBtn", Cmd::OpenPrevBtn, "Open Previous Image in Folder", "go-previous",
+       QStyle::SP_ArrowLeft, {}},
+      {"OpenNextBtn", Cmd::OpenNextBtn, "Open Next Image in Folder", "go-next", QStyle::SP_ArrowRight, {}},
+      {nullptr, {}, nullptr, nullptr, {}, {}},
+      {"UndoBtn", Cmd::Undo1, "Undo", "edit-undo", QStyle::SP_ArrowBack, {}},
+      {"RedoBtn", Cmd::Redo1, "Redo", "edit-redo", QStyle::SP_ArrowForward, {}},
+      {"CopyBtn", Cmd::Copy1, "Copy", "edit-copy", QStyle::SP_FileLinkIcon, {}},
+      {"PasteBtn", Cmd::Paste1, "Paste", "edit-paste", QStyle::SP_DialogApplyButton, {}},
+      {"PasteAsNewBtn", Cmd::PasteAsNew1, "Paste as New Image", "window-new",
+       QStyle::SP_FileDialogNewFolder, {}},
+      {"DeleteBtn", Cmd::DeleteBtn, "Clear Image", "edit-clear", QStyle::SP_TrashIcon, {}},
+      {nullptr, {}, nullptr, nullptr, {}, {}},
+      {"InfoBtn", Cmd::Info1, "Image Information", "dialog-information",
+       QStyle::SP_MessageBoxInformation, {}},
+      {"QOBTextBtn", Cmd::QOBTextBtn, "Write Text", "insert-text", QStyle::SP_FileDialogDetailedView, {}},
+      {nullptr, {}, nullptr, nullptr, {}, {}},
+      {"HelpBtn", Cmd::HelpBtn, "Help", "help-browser", QStyle::SP_DialogHelpButton, {}},
+      {"PrefsBtn", Cmd::PrefsMenu, "Preferences", "preferences-system",
+       QStyle::SP_FileDialogListView, {}},
+      {"CascadeBtn", Cmd::Cascade1, "Cascade Windows", "window-restore",
+       QStyle::SP_TitleBarNormalButton, {}},
+      {nullptr, {}, nullptr, nullptr, {}, {}},
+      {"HomePageBtn", Cmd::Homepage1, "Visit Home Page", "web-browser", {}, BarGlyph::WebPage},
+      {"ContentsBtn", Cmd::Contents1, "Help Contents", "help-contents",
+       QStyle::SP_FileDialogInfoView, {}},
   };
   for (const auto& spec : kButtons) {
     if (!spec.name) {
@@ -131,9 +143,11 @@ void TMainForm::BuildFuncbar() {
     auto* button = new QToolButton(Funcbar);
     button->setObjectName(QLatin1String(spec.name));
     button->setFixedSize(23, 22);
-    button->setIcon(ButtonGlyph(*style(), spec.glyph));
+    button->setToolTip(QLatin1String(spec.hint));
+    const QIcon fallback =
+        spec.own ? DrawBarGlyph(*spec.own) : style()->standardIcon(spec.standard);
+    button->setIcon(ButtonGlyph(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback)));
     QAction* shared = Command(spec.command);
-    button->setToolTip(shared->toolTip());
     button->setEnabled(shared->isEnabled());
     connect(shared, &QAction::changed, button,
             [button, shared] { button->setEnabled(shared->isEnabled()); });

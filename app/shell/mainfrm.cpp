@@ -44,7 +44,7 @@ intptr_t SendMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 TMainForm::TMainForm() {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral(" "));
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
   setProperty("HelpContext", kHelpContext);
   workspace_ = new QWidget(this);
   workspace_->setObjectName(QStringLiteral("Workspace"));

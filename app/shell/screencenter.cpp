@@ -55,6 +55,27 @@ QPoint RememberedOrCentred(int left, int top, QSize dialog) {
   return left == -1 ? CentredPanelPosition(WorkAreaOnScreen(), dialog) : QPoint(left, top);
 }
 
+QPoint BesideArea(const QRect& avoid, QSize window, const QRect& work) {
+  constexpr int kGap = 8;
+  const auto inside = [&](int left, int top) {
+    left = std::max(std::min(left, work.right() + 1 - window.width()), work.left());
+    top = std::max(std::min(top, work.bottom() + 1 - window.height()), work.top());
+    return QRect(QPoint(left, top), window);
+  };
+  const QRect sides[] = {inside(avoid.right() + 1 + kGap, avoid.top()),
+                         inside(avoid.left() - kGap - window.width(), avoid.top()),
+                         inside(avoid.left(), avoid.bottom() + 1 + kGap),
+                         inside(avoid.left(), avoid.top() - kGap - window.height())};
+  const auto covered = [&avoid](const QRect& place) {
+    const QRect common = place.intersected(avoid);
+    return common.isEmpty() ? 0LL : static_cast<long long>(common.width()) * common.height();
+  };
+  const QRect* best = &sides[0];
+  for (const QRect& side : sides)
+    if (covered(side) < covered(*best)) best = &side;
+  return best->topLeft();
+}
+
 QRect WorkAreaOnScreen() {
   if (MainForm != nullptr)
     return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};

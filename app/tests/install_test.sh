@@ -2,12 +2,12 @@
 # The installed program: installs the build into a temporary prefix, checks the tree
 # (bin/ with the program, its library found through $ORIGIN, the effects, the language file
 # and the help folder; share/ with the desktop entry, icon and MIME package), then starts
-# that qob on an X server of its own and waits until its main window is on the screen. qob
-# must still be running then; it is stopped by this script.
+# that qob on an X server of its own and waits until its main window is on the screen with
+# the program's title and icon. qob must still be running then; it is stopped by this script.
 #   install_test.sh BUILD_DIR
 set -uo pipefail
 build=$1
-for tool in Xvfb xwininfo readelf; do
+for tool in Xvfb xwininfo xprop readelf; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found"; exit 77; }
 done
 
@@ -31,9 +31,11 @@ for f in bin/qob bin/librasterkit.so bin/English.lng share/applications/qob.desk
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -d "$prefix/bin/help" ] || fail "bin/help is not installed"
-built=$(ls "$build/bin/Comps" | grep -c '\.zdl$')
-installed=$(ls "$prefix/bin/Comps" 2>/dev/null | grep -c '\.zdl$')
-[ "$built" -gt 0 ] && [ "$installed" -eq "$built" ] || fail "$installed of $built effects installed"
+# The effects keep their category folders.
+built=$(cd "$build/bin/Comps" && find . -name '*.zdl' | sort)
+installed=$(cd "$prefix/bin/Comps" 2>/dev/null && find . -name '*.zdl' | sort)
+[ -n "$built" ] && [ "$installed" = "$built" ] ||
+  fail "installed effects differ from the built ones: $(diff <(echo "$built") <(echo "$installed") | head -5)"
 for f in bin/qob bin/librasterkit.so; do
   runpath=$(readelf -d "$prefix/$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   [ "$runpath" = '$ORIGIN' ] || fail "$f has run path '$runpath', expected \$ORIGIN"
@@ -87,6 +89,15 @@ if ! kill -0 "$qob_pid" 2>/dev/null; then
   fail "the installed qob ended by itself (status $status) before showing its window"
 fi
 [ -n "$shown" ] || { cat "$work/qob.log"; fail "the installed qob showed no window"; }
+# Every window carries the program's icon, and the main window is titled with its name.
+DISPLAY=$display xprop -id "$shown" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (16 x 16)' ||
+  fail "the window $shown has not the program's icon"
+titled=
+for _ in $(seq 100); do
+  DISPLAY=$display xwininfo -root -children 2>/dev/null | grep -q '"Tessaline": ("qob"' && titled=1 && break
+  sleep 0.1
+done
+[ -n "$titled" ] || { DISPLAY=$display xwininfo -root -children; fail "no window titled Tessaline"; }
 echo "installed qob showed its window $shown on $display"
 kill "$qob_pid"
 wait "$qob_pid" 2>/dev/null

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The theme icons and windows the tests make need the application to end inside main().
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 class LangTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -250,6 +253,30 @@ TEST_F(LangTest, ShowMessageByKeyFlags) {
     EXPECT_EQ(responder.shown()[0].caption, QString("Undefined"));
     EXPECT_EQ(responder.shown()[0].icon, c.icon);
     EXPECT_EQ(responder.shown()[0].buttons, c.buttons);
+  }
+}
+
+// A message opens over the window the user works in: a stay-on-top browser or dialog that
+// is open, else the active window, else the main window.
+TEST_F(LangTest, MessagesOpenOverTheWindowInUse) {
+  QWidget mainWindow;
+  mainWindow.setObjectName("MainForm");
+  mainWindow.show();
+  QDialog browser(&mainWindow, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  browser.setModal(true);
+  browser.show();
+  {
+    MessageBoxResponder responder(QMessageBox::Yes);
+    EXPECT_EQ(ShowMessageText("Replace?", "Warn", MessageKind::QuestionYesNo), IDYES);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].owner, &browser);
+  }
+  browser.hide();
+  {
+    MessageBoxResponder responder;
+    ShowMessageText("Note", "Info", MessageKind::Warning);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].owner, &mainWindow);
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -48,6 +50,9 @@ namespace {
 // Qt's list of input devices must outlive the test's application object, which deletes
 // the devices it owns when the process ends: create the list before the application.
 const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
+
+// The theme icons and windows the tests make need the application to end inside main().
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 class StandInWindow : public DocWindow {
  public:
@@ -610,6 +615,45 @@ TEST_F(MainFormTest, DisabledToolBarButtonsLookFaded) {
     EXPECT_GT(enabled, 0);
     EXPECT_LT(disabled * 10, enabled * 4);
   }
+}
+
+// Every function bar button says what it does, and shows the desktop theme's icon of its
+// freedesktop name where the theme has one, else the program's own glyph.
+TEST_F(MainFormTest, ToolBarButtonsHaveHintsAndTheThemesIcons) {
+  QTemporaryDir themes;
+  ASSERT_TRUE(QDir(themes.path()).mkpath("probe/16x16/devices"));
+  QFile index(themes.filePath("probe/index.theme"));
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("[Icon Theme]\nName=probe\nDirectories=16x16/devices\n\n"
+              "[16x16/devices]\nSize=16\nType=Fixed\n");
+  index.close();
+  QImage scanner(16, 16, QImage::Format_ARGB32);
+  scanner.fill(QColor(255, 0, 255));
+  ASSERT_TRUE(scanner.save(themes.filePath("probe/16x16/devices/scanner.png")));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({themes.path()});
+  QIcon::setThemeName("probe");
+  form_.reset();
+  form_ = std::make_unique<TMainForm>();
+  QIcon::setThemeName(theme);
+  QIcon::setThemeSearchPaths(paths);
+
+  const QList<QToolButton*> buttons =
+      form_->Funcbar->findChildren<QToolButton*>(QRegularExpression("Btn$"));
+  ASSERT_GE(buttons.size(), 20);
+  for (QToolButton* button : buttons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_FALSE(button->icon().isNull());
+  }
+  const auto middle = [this](const char* name) {
+    return form_->Button(QLatin1String(name))->icon().pixmap(16, 16).toImage().pixel(8, 8);
+  };
+  EXPECT_EQ(middle("AcquireBtn"), qRgb(255, 0, 255));
+  EXPECT_NE(middle("PrintBtn"), qRgb(255, 0, 255));
+  EXPECT_EQ(form_->Button(QStringLiteral("OpenPrevBtn"))->toolTip(),
+            "Open Previous Image in Folder");
 }
 
 TEST_F(MainFormTest, MenuShortcutsHelpContextsAndWaitingCommands) {

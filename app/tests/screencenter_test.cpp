@@ -74,4 +74,25 @@ TEST(RememberedOrCentred, CentredInTheWorkAreaUntilADialogHasBeenClosed) {
   EXPECT_EQ(RememberedOrCentred(7, 9, dialog), QPoint(7, 9));
 }
 
+TEST(BesideArea, TakesTheFirstSideWithRoomInsideTheWorkArea) {
+  const QRect work(0, 0, 1000, 800);
+  const QSize window(300, 200);
+  const struct {
+    QRect avoid;
+    QPoint place;
+  } cases[] = {
+      {QRect(100, 100, 200, 100), QPoint(308, 100)},  // right of it, level with it
+      {QRect(650, 100, 300, 100), QPoint(342, 100)},  // no room on the right: left
+      {QRect(0, 0, 1000, 300), QPoint(0, 308)},       // a band across the top: below
+      {QRect(0, 500, 1000, 300), QPoint(0, 292)},     // across the bottom: above
+      {QRect(100, 700, 100, 50), QPoint(208, 600)},   // level as far as the work area allows
+      {QRect(0, 0, 1000, 800), QPoint(700, 0)},       // no room anywhere: inside, right side
+  };
+  for (const auto& c : cases) {
+    const QPoint place = BesideArea(c.avoid, window, work);
+    EXPECT_EQ(place, c.place) << c.avoid.x() << "," << c.avoid.y();
+    EXPECT_TRUE(work.contains(QRect(place, window)));
+  }
+}
+
 }  // namespace

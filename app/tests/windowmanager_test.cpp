@@ -1,6 +1,7 @@
 // The program on an X server with a window manager (openbox): the main window's frame,
 // title bar included, covers the work area at start, also when the stored position had
-// put the title bar off the screen, and the position written at the end keeps it on.
+// put the title bar off the screen, and the position written at the end keeps it on; the
+// image windows keep their order when the preferences are accepted.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -48,6 +49,51 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   QSettings stored(x_.SettingsFile(), QSettings::IniFormat);
   EXPECT_EQ(stored.value("MainForm/Top").toInt(), 0);
   EXPECT_EQ(stored.value("MainForm/Left").toInt(), 0);
+}
+
+// Pixels of the screen that show exactly this colour.
+int PixelsOf(const QImage& screen, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x)
+      count += (screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return count;
+}
+
+// Accepting the preferences draws the image windows again in their stacking order: the
+// front window keeps its whole picture in sight and the ones behind stay covered.
+TEST_F(WindowManagerTest, PreferencesOkKeepsTheImageWindowsInTheirOrder) {
+  x_.WriteSettings(
+      "[MainForm]\nLeft=0\nTop=0\nMaximized=0\n[Preferences]\nLevel=1\nFixZoom=1\nFixZoomVal=1\n");
+  const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200)};
+  QStringList pictures;
+  for (int i = 0; i < 3; ++i) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(colours[i]);
+    pictures << x_.Home() + QString("/%1.png").arg(i);
+    ASSERT_TRUE(picture.save(pictures.last()));
+  }
+  const QString window = x_.StartProgram(Qob(), pictures);
+  ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
+  QImage before;
+  // The last picture opened is in front, whole.
+  ASSERT_TRUE(WaitFor([&] {
+    before = SettledScreenshot(x_.Environment(), x_.Home() + "/before.png");
+    return PixelsOf(before, colours[2]) == 300 * 200;
+  }));
+  x_.Run("xdotool", {"windowactivate", "--sync", window});
+  // Options > Preferences (its last item), then OK.
+  x_.Run("xdotool", {"key", "--clearmodifiers", "--delay", "100", "alt+o", "Up", "Return"});
+  ASSERT_TRUE(WaitFor([&] {
+    return !x_.Run("xdotool", {"search", "--onlyvisible", "--name", "^Preferences"}).isEmpty();
+  }));
+  x_.Run("xdotool", {"key", "--clearmodifiers", "Return"});
+  ASSERT_TRUE(WaitFor([&] {
+    return x_.Run("xdotool", {"search", "--onlyvisible", "--name", "^Preferences"}).isEmpty();
+  }));
+  const QImage after = SettledScreenshot(x_.Environment(), x_.Home() + "/after.png");
+  for (const QRgb colour : colours)
+    EXPECT_EQ(PixelsOf(after, colour), PixelsOf(before, colour)) << qRed(colour);
 }
 
 }  // namespace

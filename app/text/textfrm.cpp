@@ -25,10 +25,13 @@
 #include <qdrawutil.h>
 
 #include "comps/marscap.h"
+#include "comps/tbuffer.h"
 #include "editing/brushsave.h"
 #include "editing/tools.h"
 #include "editing/undofrm.h"
 #include "shell/appglobals.h"
+#include "shell/imagefrm.h"
+#include "shell/imagefrmscroll.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
@@ -40,6 +43,7 @@
 #include "shell/units.h"
 #include "text/fontlist.h"
 #include "text/handleimage.h"
+#include "text/textlayout.h"
 #include "text/textrender.h"
 #include "text/textvalues.h"
 
@@ -230,6 +234,29 @@ void TTextForm::SetPosition(int32_t x, int32_t y) {
   TextXPos->setValue(x);
   TextYPos->setValue(y);
   values_.updating = was;
+}
+
+void TTextForm::PlaceBesideText() {
+  auto* window = qobject_cast<TImageForm*>(Workspace().ImageForm);
+  if (window == nullptr) return;
+  const rasterkit::Rect block =
+      BlockRect(tool_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
+  const double zoom = window->ZoomFactor;
+  const QPoint topLeft(static_cast<int>(std::floor(block.left * zoom)),
+                       static_cast<int>(std::floor(block.top * zoom)));
+  const QPoint end(static_cast<int>(std::ceil((block.right + 1) * zoom)),
+                   static_cast<int>(std::ceil((block.bottom + 1) * zoom)));
+  QRect text(window->ShowBuf->mapToGlobal(topLeft), QSize(std::max(end.x() - topLeft.x(), 1),
+                                                            std::max(end.y() - topLeft.y(), 1)));
+  // Only the part in the window's view can be seen. Beside the whole view where there is
+  // room, so that the text stays in sight as it grows; else beside the text.
+  const QWidget* viewport = window->MaxSize->viewport();
+  const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+  if (text.intersects(visible)) text &= visible;
+  const QRect work = WorkAreaOnScreen();
+  const QPoint besideView = BesideArea(visible, size(), work);
+  move(QRect(besideView, size()).intersects(visible) ? BesideArea(text, size(), work)
+                                                      : besideView);
 }
 
 void TTextForm::FormShow() {

@@ -58,6 +58,9 @@ class TTextForm : public QDialog {
   // to be put back; taken away from the image it was drawn into.
   void ShowTextPreview();
   void HideTextPreview();
+  // Moves the dialog beside the text block on the screen, inside the work area, so that
+  // it leaves the preview in sight.
+  void PlaceBesideText();
   // The anchor in image pixels, as the position fields show it (under `updating`).
   void SetPosition(int32_t x, int32_t y);
 

@@ -2,6 +2,7 @@
 // on the image move the preview, and a press in pick mode takes the shadow colour.
 #include "text/texttool.h"
 
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include "editing/pickertool.h"
@@ -34,6 +35,16 @@ void P_text::Activate() {
   form_->show();
   updating = false;
   form_->FontChanged(form_->Spacing);
+  // Until the user has placed it, the dialog leaves the text it previews in sight.
+  if (formLeft == -1) form_->PlaceBesideText();
+  form_->activateWindow();
+  form_->TextBox->setFocus();
+}
+
+bool P_text::ShowColorChange() {
+  if (form_ == nullptr) return false;
+  form_->ShowTextPreview();
+  return true;
 }
 
 void P_text::Deactivate(P_icon* /*next*/) {

@@ -19,6 +19,10 @@ class P_text : public P_icon, public TextToolValues {
   void DrawFeedback() override;
   void EraseFeedback() override;
   void Click(const ToolClick& at) override;
+  // The preview is drawn again in the new colours.
+  bool ShowColorChange() override;
+  // The clipboard and delete keys edit the text, not the image.
+  bool TakesText() const override { return true; }
 
   ToolSwitch& Tools() { return tools_; }
   // The open dialog, or null.

@@ -111,9 +111,13 @@ TEST(Deliverables, EffectFolderHoldsExactlyTheDeliveredEffects) {
   const char* bin = std::getenv("TESSALINE_BIN_DIR");
   ASSERT_NE(bin, nullptr);
   std::set<std::string> found;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(bin) / "Comps"))
-    if (entry.path().extension() == ".zdl") found.insert(entry.path().stem().string());
+  // Every effect lies in a category folder: none at the root, no folder within a category.
+  const std::filesystem::path comps = std::filesystem::path(bin) / "Comps";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(comps))
+    if (entry.path().extension() == ".zdl") {
+      EXPECT_EQ(entry.path().parent_path().parent_path(), comps) << entry.path();
+      found.insert(entry.path().stem().string());
+    }
   EXPECT_EQ(found, kDeliveredEffects);
 }
 

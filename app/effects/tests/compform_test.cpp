@@ -76,9 +76,9 @@ class CompFormTest : public ::testing::Test {
     hooks.viewOnScreen = [] { return QRect(100, 50, 640, 480); };
     hooks.screenArea = [] { return QRect(0, 0, 1280, 1024); };
     hooks.hotKeys = [this](int key, Qt::KeyboardModifiers) { hotKeys_.push_back(key); };
-    hooks.editColor = [](QColor& colour) {
-      colour = QColor(0x12, 0x34, 0x56);
-      return true;
+    hooks.editColor = [](const QString&, QColor,
+                         const std::function<void(const QColor&)>& changed) {
+      changed(QColor(0x12, 0x34, 0x56));
     };
     hooks.openBrowser = [this](intptr_t item) { browsed_.push_back(item); };
     imageMenu_ = std::make_unique<QMenu>();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <cstring>
 
 #include "effects/descriptor.h"
@@ -210,13 +211,15 @@ TEST(ClampParameterValues, ImageNumbersAndListItemsStayInRange) {
 // The plug-in harness reads descriptors with its own code: both readings of every built
 // effect agree on the types and on the default block.
 TEST(ParseEffectDescriptor, AgreesWithTheHarnessOnEveryBuiltEffect) {
-  const QDir comps(QString::fromStdString(BinDir()) + QStringLiteral("/Comps"));
-  const QStringList files = comps.entryList({QStringLiteral("*.zdl")}, QDir::Files);
+  QStringList files;
+  QDirIterator it(QString::fromStdString(BinDir()) + QStringLiteral("/Comps"),
+                  {QStringLiteral("*.zdl")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << it.next();
   ASSERT_EQ(files.size(), 94);
   for (const QString& file : files) {
     SCOPED_TRACE(file.toStdString());
     ZdlModule module;
-    ASSERT_TRUE(module.Load(comps.filePath(file).toStdString()));
+    ASSERT_TRUE(module.Load(file.toStdString()));
     const auto text = module.Descriptor();
     ASSERT_TRUE(text);
     const auto effect = ParseEffectDescriptor(*text, Upper);

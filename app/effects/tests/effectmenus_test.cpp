@@ -1,26 +1,36 @@
 // The effects unit in a real main window (offscreen) with the real plug-in folder: the
-// Image menu lists every built effect in its place, a second scan builds the same menus,
-// and an effect chosen from the menu changes the image while Undo restores it exactly.
+// Image menu lists every built effect in its place, in named categories whose Browse opens
+// the effect browser, a second scan builds the same menus, an effect chosen from the menu
+// changes the image while Undo restores it exactly, and a colour parameter is chosen in
+// the program's colour dialog.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "browser/browserinstall.h"
+#include "browser/browsefrm.h"
+#include "colours/colorsel.h"
+#include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
 #include "editing/undocmds.h"
 #include "editing/undofrm.h"
 #include "effects/compform.h"
 #include "effects/effecthost.h"
 #include "effects/effectmenus.h"
+#include "effects/effectnames.h"
 #include "effects/effectsinstall.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
@@ -83,6 +93,19 @@ class EffectMenusTest : public ::testing::Test {
     CollectEffects(*form_->Image1, QString(), effects);
     return effects;
   }
+  // Chooses the effect of that menu caption; the box it then waits in, or null.
+  TCompForm* ChooseEffect(const QString& caption) {
+    QAction* chosen = nullptr;
+    for (const auto& [category, action] : Effects())
+      if (action->text() == caption) chosen = action;
+    if (chosen == nullptr) return nullptr;
+    chosen->trigger();
+    TCompForm* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* candidate = dynamic_cast<TCompForm*>(top); candidate && candidate->isVisible())
+        shown = candidate;
+    return shown;
+  }
 
   QTemporaryDir config_, undo_;
   std::unique_ptr<TMainForm> form_;
@@ -91,14 +114,15 @@ class EffectMenusTest : public ::testing::Test {
 
 TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
   const QString comps = ProgramDir + QStringLiteral("Comps");
-  // The category of each library file: its folder below Comps, upper-cased (none at the root).
+  // The category of each library file: its folder below Comps, by the language's name for
+  // it (none at the root).
   std::map<QString, QString> categoryOfName;
   for (int i = 0; i < host_->catalog.EffectCount(); ++i) {
     const ZDLDSTR& effect = host_->catalog.Effect(i);
     const QString folder = QFileInfo(QString::fromStdString(effect.path)).absolutePath();
     const QString relative = QDir(comps).relativeFilePath(folder);
     categoryOfName[QStringLiteral("&") + QString::fromLatin1(effect.name).replace("&", "&&")] =
-        relative == "." ? QString() : "&" + QFileInfo(folder).fileName().toUpper();
+        relative == "." ? QString() : "&" + TranslateName(QFileInfo(folder).fileName().toUpper());
   }
   const auto effects = Effects();
   EXPECT_EQ(host_->catalog.EffectCount(), 94);
@@ -116,6 +140,54 @@ TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
   // The fixed items stay first.
   EXPECT_EQ(form_->Image1->actions().at(0)->objectName(), "Info1");
   EXPECT_EQ(Units().Call<op::TranslatedEffectNames>().size(), 94);
+}
+
+// The effects come in named families: the Image menu holds only category submenus, each
+// named in the language file and opened by Browse, and Browse shows that family in the
+// effect browser.
+TEST_F(EffectMenusTest, EveryEffectIsInANamedCategoryWhoseBrowseShowsIt) {
+  InstallBrowser(Units(), *form_, *host_);
+  Units().Call<op::ScanEffectPlugins>();
+  ImageWindow* window = NewImageWindow(64, 48, QString());
+  ASSERT_NE(window, nullptr);
+
+  std::set<QString> captions;
+  int effects = 0;
+  for (QAction* item : form_->Image1->actions()) {
+    if (!item->property("EffectItem").toBool() || item->isSeparator()) continue;
+    SCOPED_TRACE(item->text().toStdString());
+    QMenu* category = item->menu();
+    ASSERT_NE(category, nullptr) << "an effect outside every category";
+    const QString name = item->text().mid(1);
+    // A folder without its "~" key would show as the upper-cased folder name.
+    EXPECT_NE(name, name.toUpper());
+    captions.insert(name);
+    const QList<QAction*> items = category->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), Translate(QStringLiteral("Browse")));
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_TRUE(items[1]->isSeparator());
+    const int count = static_cast<int>(items.size()) - 2;
+    effects += count;
+
+    // The browser is modal: it is read and closed from within its own event loop.
+    int shown = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* browser = dynamic_cast<TBrowseForm*>(top); browser && browser->isVisible()) {
+          shown = static_cast<int>(browser->Items().size());
+          browser->reject();
+        }
+    });
+    poll.start(10);
+    items[0]->trigger();
+    QCoreApplication::sendPostedEvents();
+    poll.stop();
+    EXPECT_EQ(shown, count);
+  }
+  EXPECT_EQ(captions.size(), 13u);
+  EXPECT_EQ(effects, 94);
 }
 
 TEST_F(EffectMenusTest, ASecondScanBuildsTheSameMenus) {
@@ -141,16 +213,8 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
       doc.At(x, y) = static_cast<uint32_t>((x * 4) << 16 | (y * 5) << 8 | ((x * y) & 0xFF));
   const std::vector<uint32_t> original(doc.pixels, doc.pixels + 64 * 48);
 
-  QAction* emboss = nullptr;
-  for (const auto& [category, action] : Effects())
-    if (action->text() == "&Emboss Inbo") emboss = action;
-  ASSERT_NE(emboss, nullptr);
-  emboss->trigger();
   // The effect has parameters: it waits in its box with the default values.
-  TCompForm* shown = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* candidate = dynamic_cast<TCompForm*>(top); candidate && candidate->isVisible())
-      shown = candidate;
+  TCompForm* shown = ChooseEffect("&Emboss Inbo");
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowTitle(), "Emboss Inbo");
   EXPECT_TRUE(shown->PreviewBtn->isVisible());
@@ -166,6 +230,57 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
   form_->Command(Cmd::Undo1)->trigger();
   const std::vector<uint32_t> restored(doc.pixels, doc.pixels + 64 * 48);
   EXPECT_EQ(restored, original);
+}
+
+// A colour parameter is chosen in the program's colour dialog: the swatch follows every
+// change while the dialog is open, and afterwards the effect's own keys work again: Esc
+// cancels it.
+TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePreview) {
+  InstallColours(Units(), *form_);
+  ImageWindow* window = NewImageWindow(64, 48, QString());
+  ASSERT_NE(window, nullptr);
+  UDBuffer& doc = window->Document();
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) doc.At(x, y) = static_cast<uint32_t>((x * 4) << 16 | (y * 5) << 8);
+  const std::vector<uint32_t> original(doc.pixels, doc.pixels + 64 * 48);
+  TCompForm* box = ChooseEffect("&Neon");
+  ASSERT_NE(box, nullptr);
+  const int colour = 1;  // "Neon Color", the second parameter
+  ASSERT_EQ(box->Row(colour).type, ParColor);
+  const QWidget& swatch = *box->Row(colour).control;
+  const QColor start = swatch.palette().color(QPalette::Window);
+
+  bool sawDialog = false;
+  QColor whileOpen, chosen;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TColorSel*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      // Any other dialog is closed, so that the test fails instead of waiting.
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    sawDialog = true;
+    dialog->Red->setValue(dialog->Red->value() < 128 ? 250 : 5);
+    // The swatch, and with it the effect's preview, follows the dialog at once.
+    whileOpen = swatch.palette().color(QPalette::Window);
+    chosen = QColor::fromRgb(dialog->Colour());
+    dialog->OkBtn->click();
+  });
+  box->ColorSwatchMouseDown(colour);
+  ASSERT_TRUE(sawDialog);
+  EXPECT_NE(whileOpen, start);
+  EXPECT_EQ(whileOpen, chosen);
+  EXPECT_EQ(swatch.palette().color(QPalette::Window), chosen);
+
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), box);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                              &escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_FALSE(host_->tool.Active());
+  EXPECT_EQ(std::vector<uint32_t>(doc.pixels, doc.pixels + 64 * 48), original);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// On a virtual X display: the program opens a photo, Emboss Inbo is chosen in the Image
-// menu with the keyboard and accepted in its box, and the screen then shows the picture
-// changed: a block of the photo's size whose rows have nearly every pixel changed.
+// On a virtual X display: the program opens a photo, Emboss Inbo is chosen in its category
+// of the Image menu with the keyboard and accepted in its box, and the screen then shows the
+// picture changed: a block of the photo's size whose rows have nearly every pixel changed.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -60,11 +60,11 @@ int GreenBarPixels(const QImage& screen) {
   return count;
 }
 
-// Menu position of an effect: the scan lists the library files in this order.
-int EffectPosition(const QString& comps, const QString& file) {
-  QStringList files = QDir(comps).entryList({"*.zdl"}, QDir::Files);
-  std::sort(files.begin(), files.end(), ScanOrderLess);
-  return static_cast<int>(files.indexOf(file));
+// Position of an entry among a folder's files or subfolders, in the scan's order.
+int ScanPosition(const QString& folder, const QString& name, QDir::Filters filters) {
+  QStringList names = QDir(folder).entryList({"*"}, filters | QDir::NoDotAndDotDot);
+  std::sort(names.begin(), names.end(), ScanOrderLess);
+  return static_cast<int>(names.indexOf(name));
 }
 
 TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
@@ -76,7 +76,10 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
           env_);
   ASSERT_TRUE(QFile::exists(photo));
   const QString bin = QString::fromStdString(BinDir());
-  const int position = EffectPosition(bin + "/Comps", "effect-emboss-inbo.zdl");
+  // Its category is a submenu of the Image menu: Browse, a separator, then the effects.
+  const int category = ScanPosition(bin + "/Comps", "Kernels", QDir::Dirs);
+  const int position = ScanPosition(bin + "/Comps/Kernels", "effect-emboss-inbo.zdl", QDir::Files);
+  ASSERT_GE(category, 0);
   ASSERT_GE(position, 0);
 
   qob_.setProcessEnvironment(env_);
@@ -110,8 +113,10 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
         return GreenBarPixels(before) > kGreenBarArea / 2;
       },
       60));
-  // Alt+I opens the Image menu on Info; the effects follow the separator in scan order.
+  // Alt+I opens the Image menu on Info; the categories follow the separator in scan order.
   Keys({"alt+i"});
+  for (int i = 0; i <= category; ++i) Keys({"Down"});
+  Keys({"Right"});
   for (int i = 0; i <= position; ++i) Keys({"Down"});
   Keys({"Return"});
   QString box;

@@ -1,5 +1,6 @@
-// Help: the page URL of a help file and context, the file ShowHelp opens (the program's
-// or the active effect's), and a page with an anchor for every help context in the code.
+// Help: the page URL of a help file and context, the file ShowHelp and Contents open (the
+// program's or the active effect's), and a page with an anchor for every help context in the
+// code and a contents list.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -67,6 +68,55 @@ TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
   EXPECT_EQ(opened[2].fragment(), "100");
   for (const QUrl& url : opened)
     EXPECT_TRUE(QFile::exists(url.toLocalFile())) << url.toString().toStdString();
+}
+
+TEST(ShowHelp, ContentsOpensTheCurrentHelpFilesContentsList) {
+  QTemporaryDir config;
+  ASSERT_TRUE(StartProgramState(config.path()));
+  UnitHub hub;
+  std::vector<QUrl> opened;
+  InstallHelp(hub, [&opened](const QUrl& url) { opened.push_back(url); });
+  ASSERT_TRUE(hub.RunCommand(Cmd::Contents1));
+  hub.Provide<op::CurrentHelpFile>([] { return ProgramDir + QStringLiteral("ZDL2.HLP"); });
+  ASSERT_TRUE(hub.RunCommand(Cmd::Contents1));
+
+  ASSERT_EQ(opened.size(), 2U);
+  const QString bin = QDir::cleanPath(ProgramDir);
+  EXPECT_EQ(opened[0].toLocalFile(), bin + "/help/qob.html");
+  EXPECT_EQ(opened[1].toLocalFile(), bin + "/help/zdl2.html");
+  for (const QUrl& url : opened) EXPECT_EQ(url.fragment(), QLatin1String(kHelpContentsAnchor));
+}
+
+// Every help page opens with a contents list that links each of its sections, and no page
+// speaks of a selection: the program has no tool that makes one.
+TEST(HelpPages, EveryPageListsItsSectionsAndNoneSpeaksOfASelection) {
+  QTemporaryDir config;
+  ASSERT_TRUE(StartProgramState(config.path()));
+  QDirIterator it(ProgramDir + QStringLiteral("help"), {"*.html"}, QDir::Files);
+  int pages = 0;
+  while (it.hasNext()) {
+    QFile file(it.next());
+    SCOPED_TRACE(file.fileName().toStdString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    ++pages;
+    const qsizetype contents =
+        page.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(kHelpContentsAnchor)));
+    ASSERT_GE(contents, 0);
+    const QString list = page.mid(contents, page.indexOf(QStringLiteral("</nav>"), contents) -
+                                                contents);
+    int sections = 0;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(R"re(<section id="(\d+)">)re").globalMatch(page)) {
+      ++sections;
+      EXPECT_TRUE(list.contains(QStringLiteral("href=\"#%1\"").arg(m.captured(1))))
+          << m.captured(1).toStdString();
+    }
+    EXPECT_GT(sections, 0);
+    EXPECT_FALSE(page.contains(QStringLiteral("selection"), Qt::CaseInsensitive));
+    EXPECT_FALSE(page.contains(QStringLiteral("is selected"), Qt::CaseInsensitive));
+  }
+  EXPECT_EQ(pages, 5);
 }
 
 // Every help context the program's code names, with where it was found.

@@ -46,6 +46,7 @@ struct ShownMessage {
   QString caption, text;
   QMessageBox::Icon icon;
   QMessageBox::StandardButtons buttons;
+  QWidget* owner = nullptr;  // the window the box opened over
 };
 
 class MessageBoxResponder {
@@ -62,7 +63,8 @@ class MessageBoxResponder {
   void Answer() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
-    shown_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    shown_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                      box->parentWidget()});
     QAbstractButton* button = box->button(answer_);
     if (!button) button = box->buttons().first();
     button->click();

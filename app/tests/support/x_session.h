@@ -86,6 +86,7 @@ class XSession {
     return RunTool(program, arguments, env_);
   }
   QString Home() const { return home_.path(); }
+  const QProcessEnvironment& Environment() const { return env_; }
 
  private:
   QTemporaryDir home_;

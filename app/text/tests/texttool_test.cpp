@@ -1,13 +1,15 @@
 // The text tool in a real main window and image window (offscreen): the first opening,
-// placing by press and drag, OK as one undo step that Undo takes back byte for byte,
-// texts that change nothing, a failed undo step, picking the shadow colour, the preview
-// staying with its own image, one message per change, and the values kept between two
-// openings.
+// its focus and place, colour changes and keys while it is current, placing by press and
+// drag, OK as one undo step that Undo takes back byte for byte, texts that change nothing,
+// a failed undo step, picking the shadow colour, the preview staying with its own image,
+// one message per change, and the values kept between two openings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "clipboard/clipboardinstall.h"
+#include "colours/colourops.h"
 #include "comps/tbuffer.h"
 #include "editing/brushsave.h"
 #include "editing/tools.h"
@@ -26,6 +30,7 @@
 #include "editing/undofrm.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
+#include "shell/imagefrmscroll.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
@@ -407,6 +412,44 @@ TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
   Undo1Click();
   TextTool().Form()->HideTextPreview();
   EXPECT_EQ(Pixels(doc), before);
+}
+
+// The dialog opens ready for typing and beside the picture it previews into, the preview
+// takes a new drawing colour at once, and the image window leaves the clipboard and delete
+// keys to the text while the tool is current.
+TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKeys) {
+  InstallClipboard(*form_);
+  QCoreApplication::processEvents();  // the image window laid out, as a user finds it
+  TTextForm& text = OpenText();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), text.TextBox);
+  text.TextBox->setPlainText("Hello");
+  const QRect work(form_->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
+  EXPECT_TRUE(work.contains(text.frameGeometry()));
+  const QWidget* view = window_->MaxSize->viewport();
+  EXPECT_FALSE(
+      text.frameGeometry().intersects(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())));
+
+  UDBuffer& doc = window_->Document();
+  const auto inkOf = [&doc](uint32_t colour) {
+    int ink = 0;
+    for (int y = 0; y < doc.Height(); ++y)
+      for (int x = 0; x < doc.Width(); ++x) ink += (doc.At(x, y) & 0xFFFFFFu) == colour;
+    return ink;
+  };
+  ASSERT_GT(inkOf(0xFF0000u), 10);
+  Prefs().DrawCol = 0xFF0000;  // blue, stored byte-swapped
+  Units().Call<op::ApplyColorToTool>();
+  EXPECT_EQ(inkOf(0xFF0000u), 0);
+  EXPECT_GT(inkOf(0x0000FFu), 10);
+
+  EXPECT_TRUE(Units().Call<op::ToolTakesText>());
+  const std::vector<uint32_t> shown = Pixels(doc);
+  QKeyEvent clear(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+  QCoreApplication::sendEvent(window_, &clear);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Pixels(doc), shown);
+  EXPECT_EQ(dynamic_cast<P_text*>(tools_->CurrentTool()), &TextTool());
 }
 
 TEST_F(TextToolTest, NovicesSeeNoAdvancedControls) {

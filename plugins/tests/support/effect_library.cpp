@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace zdltest {
 
 std::string EffectPath(const std::string& name) {
   const char* bin = std::getenv("TESSALINE_BIN_DIR");
-  return std::string(bin != nullptr ? bin : "bin") + "/Comps/" + name + ".zdl";
+  const std::filesystem::path comps = std::filesystem::path(bin != nullptr ? bin : "bin") / "Comps";
+  const std::string file = name + ".zdl";
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(comps, error), end; !error && it != end;
+       it.increment(error))
+    if (it->path().filename() == file) return it->path().string();
+  return (comps / file).string();  // not built: the load reports this path
 }
 
 EffectLibrary::EffectLibrary(const std::string& name) {

@@ -7,7 +7,7 @@
 
 namespace zdltest {
 
-// Path of a built effect: $TESSALINE_BIN_DIR/Comps/<name>.zdl.
+// Path of a built effect: $TESSALINE_BIN_DIR/Comps/<category>/<name>.zdl.
 std::string EffectPath(const std::string& name);
 
 class EffectLibrary {

@@ -18,7 +18,7 @@ enum Property : unsigned {
 };
 
 struct EffectSpec {
-  std::string library{};  // file stem under bin/Comps, e.g. "effect-emboss-inbo"
+  std::string library{};  // file stem under bin/Comps/<category>, e.g. "effect-emboss-inbo"
   std::string name{};     // "Name"
   std::string version{};  // "Ver", as written, e.g. "2.00"
   std::string opt{};      // "Opt"
