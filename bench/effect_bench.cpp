@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_images.h"
@@ -218,21 +220,21 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".zdl") libraries.push_back(entry.path());
   }
   std::sort(libraries.begin(), libraries.end());
+  using PictureFn = const Picture& (*)();
+  const std::pair<const char*, PictureFn> sizes[] = {{"/6000x4000", Photo},
+                                                     {"/160x120", Thumbnail},
+                                                     {"/1224x816", SmallPhoto},
+                                                     {"/12000x8000", LargePhoto}};
   for (const auto& library : libraries) {
     const std::string name = library.stem().string(), path = library.string();
-    benchmark::RegisterBenchmark((name + "/6000x4000").c_str(), [path](benchmark::State& s) {
-      RunEffect(s, path, Photo());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/160x120").c_str(), [path](benchmark::State& s) {
-      RunEffect(s, path, Thumbnail());
-    })->Unit(benchmark::kMillisecond);
-    if (!scaling) continue;
-    benchmark::RegisterBenchmark((name + "/1224x816").c_str(), [path](benchmark::State& s) {
-      RunEffect(s, path, SmallPhoto());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/12000x8000").c_str(), [path](benchmark::State& s) {
-      RunEffect(s, path, LargePhoto());
-    })->Unit(benchmark::kMillisecond);
+    for (size_t i = 0; i < (scaling ? std::size(sizes) : 2); ++i) {
+      const PictureFn picture = sizes[i].second;
+      benchmark::RegisterBenchmark((name + sizes[i].first).c_str(),
+                                   [path, picture](benchmark::State& s) {
+                                     RunEffect(s, path, picture());
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
