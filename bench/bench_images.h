@@ -12,12 +12,13 @@ namespace benchimages {
 inline constexpr int kWidth = 6000;
 inline constexpr int kHeight = 4000;
 
-inline std::vector<uint8_t> Photo() {
-  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+// The photo at another size: the same shading and noise, drawn over more or fewer pixels.
+inline std::vector<uint8_t> Photo(int width, int height) {
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
   std::mt19937 rng(1);
   size_t i = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c) {
         const int base =
             (x * (c + 2) / 47 + y * (3 - c) / 31 + ((x / 200 + y / 150) % 5) * 20) % 256;
@@ -25,6 +26,8 @@ inline std::vector<uint8_t> Photo() {
       }
   return rgb;
 }
+
+inline std::vector<uint8_t> Photo() { return Photo(kWidth, kHeight); }
 
 inline std::vector<uint8_t> Screenshot() {
   std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);

@@ -1,6 +1,7 @@
 // Speed of every built effect library with its default values, on one thread: on the
-// 24-megapixel photo and on a 160 x 120 thumbnail of it. Only ZDL_RUN is timed; the
-// per_px column is the time per pixel of the image, and the label a checksum of the output.
+// 24-megapixel photo and on a 160 x 120 thumbnail of it (with --scaling also on the photo
+// drawn at 1 and 96 megapixels). Only ZDL_RUN is timed; the per_px column is the time per
+// pixel of the image, and the label a checksum of the output.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_images.h"
@@ -24,17 +27,30 @@ struct Picture {
   std::vector<uint32_t> pixels;
 };
 
-// The photo as pixel words, every pixel selected.
+// The photo at a size as pixel words, every pixel selected.
+Picture PhotoOfSize(int32_t width, int32_t height) {
+  const std::vector<uint8_t> rgb = benchimages::Photo(width, height);
+  Picture p{width, height, std::vector<uint32_t>(rgb.size() / 3)};
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    p.pixels[i] =
+        0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  }
+  return p;
+}
+
 const Picture& Photo() {
-  static const Picture photo = [] {
-    const std::vector<uint8_t> rgb = benchimages::Photo();
-    Picture p{benchimages::kWidth, benchimages::kHeight, std::vector<uint32_t>(rgb.size() / 3)};
-    for (size_t i = 0; i < p.pixels.size(); ++i) {
-      p.pixels[i] =
-          0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    }
-    return p;
-  }();
+  static const Picture photo = PhotoOfSize(benchimages::kWidth, benchimages::kHeight);
+  return photo;
+}
+
+// The sizes that show whether an effect's cost per pixel grows with the picture (the
+// cache behaviour of its reads): 1 and 96 megapixels.
+const Picture& SmallPhoto() {
+  static const Picture photo = PhotoOfSize(1224, 816);
+  return photo;
+}
+const Picture& LargePhoto() {
+  static const Picture photo = PhotoOfSize(12000, 8000);
   return photo;
 }
 
@@ -187,6 +203,14 @@ void RunEffect(benchmark::State& state, const std::string& path, const Picture& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --scaling adds runs on 1 and 96 megapixels; the benchmark library must not see it.
+  bool scaling = false;
+  argc = static_cast<int>(std::remove_if(argv + 1, argv + argc, [&scaling](const char* arg) {
+                            const bool mine = std::string(arg) == "--scaling";
+                            scaling = scaling || mine;
+                            return mine;
+                          }) -
+                          argv);
   // TESSALINE_BIN_DIR, as for the tests, runs the libraries of another build.
   const char* bin = std::getenv("TESSALINE_BIN_DIR");
   const std::filesystem::path folder =
@@ -196,14 +220,21 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".zdl") libraries.push_back(entry.path());
   }
   std::sort(libraries.begin(), libraries.end());
+  using PictureFn = const Picture& (*)();
+  const std::pair<const char*, PictureFn> sizes[] = {{"/6000x4000", Photo},
+                                                     {"/160x120", Thumbnail},
+                                                     {"/1224x816", SmallPhoto},
+                                                     {"/12000x8000", LargePhoto}};
   for (const auto& library : libraries) {
     const std::string name = library.stem().string(), path = library.string();
-    benchmark::RegisterBenchmark((name + "/6000x4000").c_str(), [path](benchmark::State& s) {
-      RunEffect(s, path, Photo());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/160x120").c_str(), [path](benchmark::State& s) {
-      RunEffect(s, path, Thumbnail());
-    })->Unit(benchmark::kMillisecond);
+    for (size_t i = 0; i < (scaling ? std::size(sizes) : 2); ++i) {
+      const PictureFn picture = sizes[i].second;
+      benchmark::RegisterBenchmark((name + sizes[i].first).c_str(),
+                                   [path, picture](benchmark::State& s) {
+                                     RunEffect(s, path, picture());
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -162,8 +162,10 @@ bool NeedsDiskStorage(UDBuffer& owner, int64_t kb) {
 
 // A new entry holding rect of image (the whole image with wholeImage) and image's
 // attributes, in memory or on disk as the budgets of owner's lists allow; null when it
-// cannot be stored.
-UndoEntry* CreateUndoEntry(UDBuffer& image, UDBuffer& owner, Rect rect, bool wholeImage) {
+// cannot be stored. With takeOver, an entry of the whole image in memory takes image's own
+// pixels instead of a copy, and image is left a view on them.
+UndoEntry* CreateUndoEntry(UDBuffer& image, UDBuffer& owner, Rect rect, bool wholeImage,
+                           bool takeOver = false) {
   const Rect imageRect(0, 0, image.Width() - 1, image.Height() - 1);
   rect = wholeImage ? imageRect : Intersection(rect, imageRect);
   if (rect.Empty()) rect = Rect(0, 0, -1, -1);
@@ -173,6 +175,8 @@ UndoEntry* CreateUndoEntry(UDBuffer& image, UDBuffer& owner, Rect rect, bool who
     if (name.isEmpty() || !WriteUndoFile(image, name, rect)) return nullptr;
     entry->tempName = name;
     entry->onDisk = 1;
+  } else if (!rect.Empty() && takeOver && wholeImage && image.ownership != 1) {
+    static_cast<Buffer&>(entry->saved) = static_cast<Buffer&>(image);
   } else if (!rect.Empty()) {
     try {
       entry->saved.Alloc(Pair<int>(rect.right - rect.left + 1, rect.bottom - rect.top + 1));
@@ -211,6 +215,22 @@ bool RestoreUndoEntry(UDBuffer& image, UndoEntry& entry) {
 
 void ShowNoMemory() {
   ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
+}
+
+// Records rect of image as the newest undo step of doc (every redo step goes first), the
+// entry taking over image's pixels when takeOver allows; false, after telling the user, when
+// the step could not be stored.
+bool Push(UDBuffer& image, const QString& actionKey, UDBuffer& doc, Rect rect, bool wholeImage,
+          bool takeOver) {
+  while (HistoryOf(doc).redoList != nullptr) PopRedoHead(doc);
+  UndoEntry* entry = CreateUndoEntry(image, doc, rect, wholeImage, takeOver);
+  if (entry == nullptr) {
+    ShowNoMemory();
+    return false;
+  }
+  entry->actionKey = actionKey;
+  UndoOf(doc).LinkNewest(entry);
+  return true;
 }
 
 // Records the present state of the newest entry of `from` as the newest entry of `to`,
@@ -306,17 +326,21 @@ void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t&
 bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left,
               int32_t top, int32_t right, int32_t bottom) {
   UDBuffer& doc = listOwner != nullptr ? *listOwner : image;
-  while (HistoryOf(doc).redoList != nullptr) PopRedoHead(doc);
-  const bool wholeImage = left == -1;
   const Rect rect(std::max(left, 0), std::max(top, 0), std::min(right, image.Width() - 1),
                   std::min(bottom, image.Height() - 1));
-  UndoEntry* entry = CreateUndoEntry(image, doc, rect, wholeImage);
-  if (entry == nullptr) {
-    ShowNoMemory();
+  return Push(image, actionKey, doc, rect, left == -1, false);
+}
+
+bool PushUndoTakingOver(UDBuffer& image, const QString& actionKey, UDBuffer& listOwner) {
+  return Push(image, actionKey, listOwner, image.Bounds(), true, true);
+}
+
+bool TakeBackUndoPixels(UDBuffer& doc, Buffer& image) {
+  UndoEntry* entry = HistoryOf(doc).undoList;
+  if (entry == nullptr || entry->onDisk != 0 || entry->saved.Empty() ||
+      entry->saved.pixels != image.pixels || entry->saved.ownership == 1)
     return false;
-  }
-  entry->actionKey = actionKey;
-  UndoOf(doc).LinkNewest(entry);
+  image = static_cast<Buffer&>(entry->saved);
   return true;
 }
 

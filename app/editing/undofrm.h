@@ -76,6 +76,14 @@ void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t&
 // when the step could not be stored.
 bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left,
               int32_t top, int32_t right, int32_t bottom);
+// PushUndo of the whole of image, for a caller that is done with image's pixels: a step kept
+// in memory takes them over instead of a copy, and image is left a view on them for as long
+// as the step holds them.
+bool PushUndoTakingOver(UDBuffer& image, const QString& actionKey, UDBuffer& listOwner);
+// Gives image back the pixels doc's newest undo step took over from it: image owns them
+// again and the step keeps a view on them until it goes. False when that step does not
+// own image's pixels.
+bool TakeBackUndoPixels(UDBuffer& doc, rasterkit::Buffer& image);
 // Shrinks doc's newest undo step to the rectangle (image coordinates) a command really
 // changed; the step no longer restores the image size.
 void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -230,9 +230,14 @@ void P_wq_component::RunEffect() {
   UDBuffer& doc = *doc_;
   const ZDLDSTR& effect = catalog_.Effect(effectIndex);
   if (accepted != 0) {
-    pushedUndo_ = PushUndo(before, iconName, &doc, -1, 0, 0, 0);
-    if (pushedUndo_ && doc.outline && !effect.HasOption('U'))
-      CropTopUndo(doc, doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
+    // The step holds `before` as it is: cropped to the selection (recorded as that
+    // rectangle rather than cropped from a whole copy), or taking over its pixels, so that
+    // the run needs no third picture; `before` stays the run's source.
+    if (doc.outline && !effect.HasOption('U'))
+      pushedUndo_ = PushUndo(before, iconName, &doc, doc.selLeft, doc.selTop, doc.selRight,
+                             doc.selBottom);
+    else
+      pushedUndo_ = PushUndoTakingOver(before, iconName, doc);
   }
   if (std::memcmp(EditedValues, LastRunValues, ZDL_PARAMETER_COPY_SIZE) == 0) return;
   RestoreFromBefore();
@@ -258,7 +263,10 @@ void P_wq_component::RunEffect() {
   retired_.clear();  // the plug-in has returned: replaced canvases may go
   if (!ok) {
     RestoreFromBefore();
-    if (pushedUndo_) PopUndoHead(doc);
+    if (pushedUndo_) {
+      TakeBackUndoPixels(doc, before);
+      PopUndoHead(doc);
+    }
     pushedUndo_ = false;
     accepted = 0;
   }
@@ -305,7 +313,24 @@ void P_wq_component::OkBtnClick() {
   } else if (pushedUndo_) {
     pushedUndo_ = false;
     UndoStep(*doc_, false);
+    OwnBefore();
   }
+}
+
+void P_wq_component::OwnBefore() {
+  if (before.ownership != 1) return;
+  // The image took the pixels back from the undo step; `before` shows them, and the next
+  // run writes into the image.
+  UDBuffer& doc = *doc_;
+  try {
+    before.Alloc(Pair<int>(doc.Width(), doc.Height()));
+  } catch (const std::bad_alloc&) {
+    before.Free();
+    ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
+    tools_.SelectPreviousTool(true);
+    return;
+  }
+  before.Copy(doc, Pair<int>(-doc.left, -doc.top), 0xFFFFFFFFu);
 }
 
 void P_wq_component::CancelBtnClick() {

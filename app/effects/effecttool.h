@@ -114,6 +114,9 @@ class P_wq_component : public P_func {
   bool quiet_ = false;  // failures of the plug-in are not reported (previews)
   void FillImages();
   void RestoreFromBefore();
+  // After the final run's undo step, which took over the pixels of `before`, went back into
+  // the image: `before` gets a copy of its own again.
+  void OwnBefore();
   void EndActivation(P_icon* next);
   intptr_t NewCanvas(int32_t width, int32_t height);
   void StopRun();

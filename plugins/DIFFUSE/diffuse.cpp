@@ -2,6 +2,7 @@
 // its colour when it is the darker or lighter of the two, as the mode asks.
 #include "frame/effect.h"
 #include "frame/numeric.h"
+#include "frame/random_draws.h"
 #include "frame/rows.h"
 
 namespace {
@@ -19,25 +20,34 @@ void StoreParams(const zdl::Params& p) {
   mode = p.Int(2);
 }
 
-// A random offset -radius..radius that keeps `at` inside 0..size-1; one draw per try.
-int32_t OffsetInside(int32_t at, int32_t size) {
-  const int64_t choices = 2 * radius + 1;
-  for (;;) {
-    const int32_t offset = static_cast<int32_t>(zdl::Random() * choices >> 15) - radius;
-    if (at + offset >= 0 && at + offset < size) return offset;
-  }
-}
+uint32_t randomState = 0;  // the generator's state, kept from run to run
 
 void Render() {
   const EffectRecord& record = zdl::Record();
-  zdl::ForEachPixel([&record](int32_t x, int32_t y, uint32_t source) {
-    const int32_t ox = OffsetInside(x, record.width);
-    const int32_t oy = OffsetInside(y, record.height);
-    const uint32_t other = zdl::Source(x + ox, y + oy);
+  // Held in locals: a store to dst might alias the record or the statics for all the
+  // compiler knows.
+  const uint32_t* const src = record.src;
+  const int32_t width = record.width, height = record.height, reach = radius;
+  const bool darken = mode == kDarken, lighten = mode == kLighten;
+  const int64_t choices = 2 * int64_t{reach} + 1;
+  zdl::RandomDraws random(randomState);
+  // A random offset -radius..radius that keeps `at` inside 0..size-1; one draw per try.
+  const auto offsetInside = [&random, choices, reach](int32_t at, int32_t size) {
+    for (;;) {
+      const int32_t offset = static_cast<int32_t>(random.Next() * choices >> 15) - reach;
+      if (at + offset >= 0 && at + offset < size) return offset;
+    }
+  };
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t source) {
+    const int32_t ox = offsetInside(x, width);
+    const int32_t oy = offsetInside(y, height);
+    const uint32_t other = src[static_cast<size_t>(y + oy) * static_cast<size_t>(width) +
+                               static_cast<size_t>(x + ox)];
     const int32_t d = 3 * (zdl::Red(source) - zdl::Red(other)) +
                       6 * (zdl::Green(source) - zdl::Green(other)) +
                       (zdl::Blue(source) - zdl::Blue(other));
-    const bool keep = (mode == kDarken && d < 0) || (mode == kLighten && d > 0);
+    // Without branches: the sign of d follows the picture, no predictor can guess it.
+    const bool keep = (darken & (d < 0)) | (lighten & (d > 0));
     return keep ? source : other;
   });
 }

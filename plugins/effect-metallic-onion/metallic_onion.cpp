@@ -18,18 +18,37 @@ void StoreParams(const zdl::Params& p) {
   colour = p.Int(2);
 }
 
-int32_t Channel(int32_t c, int32_t g, int32_t h) {
-  return zdl::Clamp255((h + colour * (c * g / 255)) / 255);
-}
+// The channel value for each brightness and channel, filled per run on pictures with many
+// more pixels than it has entries; smaller ones (thumbnails) work each pixel out afresh.
+uint8_t results[256][256];
+constexpr int64_t kTableWorth = 4 * 256 * 256;
 
 void Render() {
   // 255.5 - corrosion rounded to the even neighbour: 2 .. 256, never 0.
   const int32_t bands = zdl::Nearest(255.0 + (-255 * corrosion / 255.0 + 0.5));
-  zdl::ForEachPixel([bands](int32_t, int32_t, uint32_t source) {
-    const int32_t g = zdl::Luminance(source) % bands * 255 / bands;
-    const int32_t h = g * (255 - colour);
-    return zdl::Pack(Channel(zdl::Red(source), g, h), Channel(zdl::Green(source), g, h),
-                     Channel(zdl::Blue(source), g, h));
+  // The band level of each brightness, so that no pixel divides by the band count.
+  int32_t level[256];
+  for (int32_t lum = 0; lum < 256; ++lum) level[lum] = lum % bands * 255 / bands;
+  const int32_t share = colour;  // in a local: a store to dst might alias the static
+  const auto channel = [share, &level](int32_t lum, int32_t c) {
+    const int32_t g = level[lum];
+    const int32_t h = g * (255 - share);
+    return zdl::Clamp255((h + share * (c * g / 255)) / 255);
+  };
+  const EffectRecord& record = zdl::Record();
+  if (int64_t{record.width} * record.height < kTableWorth) {
+    zdl::ForEachPixel([channel](int32_t, int32_t, uint32_t source) {
+      const int32_t lum = zdl::Luminance(source);
+      return zdl::Pack(channel(lum, zdl::Red(source)), channel(lum, zdl::Green(source)),
+                       channel(lum, zdl::Blue(source)));
+    });
+    return;
+  }
+  for (int32_t lum = 0; lum < 256; ++lum)
+    for (int32_t c = 0; c < 256; ++c) results[lum][c] = static_cast<uint8_t>(channel(lum, c));
+  zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
+    const uint8_t* row = results[zdl::Luminance(source)];
+    return zdl::Pack(row[zdl::Red(source)], row[zdl::Green(source)], row[zdl::Blue(source)]);
   });
 }
 

@@ -3,7 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
-#include "frame/sampling.h"
+#include "frame/stepped_quotient.h"
 
 namespace {
 
@@ -20,19 +20,26 @@ void StoreParams(const zdl::Params& p) {
 
 void Render() {
   const int64_t d = int64_t{size} * (zdl::Record().width - 1) / 255 + 1, half = d >> 1;
-  zdl::ForEachDisplacedPixel([d, half](int32_t x, int32_t y, uint32_t) {
-    const int64_t rx = x % d, ry = y % d, kx = x - rx, ky = y - ry;
-    const int triangle = (rotation + 2 * (d - rx < ry ? 1 : 0) + (rx < ry ? 1 : 0)) & 3;
-    switch (triangle) {
-      case 0:
-        return zdl::ClampedIndex(kx, ky - half);
-      case 1:
-        return zdl::ClampedIndex(kx - half, ky);
-      case 2:
-        return zdl::ClampedIndex(kx, ky + half);
-      default:
-        return zdl::ClampedIndex(kx + half, ky);
+  const int32_t turn = rotation;  // in a local: a store to dst might alias the static
+  // The remainders by the cell size carried from pixel to pixel instead of divided anew,
+  // and the four sources of the cell in hand until the pixels reach the next cell: they
+  // lie close together, so the reads are served by the cache as they come.
+  zdl::SteppedQuotient column(1, d), row(1, d);
+  const uint32_t* const src = zdl::Record().src;
+  int64_t cellX = -1, cellY = -1;
+  size_t from[4] = {};
+  zdl::ForEachPixel([&](int32_t x, int32_t y, uint32_t) {
+    column.MoveTo(x);
+    row.MoveTo(y);
+    const int64_t rx = column.remainder(), ry = row.remainder(), kx = x - rx, ky = y - ry;
+    if (kx != cellX || ky != cellY) {
+      cellX = kx, cellY = ky;
+      from[0] = zdl::ClampedIndex(kx, ky - half);
+      from[1] = zdl::ClampedIndex(kx - half, ky);
+      from[2] = zdl::ClampedIndex(kx, ky + half);
+      from[3] = zdl::ClampedIndex(kx + half, ky);
     }
+    return src[from[(turn + 2 * (d - rx < ry ? 1 : 0) + (rx < ry ? 1 : 0)) & 3]];
   });
 }
 

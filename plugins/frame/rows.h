@@ -60,10 +60,15 @@ bool ForEachPixelReporting(PixelFn&& fn, ReportFn&& reported) {
     const size_t rowStart = static_cast<size_t>(y) * width;
     const uint32_t* src = r.src + rowStart;
     uint32_t* dst = r.dst + rowStart;
-    for (int32_t x = rows.left; x <= rows.right; ++x) {
-      const uint32_t source = src[x];
-      if (masked && (source & 0xFF000000u) == 0) continue;
-      dst[x] = (source & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, source)) & 0x00FFFFFFu);
+    const auto put = [&fn, src, dst, y](int32_t x) {
+      dst[x] = (src[x] & 0xFF000000u) | (static_cast<uint32_t>(fn(x, y, src[x])) & 0x00FFFFFFu);
+    };
+    // Without a selection every pixel is written, a loop the compiler can vectorise.
+    if (masked) {
+      for (int32_t x = rows.left; x <= rows.right; ++x)
+        if ((src[x] & 0xFF000000u) != 0) put(x);
+    } else {
+      for (int32_t x = rows.left; x <= rows.right; ++x) put(x);
     }
     if (!RowFinished(reported(y - rows.top + 1))) return false;
   }

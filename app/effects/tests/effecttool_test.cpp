@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -185,6 +186,83 @@ TEST_F(EffectToolTest, SelectionGivesOneMaskedRunAndAnUndoEntryCroppedUnlessU) {
     EXPECT_EQ(Pixels(Doc()), original);
     EXPECT_EQ(ui_.selectionRebuilds, c.cropped ? 1 : 0);  // only fxinvert has "S"
     ui_.selectionRebuilds = 0;
+  }
+}
+
+// Counts the pixel words of the blocks handed out while it is installed, and their peak.
+class BlockCount {
+ public:
+  BlockCount() : saved_(Buffer::block_allocator) {
+    original_ = saved_;
+    sizes_.clear();
+    live_ = peak_ = 0;
+    Buffer::block_allocator = {Allocate, Release};
+  }
+  ~BlockCount() { Buffer::block_allocator = saved_; }
+  size_t Peak() const { return peak_; }
+  size_t Live() const { return live_; }
+
+ private:
+  static uint32_t* Allocate(size_t words) {
+    uint32_t* block = original_.allocate(words);
+    sizes_[block] = words;
+    live_ += words;
+    peak_ = std::max(peak_, live_);
+    return block;
+  }
+  static void Release(uint32_t* block) {
+    const auto counted = sizes_.find(block);
+    if (counted != sizes_.end()) {
+      live_ -= counted->second;
+      sizes_.erase(counted);
+    }
+    original_.release(block);
+  }
+  static inline Buffer::BlockAllocator original_{};
+  static inline std::map<uint32_t*, size_t> sizes_;
+  static inline size_t live_ = 0, peak_ = 0;
+  Buffer::BlockAllocator saved_;
+};
+
+// A final run needs the image and one more picture: the unchanged copy the run reads becomes
+// the undo step itself (cropped to a selection, it is the step's source and the step holds
+// only the selection). Undo and Redo then restore each state exactly.
+TEST_F(EffectToolTest, FinalRunsUndoStepIsTheUnchangedCopyNotAThirdPicture) {
+  constexpr int kWidth = 40, kHeight = 30;
+  constexpr size_t kPicture = kWidth * kHeight + 4;  // a block holds four spare words
+  constexpr size_t kCropped = 4 * 3 + 4;  // the selection's 4 x 3 pixels
+  Prefs().UndoMem = 64 * 1024;            // KB: the steps stay in memory
+  const struct {
+    const char* library;
+    bool selection;
+    size_t peak, step;  // pixel words at most during the activation, and in the step
+  } cases[] = {{"fxinvertu", false, kPicture, kPicture},
+               {"fxinvertu", true, kPicture, kPicture},
+               {"fxinvert", true, kPicture + kCropped, kCropped}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + (c.selection ? " on a selection" : ""));
+    UDBuffer& doc = AddWindow(kWidth, kHeight);
+    const int index = Register(c.library);
+    if (c.selection) Select(Rect(2, 1, 5, 3));
+    const std::vector<uint32_t> original = Pixels(doc);
+    {
+      const BlockCount blocks;
+      host_->EffectMenuClick(index);
+      EXPECT_FALSE(Tool().Active());
+      EXPECT_EQ(blocks.Peak(), c.peak);
+      EXPECT_EQ(blocks.Live(), c.step);
+    }
+    const std::vector<uint32_t> result = Pixels(doc);
+    ASSERT_NE(result, original);
+    ASSERT_EQ(UndoCount(), 1);
+    ASSERT_EQ(HistoryOf(doc).undoList->onDisk, 0);
+    EXPECT_NE(HistoryOf(doc).undoList->saved.ownership, 1) << "the step owns its pixels";
+    UndoStep(doc, true);
+    EXPECT_EQ(Pixels(doc), original);
+    RedoStep(doc);
+    EXPECT_EQ(Pixels(doc), result);
+    UndoStep(doc, true);
+    EXPECT_EQ(Pixels(doc), original);
   }
 }
 
