@@ -248,8 +248,11 @@ class RleDecoder {
         Fill(n, c);
       } else if (c == 0) {  // end of line
         if (!EndRow()) return false;
-      } else if (c == 1) {  // end of bitmap: the rest of this row and all below stay index 0
-        return EndRow();
+      } else if (c == 1) {  // end of bitmap: the rest of this row and all above take index 0
+        while (fileRow_ < height_) {
+          if (!EndRow()) return false;
+        }
+        return true;
       } else if (c == 2) {  // delta
         const uint8_t dx = in_.GetByte();
         const uint8_t dy = in_.GetByte();

@@ -202,6 +202,41 @@ TEST(BmpReader, Rle4Fixtures) {
   }
 }
 
+// An end of bitmap before the top row leaves every pixel not yet written at palette entry
+// 0, which here is not black, as ImageMagick decodes it too.
+TEST(BmpReader, RleEndingEarlyLeavesTheRestAtPaletteEntryZero) {
+  const uint32_t zero = 0x3366CC, one = 0xF0E0D0, two = 0x102030;
+  const std::vector<uint32_t> palette = {zero, one, two};
+  struct Case {
+    const char* label;
+    int bits;
+    uint32_t compression;
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> expected;  // 4 x 3, top row first
+  } cases[] = {
+      {"RLE8 ends after the bottom row", 8, 1, {4, 1, 0, 0, 0, 1},
+       {zero, zero, zero, zero, zero, zero, zero, zero, one, one, one, one}},
+      {"RLE8 ends halfway through the middle row", 8, 1, {4, 2, 0, 0, 2, 1, 0, 1},
+       {zero, zero, zero, zero, one, one, zero, zero, two, two, two, two}},
+      {"RLE8 ends at once", 8, 1, {0, 1}, std::vector<uint32_t>(12, zero)},
+      {"RLE4 ends after the bottom row", 4, 2, {4, 0x12, 0, 0, 0, 1},
+       {zero, zero, zero, zero, zero, zero, zero, zero, one, two, one, two}},
+      {"RLE4 ends halfway through the middle row", 4, 2, {4, 0x22, 0, 0, 1, 0x10, 0, 1},
+       {zero, zero, zero, zero, one, zero, zero, zero, two, two, two, two}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<uint8_t> file =
+        DibFile(4, 3, c.bits, c.compression, palette, c.data, {}, uint32_t(palette.size()));
+    WriteBytes(dir / "early.bmp", file);
+    const RgbImage reference =
+        DecodeWith("convert BMP:" + dir / "early.bmp" + " -depth 8 ppm:- 2>/dev/null", dir);
+    EXPECT_EQ(reference, Image(4, 3, c.expected));
+    EXPECT_EQ(LoadBytes(BMPFormat(), file), Image(4, 3, c.expected));
+  }
+}
+
 TEST(BmpReader, BothVerticalOrdersOf32BitBitmaps) {
   // Two rows: top 0x112233 0x445566, bottom 0x778899 0xAABBCC; flag bytes are cleared.
   const std::vector<uint8_t> bottomUp = {0x99, 0x88, 0x77, 0xFF, 0xCC, 0xBB, 0xAA, 0,
