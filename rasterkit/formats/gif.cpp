@@ -224,14 +224,12 @@ class GIFFile : public GFXFile {
     StreamBuf in(stream, 8192);
     uint32_t global[256] = {};
     if (layout.screen.HasTable()) ReadTable(in, layout.screen.TableBits(), global);
-    const uint32_t background = global[layout.screen.BackgroundIndex()];
     RequireCanvasWithinData(layout);
     if (image.Empty()) {
       image.Alloc(
           Pair<int>(static_cast<int>(CanvasWidth(layout)), static_cast<int>(CanvasHeight(layout))));
     }
-    Fill(image, ClipFrame(image, 0, 0, CanvasWidth(layout), CanvasHeight(layout)), background);
-    if (extra != nullptr) extra->secondColour = background;
+    uint32_t background = 0;
 
     std::vector<uint8_t> indices;
     for (int frame = 0;; ++frame) {
@@ -239,16 +237,22 @@ class GIFFile : public GFXFile {
       ImageDescriptor d;
       in.Read(d.raw, kDescriptorSize);
       uint32_t palette[256];
-      int tableBits = 0;
       if (d.HasTable()) {
-        tableBits = d.TableBits();
-        ReadTable(in, tableBits, palette);
+        ReadTable(in, d.TableBits(), palette);
       } else {
         std::copy(std::begin(global), std::end(global), palette);
-        if (layout.screen.HasTable()) tableBits = layout.screen.TableBits();
       }
+      if (frame == 0) {
+        // The screen's background index picks from the first frame's table.
+        background = palette[layout.screen.BackgroundIndex()];
+        Fill(image, ClipFrame(image, 0, 0, CanvasWidth(layout), CanvasHeight(layout)), background);
+        if (extra != nullptr) extra->secondColour = background;
+      }
+      // The code size follows the pixel values the encoder met, not the table: a small
+      // code size under a large table is valid. Above 8 bits the initial codes are no
+      // longer pixel indices.
       const int minCodeSize = in.GetByte();
-      if (minCodeSize < std::max(2, tableBits) || minCodeSize > 8) throw EInvalidImage();
+      if (minCodeSize < 2 || minCodeSize > 8) throw EInvalidImage();
 
       const bool requested = frame == imageNumber;
       const Clip clip = ClipFrame(image, d.Left(), d.Top(), d.Width(), d.Height());

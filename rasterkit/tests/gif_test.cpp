@@ -126,14 +126,25 @@ TEST(GifReader, CanvasCoversScreenAndFrames) {
   }
 }
 
-TEST(GifReader, BackgroundComesFromTheGlobalTable) {
-  const FrameFixture frame = Frame(0, 0, 1, 1, {0}).Local({0xAAAAAA, 0xBBBBBB}, 2);
+// The screen's background index picks its colour from the first frame's table: its local
+// table when it has one, else the global one; without either it is black.
+TEST(GifReader, BackgroundComesFromTheFirstFramesTable) {
+  const FrameFixture local = Frame(0, 0, 1, 1, {0}).Local({0xAAAAAA, 0xBBBBBB}, 2);
+  const FrameFixture plain = Frame(0, 0, 1, 1, {0});
   GFXtra32 extra;
-  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 2, {frame}), 0, &extra),
-            (RgbImage{2, 1, {0xAAAAAA, kColours[2]}}));
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 1, {local}), 0, &extra),
+            (RgbImage{2, 1, {0xAAAAAA, 0xBBBBBB}}));
+  EXPECT_EQ(extra.secondColour, 0xBBBBBBu);
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 2, {plain}), 0, &extra),
+            (RgbImage{2, 1, {kColours[0], kColours[2]}}));
   EXPECT_EQ(extra.secondColour, kColours[2]);
-  // Without a global table the background is black.
-  EXPECT_EQ(LoadFrame(GifFile(2, 1, {}, 2, {frame}), 0), (RgbImage{2, 1, {0xAAAAAA, 0}}));
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, {}, 1, {local}), 0), (RgbImage{2, 1, {0xAAAAAA, 0xBBBBBB}}));
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, {}, 1, {Frame(0, 0, 1, 1, {0})}), 0), (RgbImage{2, 1, {0, 0}}));
+  // A later frame's own table does not change the background that disposal restores.
+  const FrameFixture cleared = Frame(0, 0, 2, 1, {1, 1}).Control(2);
+  const FrameFixture second = Frame(1, 0, 1, 1, {0}).Local({0x123456, 0x654321}, 2);
+  EXPECT_EQ(LoadFrame(GifFile(2, 1, kGlobal, 3, {cleared, second}), 1),
+            (RgbImage{2, 1, {kColours[3], 0x123456}}));
 }
 
 TEST(GifReader, TransparencyOfTheRequestedFrame) {
@@ -254,8 +265,6 @@ TEST(GifReader, DamagedFiles) {
       {"negative frame number", good, -1},
       {"minimum code size 9", with(minCodeAt, 9), 0},
       {"minimum code size 12", with(minCodeAt, 12), 0},
-      {"minimum code size below the table's bits",
-       GifFile(2, 2, {1, 2, 3, 4, 5, 6, 7, 8}, 0, {frame}), 0},
       {"unknown block before the frame", with(13 + 12, 0x99), 0},
       {"premature terminator",
        [&] {
@@ -463,6 +472,40 @@ bool SaveGif(const RgbImage& picture, const std::string& path, int bits, bool in
   params.transparency = transparent;
   params.format = &GIFFormat();
   return list.Save(image, path, extra, &params);
+}
+
+// The minimum code size only has to cover the pixel values the encoder met: two bits
+// under a table of 8 or 256 colours, or more bits than the table needs, are valid. The
+// frame lies inside a larger screen, so giflib's pixels check the background too (it
+// colours the screen from the frame's table, local or global).
+TEST(GifReader, EveryInitialCodeSizeUnderAnyTableReadsLikeGiflib) {
+  struct Case {
+    int tableEntries;
+    int codeSize;
+    bool local;
+  } cases[] = {{8, 2, false},  {256, 2, false}, {256, 5, true}, {4, 8, false},
+               {2, 2, true},   {16, 3, false},  {64, 7, true},  {256, 8, false}};
+  ScratchDir dir;
+  std::mt19937 rng(58);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tableEntries << " colours, code size " << c.codeSize
+                                    << (c.local ? ", local table" : ""));
+    std::vector<uint32_t> table;
+    for (int i = 0; i < c.tableEntries; ++i) table.push_back(rng() & 0xFFFFFF);
+    const int values = std::min(c.tableEntries, 1 << c.codeSize);
+    Bytes pixels(41 * 23);
+    for (uint8_t& p : pixels) p = static_cast<uint8_t>(rng() % values);
+    FrameFixture frame = Frame(3, 1, 41, 23, pixels);
+    frame.minCodeSize = c.codeSize;
+    if (c.local) frame.local = table;
+    const Bytes file = GifFile(45, 25, c.local ? kGlobal : table, 1, {frame});
+    WriteBytes(dir / "c.gif", file);
+    ASSERT_TRUE(testsupport::Run("gif2rgb -1 -o " + dir / "c.rgb " + dir / "c.gif"));
+    const RgbImage reference = ReadRawRgb(dir / "c.rgb", 45, 25);
+    EXPECT_EQ(reference.pixels[0], table[1]);
+    EXPECT_EQ(reference.pixels[45 + 3], table[pixels[0]]);
+    EXPECT_EQ(LoadBytes(GIFFormat(), file), reference);
+  }
 }
 
 TEST(GifWriter, FilesDecodeToTheSourceInGiflibAndNetpbm) {
