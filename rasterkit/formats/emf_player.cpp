@@ -7,6 +7,7 @@
 
 #include "metafile_dc.h"
 #include "metafile_player.h"
+#include "metafile_progress.h"
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
 
@@ -305,8 +306,9 @@ MetafileHeader ReadEmfHeader(TStream* stream) {
   return h;
 }
 
-void PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
-  MetafileCanvas canvas(image, header.width, header.height);
+bool PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
+  MetafileCanvas canvas(image, header.width, header.height, header.end - header.records);
+  MetafileProgress progress(stream, canvas);
   EmfPlayer player(header, canvas);
   stream->SetPosition(header.records);
   std::vector<uint8_t> record;
@@ -321,7 +323,9 @@ void PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
     stream->ReadBuffer(record.data() + 8, size - 8);
     at += size;
     if (!player.Play({record})) break;
+    if (!progress.Step()) return false;
   }
+  return true;
 }
 
 }  // namespace rasterkit

@@ -47,12 +47,7 @@ class WMFFile : public GFXFile {
     const MetafileHeader h = ReadHeader(stream);
     if (!Step(50)) return false;
     RowSink sink(image, h.width, h.height);  // allocates and clears the picture's rectangle
-    if (h.enhanced) {
-      PlayEmf(stream, h, image);
-    } else {
-      PlayWmf(stream, h, image);
-    }
-    return true;
+    return h.enhanced ? PlayEmf(stream, h, image) : PlayWmf(stream, h, image);
   }
 
   bool SaveStream(Buffer& image, const IndexImage*, TStream* stream, GFXSaveParams*,

@@ -45,7 +45,8 @@ int ArcSteps(double rx, double ry) {
 }
 
 constexpr int64_t kFixedWork = int64_t{1} << 26;
-constexpr int64_t kWorkPerPixel = 64;
+constexpr int64_t kWorkPerPixel = 4;
+constexpr int64_t kWorkPerRecordByte = 64;
 constexpr int64_t kCanvasPixelsPerFileByte = 4096;
 
 // Sorting n items, in units of a pixel written (a comparison step costs about four).
@@ -70,13 +71,16 @@ PolygonD EllipseOutline(double l, double t, double r, double b, int steps) {
 
 }  // namespace
 
-MetafileCanvas::MetafileCanvas(Buffer& image, int32_t width, int32_t height)
+MetafileCanvas::MetafileCanvas(Buffer& image, int32_t width, int32_t height,
+                               int64_t recordBytes)
     : image_(image),
       x0_(std::max(image.left, 0)),
       y0_(std::max(image.top, 0)),
       x1_(std::min(image.right, width - 1)),
       y1_(std::min(image.bottom, height - 1)),
-      workLeft_(kFixedWork + kWorkPerPixel * int64_t{width} * height) {}
+      budget_(kFixedWork + kWorkPerPixel * int64_t{width} * height +
+              kWorkPerRecordByte * std::max<int64_t>(recordBytes, 0)),
+      workLeft_(budget_) {}
 
 void MetafileCanvas::Charge(int64_t units) {
   workLeft_ -= units;
@@ -136,9 +140,10 @@ void MetafileCanvas::FillPolygons(const std::vector<PolygonD>& polygons, bool wi
           std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(crossings[k].first - 0.5)));
       const int64_t to =
           std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(crossings[k + 1].first - 0.5)) - 1);
-      if (to >= from) Charge(to - from + 1);
-      for (int64_t x = from; x <= to; ++x)
-        image_.At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = colour;
+      if (to < from) continue;
+      Charge(to - from + 1);
+      uint32_t* row = image_.Row(static_cast<int32_t>(y)) - image_.left;
+      std::fill(row + from, row + to + 1, colour);
     }
   }
 }
@@ -215,6 +220,18 @@ void MetafileCanvas::ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bo
   for (int64_t i = first; i <= last; ++i) Plot(along(ax, dx, i), along(ay, dy, i), colour);
 }
 
+MetafileCanvas::Span MetafileCanvas::Covered(PointD a, PointD b) const {
+  a = {Tame(a.x), Tame(a.y)};
+  b = {Tame(b.x), Tame(b.y)};
+  if (a.x == b.x || a.y == b.y) return {0, -1, 0, -1};
+  return {std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(std::min(a.x, b.x) - 0.5))),
+          std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(std::max(a.x, b.x) - 0.5)) - 1),
+          std::max<int64_t>(y0_, static_cast<int64_t>(std::ceil(std::min(a.y, b.y) - 0.5))),
+          std::min<int64_t>(y1_, static_cast<int64_t>(std::ceil(std::max(a.y, b.y) - 0.5)) - 1)};
+}
+
+bool MetafileCanvas::Reaches(PointD a, PointD b) const { return !Covered(a, b).Empty(); }
+
 void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64_t sw, int64_t sh,
                                 PointD a, PointD b) {
   if (sw == 0 || sh == 0 || src.Empty()) return;
@@ -231,17 +248,10 @@ void MetafileCanvas::DrawBitmap(const Buffer& src, int64_t sx, int64_t sy, int64
   }
   a = {Tame(a.x), Tame(a.y)};
   b = {Tame(b.x), Tame(b.y)};
-  if (a.x == b.x || a.y == b.y) return;
-  const int64_t fromX =
-      std::max<int64_t>(x0_, static_cast<int64_t>(std::ceil(std::min(a.x, b.x) - 0.5)));
-  const int64_t toX =
-      std::min<int64_t>(x1_, static_cast<int64_t>(std::ceil(std::max(a.x, b.x) - 0.5)) - 1);
-  const int64_t fromY =
-      std::max<int64_t>(y0_, static_cast<int64_t>(std::ceil(std::min(a.y, b.y) - 0.5)));
-  const int64_t toY =
-      std::min<int64_t>(y1_, static_cast<int64_t>(std::ceil(std::max(a.y, b.y) - 0.5)) - 1);
-  if (fromX > toX) return;
-  Charge((toX - fromX + 1) * (1 + std::max<int64_t>(0, toY - fromY + 1)));
+  const Span span = Covered(a, b);
+  if (span.Empty()) return;
+  const auto [fromX, toX, fromY, toY] = span;
+  Charge((toX - fromX + 1) * (1 + toY - fromY + 1));
   // The source column of every output column, -1 where it lies outside src.
   std::vector<int32_t> columns(static_cast<size_t>(toX - fromX + 1));
   for (int64_t x = fromX; x <= toX; ++x) {

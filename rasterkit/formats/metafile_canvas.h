@@ -22,15 +22,25 @@ void RequirePlausibleCanvas(int32_t width, int32_t height, int64_t fileBytes);
 // Pixel (x, y) covers [x, x+1) x [y, y+1) of the output plane.
 //
 // Every drawing operation charges its work (pixels written, polygon edges sorted, edges
-// crossed and their crossings sorted row by row) to the picture's budget: a fixed 2^26
-// units plus 64 per picture pixel, so that ordinary pictures can repaint themselves many
-// times over. A picture that spends more (hundreds of full-size rectangles, pens far
-// wider than the picture along its outlines) raises EInvalidImage instead of taking
-// minutes.
+// crossed and their crossings sorted row by row, bitmap pixels decoded) to the picture's
+// budget: a fixed 2^26 units, 4 per picture pixel and 64 per byte of its records, so that
+// a picture can repaint itself a few times over and large drawings pay for their
+// records. A picture that spends more (dozens of full-size rectangles, pens far
+// wider than the picture along its outlines, bitmaps that declare far more pixels than
+// they hold) raises EInvalidImage instead of taking minutes.
 class MetafileCanvas {
  public:
   // The picture is width x height pixels at (0, 0) of image; image must have pixels.
-  MetafileCanvas(Buffer& image, int32_t width, int32_t height);
+  // recordBytes: the size of the records that draw it.
+  MetafileCanvas(Buffer& image, int32_t width, int32_t height, int64_t recordBytes);
+
+  // Work spent so far, in the budget's units.
+  int64_t Spent() const { return budget_ - workLeft_; }
+  // Takes units of work from the budget; EInvalidImage when it is used up.
+  void Charge(int64_t units);
+  // Whether the output rectangle with corners a and b covers a pixel of the picture
+  // inside the image: if not, nothing drawn there can be seen.
+  bool Reaches(PointD a, PointD b) const;
 
   // Fills the pixels whose centres lie inside the polygons: nonzero winding rule when
   // `winding`, even-odd otherwise.
@@ -46,7 +56,12 @@ class MetafileCanvas {
                   PointD b);
 
  private:
-  void Charge(int64_t units);
+  // The pixels whose centres the box with corners a and b covers, clipped.
+  struct Span {
+    int64_t fromX, toX, fromY, toY;
+    bool Empty() const { return fromX > toX || fromY > toY; }
+  };
+  Span Covered(PointD a, PointD b) const;
   void ThinLine(int64_t ax, int64_t ay, int64_t bx, int64_t by, bool lastPoint, uint32_t colour);
   void Plot(int64_t x, int64_t y, uint32_t colour) {
     if (x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_)
@@ -55,7 +70,7 @@ class MetafileCanvas {
 
   Buffer& image_;
   int32_t x0_, y0_, x1_, y1_;  // inclusive clip; empty when x0_ > x1_ or y0_ > y1_
-  int64_t workLeft_;
+  int64_t budget_, workLeft_;
 };
 
 // Outline of the ellipse inscribed in the box (l, t)-(r, b), counter-clockwise on screen.

@@ -150,6 +150,10 @@ void MetafileDC::PatBlt(double x, double y, double w, double h, uint32_t rop) {
 void MetafileDC::StretchDib(std::span<const uint8_t> header, std::span<const uint8_t> bits,
                             bool bottomOrigin, int64_t firstScan, int64_t sx, int64_t sy,
                             int64_t sw, int64_t sh, double x, double y, double w, double h) {
+  // A bitmap drawn nowhere is not decoded; one drawn pays for every pixel its decoding
+  // walks, however few bytes describe them.
+  if (sw == 0 || sh == 0 || !canvas_.Reaches(Map(x, y), Map(x + w, y + h))) return;
+  canvas_.Charge(DibArea(header));
   const Buffer dib = DecodeDib(header, bits);
   const bool topDown =
       GetLE32(header.data()) >= 40 && static_cast<int32_t>(GetLE32(header.data() + 8)) < 0;

@@ -101,7 +101,8 @@ class MetafileDC {
   // and bits, over the logical rectangle (x, y, w, h). With `bottomOrigin` sy counts
   // from the bottom row of a bottom-up DIB whose rows hold scans firstScan onwards (the
   // device-independent transfers); otherwise from its top row (copies between devices).
-  // Damaged DIBs raise EInvalidImage or EReadError.
+  // A DIB that would land on no pixel is not decoded; damaged DIBs that are drawn raise
+  // EInvalidImage or EReadError.
   void StretchDib(std::span<const uint8_t> header, std::span<const uint8_t> bits, bool bottomOrigin,
                   int64_t firstScan, int64_t sx, int64_t sy, int64_t sw, int64_t sh, double x,
                   double y, double w, double h);

@@ -33,8 +33,9 @@ MetafileHeader ReadEmfHeader(TStream* stream);
 
 // Plays the records after the header into image, which covers the picture's rectangle
 // (0, 0)-(width-1, height-1) in part or in full. Records it cannot play are skipped;
-// damaged records raise EInvalidImage.
-void PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image);
-void PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image);
+// damaged records, and pictures that cost far more work than their size and records
+// can justify, raise EInvalidImage. False when the progress hook stopped the play.
+bool PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image);
+bool PlayEmf(TStream* stream, const MetafileHeader& header, Buffer& image);
 
 }  // namespace rasterkit

@@ -43,6 +43,14 @@ size_t PackedDibHeaderSize(std::span<const uint8_t> packed) {
   return total;
 }
 
+int64_t DibArea(std::span<const uint8_t> header) {
+  if (header.size() < kCoreHeaderSize) return 0;
+  const uint8_t* p = header.data();
+  if (GetLE32(p) == kCoreHeaderSize) return int64_t{GetLE16(p + 4)} * GetLE16(p + 6);
+  return std::abs(int64_t{static_cast<int32_t>(GetLE32(p + 4))}) *
+         std::abs(int64_t{static_cast<int32_t>(GetLE32(p + 8))});
+}
+
 int DibColorCount(std::span<const uint8_t> header) {
   if (header.size() < 4) return 0;
   const uint32_t size = GetLE32(header.data());

@@ -15,6 +15,10 @@ namespace rasterkit {
 // block does not hold a DIB header or its colour table runs past `packed`.
 size_t PackedDibHeaderSize(std::span<const uint8_t> packed);
 
+// Pixels the DIB header declares (width x height), which its decoding walks whatever
+// its bits hold; 0 for a block too short to say.
+int64_t DibArea(std::span<const uint8_t> header);
+
 // Decodes a DIB given as its header block and its bits into a new image, pixel words
 // without flag bytes. EInvalidImage or EReadError for damaged data.
 Buffer DecodeDib(std::span<const uint8_t> header, std::span<const uint8_t> bits);

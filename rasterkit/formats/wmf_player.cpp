@@ -1,5 +1,6 @@
 // Placeable Windows metafiles: header and record player.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -7,6 +8,7 @@
 
 #include "metafile_dc.h"
 #include "metafile_player.h"
+#include "metafile_progress.h"
 #include "packed_dib.h"
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
@@ -61,6 +63,47 @@ struct Params {
   uint16_t U(size_t i) const { return GetLE16(bytes.data() + 2 * i); }
   uint32_t U32(size_t i) const { return GetLE32(bytes.data() + 2 * i); }
   std::span<const uint8_t> From(size_t i) const { return bytes.subspan(2 * i); }
+};
+
+// The metafile's object table. A new object takes the lowest free number, found through
+// one bit per number and one summary bit per 64 numbers: at most 16 words are looked at
+// whatever the table holds.
+class ObjectTable {
+ public:
+  explicit ObjectTable(size_t size)
+      : objects_(size), free_((size + 63) / 64), summary_((free_.size() + 63) / 64) {
+    for (size_t i = 0; i < size; ++i) MarkFree(i);
+  }
+
+  const MetafileObject* Find(size_t number) const {
+    return number < objects_.size() ? &objects_[number] : nullptr;
+  }
+  // A table without a free number drops the object.
+  void Create(const MetafileObject& o) {
+    for (size_t s = 0; s < summary_.size(); ++s) {
+      if (summary_[s] == 0) continue;
+      const size_t word = s * 64 + static_cast<size_t>(std::countr_zero(summary_[s]));
+      const size_t number = word * 64 + static_cast<size_t>(std::countr_zero(free_[word]));
+      objects_[number] = o;
+      free_[word] &= free_[word] - 1;
+      if (free_[word] == 0) summary_[s] &= ~(uint64_t{1} << (word % 64));
+      return;
+    }
+  }
+  void Delete(size_t number) {
+    if (number >= objects_.size()) return;
+    objects_[number] = {};
+    MarkFree(number);
+  }
+
+ private:
+  void MarkFree(size_t number) {
+    free_[number / 64] |= uint64_t{1} << (number % 64);
+    summary_[number / 4096] |= uint64_t{1} << (number / 64 % 64);
+  }
+
+  std::vector<MetafileObject> objects_;
+  std::vector<uint64_t> free_, summary_;
 };
 
 class WmfPlayer {
@@ -167,27 +210,28 @@ class WmfPlayer {
       }
       case kCreatePenIndirect:
         if (p.Count() >= 5)
-          Create(MetafileObject::Pen(
+          objects_.Create(MetafileObject::Pen(
               {(p.U(0) & 0x0F) != 5, double(p.S(1)), PixelFromColorRef(p.U32(3))}));
         break;
       case kCreateBrushIndirect:
         if (p.Count() >= 3)
-          Create(MetafileObject::Brush({p.U(0) == 0, PixelFromColorRef(p.U32(1))}));
+          objects_.Create(MetafileObject::Brush({p.U(0) == 0, PixelFromColorRef(p.U32(1))}));
         break;
       case kCreatePatternBrush:
       case kDibCreatePatternBrush:
-        Create(MetafileObject::Of(MetafileObject::kPatternBrush));
+        objects_.Create(MetafileObject::Of(MetafileObject::kPatternBrush));
         break;
       case kCreateFontIndirect:
       case kCreatePalette:
       case kCreateRegion:
-        Create(MetafileObject::Of(MetafileObject::kOther));
+        objects_.Create(MetafileObject::Of(MetafileObject::kOther));
         break;
       case kSelectObject:
-        if (p.Count() >= 1 && p.U(0) < objects_.size()) dc_.Select(objects_[p.U(0)]);
+        if (p.Count() >= 1)
+          if (const MetafileObject* o = objects_.Find(p.U(0))) dc_.Select(*o);
         break;
       case kDeleteObject:
-        if (p.Count() >= 1 && p.U(0) < objects_.size()) objects_[p.U(0)] = {};
+        if (p.Count() >= 1) objects_.Delete(p.U(0));
         break;
       default:
         break;
@@ -204,13 +248,6 @@ class WmfPlayer {
     return points;
   }
 
-  void Create(const MetafileObject& o) {
-    auto free = std::find_if(objects_.begin(), objects_.end(), [](const MetafileObject& g) {
-      return g.kind == MetafileObject::kNone;
-    });
-    if (free != objects_.end()) *free = o;
-  }
-
   void Dib(std::span<const uint8_t> packed, bool bottomOrigin, int64_t firstScan, int64_t sx,
            int64_t sy, int64_t sw, int64_t sh, double x, double y, double w, double h) {
     const size_t headerSize = PackedDibHeaderSize(packed);
@@ -219,7 +256,7 @@ class WmfPlayer {
   }
 
   MetafileDC dc_;
-  std::vector<MetafileObject> objects_;
+  ObjectTable objects_;
 };
 
 }  // namespace
@@ -245,8 +282,9 @@ MetafileHeader ReadWmfHeader(TStream* stream) {
   return h;
 }
 
-void PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
-  MetafileCanvas canvas(image, header.width, header.height);
+bool PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
+  MetafileCanvas canvas(image, header.width, header.height, header.end - header.records);
+  MetafileProgress progress(stream, canvas);
   WmfPlayer player(header, canvas);
   stream->SetPosition(header.records);
   std::vector<uint8_t> record;
@@ -260,7 +298,9 @@ void PlayWmf(TStream* stream, const MetafileHeader& header, Buffer& image) {
     stream->ReadBuffer(record.data(), static_cast<int64_t>(record.size()));
     at += bytes;
     if (!player.Play(GetLE16(head + 4), {record})) break;
+    if (!progress.Step()) return false;
   }
+  return true;
 }
 
 }  // namespace rasterkit

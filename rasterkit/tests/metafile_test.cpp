@@ -126,10 +126,26 @@ TEST(Metafile, EllipseFillsItsBoxRoundly) {
   EXPECT_EQ(img.At(19, 19), 0u);
 }
 
+// An enhanced metafile of 96 DPI frame w x h holding the given records and its end.
+std::vector<uint8_t> Emf(int w, int h, ByteWriter recs) {
+  recs.le32(14).le32(20).le32(0).le32(16).le32(20);
+  ByteWriter header;
+  const int frameW = int(w * 2540 / 96.0 + 0.5), frameH = int(h * 2540 / 96.0 + 0.5);
+  header.le32(1).le32(88).le32(0).le32(0).le32(w - 1).le32(h - 1).le32(0).le32(0).le32(frameW).le32(
+      frameH);
+  header.le32(0x464D4520)
+      .le32(0x10000)
+      .le32(88 + uint32_t(recs.bytes.size()))
+      .le32(6)
+      .le16(1)
+      .le16(0);
+  header.le32(0).le32(0).le32(0).le32(2400).le32(2400).le32(635).le32(635);
+  return header.append(recs.bytes).bytes;
+}
+
 // An enhanced metafile of 96 DPI frame w x h with one 2 x 2 bitmap stretched over the
 // logical rectangle (x, y, cx, cy) under an anisotropic window of (ww, wh) on the frame.
 std::vector<uint8_t> StretchedEmf(int w, int h, int x, int y, int cx, int cy, int ww, int wh) {
-  ByteWriter header;
   ByteWriter recs;
   recs.le32(17).le32(12).le32(8);           // map mode anisotropic
   recs.le32(9).le32(16).le32(ww).le32(wh);  // window extent
@@ -152,18 +168,7 @@ std::vector<uint8_t> StretchedEmf(int w, int h, int x, int y, int cx, int cy, in
       .le32(cy);
   recs.le32(40).le32(2).le32(2).le16(1).le16(24).le32(0).le32(16).le32(0).le32(0).le32(0).le32(0);
   recs.u8({255, 0, 0, 0, 255, 0, 0, 0}).u8({0, 0, 255, 255, 255, 255, 0, 0});
-  recs.le32(14).le32(20).le32(0).le32(16).le32(20);
-  const int frameW = int(w * 2540 / 96.0 + 0.5), frameH = int(h * 2540 / 96.0 + 0.5);
-  header.le32(1).le32(88).le32(0).le32(0).le32(w - 1).le32(h - 1).le32(0).le32(0).le32(frameW).le32(
-      frameH);
-  header.le32(0x464D4520)
-      .le32(0x10000)
-      .le32(88 + uint32_t(recs.bytes.size()))
-      .le32(6)
-      .le16(1)
-      .le16(0);
-  header.le32(0).le32(0).le32(0).le32(2400).le32(2400).le32(635).le32(635);
-  return header.append(recs.bytes).bytes;
+  return Emf(w, h, recs);
 }
 
 TEST(Metafile, StretchesBitmapsThroughTheMapping) {
@@ -236,6 +241,129 @@ TEST(Metafile, PicturesThatWouldDrawWithoutBoundAreRefused) {
   Buffer image;
   EXPECT_THROW(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr), EInvalidImage);
   EXPECT_TRUE(image.Empty());
+}
+
+// A 4096 x 4096 RLE8 bitmap of 46 bytes that ends at once: every pixel palette entry 0.
+std::vector<uint8_t> EmptyRleDib() {
+  ByteWriter d;
+  d.le32(40).le32(4096).le32(4096).le16(1).le16(8).le32(1).le32(2).le32(0).le32(0).le32(1).le32(0);
+  d.le32(0x00336699);
+  d.u8({0, 1});
+  return d.bytes;
+}
+
+// `count` records that stretch EmptyRleDib over the rectangle (x, y, 1, 1), as a Windows
+// and as an enhanced metafile of 16 x 16 pixels.
+std::vector<uint8_t> RleRecordsWmf(int count, int x, int y) {
+  const std::vector<uint8_t> dib = EmptyRleDib();
+  std::vector<int> words = {0x0020, 0x00CC, 0, 4096, 4096, 0, 0, 1, 1, y, x};
+  for (size_t i = 0; i < dib.size(); i += 2) words.push_back(dib[i] | dib[i + 1] << 8);
+  Wmfr r;
+  for (int i = 0; i < count; ++i) r.rec(0x0F43, words);
+  return Wmf(16, 16, r.b.bytes, 0);
+}
+
+std::vector<uint8_t> RleRecordsEmf(int count, int x, int y) {
+  const std::vector<uint8_t> dib = EmptyRleDib();
+  const uint32_t size = (80 + uint32_t(dib.size()) + 3) / 4 * 4;
+  ByteWriter recs;
+  for (int i = 0; i < count; ++i) {
+    recs.le32(81).le32(size).le32(0).le32(0).le32(0).le32(0);
+    recs.le32(x).le32(y).le32(0).le32(0).le32(4096).le32(4096);
+    recs.le32(80).le32(44).le32(124).le32(2).le32(0).le32(0x00CC0020).le32(1).le32(1);
+    recs.append(dib);
+    recs.bytes.resize(recs.bytes.size() + size - 80 - dib.size(), 0);
+  }
+  return Emf(16, 16, recs);
+}
+
+// Bitmaps pay for the pixels they declare, not for the bytes that declare them, and only
+// when they land on the picture: hundreds of tiny records, each a 64 MB bitmap, are
+// passed over when they draw outside and refused when they draw inside.
+TEST(Metafile, BitmapRecordsPayForThePixelsTheyDeclare) {
+  const struct {
+    GFXFile& format;
+    std::vector<uint8_t> (*file)(int count, int x, int y);
+  } kinds[] = {{WMFFormat(), RleRecordsWmf}, {EMFFormat(), RleRecordsEmf}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.format.name);
+    EXPECT_EQ(LoadBytes(k.format, k.file(300, 16, 3)), Blank(16, 16)) << "drawn outside";
+    EXPECT_EQ(LoadBytes(k.format, k.file(300, 2, -1)), Blank(16, 16)) << "drawn above";
+    RgbImage dot = Blank(16, 16);
+    dot.pixels[3 * 16 + 2] = 0x336699;
+    EXPECT_EQ(LoadBytes(k.format, k.file(1, 2, 3)), dot) << "one drawn";
+    const std::vector<uint8_t> many = k.file(300, 2, 3);
+    EXPECT_LT(many.size(), 40000u);
+    TMemoryStream in(many.data(), many.size());
+    Buffer image;
+    EXPECT_THROW(k.format.LoadStream(image, &in, 0, nullptr, nullptr), EInvalidImage);
+  }
+}
+
+// A picture may repaint itself several times over, and a drawing of many records may
+// spend in proportion to its records; full repaints of a large picture beyond that are
+// refused.
+TEST(Metafile, WorkIsBoundedByThePictureAndItsRecords) {
+  Wmfr brush;
+  brush.rec(0x02FC, {0, 0x00FF, 0x0000, 0}).rec(0x012D, {0}).rec(0x02FA, {5, 0, 0, 0, 0});
+  brush.rec(0x012D, {1});
+  Wmfr repaints = brush;
+  for (int i = 0; i < 20; ++i) repaints.rec(0x041B, {4096, 4096, 0, 0});
+  const std::vector<uint8_t> large = Wmf(4096, 4096, repaints.b.bytes, 2);
+  TMemoryStream in(large.data(), large.size());
+  Buffer image;
+  EXPECT_THROW(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr), EInvalidImage);
+
+  Wmfr tiles = brush;
+  constexpr int kTiles = 80000;
+  for (int i = 0; i < kTiles; ++i) {
+    const int x = i % 40, y = i / 40 % 40;
+    tiles.rec(0x041B, {y + 24, x + 24, y, x});
+  }
+  RgbImage red = Blank(64, 64);
+  FillBox(red, 0, 0, 63, 63, 0xFF0000);
+  EXPECT_EQ(LoadBytes(WMFFormat(), Wmf(64, 64, tiles.b.bytes, 2)), red);
+}
+
+// The object table gives a new object the lowest free number across a table of 65535,
+// however full it is; a full table drops the object.
+TEST(Metafile, ObjectTableFillsFromTheLowestFreeNumber) {
+  Wmfr r;
+  for (int i = 0; i < 0xFFFF; ++i) r.rec(0x02FC, {0, 0x00FF, 0, 0});  // red brushes
+  r.rec(0x02FA, {5, 0, 0, 0, 0});                                     // dropped: full
+  r.rec(0x01F0, {40000}).rec(0x01F0, {70}).rec(0x01F0, {65534});
+  r.rec(0x02FC, {0, 0, 0x00FF, 0});     // blue takes 70
+  r.rec(0x02FC, {0, 0xFF00, 0, 0});     // green takes 40000
+  r.rec(0x02FA, {5, 0, 0, 0, 0});       // null pen takes 65534
+  r.rec(0x02FC, {0, 0xFFFF, 0xFF, 0});  // white: dropped
+  r.rec(0x012D, {65534});
+  r.rec(0x012D, {70}).rec(0x041B, {1, 1, 0, 0});
+  r.rec(0x012D, {40000}).rec(0x041B, {1, 2, 0, 1});
+  r.rec(0x012D, {65535}).rec(0x012D, {3}).rec(0x041B, {1, 3, 0, 2});
+  EXPECT_EQ(LoadBytes(WMFFormat(), Wmf(3, 1, r.b.bytes, 0xFFFF)),
+            (RgbImage{3, 1, {0x0000FF, 0x00FF00, 0xFF0000}}));
+}
+
+// Loading a metafile answers the progress hook like every other reader: false stops it.
+TEST(Metafile, ProgressCanStopTheLoad) {
+  static int asked = 0;
+  GFXFile::SetProgFunc(
+      nullptr, [](int percent) { return ++asked < 2 || percent < 50; }, nullptr);
+  Wmfr r;
+  r.rec(0x02FC, {0, 0x00FF, 0x0000, 0}).rec(0x012D, {0});
+  for (int i = 0; i < 2000; ++i) r.rec(0x041B, {1, 1, 0, 0});
+  ByteWriter recs;
+  for (int i = 0; i < 2000; ++i) recs.le32(43).le32(24).le32(0).le32(0).le32(1).le32(1);
+  const std::vector<uint8_t> files[] = {Wmf(8, 8, r.b.bytes, 1), Emf(8, 8, recs)};
+  for (const std::vector<uint8_t>& file : files) {
+    asked = 0;
+    TMemoryStream in(file.data(), file.size());
+    Buffer image;
+    EXPECT_FALSE(WMFFormat().LoadStream(image, &in, 0, nullptr, nullptr));
+    EXPECT_GT(asked, 2);
+    EXPECT_LT(in.Position(), int64_t(file.size()) * 3 / 4);
+  }
+  GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
 }
 
 // A window of one unit over a picture 65535 pixels wide maps a logical unit to 65535
