@@ -2,8 +2,13 @@
 // probing, completing save parameters, the palette step, progress and cancel, and files
 // that stay intact when a save fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -269,6 +274,106 @@ TEST(GFXFile, SaveKeepsTheTargetsPermissionsAndLinks) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::filesystem::create_directory(dir / "folder.frm");
   EXPECT_THROW(f.list.Save(img, dir / "folder.frm", nullptr, nullptr), EFCreateError);
+}
+
+// A symbolic link in a sticky folder that everybody may write to is followed only when
+// it belongs to the saving user or to the folder's owner; otherwise the save fails and
+// the file the link names stays as it was. The ownership is made with chown.
+TEST(GFXFile, SaveFollowsNoLinkAnotherUserPlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making other users' links takes root";
+  Formats f;
+  Buffer img = Filled(1, 1, 0);
+  constexpr uid_t kFolderOwner = 1000, kStranger = 2000;
+  const uid_t me = ::geteuid();
+  struct Case {
+    const char* label;
+    mode_t folderMode;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"sticky shared folder, stranger's link", 01777, kStranger, false},
+      {"sticky shared folder, folder owner's link", 01777, kFolderOwner, true},
+      {"sticky shared folder, own link", 01777, me, true},
+      {"shared folder without the sticky bit", 0777, kStranger, true},
+      {"sticky folder only its owner writes to", 01755, kStranger, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDir dir;
+    const std::string shared = dir / "shared", victim = dir / "victim.frm";
+    const std::string link = shared + "/photo.frm";
+    WriteBytes(victim, {7});
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    if (c.followed) {
+      ASSERT_TRUE(f.list.Save(img, link, nullptr, nullptr));
+      EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{'F', 'R', 'M', 'x'}));
+    } else {
+      EXPECT_THROW(f.list.Save(img, link, nullptr, nullptr), EFCreateError);
+      EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{7}));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(EntriesIn(dir), 2u);
+  }
+  // A chain of links is checked link by link.
+  ScratchDir dir;
+  const std::string shared = dir / "shared", victim = dir / "victim.frm";
+  WriteBytes(victim, {7});
+  ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+  std::filesystem::create_symlink(victim, shared + "/planted");
+  ASSERT_EQ(::lchown((shared + "/planted").c_str(), kStranger, kStranger), 0);
+  std::filesystem::create_symlink("shared/planted", dir / "mine.frm");
+  EXPECT_THROW(f.list.Save(img, dir / "mine.frm", nullptr, nullptr), EFCreateError);
+  EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{7}));
+}
+
+// A save killed halfway leaves no temporary beside its target, and the next save of that
+// file removes what an older killed save left there: temporaries of its own name pattern
+// that no live save holds, and nothing else.
+TEST(GFXFile, KilledSavesLeaveNothingBehindForLong) {
+  Formats f;
+  ScratchDir dir;
+  Buffer img = Filled(3, 2, 0x00FF0000);
+  const std::string target = dir / "old.bmp";
+  const std::vector<uint8_t> old = {1, 2, 3};
+  WriteBytes(target, old);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    GFXFile::SetProgFunc(nullptr, [](int) { return ::raise(SIGKILL) == 0; }, nullptr);
+    f.list.Save(img, target, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(ReadBytes(target), old);
+  EXPECT_EQ(EntriesIn(dir), 1u);
+
+  const std::vector<std::string> kept = {".old.bmp.Live01", ".other.bmp.Ab12Cd",
+                                         ".old.bmp.Ab12Cd7", ".old.bmp.Ab-2Cd", "old.bmp.Ab12Cd",
+                                         ".old.bmp.Link01"};
+  for (const std::string& name : kept) WriteBytes(dir / name, {5});
+  std::filesystem::remove(dir / ".old.bmp.Link01");
+  std::filesystem::create_symlink(target, dir / ".old.bmp.Link01");
+  WriteBytes(dir / ".old.bmp.Ab12Cd", {6});  // a killed save's leftover
+  const int live = ::open((dir / ".old.bmp.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);  // a save in progress holds its temporary so
+  ASSERT_TRUE(f.list.Save(img, target, nullptr, nullptr));
+  ::close(live);
+  EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'B', 'M', 'P', 'x'}));
+  EXPECT_FALSE(std::filesystem::exists(dir / ".old.bmp.Ab12Cd"));
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::is_symlink(dir / name) ||
+                                                   std::filesystem::exists(dir / name))
+      << name;
+  EXPECT_EQ(EntriesIn(dir), 1u + kept.size());
 }
 
 TEST(GFXFile, PaletteStepChoosesDepthAndLeavesTheCallersExtraAlone) {
