@@ -240,7 +240,7 @@ void TTextForm::PlaceBesideText() {
   auto* window = qobject_cast<TImageForm*>(Workspace().ImageForm);
   if (window == nullptr) return;
   const rasterkit::Rect block =
-      BlockRect(tool_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
+      BlockRect(values_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
   const double zoom = window->ZoomFactor;
   const QPoint topLeft(static_cast<int>(std::floor(block.left * zoom)),
                        static_cast<int>(std::floor(block.top * zoom)));
