@@ -308,6 +308,13 @@ bool Inflater::DecodeFast(size_t& posRef, size_t fastLimit) {
     if (KindOf(e) == kLink) e = table[ValueOf(e) + ((b >> root) & ((1u << ExtraOf(e)) - 1))];
     return e;
   };
+  // Drops n bits and returns them.
+  const auto take = [&buf, &count](unsigned n) {
+    const uint64_t v = buf & ((uint64_t{1} << n) - 1);
+    buf >>= n;
+    count -= n;
+    return static_cast<size_t>(v);
+  };
   bool ended = false;
   while (pos < fastLimit && inEnd - inPos >= 8) {
     uint64_t word;
@@ -320,14 +327,12 @@ bool Inflater::DecodeFast(size_t& posRef, size_t fastLimit) {
 
     uint32_t e = lookup(lit, buf, litRoot);
     if (KindOf(e) == kLiteral) {
-      buf >>= LengthOf(e);
-      count -= LengthOf(e);
+      take(LengthOf(e));
       out[pos++] = static_cast<uint8_t>(ValueOf(e));
       // At least 41 bits are left: enough for a second literal.
       e = lookup(lit, buf, litRoot);
       if (KindOf(e) == kLiteral) {
-        buf >>= LengthOf(e);
-        count -= LengthOf(e);
+        take(LengthOf(e));
         out[pos++] = static_cast<uint8_t>(ValueOf(e));
         continue;
       }
@@ -336,25 +341,16 @@ bool Inflater::DecodeFast(size_t& posRef, size_t fastLimit) {
     }
     if (KindOf(e) != kBase) {
       if (KindOf(e) != kEndOfBlock) Invalid();  // no code matches, or a symbol out of range
-      buf >>= LengthOf(e);
-      count -= LengthOf(e);
+      take(LengthOf(e));
       ended = true;
       break;
     }
-    buf >>= LengthOf(e);
-    count -= LengthOf(e);
-    const unsigned lengthExtra = ExtraOf(e);
-    const size_t length = ValueOf(e) + (buf & ((uint64_t{1} << lengthExtra) - 1));
-    buf >>= lengthExtra;
-    count -= lengthExtra;
+    take(LengthOf(e));
+    const size_t length = ValueOf(e) + take(ExtraOf(e));
     const uint32_t d = lookup(dist, buf, distRoot);
     if (KindOf(d) != kBase) Invalid();
-    buf >>= LengthOf(d);
-    count -= LengthOf(d);
-    const unsigned distanceExtra = ExtraOf(d);
-    const size_t distance = ValueOf(d) + (buf & ((uint64_t{1} << distanceExtra) - 1));
-    buf >>= distanceExtra;
-    count -= distanceExtra;
+    take(LengthOf(d));
+    const size_t distance = ValueOf(d) + take(ExtraOf(d));
     if (distance > pos) Invalid();  // reaches before the first decoded byte
     CopyMatch(out + pos, distance, length);
     pos += length;
