@@ -1,16 +1,23 @@
 // Our Deflater against zlib level 6 on a 24-megapixel photo and a flat-colour screenshot
 // (RGB rows, each led by filter byte 0) and on the photo's rows as the PNG writer filters
-// them: time, and compressed size as a counter.
+// them: time, and compressed size as a counter. Our Inflater against zlib's inflate on the
+// zlib streams of filtered plasma, photo and screenshot rows.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "../rasterkit/formats/deflate.h"
+#include "../rasterkit/formats/inflate.h"
 #include "../rasterkit/formats/png_filter.h"
 #include "bench_images.h"
 
 using rasterkit::Deflater;
 using rasterkit::DeflateSink;
 using rasterkit::FilterRowAdaptive;
+using rasterkit::InflateSource;
+using rasterkit::Inflater;
 
 namespace {
 
@@ -33,6 +40,20 @@ std::vector<uint8_t> FilteredRows(const std::vector<uint8_t>& rgb) {
     FilterRowAdaptive(rgb.data() + y * stride, y > 0 ? rgb.data() + (y - 1) * stride : zeros.data(),
                       stride, 3, rows.data() + y * (stride + 1));
   return rows;
+}
+
+// Smooth interference of sines: long runs of small filtered differences.
+std::vector<uint8_t> Plasma() {
+  std::vector<uint8_t> rgb(size_t(benchimages::kWidth) * benchimages::kHeight * 3);
+  size_t i = 0;
+  for (int y = 0; y < benchimages::kHeight; ++y)
+    for (int x = 0; x < benchimages::kWidth; ++x) {
+      const double v = std::sin(x / 97.0) + std::sin(y / 61.0) + std::sin((x + y) / 143.0) +
+                       std::sin(std::hypot(x - 3000.0, y - 2000.0) / 211.0);
+      for (int c = 0; c < 3; ++c)
+        rgb[i++] = static_cast<uint8_t>(127.5 + 127.5 * std::sin(v * 3.14159 / 2 + c * 2.1));
+    }
+  return rgb;
 }
 
 const std::vector<uint8_t>& Input(int which) {
@@ -94,6 +115,79 @@ void BM_ZlibDeflate6Filtered(benchmark::State& state) { ZlibDeflate6(state, Z_FI
 
 // Argument 0: photo, 1: screenshot, 2: photo rows filtered as the PNG writer does (ours
 // told so, as the PNG writer tells it).
+// The zlib stream (level 6, filtered strategy, as libpng writes) of filtered rows.
+// Argument 0: plasma, 1: photo, 2: screenshot.
+const std::vector<uint8_t>& Compressed(int which) {
+  static const std::vector<uint8_t> streams[3] = {
+      [] {
+        std::vector<uint8_t> out;
+        out.resize(ZlibCompress(FilteredRows(Plasma()), Z_FILTERED, out));
+        return out;
+      }(),
+      [] {
+        std::vector<uint8_t> out;
+        out.resize(ZlibCompress(Input(2), Z_FILTERED, out));
+        return out;
+      }(),
+      [] {
+        std::vector<uint8_t> out;
+        out.resize(ZlibCompress(FilteredRows(benchimages::Screenshot()), Z_FILTERED, out));
+        return out;
+      }(),
+  };
+  return streams[which];
+}
+
+constexpr size_t kRowsSize = (size_t(benchimages::kWidth) * 3 + 1) * benchimages::kHeight;
+
+// Hands the stream over in IDAT-sized pieces, as the PNG reader does.
+class PieceSource : public InflateSource {
+ public:
+  explicit PieceSource(const std::vector<uint8_t>& data) : data_(data) {}
+  size_t Fill(uint8_t* dest, size_t capacity) override {
+    const size_t n = std::min({capacity, data_.size() - pos_, size_t{8192}});
+    std::memcpy(dest, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const std::vector<uint8_t>& data_;
+  size_t pos_ = 0;
+};
+
+void BM_OurInflate(benchmark::State& state) {
+  const std::vector<uint8_t>& data = Compressed(static_cast<int>(state.range(0)));
+  std::vector<uint8_t> out(kRowsSize);
+  for (auto _ : state) {
+    PieceSource source(data);
+    Inflater inflater(source);
+    inflater.ReadHeaderByte();
+    inflater.ReadHeaderByte();
+    inflater.Read(out.data(), out.size());
+    inflater.FinishAndCheckAdler();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["compressed"] = static_cast<double>(data.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+}
+
+void BM_ZlibInflate(benchmark::State& state) {
+  const std::vector<uint8_t>& data = Compressed(static_cast<int>(state.range(0)));
+  std::vector<uint8_t> out(kRowsSize);
+  for (auto _ : state) {
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, data.data(), data.size()) != Z_OK || size != out.size())
+      state.SkipWithError("zlib refused the stream");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["compressed"] = static_cast<double>(data.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+}
+
+BENCHMARK(BM_OurInflate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK(BM_OurDeflate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZlibDeflate6)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZlibDeflate6Filtered)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);

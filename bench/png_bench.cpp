@@ -13,6 +13,7 @@ using rasterkit::Buffer;
 using rasterkit::GFXFile;
 using rasterkit::GFXSaveParams;
 using rasterkit::Pair;
+using rasterkit::TFixedMemoryStream;
 using rasterkit::TMemoryStream;
 
 namespace rasterkit {
@@ -96,9 +97,11 @@ void BM_LibpngEncode(benchmark::State& state) {
 
 void BM_OurPngDecode(benchmark::State& state) {
   const std::vector<uint8_t>& file = File(static_cast<int>(state.range(0)));
+  // The output is allocated once and the file read where it lies, as libpng's are below.
+  Buffer image;
+  image.Alloc(Pair<int>(benchimages::kWidth, benchimages::kHeight));
   for (auto _ : state) {
-    TMemoryStream stream(file.data(), file.size());
-    Buffer image;
+    TFixedMemoryStream stream(file.data(), file.size());
     PNGFormat().LoadStream(image, &stream, 0, nullptr, nullptr);
     benchmark::DoNotOptimize(image.pixels);
   }

@@ -21,8 +21,8 @@ namespace {
 constexpr size_t kInputSize = 2048;
 // Decoding stops once this much history is held; the last 32 KB then move to the front.
 constexpr size_t kHistoryLimit = 2 * kWindowSize;
-// Room for one match started just below the limit plus the overshoot of 8-byte copies.
-constexpr size_t kHistorySize = kHistoryLimit + kMaxMatch + 8;
+// Room for one match started just below the limit plus the overshoot of 16-byte copies.
+constexpr size_t kHistorySize = kHistoryLimit + kMaxMatch + 16;
 
 constexpr unsigned kLiteralRootBits = 10;
 constexpr unsigned kDistanceRootBits = 8;
@@ -268,10 +268,109 @@ void Inflater::CopyStored(size_t limit) {
   if (storedLeft_ == 0) state_ = finalBlock_ ? State::End : State::BlockHeader;
 }
 
+// Copies a match of `length` bytes from `distance` back; the history has room for the
+// overshoot of whole words past the match.
+static inline void CopyMatch(uint8_t* to, size_t distance, size_t length) {
+  const uint8_t* from = to - distance;
+  if (distance >= 16) {
+    for (size_t i = 0; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+  } else if (distance >= 8) {
+    for (size_t i = 0; i < length; i += 8) std::memcpy(to + i, from + i, 8);
+  } else {
+    // A short distance repeats a pattern: the same bytes lie a whole number of periods
+    // back at least 8 bytes away, once the first few are in place.
+    static constexpr uint8_t kPeriods[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+    const size_t step = kPeriods[distance];
+    const size_t head = std::min(length, step - distance);
+    size_t i = 0;
+    for (; i < head; ++i) to[i] = from[i];
+    for (; i < length; i += 8) std::memcpy(to + i, to + i - step, 8);
+  }
+}
+
+// While the input buffer holds a whole word and the history has room for a longest match,
+// symbols are decoded from locals: stores to the history may alias the members, which
+// would otherwise be reloaded after every byte written. One refill to at least 56 bits
+// covers a length code with its extra bits and a distance code with its extra bits.
+// Returns true at the end of the block.
+bool Inflater::DecodeFast(size_t& posRef, size_t fastLimit) {
+  uint8_t* const out = history_.get();
+  const uint8_t* const in = input_.get();
+  const size_t inEnd = inEnd_;
+  size_t inPos = inPos_, pos = posRef;
+  uint64_t buf = bitBuf_;
+  unsigned count = bitCount_;
+  const uint32_t* const lit = lengths_->entries;
+  const uint32_t* const dist = distances_->entries;
+  const unsigned litRoot = lengths_->rootBits, distRoot = distances_->rootBits;
+  const auto lookup = [](const uint32_t* table, uint64_t b, unsigned root) {
+    uint32_t e = table[b & ((uint64_t{1} << root) - 1)];
+    if (KindOf(e) == kLink) e = table[ValueOf(e) + ((b >> root) & ((1u << ExtraOf(e)) - 1))];
+    return e;
+  };
+  // Drops n bits and returns them.
+  const auto take = [&buf, &count](unsigned n) {
+    const uint64_t v = buf & ((uint64_t{1} << n) - 1);
+    buf >>= n;
+    count -= n;
+    return static_cast<size_t>(v);
+  };
+  bool ended = false;
+  while (pos < fastLimit && inEnd - inPos >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in + inPos, 8);
+    // Bits above the count are the stream's own next bits, so or-ing them in again
+    // changes nothing.
+    buf |= word << count;
+    inPos += (63 - count) >> 3;
+    count |= 56;
+
+    uint32_t e = lookup(lit, buf, litRoot);
+    if (KindOf(e) == kLiteral) {
+      take(LengthOf(e));
+      out[pos++] = static_cast<uint8_t>(ValueOf(e));
+      // At least 41 bits are left: enough for a second literal.
+      e = lookup(lit, buf, litRoot);
+      if (KindOf(e) == kLiteral) {
+        take(LengthOf(e));
+        out[pos++] = static_cast<uint8_t>(ValueOf(e));
+        continue;
+      }
+      // A length with its distance needs up to 48 bits: refill first unless they are there.
+      if (count < 48) continue;
+    }
+    if (KindOf(e) != kBase) {
+      if (KindOf(e) != kEndOfBlock) Invalid();  // no code matches, or a symbol out of range
+      take(LengthOf(e));
+      ended = true;
+      break;
+    }
+    take(LengthOf(e));
+    const size_t length = ValueOf(e) + take(ExtraOf(e));
+    const uint32_t d = lookup(dist, buf, distRoot);
+    if (KindOf(d) != kBase) Invalid();
+    take(LengthOf(d));
+    const size_t distance = ValueOf(d) + take(ExtraOf(d));
+    if (distance > pos) Invalid();  // reaches before the first decoded byte
+    CopyMatch(out + pos, distance, length);
+    pos += length;
+  }
+  inPos_ = inPos;
+  bitBuf_ = buf & ((uint64_t{1} << count) - 1);
+  bitCount_ = count;
+  posRef = pos;
+  if (ended) state_ = finalBlock_ ? State::End : State::BlockHeader;
+  return ended;
+}
+
 void Inflater::DecodeHuffman(size_t limit) {
   uint8_t* const out = history_.get();
   size_t pos = hpos_;
-  while (pos < limit) {
+  const size_t fastLimit = limit > kMaxMatch ? limit - kMaxMatch : 0;
+  for (;;) {
+    if (DecodeFast(pos, fastLimit)) break;
+    if (pos >= limit) break;
+    // Near the end of the input buffer or of the history: one symbol, byte by byte.
     if (bitCount_ < 48) RefillFast();
     const uint32_t e = DecodeSymbol(*lengths_);
     const Kind kind = KindOf(e);
@@ -287,13 +386,7 @@ void Inflater::DecodeHuffman(size_t limit) {
     const uint32_t d = DecodeSymbol(*distances_);
     const size_t distance = ValueOf(d) + Bits(ExtraOf(d));
     if (distance > pos) Invalid();  // reaches before the first decoded byte
-    uint8_t* to = out + pos;
-    const uint8_t* from = to - distance;
-    if (distance >= 8) {
-      for (size_t i = 0; i < length; i += 8) std::memcpy(to + i, from + i, 8);
-    } else {
-      for (size_t i = 0; i < length; ++i) to[i] = from[i];
-    }
+    CopyMatch(out + pos, distance, length);
     pos += length;
   }
   hpos_ = pos;

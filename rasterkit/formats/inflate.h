@@ -49,6 +49,7 @@ class Inflater {
   void ReadBlockHeader();
   void ReadDynamicTables();
   void DecodeHuffman(size_t limit);
+  bool DecodeFast(size_t& pos, size_t fastLimit);
   void CopyStored(size_t limit);
   uint32_t DecodeSymbol(const HuffmanTable& table);
   uint32_t Bits(unsigned n);

@@ -10,11 +10,12 @@ RowSink::RowSink(Buffer& image, int32_t width, int32_t height) : image_(image) {
   rows_ = std::clamp(image.bottom + 1, 0, height);
   x0_ = std::max(image.left, 0);
   x1_ = std::min(image.right, width - 1);
-  const int32_t y0 = std::max(image.top, 0);
-  for (int32_t y = y0; y < rows_; ++y) {
-    uint32_t* row = image.Row(y);
-    for (int32_t x = x0_; x <= x1_; ++x) row[x - image.left] = 0;
-  }
+  if (x0_ > x1_) return;
+  // Pixel words may alias the buffer's int32 fields: with those read once, the clearing
+  // is a plain fill instead of a store and reload per pixel.
+  const int32_t y0 = std::max(image.top, 0), left = image.left;
+  const size_t count = static_cast<size_t>(x1_ - x0_) + 1;
+  for (int32_t y = y0; y < rows_; ++y) std::fill_n(image.Row(y) + (x0_ - left), count, 0u);
 }
 
 void RowSink::Put(int32_t y, const uint32_t* row) const {

@@ -15,8 +15,14 @@ namespace {
 std::vector<Bytes> SampleInputs() {
   Bytes runs;
   for (int i = 0; i < 40; ++i) runs.insert(runs.end(), 50 + i * 37, static_cast<uint8_t>(i * 7));
+  // Repeats of every short period: matches that overlap the bytes they copy.
+  Bytes periods;
+  const Bytes noise = RandomBytes(17, 5);
+  for (size_t period = 1; period <= 17; ++period)
+    for (size_t i = 0; i < 300 + period; ++i) periods.push_back(noise[i % period]);
   return {Bytes{}, Bytes{42},           RandomBytes(70000, 1), Text(150000, 2),
-          runs,    Bytes(100000, 0xAB), ImageRows(600, 80, 3)};
+          runs,    Bytes(100000, 0xAB), ImageRows(600, 80, 3), periods,
+          Bytes(70000, 0xFF)};
 }
 
 TEST(Checksums, AgreeWithZlibOverSplitInput) {
