@@ -291,3 +291,7 @@ TEST_F(StartWindowsTest, LinkAreaShowsTheHandAndAPressOpensTheHomePage) {
 }  // namespace
 
 #include "startwindows_test.moc"
+
+// The function bar's theme icons need the application to end inside main(), before the
+// static destructors.
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);

@@ -20,6 +20,10 @@
 #include "support/doc_window.h"
 #include "support/qt_app.h"
 
+// The function bar's theme icons need the application to end inside main(), before the
+// static destructors.
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 using rasterkit::Pair;
 
 namespace {

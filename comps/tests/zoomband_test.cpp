@@ -1,5 +1,5 @@
 // The band renderer against the nearest-pixel mapping written out pixel by pixel, and
-// against Buffer::Scale of the whole image; gamma tables at known points.
+// against Buffer::Scale of the whole image where it enlarges; gamma tables at known points.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,12 +86,36 @@ std::vector<uint32_t> ScaledReference(Buffer& src, ZoomRatio z, Screen s) {
   return out;
 }
 
-TEST(ZoomBand, PrescalingMatchesBufferScaleOfTheWholeImage) {
+TEST(ZoomBand, PrescaledEnlargementsMatchBufferScaleOfTheWholeImage) {
   Picture pic(37, 23);
-  for (ZoomRatio z : kZooms)
+  for (ZoomRatio z : kZooms) {
+    if (z.n < z.d) continue;  // reductions average what each screen pixel covers
     for (Screen s : ScreensFor(z))
       EXPECT_EQ(Render(pic.view, z, true, nullptr, s), ScaledReference(pic.view, z, s))
           << "zoom " << z.n << "/" << z.d << " at " << s.left << "," << s.top;
+  }
+}
+
+// A band shows the same pixels as the whole screen does at that place, so that a view
+// painted piece by piece has no seams.
+TEST(ZoomBand, PrescaledReductionsShowTheSamePixelsInAnyBand) {
+  Picture pic(37, 23);
+  for (ZoomRatio z : kZooms) {
+    if (z.n >= z.d) continue;
+    const std::vector<Screen> screens = ScreensFor(z);
+    const Screen whole = screens[0];
+    const std::vector<uint32_t> all = Render(pic.view, z, true, nullptr, whole);
+    for (Screen s : screens) {
+      const std::vector<uint32_t> part = Render(pic.view, z, true, nullptr, s);
+      for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+          const int wx = s.left + x, wy = s.top + y;
+          if (wx >= whole.width || wy >= whole.height) continue;
+          ASSERT_EQ(part[size_t(y) * s.width + x], all[size_t(wy) * whole.width + wx])
+              << "zoom " << z.n << "/" << z.d << " screen " << wx << "," << wy;
+        }
+    }
+  }
 }
 
 TEST(ZoomBand, WholeMagnificationsAgreeWithBufferScale) {

@@ -22,7 +22,7 @@ std::vector<std::string> AllEffects() {
   const char* bin = std::getenv("TESSALINE_BIN_DIR");
   if (bin == nullptr) return names;
   for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(bin) / "Comps"))
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(bin) / "Comps"))
     if (entry.path().extension() == ".zdl") names.push_back(entry.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;

@@ -70,13 +70,13 @@ class ClipboardX11Test : public ::testing::Test {
   }
   void TearDown() override { StopProcesses({&xclip_, &qob_, &xvfb_}); }
   // The main window's id: of the program's top-level windows (the start panel, the
-  // floating palette bar) the one whose caption is a title followed by the program's name.
+  // floating palette bar) the one whose caption is the program's name alone.
   QString MainWindow() {
     const QStringList ids =
         RunTool("xdotool", {"search", "--onlyvisible", "--classname", "qob"}, env_).split('\n');
     for (const QString& id : ids)
-      if (RunTool("xdotool", {"getwindowname", id.trimmed()}, env_)
-              .endsWith(QString::fromUtf8("\u2014 Tessaline")))
+      if (RunTool("xdotool", {"getwindowname", id.trimmed()}, env_).trimmed() ==
+          QLatin1String("Tessaline"))
         return id.trimmed();
     return {};
   }

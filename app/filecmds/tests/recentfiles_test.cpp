@@ -19,6 +19,10 @@
 #include "shell/unitops.h"
 #include "support/program_setup.h"
 
+// The function bar's theme icons need the application to end inside main(), before the
+// static destructors.
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 using rasterkit::Pair;
 
 namespace {

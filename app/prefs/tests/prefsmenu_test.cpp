@@ -45,6 +45,10 @@
 #include "shell/units.h"
 #include "support/program_setup.h"
 
+// The function bar's theme icons need the application to end inside main(), before the
+// static destructors.
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 namespace {
 
 // Qt's list of input devices must outlive the test's application object, which deletes

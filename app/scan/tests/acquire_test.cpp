@@ -28,6 +28,10 @@
 #include "support/loaded_library.h"
 #include "support/program_setup.h"
 
+// The function bar's theme icons need the application to end inside main(), before the
+// static destructors.
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 using rasterkit::GFXFile;
 using rasterkit::Pair;
 using rasterkit::PutLE16;

@@ -20,6 +20,10 @@
 #include "shell/unitops.h"
 #include "support/assembled_program.h"
 
+// The function bar's theme icons need the application to end inside main(), before the
+// static destructors.
+::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
