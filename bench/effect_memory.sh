@@ -36,8 +36,12 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$work/display")
 
-# Menu position of the effect: the scan lists the libraries case-folded.
-position=$(ls "$bin/Comps" | grep '\.zdl$' | LC_ALL=C sort -f | grep -n -x "$effect" | cut -d: -f1)
+# Menu position of the effect: its category's submenu among the categories (after Info),
+# then its place after Browse in that submenu; the scan lists both case-folded.
+category=$(basename "$(dirname "$(find "$bin/Comps" -name "$effect" | head -1)")")
+category_position=$(ls "$bin/Comps" | LC_ALL=C sort -f | grep -n -x "$category" | cut -d: -f1)
+position=$(ls "$bin/Comps/$category" | grep '\.zdl$' | LC_ALL=C sort -f | grep -n -x "$effect" |
+           cut -d: -f1)
 
 # Waits (at most a minute) until the command prints something, or prints nothing with -n.
 wait_for() {
@@ -72,6 +76,8 @@ measure() {
   if [ "$1" = effect ]; then
     xdotool windowfocus --sync "$window"
     xdotool key --delay 60 alt+i
+    for _ in $(seq "$category_position"); do xdotool key --delay 60 Down; done
+    xdotool key --delay 60 Right
     for _ in $(seq "$position"); do xdotool key --delay 60 Down; done
     xdotool key --delay 60 Return
     local box
