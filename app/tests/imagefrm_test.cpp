@@ -52,12 +52,7 @@ class ImageFormTest : public ::testing::Test {
     Prefs().FixZoom = false;
     Prefs().AlwaysDock = false;
     Prefs().MaxWQ = false;
-    form_ = std::make_unique<TMainForm>();
-    form_->resize(1000, 800);
-    form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
-    CascadeStep = 24;
-    InstallImageWindows();
+    form_ = ShowMainWindowWithImageWindows();
   }
   void TearDown() override { EndProgramWindows(form_); }
   static void Settle() { SettleWindows(); }

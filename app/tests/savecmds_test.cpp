@@ -397,12 +397,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     Prefs().BackupFiles = false;
     Prefs().AutoReload = true;
     Prefs().FixZoom = false;
-    form_ = std::make_unique<TMainForm>();
-    form_->resize(1000, 800);
-    form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
-    CascadeStep = 24;
-    InstallImageWindows();
+    form_ = ShowMainWindowWithImageWindows();
     InstallOpenCommands();
     InstallSaveCommands();
     InstallFileDialogs(Units());

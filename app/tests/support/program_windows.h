@@ -7,10 +7,23 @@
 #include <memory>
 
 #include "shell/appglobals.h"
+#include "shell/imagefrm.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/units.h"
+
+// A shown 1000 x 800 main window whose workspace is the work area, with the image windows
+// installed.
+inline std::unique_ptr<TMainForm> ShowMainWindowWithImageWindows() {
+  auto form = std::make_unique<TMainForm>();
+  form->resize(1000, 800);
+  form->show();
+  WorkArea = form->WorkspaceWidget()->rect();
+  CascadeStep = 24;
+  InstallImageWindows();
+  return form;
+}
 
 inline void SettleWindows() {
   for (int i = 0; i < 3; ++i) {
