@@ -1,13 +1,42 @@
-// The one program state (see programstate.h).
+// The program whose state the lookups Prefs(), Workspace() and Units() still answer for
+// code not yet handed its Program: the newest one alive, else one made on first use.
 #include "shell/programstate.h"
 
-ProgramState& State() {
-  static ProgramState state;
-  return state;
+#include <vector>
+
+#include "shell/program.h"
+
+namespace {
+
+std::vector<Program*>& Alive() {
+  static std::vector<Program*> alive;
+  return alive;
 }
 
-Settings& Prefs() { return State().settings; }
+Program& Fallback() {
+  static Program* fallback = [] {
+    auto* made = new Program;
+    std::erase(Alive(), made);
+    return made;
+  }();
+  return *fallback;
+}
 
-ImageWorkspace& Workspace() { return State().workspace; }
+Program& Current() { return Alive().empty() ? Fallback() : *Alive().back(); }
 
-void ResetProgramState() { State() = ProgramState{}; }
+}  // namespace
+
+Program::Program() { Alive().push_back(this); }
+
+Program::~Program() { std::erase(Alive(), this); }
+
+Settings& Prefs() { return Current().settings; }
+
+ImageWorkspace& Workspace() { return Current().workspace; }
+
+UnitHub& Units() { return Current().units; }
+
+void ResetProgramState() {
+  Current().settings = Settings{};
+  Current().workspace = ImageWorkspace{};
+}

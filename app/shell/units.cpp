@@ -45,7 +45,3 @@ void UnitHub::Clear() {
   commands_.clear();
 }
 
-UnitHub& Units() {
-  static UnitHub hub;
-  return hub;
-}

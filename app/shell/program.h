@@ -1,0 +1,26 @@
+// The program's state in one object: main makes it and hands it to every unit's install
+// function, and a test makes a fresh one for a first start.
+#pragma once
+
+#include "shell/imagewindow.h"
+#include "shell/settings.h"
+#include "shell/units.h"
+
+class EffectHost;
+class ToolSwitch;
+
+class Program {
+ public:
+  Program();
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Settings settings;
+  ImageWorkspace workspace;
+  UnitHub units;
+  // Given by the tools and effects units when they are installed; they live as long as
+  // the main window.
+  ToolSwitch* tools = nullptr;
+  EffectHost* effects = nullptr;
+};
