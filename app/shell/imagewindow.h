@@ -97,7 +97,7 @@ struct ImageWorkspace {
   int32_t AntsPhase = 0;  // step of the marching selection outline, 0..11
 };
 
-// The workspace of the current program (shell/program.h).
+// The workspace of this run (owned by the program state, see programstate.h).
 ImageWorkspace& Workspace();
 
 // Creates an image window of width x height named `name` (empty: untitled) through the
