@@ -1,7 +1,9 @@
 // Encoding speed of our JPEG encoder against libjpeg-turbo on the same 24-megapixel
-// photo at quality 75, both without chroma subsampling, baseline and progressive; each
-// row reports both times, their ratio (ours / libjpeg-turbo), both file sizes and the
-// PSNR of both files (decoded by libjpeg-turbo) against the source.
+// photo: baseline at qualities 75 and 90 and progressive at 75, both without chroma
+// subsampling, and our file (always 4:4:4) against libjpeg's default 4:2:0 at 75. Each
+// run encodes with both, one after the other, into output memory kept from the previous
+// run; a row reports the medians of both times and of their ratios (ours / libjpeg-turbo),
+// both file sizes and the PSNR of both files (decoded by libjpeg-turbo) against the source.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return 10 * std::log10(255.0 * 255.0 * a.size() / squares);
 }
 
-constexpr int kWidth = 6000, kHeight = 4000, kQuality = 75;
+constexpr int kWidth = 6000, kHeight = 4000;
 
 // Gradients, soft bands, hard tile edges and sensor-like noise, as 0x00RRGGBB words.
 const std::vector<uint32_t>& Photo() {
@@ -53,8 +55,17 @@ const std::vector<uint32_t>& Photo() {
   return pixels;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+enum Layout { kBaseline, kProgressive, kAgainstSubsampled };
+
 void BM_JpegEncode(benchmark::State& state) {
-  const bool progressive = state.range(0) != 0;
+  const Layout layout = static_cast<Layout>(state.range(0));
+  const int quality = static_cast<int>(state.range(1));
   std::vector<uint32_t> pixels = Photo();
   Buffer image;
   image.Alloc(Pair<int>(kWidth, kHeight), pixels.data(), kWidth);
@@ -62,39 +73,61 @@ void BM_JpegEncode(benchmark::State& state) {
   rgb.reserve(pixels.size() * 3);
   for (uint32_t p : pixels) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
   GFXSaveParams params;
-  params.quality = kQuality;
-  params.interlaced = progressive;
+  params.quality = static_cast<uint8_t>(quality);
+  params.interlaced = layout == kProgressive;
+  const LibjpegOptions options{.quality = quality,
+                               .progressive = layout == kProgressive,
+                               .fullChroma = layout != kAgainstSubsampled};
+
+  // Output memory of both sides, filled once before the timed runs.
+  TMemoryStream stream;
+  std::vector<uint8_t> theirFile(rgb.size());
+  const auto encodeOurs = [&] {
+    stream.Seek(0, rasterkit::SeekOrigin::Begin);
+    if (!JpegSaveStream(image, &stream, params)) throw std::runtime_error("encode stopped");
+    return static_cast<size_t>(stream.Position());
+  };
+  const auto encodeTheirs = [&] {
+    return EncodeWithLibjpegInto(rgb, kWidth, kHeight, options, theirFile);
+  };
+  const size_t ourSize = encodeOurs(), theirSize = encodeTheirs();
 
   using Clock = std::chrono::steady_clock;
-  Clock::duration ours{}, theirs{};
-  std::vector<uint8_t> ourFile, theirFile;
+  std::vector<double> ours, theirs, ratios;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    TMemoryStream stream;
-    if (!JpegSaveStream(image, &stream, params)) throw std::runtime_error("encode stopped");
+    encodeOurs();
     const auto t1 = Clock::now();
-    theirFile =
-        EncodeWithLibjpeg(rgb, kWidth, kHeight,
-                          {.quality = kQuality, .progressive = progressive, .fullChroma = true});
-    theirs += Clock::now() - t1;
-    ours += t1 - t0;
-    ourFile = stream.Bytes();
+    encodeTheirs();
+    const auto t2 = Clock::now();
+    ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    ratios.push_back(ours.back() / theirs.back());
   }
+  const std::vector<uint8_t> ourFile(stream.Bytes().begin(), stream.Bytes().begin() + ourSize);
+  theirFile.resize(theirSize);
   std::vector<uint8_t> decoded;
   DecodeWithLibjpeg(ourFile, decoded, JCS_RGB);
   state.counters["ours_dB"] = Psnr(decoded, rgb);
   DecodeWithLibjpeg(theirFile, decoded, JCS_RGB);
   state.counters["libjpeg_dB"] = Psnr(decoded, rgb);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
-  state.counters["libjpeg_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / n;
-  state.counters["ratio"] =
-      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
-  state.counters["ours_MB"] = ourFile.size() / 1e6;
-  state.counters["libjpeg_MB"] = theirFile.size() / 1e6;
-  state.SetLabel(progressive ? "progressive" : "baseline");
+  state.counters["ours_ms"] = Median(ours);
+  state.counters["libjpeg_ms"] = Median(theirs);
+  state.counters["ratio"] = Median(ratios);
+  state.counters["ours_MB"] = ourSize / 1e6;
+  state.counters["libjpeg_MB"] = theirSize / 1e6;
+  state.SetLabel(layout == kBaseline      ? "baseline 4:4:4"
+                 : layout == kProgressive ? "progressive 4:4:4"
+                                          : "baseline 4:4:4, libjpeg 4:2:0");
 }
 
 }  // namespace
 
-BENCHMARK(BM_JpegEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JpegEncode)
+    ->ArgNames({"layout", "quality"})
+    ->Args({kBaseline, 75})
+    ->Args({kBaseline, 90})
+    ->Args({kProgressive, 75})
+    ->Args({kAgainstSubsampled, 75})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);

@@ -14,15 +14,17 @@ struct LibjpegOptions {
   bool fullChroma = false;  // 4:4:4 instead of libjpeg's default 4:2:0
 };
 
-// Encodes width x height RGB bytes in memory and returns the file.
-inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, int width,
-                                              int height, LibjpegOptions options) {
+// Encodes width x height RGB bytes in memory into file and returns the file's size. While
+// file is large enough libjpeg writes straight into it, so that a caller that keeps it
+// between runs measures the encoder on warm output memory.
+inline size_t EncodeWithLibjpegInto(const std::vector<uint8_t>& rgb, int width, int height,
+                                    LibjpegOptions options, std::vector<uint8_t>& file) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
   jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
+  unsigned char* out = file.empty() ? nullptr : file.data();
+  unsigned long size = file.size();
   jpeg_mem_dest(&c, &out, &size);
   c.image_width = width;
   c.image_height = height;
@@ -40,8 +42,18 @@ inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, i
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  std::vector<uint8_t> file(out, out + size);
-  free(out);
+  if (out != file.data()) {
+    file.assign(out, out + size);
+    free(out);
+  }
+  return size;
+}
+
+// Encodes width x height RGB bytes in memory and returns the file.
+inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& rgb, int width,
+                                              int height, LibjpegOptions options) {
+  std::vector<uint8_t> file;
+  file.resize(EncodeWithLibjpegInto(rgb, width, height, options, file));
   return file;
 }
 

@@ -24,28 +24,56 @@ constexpr uint8_t kHead[36] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  '
                                0x00, 0x00, 0xFF, 0xFE, 0x00, 0x0E, 'V',  'i',  'n',
                                't',  'o',  'm',  'a',  ' ',  'L',  't',  'd',  '.'};
 
-// Level-shifted samples of one block position: Y, Cb, Cr (grey images use Y only).
-struct BlockSamples {
-  int16_t component[3][64];
-};
+// Level-shifted samples of one row of blocks: eight rows of Y, Cb and Cr (grey images use
+// Y only), as wide as the image rounded up to whole blocks. Where the blocks reach past
+// the image, the last column and the last row are repeated: the padding then costs no
+// coefficients beyond those of the pixels themselves, and the decoded edge stays true to
+// the image.
+class BlockRow {
+ public:
+  explicit BlockRow(int32_t width)
+      : columns_((width + 7) / 8),
+        samples_(static_cast<size_t>(3 * 8 * 8) * columns_),
+        coefficients_(std::make_unique<int16_t[][64]>(static_cast<size_t>(3) * columns_)) {}
 
-// Reads the 8x8 area at (x, y) of image. Where the block reaches past the image, the last
-// column and the last row are repeated: the padding then costs no coefficients beyond
-// those of the pixels themselves, and the decoded edge stays true to the image.
-void LoadBlock(const JpegKernels& kernels, const Buffer& image, int32_t x, int32_t y,
-               BlockSamples& out) {
-  const int32_t cols = std::min(8, image.right - x + 1), rows = std::min(8, image.bottom - y + 1);
-  uint32_t padded[8];
-  for (int row = 0; row < 8; ++row) {
-    const uint32_t* src = image.Row(y + std::min(row, rows - 1)) + (x - image.left);
-    if (cols < 8) {
-      for (int col = 0; col < 8; ++col) padded[col] = src[std::min(col, cols - 1)];
-      src = padded;
+  void Load(const JpegKernels& kernels, const Buffer& image, int32_t y) {
+    const int32_t width = image.Width(), whole = width & ~7;
+    const int rows = std::min(8, image.bottom - y + 1);
+    for (int row = 0; row < 8; ++row) {
+      int16_t* out[3] = {Row(0, row), Row(1, row), Row(2, row)};
+      if (row >= rows) {
+        for (int c = 0; c < 3; ++c) std::copy_n(Row(c, rows - 1), Stride(), out[c]);
+        continue;
+      }
+      const uint32_t* src = image.Row(y + row);
+      kernels.rgbToYcc(src, whole, out[0], out[1], out[2]);
+      if (whole < width) {
+        uint32_t padded[8];
+        for (int col = 0; col < 8; ++col) padded[col] = src[std::min(whole + col, width - 1)];
+        kernels.rgbToYcc(padded, 8, out[0] + whole, out[1] + whole, out[2] + whole);
+      }
     }
-    kernels.rgbToYcc(src, out.component[0] + 8 * row, out.component[1] + 8 * row,
-                     out.component[2] + 8 * row);
   }
-}
+  int32_t Columns() const { return columns_; }
+  ptrdiff_t Stride() const { return ptrdiff_t{8} * columns_; }
+  // The top left sample of the block in the given column.
+  const int16_t* Block(int component, int32_t column) const {
+    return samples_.data() + component * 8 * Stride() + 8 * column;
+  }
+  // The quantised blocks of a component, one per column.
+  int16_t (*Coefficients(int component))[64] {
+    return coefficients_.get() + component * columns_;
+  }
+
+ private:
+  int16_t* Row(int component, int row) {
+    return samples_.data() + (component * 8 + row) * Stride();
+  }
+
+  int32_t columns_;
+  std::vector<int16_t> samples_;
+  std::unique_ptr<int16_t[][64]> coefficients_;
+};
 
 // Quantisation table scaled for a quality: its entries in zigzag order as the file
 // carries them, and the divisors of the transform's outputs in natural order.
@@ -65,11 +93,6 @@ struct QuantTable {
     }
   }
 
-  // Transforms samples and writes the quantised coefficients in natural order, rounded to
-  // nearest with halves away from zero.
-  void Quantise(const JpegKernels& kernels, const int16_t samples[64], int16_t out[64]) const {
-    kernels.forwardDctQuantise(samples, divisors, out);
-  }
 };
 
 void PutBE16(std::vector<uint8_t>& out, int v) {
@@ -125,18 +148,27 @@ void WriteScanHeader(TStream* stream, const std::vector<int>& components,
   WriteSegment(stream, s);
 }
 
-// The image's block grid and the way each block is read, transformed and quantised.
+// The image's rows of blocks and the way each block is read, transformed and quantised.
 struct BlockSource {
   const Buffer& image;
   int components;
   const QuantTable* quant[3];
   const JpegKernels& kernels = JpegBestKernels();
 
-  // Quantised coefficients of the block at (x, y), one block per component, in natural order.
-  void Encode(int32_t x, int32_t y, int16_t out[3][64]) const {
-    BlockSamples samples;
-    LoadBlock(kernels, image, x, y, samples);
-    for (int c = 0; c < components; ++c) quant[c]->Quantise(kernels, samples.component[c], out[c]);
+  // Calls visit(blocks) for every block position of the row of blocks at y, left to
+  // right, with blocks[c] the quantised coefficients of component c in natural order,
+  // rounded to nearest with halves away from zero.
+  template <class Visit>
+  void EncodeRow(BlockRow& row, int32_t y, Visit&& visit) const {
+    row.Load(kernels, image, y);
+    for (int c = 0; c < components; ++c)
+      kernels.forwardDctQuantise(row.Block(c, 0), row.Stride(), row.Columns(), quant[c]->divisors,
+                                 row.Coefficients(c));
+    for (int32_t column = 0; column < row.Columns(); ++column) {
+      const int16_t* blocks[3] = {row.Coefficients(0)[column], row.Coefficients(1)[column],
+                                  row.Coefficients(2)[column]};
+      visit(blocks);
+    }
   }
 };
 
@@ -163,14 +195,13 @@ bool EncodeBaseline(const BlockSource& source, TStream* stream) {
   entropy.StartWriting(slots);
   const Buffer& image = source.image;
   int predictor[3] = {};
-  int16_t blocks[3][64];
+  BlockRow row(image.Width());
   for (int32_t y = image.top; y <= image.bottom; y += 8) {
-    for (int32_t x = image.left; x <= image.right; x += 8) {
-      source.Encode(x, y, blocks);
+    source.EncodeRow(row, y, [&](const int16_t* const(&blocks)[3]) {
       for (int c = 0; c < components; ++c)
         entropy.Sequential(blocks[c], predictor[c], c == 0 ? 0 : 2, c == 0 ? 1 : 3);
       entropy.EndMcu();
-    }
+    });
     if (!GFXFile::StepRow(y - image.top, image.Height())) return false;
   }
   entropy.FinishScan(1);
@@ -195,16 +226,16 @@ class CoefficientStore {
                 ((source.image.Height() + 7) / 8)),
         coefficients_(blocks_ * source.components * 64) {
     const Buffer& image = source.image;
-    int16_t blocks[3][64];
+    BlockRow row(image.Width());
     size_t index = 0;
     for (int32_t y = image.top; y <= image.bottom; y += 8) {
-      for (int32_t x = image.left; x <= image.right; x += 8, ++index) {
-        source.Encode(x, y, blocks);
+      source.EncodeRow(row, y, [&](const int16_t* const(&blocks)[3]) {
         for (int c = 0; c < source.components; ++c) {
           int16_t* stored = Block(c, index);
           for (int i = 0; i < 64; ++i) stored[i] = blocks[c][kZigzag[i]];
         }
-      }
+        ++index;
+      });
     }
   }
   size_t Blocks() const { return blocks_; }

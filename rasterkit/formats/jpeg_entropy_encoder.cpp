@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "jpeg_tables.h"
 
@@ -12,6 +13,11 @@ namespace rasterkit {
 namespace {
 
 int MagnitudeSize(int value) { return std::bit_width(static_cast<unsigned>(std::abs(value))); }
+
+// The low `size` bits of a value as the coded data carries it: negative values as value - 1.
+uint32_t ValueBits(int value, int size) {
+  return static_cast<uint32_t>(value + (value >> 31)) & ((1u << size) - 1);
+}
 
 // Bits ss..se of a mask over zigzag positions: a scan's spectral band.
 uint64_t Band(int ss, int se) { return (~uint64_t{0} >> (63 - se)) & (~uint64_t{0} << ss); }
@@ -51,19 +57,17 @@ void JpegEntropyEncoder::StartCounting(uint32_t* const freq[kSlots]) {
   eobRun_ = pendingCorrections_ = 0;
 }
 
-void JpegEntropyEncoder::PutWord(uint32_t word) {
+void JpegEntropyEncoder::PutWord(uint64_t word) {
   uint8_t* out = bytes_ + used_;
   // The word holds an FF byte exactly when its complement holds a zero byte.
-  const uint32_t inverted = ~word;
-  if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
-    out[0] = static_cast<uint8_t>(word >> 24);
-    out[1] = static_cast<uint8_t>(word >> 16);
-    out[2] = static_cast<uint8_t>(word >> 8);
-    out[3] = static_cast<uint8_t>(word);
-    used_ += 4;
+  const uint64_t inverted = ~word;
+  if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+    const uint64_t bigEndian = __builtin_bswap64(word);
+    std::memcpy(out, &bigEndian, 8);
+    used_ += 8;
     return;
   }
-  for (int shift = 24; shift >= 0; shift -= 8) {
+  for (int shift = 56; shift >= 0; shift -= 8) {
     const uint8_t byte = static_cast<uint8_t>(word >> shift);
     *out++ = byte;
     if (byte == 0xFF) *out++ = 0;
@@ -103,21 +107,22 @@ void JpegEntropyEncoder::FinishScan(int acSlot) {
     // Pad the last byte with 1-bits and write the whole bytes held.
     const int padding = free_ % 8;
     PutBits((1u << padding) - 1, padding);
-    for (int shift = 24; free_ < 32; shift -= 8, free_ += 8) {
-      const uint8_t byte = static_cast<uint8_t>(accumulator_ >> shift);
+    for (; free_ < 64; free_ += 8) {
+      const uint8_t byte = static_cast<uint8_t>(accumulator_ >> (56 - free_));
       bytes_[used_++] = byte;
       if (byte == 0xFF) bytes_[used_++] = 0;
     }
     accumulator_ = 0;
-    free_ = 32;
   }
   Drain();
 }
 
 void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot) {
+  const JpegHuffmanCodes &dc = *codes_[dcSlot], &ac = *codes_[acSlot];
   const int diff = block[0] - predictor;
   predictor = block[0];
-  SymbolAndValue(dcSlot, MagnitudeSize(diff), diff, MagnitudeSize(diff));
+  int size = MagnitudeSize(diff);
+  Emit(static_cast<uint32_t>(dc.code[size]) << size | ValueBits(diff, size), dc.size[size] + size);
 
   // Only the non-zero coefficients are visited, in zigzag order; the zeros between them
   // are the runs.
@@ -128,12 +133,15 @@ void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dc
     const int k = std::countr_zero(nonZero);
     nonZero &= nonZero - 1;
     int run = k - previous - 1;
-    for (; run > 15; run -= 16) Symbol(acSlot, 0xF0);
-    const int c = block[kZigzag[k]], size = MagnitudeSize(c);
-    SymbolAndValue(acSlot, run << 4 | size, c, size);
+    for (; run > 15; run -= 16) Emit(ac.code[0xF0], ac.size[0xF0]);
+    const int c = block[kZigzag[k]];
+    size = MagnitudeSize(c);
+    const int symbol = run << 4 | size;
+    Emit(static_cast<uint32_t>(ac.code[symbol]) << size | ValueBits(c, size),
+         ac.size[symbol] + size);
     previous = k;
   }
-  if (previous != 63) Symbol(acSlot, 0x00);
+  if (previous != 63) Emit(ac.code[0x00], ac.size[0x00]);
 }
 
 void JpegEntropyEncoder::DcFirst(const int16_t* block, int& predictor, int al, int slot) {

@@ -29,7 +29,8 @@ class JpegEntropyEncoder {
 
   // Blocks are 64 quantised coefficients, in natural order for Sequential and in zigzag
   // order for the progressive procedures. predictor is the component's DC predictor (in
-  // the units of the scan's Al for the progressive DC scans).
+  // the units of the scan's Al for the progressive DC scans). Sequential only writes: its
+  // scans use fixed tables.
   void Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot);
   void DcFirst(const int16_t* block, int& predictor, int al, int slot);
   void DcRefine(const int16_t* block, int al);
@@ -66,27 +67,31 @@ class JpegEntropyEncoder {
     }
     const JpegHuffmanCodes& codes = *codes_[slot];
     const uint32_t bits = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-    PutBits(static_cast<uint32_t>(codes.code[symbol]) << size | bits, codes.size[symbol] + size);
+    Emit(static_cast<uint32_t>(codes.code[symbol]) << size | bits, codes.size[symbol] + size);
   }
   // The low n bits of value (n <= 31), most significant first.
   void PutBits(uint32_t value, int n) {
-    if (counting_ || n == 0) return;
-    value &= (1u << n) - 1;
+    if (!counting_) Emit(value & ((uint64_t{1} << n) - 1), n);
+  }
+  // n bits (n <= 32) of a value that has no bits above them.
+  void Emit(uint64_t value, int n) {
     if (n < free_) {
       free_ -= n;
-      accumulator_ |= value << free_;
+      accumulator_ = accumulator_ << n | value;
       return;
     }
+    // free_ < n <= 32 here, so the shift is defined; the bits of value already written
+    // leave the accumulator's top as the next ones come in.
     const int rest = n - free_;
-    PutWord(accumulator_ | value >> rest);
-    free_ = 32 - rest;
-    accumulator_ = rest != 0 ? value << free_ : 0;
+    PutWord(accumulator_ << free_ | value >> rest);
+    accumulator_ = value;
+    free_ = 64 - rest;
   }
   // A signed value of `size` bits: negative values as value - 1.
   void PutValue(int value, int size) {
     if (size != 0) PutBits(static_cast<uint32_t>(value < 0 ? value - 1 : value), size);
   }
-  void PutWord(uint32_t word);
+  void PutWord(uint64_t word);
   void PutCorrectionBits(const uint8_t* bits, int n);
   void FlushEobRun(int slot);
   void Drain();
@@ -97,9 +102,10 @@ class JpegEntropyEncoder {
   const JpegHuffmanCodes* codes_[kSlots] = {};
   uint32_t* freq_[kSlots] = {};
 
-  // Bit writer: bits fill the accumulator from its top; `free_` bits are still empty.
-  uint32_t accumulator_ = 0;
-  int free_ = 32;
+  // Bit writer: the accumulator's low 64 - free_ bits are the bits not yet written, the
+  // latest lowest.
+  uint64_t accumulator_ = 0;
+  int free_ = 64;
   int used_ = 0;
   uint8_t bytes_[kCapacity];
 

@@ -21,8 +21,8 @@ void InverseDctPortable(const int16_t coef[64], const int16_t quant[64], uint8_t
 
 // RGB to level-shifted YCbCr in 16-bit fixed point: weights round(c * 65536), luminance
 // rounded to nearest, chroma with halves rounded down (so that no sample reaches 128).
-void RgbToYccPortable(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]) {
-  for (int i = 0; i < 8; ++i) {
+void RgbToYccPortable(const uint32_t* pixels, int count, int16_t* y, int16_t* cb, int16_t* cr) {
+  for (int i = 0; i < count; ++i) {
     const int32_t r = pixels[i] >> 16 & 0xFF, g = pixels[i] >> 8 & 0xFF, b = pixels[i] & 0xFF;
     y[i] = static_cast<int16_t>(((19595 * r + 38470 * g + 7471 * b + 32768) >> 16) - 128);
     cb[i] = static_cast<int16_t>((-11059 * r - 21709 * g + 32768 * b + 32767) >> 16);
@@ -30,16 +30,18 @@ void RgbToYccPortable(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int
   }
 }
 
-void ForwardDctQuantisePortable(const int16_t samples[64], const JpegQuantDivisors& divisors,
-                                int16_t out[64]) {
-  int32_t block[64];
-  for (int i = 0; i < 64; ++i) block[i] = samples[i];
-  JpegForwardDct(block);
-  for (int i = 0; i < 64; ++i) {
-    const int32_t c = block[i];
-    const uint64_t magnitude = static_cast<uint64_t>(c >= 0 ? c : -c) + divisors.half[i];
-    const int32_t q = static_cast<int32_t>((magnitude * divisors.reciprocal[i]) >> 32);
-    out[i] = static_cast<int16_t>(c >= 0 ? q : -q);
+void ForwardDctQuantisePortable(const int16_t* samples, ptrdiff_t stride, int count,
+                                const JpegQuantDivisors& divisors, int16_t (*out)[64]) {
+  for (int b = 0; b < count; ++b) {
+    int32_t block[64];
+    for (int i = 0; i < 64; ++i) block[i] = samples[8 * b + i / 8 * stride + i % 8];
+    JpegForwardDct(block);
+    for (int i = 0; i < 64; ++i) {
+      const int32_t c = block[i];
+      const uint64_t magnitude = static_cast<uint64_t>(c >= 0 ? c : -c) + divisors.half[i];
+      const int32_t q = static_cast<int32_t>((magnitude * divisors.reciprocal[i]) >> 32);
+      out[b][i] = static_cast<int16_t>(c >= 0 ? q : -q);
+    }
   }
 }
 

@@ -26,12 +26,14 @@ struct JpegKernels {
   // `count` grey pixels of one row.
   void (*greyRow)(const uint8_t* y, int count, uint32_t* dst);
 
-  // Encoder: eight 0x00RRGGBB pixels to level-shifted Y, Cb and Cr samples.
-  void (*rgbToYcc)(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]);
-  // Encoder: forward transform of 64 level-shifted samples (natural order) and
-  // quantisation of the result, in natural order (see JpegQuantDivisors).
-  void (*forwardDctQuantise)(const int16_t samples[64], const struct JpegQuantDivisors& divisors,
-                             int16_t out[64]);
+  // Encoder: `count` (a multiple of 8) 0x00RRGGBB pixels to level-shifted Y, Cb and Cr
+  // samples.
+  void (*rgbToYcc)(const uint32_t* pixels, int count, int16_t* y, int16_t* cb, int16_t* cr);
+  // Encoder: forward transform and quantisation of `count` blocks side by side: block i's
+  // 8x8 level-shifted samples start at samples + 8i, rows `stride` samples apart; out[i]
+  // receives its coefficients in natural order (see JpegQuantDivisors).
+  void (*forwardDctQuantise)(const int16_t* samples, ptrdiff_t stride, int count,
+                             const struct JpegQuantDivisors& divisors, int16_t (*out)[64]);
   // Encoder: bit k set where |block[k]| >= threshold (1..16384); threshold 1 marks the
   // non-zero coefficients.
   uint64_t (*magnitudeMask)(const int16_t block[64], int threshold);

@@ -3,6 +3,7 @@
 #include "jpeg_kernels.h"
 
 #if defined(__x86_64__) && defined(__AVX2__)
+#include "jpeg_encode_kernels_simd.h"
 #include "jpeg_kernels_simd.h"
 #endif
 

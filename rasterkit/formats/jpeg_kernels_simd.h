@@ -92,20 +92,39 @@ inline __m128i ClampTo(__m128i v, int16_t limit) {
   return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(limit)), _mm_set1_epi16(-limit));
 }
 
-// Transposes eight rows of eight 16-bit values in place.
-inline void Transpose(__m128i r[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4), r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5), r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6), r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7), r[7] = _mm_unpackhi_epi64(b3, b7);
+// Lane operations named alike for 128-bit registers and, with AVX2, 256-bit ones, whose
+// unpacks and packs work within each 128-bit half: code written with them treats a
+// 256-bit register as two independent 128-bit ones.
+inline __m128i UnpackLo16(__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }
+inline __m128i UnpackHi16(__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }
+inline __m128i UnpackLo32(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
+inline __m128i UnpackHi32(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); }
+inline __m128i UnpackLo64(__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); }
+inline __m128i UnpackHi64(__m128i a, __m128i b) { return _mm_unpackhi_epi64(a, b); }
+#if defined(__AVX2__)
+inline __m256i UnpackLo16(__m256i a, __m256i b) { return _mm256_unpacklo_epi16(a, b); }
+inline __m256i UnpackHi16(__m256i a, __m256i b) { return _mm256_unpackhi_epi16(a, b); }
+inline __m256i UnpackLo32(__m256i a, __m256i b) { return _mm256_unpacklo_epi32(a, b); }
+inline __m256i UnpackHi32(__m256i a, __m256i b) { return _mm256_unpackhi_epi32(a, b); }
+inline __m256i UnpackLo64(__m256i a, __m256i b) { return _mm256_unpacklo_epi64(a, b); }
+inline __m256i UnpackHi64(__m256i a, __m256i b) { return _mm256_unpackhi_epi64(a, b); }
+#endif
+
+// Transposes eight rows of eight 16-bit values in place (in each 128-bit half).
+template <class V>
+inline void Transpose(V r[8]) {
+  const V a0 = UnpackLo16(r[0], r[1]), a1 = UnpackHi16(r[0], r[1]);
+  const V a2 = UnpackLo16(r[2], r[3]), a3 = UnpackHi16(r[2], r[3]);
+  const V a4 = UnpackLo16(r[4], r[5]), a5 = UnpackHi16(r[4], r[5]);
+  const V a6 = UnpackLo16(r[6], r[7]), a7 = UnpackHi16(r[6], r[7]);
+  const V b0 = UnpackLo32(a0, a2), b1 = UnpackHi32(a0, a2);
+  const V b2 = UnpackLo32(a1, a3), b3 = UnpackHi32(a1, a3);
+  const V b4 = UnpackLo32(a4, a6), b5 = UnpackHi32(a4, a6);
+  const V b6 = UnpackLo32(a5, a7), b7 = UnpackHi32(a5, a7);
+  r[0] = UnpackLo64(b0, b4), r[1] = UnpackHi64(b0, b4);
+  r[2] = UnpackLo64(b1, b5), r[3] = UnpackHi64(b1, b5);
+  r[4] = UnpackLo64(b2, b6), r[5] = UnpackHi64(b2, b6);
+  r[6] = UnpackLo64(b3, b7), r[7] = UnpackHi64(b3, b7);
 }
 
 // One pass of the integer inverse transform on eight columns at once: x[k] holds input
@@ -219,120 +238,6 @@ void GreyRowSimd(const uint8_t* y, int count, uint32_t* dst) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpackhi_epi16(pairs, zeroLuma));
   }
   if (x < count) JpegGreyRowPortable(y + x, count - x, dst + x);
-}
-
-// Encoder: eight pixels' R, G and B as 16-bit lanes, then the three weighted sums; every
-// weight above 32767 is split over two pair products.
-void RgbToYccSimd(const uint32_t pixels[8], int16_t y[8], int16_t cb[8], int16_t cr[8]) {
-  const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-  const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4));
-  const __m128i byteMask = _mm_set1_epi32(0xFF);
-  const auto channel = [&](int shift) {
-    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, shift), byteMask),
-                           _mm_and_si128(_mm_srli_epi32(p1, shift), byteMask));
-  };
-  const __m128i r = channel(16), g = channel(8), b = channel(0);
-  const Wide luma = AddConstant(
-      Add(MulPairs(r, g, PairConstant(19595, 32767)), MulPairs(b, g, PairConstant(7471, 5703))),
-      32768);
-  const Wide blue = AddConstant(
-      Add(MulPairs(r, g, PairConstant(-11059, -21709)), MulPairs(b, b, PairConstant(32767, 1))),
-      32767);
-  const Wide red = AddConstant(
-      Add(MulPairs(r, r, PairConstant(32767, 1)), MulPairs(g, b, PairConstant(-27439, -5329))),
-      32767);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y),
-                   _mm_sub_epi16(Narrow(ShiftRight<16>(luma)), _mm_set1_epi16(128)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), Narrow(ShiftRight<16>(blue)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), Narrow(ShiftRight<16>(red)));
-}
-
-// The one-dimensional step of the forward transform on eight columns at once, with the
-// portable step's arithmetic: the sums of 8-bit samples and of the rows pass's outputs
-// stay within 16 bits, and every product is a pair product.
-template <int Shift>
-void ForwardStep(const __m128i x[8], __m128i out[8]) {
-  constexpr int32_t kRound = int32_t{1} << (Shift - 1);
-  const __m128i t0 = _mm_add_epi16(x[0], x[7]), t1 = _mm_add_epi16(x[1], x[6]);
-  const __m128i t2 = _mm_add_epi16(x[2], x[5]), t3 = _mm_add_epi16(x[3], x[4]);
-  const __m128i d0 = _mm_slli_epi16(_mm_sub_epi16(x[0], x[7]), 2), d1 = _mm_sub_epi16(x[1], x[6]);
-  const __m128i d2 = _mm_sub_epi16(x[2], x[5]), d3 = _mm_slli_epi16(_mm_sub_epi16(x[3], x[4]), 2);
-  const auto result = [](Wide v) { return Narrow(ShiftRight<Shift>(AddConstant(v, kRound))); };
-
-  const __m128i sum = _mm_add_epi16(_mm_add_epi16(t0, t3), _mm_add_epi16(t1, t2));
-  const __m128i difference = _mm_sub_epi16(_mm_add_epi16(t0, t3), _mm_add_epi16(t1, t2));
-  out[0] = result(MulPairs(sum, sum, PairConstant(23170, 23171)));
-  out[4] = result(MulPairs(difference, difference, PairConstant(23170, 23171)));
-  const __m128i a = _mm_sub_epi16(t0, t3), b = _mm_sub_epi16(t1, t2);
-  out[2] = result(Add(MulPairs(a, b, PairConstant(-4989, 25080)), Times65536(a)));
-  out[6] = result(Sub(MulPairs(a, b, PairConstant(25080, 4989)), Times65536(b)));
-
-  const __m128i minus = _mm_sub_epi16(d1, d2), plus = _mm_add_epi16(d1, d2);
-  const __m128i u =
-      Narrow(ShiftRight<14>(AddConstant(MulPairs(minus, minus, PairConstant(23170, 23171)), 8192)));
-  const __m128i v =
-      Narrow(ShiftRight<14>(AddConstant(MulPairs(plus, plus, PairConstant(23170, 23171)), 8192)));
-  const __m128i e = _mm_add_epi16(d0, v), f = _mm_sub_epi16(d0, v);
-  const __m128i g = _mm_add_epi16(d3, u), h = _mm_sub_epi16(d3, u);
-  out[1] = result(MulPairs(e, g, PairConstant(16069, 3196)));
-  out[7] = result(MulPairs(e, g, PairConstant(3196, -16069)));
-  out[5] = result(MulPairs(h, f, PairConstant(13623, 9102)));
-  out[3] = result(MulPairs(f, h, PairConstant(13623, -9102)));
-}
-
-// floor(n * m / 2^32) for four unsigned 32-bit lanes.
-inline __m128i MulHigh32(__m128i n, __m128i m) {
-  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(n, m), 32);
-  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(n, 32), _mm_srli_epi64(m, 32));
-  return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
-}
-
-void ForwardDctQuantiseSimd(const int16_t samples[64], const JpegQuantDivisors& divisors,
-                            int16_t out[64]) {
-  __m128i rows[8], temp[8];
-  for (int r = 0; r < 8; ++r)
-    rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * r));
-  Transpose(rows);
-  ForwardStep<15>(rows, temp);
-  Transpose(temp);
-  ForwardStep<16>(temp, rows);
-  const __m128i zero = _mm_setzero_si128();
-  for (int r = 0; r < 8; ++r) {
-    const __m128i sign = _mm_srai_epi16(rows[r], 15);
-    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(rows[r], sign), sign);
-    __m128i quotient[2];
-    for (int half = 0; half < 2; ++half) {
-      const int i = 8 * r + 4 * half;
-      const __m128i wide =
-          half == 0 ? _mm_unpacklo_epi16(magnitude, zero) : _mm_unpackhi_epi16(magnitude, zero);
-      const __m128i n =
-          _mm_add_epi32(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.half + i)));
-      quotient[half] =
-          MulHigh32(n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(divisors.reciprocal + i)));
-    }
-    const __m128i q = _mm_packs_epi32(quotient[0], quotient[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r),
-                     _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
-  }
-}
-
-// |c| >= t exactly when c > t - 1 or c < 1 - t, which needs no absolute value (that of
-// -32768 does not fit 16 bits).
-uint64_t MagnitudeMaskSimd(const int16_t block[64], int threshold) {
-  const __m128i above = _mm_set1_epi16(static_cast<int16_t>(threshold - 1));
-  const __m128i below = _mm_set1_epi16(static_cast<int16_t>(1 - threshold));
-  const auto large = [&](__m128i c) {
-    return _mm_or_si128(_mm_cmpgt_epi16(c, above), _mm_cmplt_epi16(c, below));
-  };
-  uint64_t mask = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part + 8));
-    mask |= static_cast<uint64_t>(
-                static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(large(a), large(b)))))
-            << (16 * part);
-  }
-  return mask;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "jpeg_kernels.h"
 
 #if defined(__x86_64__)
+#include "jpeg_encode_kernels_simd.h"
 #include "jpeg_kernels_simd.h"
 #endif
 

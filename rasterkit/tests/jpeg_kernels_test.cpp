@@ -206,17 +206,24 @@ TEST(JpegKernels, ColourRowsMatchThePortableConversionForEveryChromaPair) {
   }
 }
 
+// Every red-green pair with varied blue, in rows of 8, 16 and 24 pixels (the widths of the
+// tables' steps and their sum).
 TEST(JpegKernels, RgbToYccMatchesThePortableConversionForEveryRedGreenPair) {
   for (const JpegKernels* simd : SimdTables()) {
     SCOPED_TRACE(simd->name);
-    for (uint32_t rg = 0; rg < 65536; ++rg) {
-      uint32_t pixels[8];
-      for (uint32_t i = 0; i < 8; ++i)
-        pixels[i] = rg << 8 | ((rg * 8 + i * 37) & 255) | (i == 7 ? 0xFF000000u : 0);
-      int16_t expected[3][8], actual[3][8];
-      Reference().rgbToYcc(pixels, expected[0], expected[1], expected[2]);
-      simd->rgbToYcc(pixels, actual[0], actual[1], actual[2]);
-      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "red-green " << rg;
+    int count = 8;
+    for (uint32_t first = 0; first < 65536; first += count, count = count % 24 + 8) {
+      uint32_t pixels[24];
+      for (int i = 0; i < count; ++i) {
+        const uint32_t rg = (first + i) & 0xFFFF;
+        pixels[i] = rg << 8 | ((rg * 8 + i * 37) & 255) | (i % 8 == 7 ? 0xFF000000u : 0);
+      }
+      int16_t expected[3][24], actual[3][24];
+      Reference().rgbToYcc(pixels, count, expected[0], expected[1], expected[2]);
+      simd->rgbToYcc(pixels, count, actual[0], actual[1], actual[2]);
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(0, std::memcmp(expected[c], actual[c], sizeof(int16_t) * count))
+            << "from red-green " << first << " component " << c;
     }
   }
 }
@@ -232,26 +239,31 @@ JpegQuantDivisors Divisors(std::mt19937& rng, int maxQuant) {
   return d;
 }
 
+// Rows of one to five blocks side by side, rows wider than the blocks, so that both the
+// paired and the single blocks of each table are met.
 TEST(JpegKernels, ForwardDctQuantiseMatchesThePortablePathBitForBit) {
   for (const JpegKernels* simd : SimdTables()) {
     SCOPED_TRACE(simd->name);
     std::mt19937 rng(17);
-    for (int block = 0; block < 20000; ++block) {
-      int16_t samples[64];
-      const int kind = block % 4;
-      for (int i = 0; i < 64; ++i) {
+    for (int row = 0; row < 8000; ++row) {
+      const int count = 1 + row % 5;
+      const ptrdiff_t stride = 8 * count + 3;
+      std::vector<int16_t> samples(8 * stride);
+      const int kind = row % 4;
+      for (size_t i = 0; i < samples.size(); ++i) {
+        const int x = static_cast<int>(i % stride), y = static_cast<int>(i / stride);
         // Uniform noise, extremes only (the largest sums of the transform), smooth ramps.
         samples[i] = static_cast<int16_t>(
             kind == 0   ? static_cast<int>(rng() % 256) - 128
             : kind == 1 ? (rng() & 1 ? 127 : -128)
-            : kind == 2 ? ((i % 8 + i / 8) * 16 + static_cast<int>(rng() % 3)) % 256 - 128
-                        : (block & 8 ? 127 : -128));
+            : kind == 2 ? ((x % 8 + y) * 16 + static_cast<int>(rng() % 3)) % 256 - 128
+                        : (row & 8 ? 127 : -128));
       }
-      const JpegQuantDivisors divisors = Divisors(rng, block % 3 == 0 ? 1 : 255);
-      int16_t expected[64], actual[64];
-      Reference().forwardDctQuantise(samples, divisors, expected);
-      simd->forwardDctQuantise(samples, divisors, actual);
-      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "block " << block;
+      const JpegQuantDivisors divisors = Divisors(rng, row % 3 == 0 ? 1 : 255);
+      int16_t expected[5][64], actual[5][64];
+      Reference().forwardDctQuantise(samples.data(), stride, count, divisors, expected);
+      simd->forwardDctQuantise(samples.data(), stride, count, divisors, actual);
+      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected[0] * count)) << "row " << row;
     }
   }
 }
@@ -267,12 +279,12 @@ TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
     int32_t transformed[64];
     for (int i = 0; i < 64; ++i) transformed[i] = samples[i];
     JpegForwardDct(transformed);
-    int16_t quantised[64];
-    Reference().forwardDctQuantise(samples, divisors, quantised);
+    int16_t quantised[1][64];
+    Reference().forwardDctQuantise(samples, 8, 1, divisors, quantised);
     for (int i = 0; i < 64; ++i) {
       const int divisor = static_cast<int>(divisors.half[i] * 2);
       const int magnitude = (std::abs(transformed[i]) * 2 + divisor) / (2 * divisor);
-      ASSERT_EQ(quantised[i], transformed[i] < 0 ? -magnitude : magnitude)
+      ASSERT_EQ(quantised[0][i], transformed[i] < 0 ? -magnitude : magnitude)
           << "block " << block << " at " << i;
     }
   }
