@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 
 #include "jpeg_tables.h"
 
@@ -57,27 +56,9 @@ void JpegEntropyEncoder::StartCounting(uint32_t* const freq[kSlots]) {
   eobRun_ = pendingCorrections_ = 0;
 }
 
-void JpegEntropyEncoder::PutWord(uint64_t word) {
-  uint8_t* out = bytes_ + used_;
-  // The word holds an FF byte exactly when its complement holds a zero byte.
-  const uint64_t inverted = ~word;
-  if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
-    const uint64_t bigEndian = __builtin_bswap64(word);
-    std::memcpy(out, &bigEndian, 8);
-    used_ += 8;
-    return;
-  }
-  for (int shift = 56; shift >= 0; shift -= 8) {
-    const uint8_t byte = static_cast<uint8_t>(word >> shift);
-    *out++ = byte;
-    if (byte == 0xFF) *out++ = 0;
-  }
-  used_ = static_cast<int>(out - bytes_);
-}
-
 void JpegEntropyEncoder::Drain() {
-  stream_->WriteBuffer(bytes_, used_);
-  used_ = 0;
+  stream_->WriteBuffer(bytes_, writer_.out - bytes_);
+  writer_.out = bytes_;
 }
 
 void JpegEntropyEncoder::PutCorrectionBits(const uint8_t* bits, int n) {
@@ -103,26 +84,18 @@ void JpegEntropyEncoder::FlushEobRun(int slot) {
 
 void JpegEntropyEncoder::FinishScan(int acSlot) {
   FlushEobRun(acSlot);
-  if (!counting_) {
-    // Pad the last byte with 1-bits and write the whole bytes held.
-    const int padding = free_ % 8;
-    PutBits((1u << padding) - 1, padding);
-    for (; free_ < 64; free_ += 8) {
-      const uint8_t byte = static_cast<uint8_t>(accumulator_ >> (56 - free_));
-      bytes_[used_++] = byte;
-      if (byte == 0xFF) bytes_[used_++] = 0;
-    }
-    accumulator_ = 0;
-  }
+  if (!counting_) writer_.Flush();
   Drain();
 }
 
 void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dcSlot, int acSlot) {
+  JpegBitWriter writer = writer_;
   const JpegHuffmanCodes &dc = *codes_[dcSlot], &ac = *codes_[acSlot];
   const int diff = block[0] - predictor;
   predictor = block[0];
   int size = MagnitudeSize(diff);
-  Emit(static_cast<uint32_t>(dc.code[size]) << size | ValueBits(diff, size), dc.size[size] + size);
+  writer.Emit(static_cast<uint32_t>(dc.code[size]) << size | ValueBits(diff, size),
+              dc.size[size] + size);
 
   // Only the non-zero coefficients are visited, in zigzag order; the zeros between them
   // are the runs.
@@ -133,15 +106,16 @@ void JpegEntropyEncoder::Sequential(const int16_t* block, int& predictor, int dc
     const int k = std::countr_zero(nonZero);
     nonZero &= nonZero - 1;
     int run = k - previous - 1;
-    for (; run > 15; run -= 16) Emit(ac.code[0xF0], ac.size[0xF0]);
+    for (; run > 15; run -= 16) writer.Emit(ac.code[0xF0], ac.size[0xF0]);
     const int c = block[kZigzag[k]];
     size = MagnitudeSize(c);
     const int symbol = run << 4 | size;
-    Emit(static_cast<uint32_t>(ac.code[symbol]) << size | ValueBits(c, size),
-         ac.size[symbol] + size);
+    writer.Emit(static_cast<uint32_t>(ac.code[symbol]) << size | ValueBits(c, size),
+                ac.size[symbol] + size);
     previous = k;
   }
-  if (previous != 63) Emit(ac.code[0x00], ac.size[0x00]);
+  if (previous != 63) writer.Emit(ac.code[0x00], ac.size[0x00]);
+  writer_ = writer;
 }
 
 void JpegEntropyEncoder::DcFirst(const int16_t* block, int& predictor, int al, int slot) {

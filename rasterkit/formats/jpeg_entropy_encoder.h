@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "jpeg_bit_writer.h"
 #include "jpeg_huffman_encode.h"
 #include "jpeg_kernels.h"
 #include "rasterkit/stream.h"
@@ -39,7 +40,7 @@ class JpegEntropyEncoder {
 
   // After each MCU: passes the collected bytes on to the stream once enough are held.
   void EndMcu() {
-    if (used_ >= kDrainThreshold) Drain();
+    if (writer_.out - bytes_ >= kDrainThreshold) Drain();
   }
   // Ends the scan: codes the pending end-of-band run with acSlot's table, pads the last
   // byte with 1-bits and writes everything out.
@@ -67,31 +68,17 @@ class JpegEntropyEncoder {
     }
     const JpegHuffmanCodes& codes = *codes_[slot];
     const uint32_t bits = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-    Emit(static_cast<uint32_t>(codes.code[symbol]) << size | bits, codes.size[symbol] + size);
+    writer_.Emit(static_cast<uint32_t>(codes.code[symbol]) << size | bits,
+                 codes.size[symbol] + size);
   }
   // The low n bits of value (n <= 31), most significant first.
   void PutBits(uint32_t value, int n) {
-    if (!counting_) Emit(value & ((uint64_t{1} << n) - 1), n);
-  }
-  // n bits (n <= 32) of a value that has no bits above them.
-  void Emit(uint64_t value, int n) {
-    if (n < free_) {
-      free_ -= n;
-      accumulator_ = accumulator_ << n | value;
-      return;
-    }
-    // free_ < n <= 32 here, so the shift is defined; the bits of value already written
-    // leave the accumulator's top as the next ones come in.
-    const int rest = n - free_;
-    PutWord(accumulator_ << free_ | value >> rest);
-    accumulator_ = value;
-    free_ = 64 - rest;
+    if (!counting_) writer_.Emit(value & ((uint64_t{1} << n) - 1), n);
   }
   // A signed value of `size` bits: negative values as value - 1.
   void PutValue(int value, int size) {
     if (size != 0) PutBits(static_cast<uint32_t>(value < 0 ? value - 1 : value), size);
   }
-  void PutWord(uint64_t word);
   void PutCorrectionBits(const uint8_t* bits, int n);
   void FlushEobRun(int slot);
   void Drain();
@@ -102,12 +89,8 @@ class JpegEntropyEncoder {
   const JpegHuffmanCodes* codes_[kSlots] = {};
   uint32_t* freq_[kSlots] = {};
 
-  // Bit writer: the accumulator's low 64 - free_ bits are the bits not yet written, the
-  // latest lowest.
-  uint64_t accumulator_ = 0;
-  int free_ = 64;
-  int used_ = 0;
   uint8_t bytes_[kCapacity];
+  JpegBitWriter writer_{.out = bytes_};
 
   // Progressive AC state: the end-of-band run and the correction bits pending with it.
   int eobRun_ = 0;
