@@ -24,55 +24,53 @@ constexpr uint8_t kHead[36] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  '
                                0x00, 0x00, 0xFF, 0xFE, 0x00, 0x0E, 'V',  'i',  'n',
                                't',  'o',  'm',  'a',  ' ',  'L',  't',  'd',  '.'};
 
-// Level-shifted samples of one row of blocks: eight rows of Y, Cb and Cr (grey images use
-// Y only), as wide as the image rounded up to whole blocks. Where the blocks reach past
-// the image, the last column and the last row are repeated: the padding then costs no
-// coefficients beyond those of the pixels themselves, and the decoded edge stays true to
-// the image.
-class BlockRow {
+// Level-shifted samples of up to kColumns blocks side by side: eight rows of Y, Cb and Cr
+// (grey images use Y only), and the blocks' quantised coefficients. A row of blocks is
+// worked through in such pieces, so that both stay in the first-level cache. Where the
+// blocks reach past the image, the last column and the last row are repeated: the
+// padding then costs no coefficients beyond those of the pixels themselves, and the
+// decoded edge stays true to the image.
+class BlockStrip {
  public:
-  explicit BlockRow(int32_t width)
-      : columns_((width + 7) / 8),
-        samples_(static_cast<size_t>(3 * 8 * 8) * columns_),
-        coefficients_(std::make_unique<int16_t[][64]>(static_cast<size_t>(3) * columns_)) {}
+  static constexpr int32_t kColumns = 32;
 
-  void Load(const JpegKernels& kernels, const Buffer& image, int32_t y) {
-    const int32_t width = image.Width(), whole = width & ~7;
+  // Reads the blocks from column first on (columns of them) of the row of blocks at y.
+  void Load(const JpegKernels& kernels, const Buffer& image, int32_t y, int32_t first,
+            int32_t columns) {
+    columns_ = columns;
+    const int32_t left = 8 * first, available = image.Width() - left;
+    const int32_t whole = std::min(available, 8 * columns) & ~7;
     const int rows = std::min(8, image.bottom - y + 1);
     for (int row = 0; row < 8; ++row) {
       int16_t* out[3] = {Row(0, row), Row(1, row), Row(2, row)};
       if (row >= rows) {
-        for (int c = 0; c < 3; ++c) std::copy_n(Row(c, rows - 1), Stride(), out[c]);
+        for (int c = 0; c < 3; ++c) std::copy_n(Row(c, rows - 1), 8 * columns, out[c]);
         continue;
       }
-      const uint32_t* src = image.Row(y + row);
+      const uint32_t* src = image.Row(y + row) + left;
       kernels.rgbToYcc(src, whole, out[0], out[1], out[2]);
-      if (whole < width) {
+      if (whole < 8 * columns) {
         uint32_t padded[8];
-        for (int col = 0; col < 8; ++col) padded[col] = src[std::min(whole + col, width - 1)];
+        for (int col = 0; col < 8; ++col) padded[col] = src[std::min(whole + col, available - 1)];
         kernels.rgbToYcc(padded, 8, out[0] + whole, out[1] + whole, out[2] + whole);
       }
     }
   }
   int32_t Columns() const { return columns_; }
-  ptrdiff_t Stride() const { return ptrdiff_t{8} * columns_; }
-  // The top left sample of the block in the given column.
-  const int16_t* Block(int component, int32_t column) const {
-    return samples_.data() + component * 8 * Stride() + 8 * column;
-  }
+  static constexpr ptrdiff_t Stride() { return 8 * kColumns; }
+  // The top left sample of the first block of a component.
+  const int16_t* Samples(int component) const { return samples_.data() + component * 8 * Stride(); }
   // The quantised blocks of a component, one per column.
-  int16_t (*Coefficients(int component))[64] {
-    return coefficients_.get() + component * columns_;
-  }
+  int16_t (*Coefficients(int component))[64] { return coefficients_.get() + component * kColumns; }
 
  private:
   int16_t* Row(int component, int row) {
     return samples_.data() + (component * 8 + row) * Stride();
   }
 
-  int32_t columns_;
-  std::vector<int16_t> samples_;
-  std::unique_ptr<int16_t[][64]> coefficients_;
+  int32_t columns_ = 0;
+  std::vector<int16_t> samples_ = std::vector<int16_t>(3 * 8 * Stride());
+  std::unique_ptr<int16_t[][64]> coefficients_ = std::make_unique<int16_t[][64]>(3 * kColumns);
 };
 
 // Quantisation table scaled for a quality: its entries in zigzag order as the file
@@ -159,15 +157,18 @@ struct BlockSource {
   // right, with blocks[c] the quantised coefficients of component c in natural order,
   // rounded to nearest with halves away from zero.
   template <class Visit>
-  void EncodeRow(BlockRow& row, int32_t y, Visit&& visit) const {
-    row.Load(kernels, image, y);
-    for (int c = 0; c < components; ++c)
-      kernels.forwardDctQuantise(row.Block(c, 0), row.Stride(), row.Columns(), quant[c]->divisors,
-                                 row.Coefficients(c));
-    for (int32_t column = 0; column < row.Columns(); ++column) {
-      const int16_t* blocks[3] = {row.Coefficients(0)[column], row.Coefficients(1)[column],
-                                  row.Coefficients(2)[column]};
-      visit(blocks);
+  void EncodeRow(BlockStrip& strip, int32_t y, Visit&& visit) const {
+    const int32_t columns = (image.Width() + 7) / 8;
+    for (int32_t first = 0; first < columns; first += BlockStrip::kColumns) {
+      strip.Load(kernels, image, y, first, std::min(BlockStrip::kColumns, columns - first));
+      for (int c = 0; c < components; ++c)
+        kernels.forwardDctQuantise(strip.Samples(c), strip.Stride(), strip.Columns(),
+                                   quant[c]->divisors, strip.Coefficients(c));
+      for (int32_t column = 0; column < strip.Columns(); ++column) {
+        const int16_t* blocks[3] = {strip.Coefficients(0)[column], strip.Coefficients(1)[column],
+                                    strip.Coefficients(2)[column]};
+        visit(blocks);
+      }
     }
   }
 };
@@ -195,9 +196,9 @@ bool EncodeBaseline(const BlockSource& source, TStream* stream) {
   entropy.StartWriting(slots);
   const Buffer& image = source.image;
   int predictor[3] = {};
-  BlockRow row(image.Width());
+  BlockStrip strip;
   for (int32_t y = image.top; y <= image.bottom; y += 8) {
-    source.EncodeRow(row, y, [&](const int16_t* const(&blocks)[3]) {
+    source.EncodeRow(strip, y, [&](const int16_t* const(&blocks)[3]) {
       for (int c = 0; c < components; ++c)
         entropy.Sequential(blocks[c], predictor[c], c == 0 ? 0 : 2, c == 0 ? 1 : 3);
       entropy.EndMcu();
@@ -226,10 +227,10 @@ class CoefficientStore {
                 ((source.image.Height() + 7) / 8)),
         coefficients_(blocks_ * source.components * 64) {
     const Buffer& image = source.image;
-    BlockRow row(image.Width());
+    BlockStrip strip;
     size_t index = 0;
     for (int32_t y = image.top; y <= image.bottom; y += 8) {
-      source.EncodeRow(row, y, [&](const int16_t* const(&blocks)[3]) {
+      source.EncodeRow(strip, y, [&](const int16_t* const(&blocks)[3]) {
         for (int c = 0; c < source.components; ++c) {
           int16_t* stored = Block(c, index);
           for (int i = 0; i < 64; ++i) stored[i] = blocks[c][kZigzag[i]];
