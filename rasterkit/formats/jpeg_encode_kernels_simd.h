@@ -26,7 +26,7 @@ inline __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
 inline __m128i Xor(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
 inline __m128i PairProducts(__m128i a, __m128i k) { return _mm_madd_epi16(a, k); }
 inline __m128i Pack32(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
-inline __m128i MulEven32(__m128i a, __m128i b) { return _mm_mul_epu32(a, b); }
+inline __m128i MulHighUnsigned16(__m128i a, __m128i b) { return _mm_mulhi_epu16(a, b); }
 template <int N>
 __m128i ShiftLeft16(__m128i a) {
   return _mm_slli_epi16(a, N);
@@ -43,10 +43,6 @@ template <int N>
 __m128i ShiftRightLogical32(__m128i a) {
   return _mm_srli_epi32(a, N);
 }
-template <int N>
-__m128i ShiftRightLogical64(__m128i a) {
-  return _mm_srli_epi64(a, N);
-}
 template <class V>
 V Splat32(int32_t c);
 template <>
@@ -59,11 +55,11 @@ template <>
 inline __m128i LoadRows<__m128i>(const void* p) {
   return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
-// Four 32-bit values, in every 128-bit half.
+// Eight 16-bit values, in every 128-bit half.
 template <class V>
-V LoadFour(const uint32_t* p);
+V LoadEight(const uint16_t* p);
 template <>
-inline __m128i LoadFour<__m128i>(const uint32_t* p) {
+inline __m128i LoadEight<__m128i>(const uint16_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 // The halves of v to first and second (a 128-bit register has only the first).
@@ -84,7 +80,7 @@ inline __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
 inline __m256i Xor(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
 inline __m256i PairProducts(__m256i a, __m256i k) { return _mm256_madd_epi16(a, k); }
 inline __m256i Pack32(__m256i a, __m256i b) { return _mm256_packs_epi32(a, b); }
-inline __m256i MulEven32(__m256i a, __m256i b) { return _mm256_mul_epu32(a, b); }
+inline __m256i MulHighUnsigned16(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
 template <int N>
 __m256i ShiftLeft16(__m256i a) {
   return _mm256_slli_epi16(a, N);
@@ -101,10 +97,6 @@ template <int N>
 __m256i ShiftRightLogical32(__m256i a) {
   return _mm256_srli_epi32(a, N);
 }
-template <int N>
-__m256i ShiftRightLogical64(__m256i a) {
-  return _mm256_srli_epi64(a, N);
-}
 template <>
 inline __m256i Splat32<__m256i>(int32_t c) {
   return _mm256_set1_epi32(c);
@@ -114,7 +106,7 @@ inline __m256i LoadRows<__m256i>(const void* p) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 template <>
-inline __m256i LoadFour<__m256i>(const uint32_t* p) {
+inline __m256i LoadEight<__m256i>(const uint16_t* p) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 inline void StoreHalves(__m256i v, void* first, void* second) {
@@ -223,15 +215,6 @@ void ForwardStep(const V x[8], V out[8]) {
   out[3] = result(WeightedSum(f, h, PairConstant(13623, -9102)));
 }
 
-// floor(n * m / 2^32) for unsigned 32-bit lanes.
-template <class V>
-V MulHigh32(V n, V m) {
-  const V even = ShiftRightLogical64<32>(MulEven32(n, m));
-  const V odd = MulEven32(ShiftRightLogical64<32>(n), ShiftRightLogical64<32>(m));
-  const V all = Splat32<V>(-1);
-  return Or(even, And(odd, Xor(all, ShiftRightLogical64<32>(all))));
-}
-
 // Transform and quantisation of one block (128 bits) or of two side by side (256 bits),
 // whose rows start `stride` samples apart; first and second receive the coefficients.
 template <class V>
@@ -243,17 +226,17 @@ void ForwardDctQuantiseLanes(const int16_t* samples, ptrdiff_t stride,
   ForwardStep<15>(rows, temp);
   Transpose(temp);
   ForwardStep<16>(temp, rows);
+  // The quotients in 16 bits (see JpegQuantDivisors).
+  const V wholeEighths = Splat32<V>(static_cast<int32_t>(0xFFF8FFF8u));
   for (int r = 0; r < 8; ++r) {
     const V sign = ShiftRight16<15>(rows[r]);
     const V magnitude = Sub16(Xor(rows[r], sign), sign);
-    const V zero = Xor(sign, sign);
     const int i = 8 * r;
-    const V low = MulHigh32(Add32(UnpackLo16(magnitude, zero), LoadFour<V>(divisors.half + i)),
-                            LoadFour<V>(divisors.reciprocal + i));
-    const V high =
-        MulHigh32(Add32(UnpackHi16(magnitude, zero), LoadFour<V>(divisors.half + i + 4)),
-                  LoadFour<V>(divisors.reciprocal + i + 4));
-    StoreHalves(Sub16(Xor(Pack32(low, high), sign), sign), first + i, second + i);
+    const V numerator = And(Add16(magnitude, LoadEight<V>(divisors.half16 + i)), wholeEighths);
+    const V quotient =
+        MulHighUnsigned16(MulHighUnsigned16(numerator, LoadEight<V>(divisors.multiplier + i)),
+                          LoadEight<V>(divisors.scale + i));
+    StoreHalves(Sub16(Xor(quotient, sign), sign), first + i, second + i);
   }
 }
 

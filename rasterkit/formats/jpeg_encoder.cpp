@@ -84,10 +84,7 @@ struct QuantTable {
     for (int i = 0; i < 64; ++i) {
       const int q = std::clamp((standard[i] * scale + 50) / 100, 1, 255);
       entry[i] = static_cast<uint8_t>(q);
-      // The transform delivers coefficients with fraction bits: divide by Q scaled alike.
-      const uint64_t divisor = static_cast<uint64_t>(q) << kJpegFdctFractionBits;
-      divisors.half[kZigzag[i]] = static_cast<uint32_t>(divisor / 2);
-      divisors.reciprocal[kZigzag[i]] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
+      divisors.Set(kZigzag[i], q);
     }
   }
 

@@ -1,6 +1,8 @@
 // The portable kernel table and the choice of the table the codec uses.
 #include "jpeg_kernels.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "jpeg_color.h"
@@ -56,6 +58,18 @@ constexpr JpegKernels kPortable = {
     RgbToYccPortable, ForwardDctQuantisePortable, MagnitudeMaskPortable};
 
 }  // namespace
+
+void JpegQuantDivisors::Set(int position, int quantiser) {
+  static_assert(kJpegFdctFractionBits == 3, "the 16-bit quotient assumes divisors 8Q");
+  const uint64_t divisor = static_cast<uint64_t>(quantiser) << kJpegFdctFractionBits;
+  half[position] = static_cast<uint32_t>(divisor / 2);
+  reciprocal[position] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
+  const int bits = std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(quantiser - 1))));
+  half16[position] = static_cast<uint16_t>(divisor / 2);
+  multiplier[position] =
+      static_cast<uint16_t>(((uint32_t{1} << (13 + bits)) + quantiser - 1) / quantiser);
+  scale[position] = static_cast<uint16_t>(1u << (16 - bits));
+}
 
 const JpegKernels& JpegPortableKernels() { return kPortable; }
 

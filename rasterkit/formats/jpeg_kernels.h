@@ -39,12 +39,21 @@ struct JpegKernels {
   uint64_t (*magnitudeMask)(const int16_t block[64], int threshold);
 };
 
-// Division of transform outputs by their quantiser, in natural order: a coefficient c
-// becomes sign(c) * floor((|c| + half) * reciprocal / 2^32), which is the rounded quotient
-// (halves away from zero) for the numerators the transform produces (below 2^16).
+// Division of transform outputs (with three fraction bits, so divided by 8Q) by their
+// quantiser Q (1..255), in natural order. A coefficient c becomes sign(c) times the
+// rounded quotient (halves away from zero) of |c| / 8Q, which is for every |c| <= 32768
+//   floor((|c| + half) * reciprocal / 2^32)                    (portable), and
+//   floor(floor(((|c| + half) & ~7) * multiplier / 2^16) * scale / 2^16)   (SIMD, 16 bits),
+// where multiplier = ceil(2^(13+L) / Q) and scale = 2^(16-L) for L = max(1, ceil(log2 Q)):
+// the first product is floor(m * multiplier / 2^13) for m = (|c| + half) >> 3 < 2^13, whose
+// error m * (multiplier * Q - 2^(13+L)) < 2^(13+L) keeps floor(m / Q) exact.
 struct JpegQuantDivisors {
   uint32_t half[64];
   uint32_t reciprocal[64];
+  uint16_t half16[64], multiplier[64], scale[64];
+
+  // Sets the divisor of a position to 8 * quantiser.
+  void Set(int position, int quantiser);
 };
 
 // The portable reference table.

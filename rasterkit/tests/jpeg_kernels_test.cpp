@@ -228,14 +228,10 @@ TEST(JpegKernels, RgbToYccMatchesThePortableConversionForEveryRedGreenPair) {
   }
 }
 
-// Divisors as the encoder makes them for a quantiser q (natural order alike for all 64).
+// Divisors of random quantisers 1..maxQuant at every position.
 JpegQuantDivisors Divisors(std::mt19937& rng, int maxQuant) {
   JpegQuantDivisors d;
-  for (int i = 0; i < 64; ++i) {
-    const uint64_t divisor = static_cast<uint64_t>(1 + rng() % maxQuant) << 3;
-    d.half[i] = static_cast<uint32_t>(divisor / 2);
-    d.reciprocal[i] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
-  }
+  for (int i = 0; i < 64; ++i) d.Set(i, 1 + static_cast<int>(rng() % maxQuant));
   return d;
 }
 
@@ -286,6 +282,20 @@ TEST(JpegKernels, QuantiserRoundsTheTransformOutputToNearest) {
       const int magnitude = (std::abs(transformed[i]) * 2 + divisor) / (2 * divisor);
       ASSERT_EQ(quantised[0][i], transformed[i] < 0 ? -magnitude : magnitude)
           << "block " << block << " at " << i;
+    }
+  }
+}
+
+// The 16-bit fields the SIMD tables divide with give the rounded quotient for every
+// quantiser and every magnitude a 16-bit transform output can have.
+TEST(JpegKernels, SixteenBitDivisorsRoundEveryMagnitudeToNearest) {
+  for (int q = 1; q <= 255; ++q) {
+    JpegQuantDivisors d;
+    d.Set(0, q);
+    for (uint32_t c = 0; c <= 32768; ++c) {
+      const uint32_t numerator = (c + d.half16[0]) & ~7u;
+      const uint32_t quotient = ((numerator * d.multiplier[0]) >> 16) * d.scale[0] >> 16;
+      ASSERT_EQ(quotient, (2 * c + 8 * q) / (16 * q)) << "q " << q << " |c| " << c;
     }
   }
 }
