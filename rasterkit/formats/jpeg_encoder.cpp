@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "jpeg_entropy_encoder.h"
-#include "jpeg_fdct.h"
 #include "jpeg_kernels.h"
 #include "jpeg_huffman_encode.h"
 #include "jpeg_tables.h"
