@@ -158,8 +158,8 @@ void RgbToYccLanes(const uint32_t* pixels, int16_t* y, int16_t* cb, int16_t* cr)
   const V byteMask = Splat32<V>(0xFF);
   const V r = Pack32(And(ShiftRightLogical32<16>(p0), byteMask),
                      And(ShiftRightLogical32<16>(p1), byteMask));
-  const V g = Pack32(And(ShiftRightLogical32<8>(p0), byteMask),
-                     And(ShiftRightLogical32<8>(p1), byteMask));
+  const V g =
+      Pack32(And(ShiftRightLogical32<8>(p0), byteMask), And(ShiftRightLogical32<8>(p1), byteMask));
   const V b = Pack32(And(p0, byteMask), And(p1, byteMask));
   const V luma = Rounded<16>(Plus(WeightedSum(r, g, PairConstant(19595, 32767)),
                                   WeightedSum(b, g, PairConstant(7471, 5703))),

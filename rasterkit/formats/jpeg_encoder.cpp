@@ -86,7 +86,6 @@ struct QuantTable {
       divisors.Set(kZigzag[i], q);
     }
   }
-
 };
 
 void PutBE16(std::vector<uint8_t>& out, int v) {

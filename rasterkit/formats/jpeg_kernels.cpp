@@ -64,7 +64,8 @@ void JpegQuantDivisors::Set(int position, int quantiser) {
   const uint64_t divisor = static_cast<uint64_t>(quantiser) << kJpegFdctFractionBits;
   half[position] = static_cast<uint32_t>(divisor / 2);
   reciprocal[position] = static_cast<uint32_t>((uint64_t{1} << 32) / divisor + 1);
-  const int bits = std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(quantiser - 1))));
+  const int bits =
+      std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(quantiser - 1))));
   half16[position] = static_cast<uint16_t>(divisor / 2);
   multiplier[position] =
       static_cast<uint16_t>(((uint32_t{1} << (13 + bits)) + quantiser - 1) / quantiser);

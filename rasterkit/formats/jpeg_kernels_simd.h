@@ -82,12 +82,6 @@ inline __m128i Narrow(Wide a) { return _mm_packs_epi32(a.low, a.high); }
 // a * x + b * y in 32-bit lanes, for the constants pair = PairConstant(x, y).
 inline Wide MulPairs(__m128i a, __m128i b, int32_t pair) { return Madd(Interleave(a, b), pair); }
 
-// a * 65536 in 32-bit lanes.
-inline Wide Times65536(__m128i a) {
-  const __m128i zero = _mm_setzero_si128();
-  return Join(_mm_unpacklo_epi16(zero, a), _mm_unpackhi_epi16(zero, a));
-}
-
 inline __m128i ClampTo(__m128i v, int16_t limit) {
   return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(limit)), _mm_set1_epi16(-limit));
 }

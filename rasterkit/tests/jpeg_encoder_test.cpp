@@ -243,9 +243,9 @@ TEST_F(JpegEncoderTest, JpegtranCodesOurCoefficientsIntoTheSameBytes) {
   Write("grey.scans",
         "0: 0-0, 0, 1; 0: 1-5, 0, 2; 0: 6-63, 0, 2; 0: 1-63, 2, 1; 0: 0-0, 1, 0; 0: 1-63, 1, 0;");
   // 549 pixels: rows of blocks worked in pieces of 32 blocks and a last piece of five.
-  const RgbImage pictures[] = {Plasma(61, 45, 3),  testsupport::MakePicture(40, 24, 50, 9),
-                               Sweep(1, 1, 2),     Sweep(9, 9, 3),
-                               Plasma(130, 7, 8),  Plasma(549, 11, 10)};
+  const RgbImage pictures[] = {Plasma(61, 45, 3), testsupport::MakePicture(40, 24, 50, 9),
+                               Sweep(1, 1, 2),    Sweep(9, 9, 3),
+                               Plasma(130, 7, 8), Plasma(549, 11, 10)};
   for (const RgbImage& picture : pictures) {
     for (int quality : {20, 75, 100}) {
       for (bool grey : {false, true}) {
