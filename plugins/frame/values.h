@@ -1,6 +1,6 @@
-// An effect's parameter values as variables it names once: a tuple whose elements take
-// the "Par" entries of its descriptor in their order, filled by the frame at every
-// ZDL_PARAMS. The pixel code reads the names of a structured binding:
+// An effect's parameter values as variables it names once: the members of one object
+// take the "Par" entries of its descriptor in their order, stored at every ZDL_PARAMS,
+// and the pixel code reads them by the names of a structured binding:
 //
 //   zdl::Values<int32_t, uint32_t> values;  // Par1 a slider, Par2 a colour
 //   auto& [radius, tint] = values;
@@ -21,8 +21,8 @@ namespace zdl {
 // and an integer type for every other entry with a value; an array takes one entry per
 // element. An aggregate, so that a structured binding names its members directly: the
 // names of a binding to a tuple are references, through which the compiler reloads a
-// value at every pixel instead of keeping it in a register. Up to eight elements, as
-// many as a descriptor has entries.
+// value at every pixel instead of keeping it in a register. Up to eight elements, the
+// most entries any effect's descriptor has.
 template <class... T>
 struct Values;
 template <class A>
