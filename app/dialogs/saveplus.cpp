@@ -18,6 +18,7 @@
 #include "files/saveasdialog.h"
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
+#include "saveoptim/saveoptions.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
@@ -33,6 +34,18 @@ constexpr int kHelpContext = 1140;
 constexpr int kDefaultColourLimit = 234;
 constexpr int kDefaultQuality = 75;
 const QString kFoldersGroup = QStringLiteral("SF Items");
+
+// Beside the colour depths, one under the other.
+const TSaveOptions::Layout kOptionsLayout = {
+    .limit = {"LimitColsCB", "Limit Colors to", {312, 8, 112, 20}},
+    .limitValue = {"LimitCols", "", {424, 6, 60, 22}},
+    .dither = {"Dither", "Dither", {312, 32, 170, 20}},
+    .transparent = {"Transparent", "Transparent", {312, 54, 170, 20}},
+    .interlaced = {"MultiPass", "Interlaced/Progressive", {312, 76, 170, 20}},
+    .qualityLabel = {"QualityLab", "Quality", {312, 100, 50, 17}},
+    .quality = {"Quality", "", {362, 100, 90, 17}},
+    .qualityValue = {"QualityVal", "75", {456, 100, 28, 17}},
+};
 
 bool Offers(const GFXFile& format, int bits) {
   return ((format.colourMask >> (bits - 1)) & 1) != 0;
@@ -62,20 +75,16 @@ TSavePlus::TSavePlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
     connect(button, &QRadioButton::clicked, this, [this, button] { BPPClick(button); });
   }
 
-  LimitColsCB = AddControl<QCheckBox>(panel, "LimitColsCB", "Limit Colors to", {312, 8, 112, 20});
-  LimitCols = AddControl<QSpinBox>(panel, "LimitCols", "", {424, 6, 60, 22});
-  LimitCols->setRange(2, 256);
+  Options = new TSaveOptions(panel, kOptionsLayout);
+  LimitColsCB = Options->Limit;
+  LimitCols = Options->LimitValue;
+  Dither = Options->Dither;
+  Transparent = Options->Transparent;
+  MultiPass = Options->Interlaced;
+  QualityLab = Options->QualityLabel;
+  Quality = Options->Quality;
+  QualityVal = Options->QualityValue;
   LimitCols->setValue(kDefaultColourLimit);
-  Dither = AddControl<QCheckBox>(panel, "Dither", "Dither", {312, 32, 170, 20});
-  Transparent = AddControl<QCheckBox>(panel, "Transparent", "Transparent", {312, 54, 170, 20});
-  MultiPass = AddControl<QCheckBox>(panel, "MultiPass", "Interlaced/Progressive", {312, 76, 170, 20});
-  QualityLab = AddControl<QLabel>(panel, "QualityLab", "Quality", {312, 100, 50, 17});
-  Quality = AddControl<QScrollBar>(panel, "Quality", "", {362, 100, 90, 17});
-  Quality->setOrientation(Qt::Horizontal);
-  Quality->setRange(1, 100);
-  Quality->setPageStep(10);
-  QualityVal = AddControl<QLabel>(panel, "QualityVal", "75", {456, 100, 28, 17});
-  QualityVal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Quality->setValue(kDefaultQuality);
 
   RecFoldersLab = AddControl<QLabel>(panel, "RecFoldersLab", "Folders", {4, 126, 60, 18});
@@ -192,11 +201,8 @@ void TSavePlus::SavePicDlgTypeChange(bool fromDialog, int filterIndex) {
   MCRB->setEnabled(Offers(*format, 1));
   GSRB->setEnabled(format->greyMask != 0);
   ADRB->setEnabled(std::popcount(format->colourMask & 0xFFu) > 1);
-  MultiPass->setEnabled(format->interlace);
+  Options->OfferFormat(format);
   const bool quality = format->quality > 0;
-  for (QWidget* control : {static_cast<QWidget*>(QualityLab), static_cast<QWidget*>(Quality),
-                           static_cast<QWidget*>(QualityVal)})
-    control->setEnabled(quality);
   const GFXSaveParams preset = PreselectedSaveParams(*format, DocumentParams());
   if (quality) Quality->setValue(preset.quality > 0 ? preset.quality : kDefaultQuality);
   Dither->setChecked(preset.dither != 0);
@@ -265,7 +271,7 @@ void TSavePlus::LimitColsCBClick() {
 }
 
 void TSavePlus::QualityChange(int position) {
-  QualityVal->setText(QString::number(position));
+  Options->ShowQuality(position);
   const int right = LimitCols->geometry().right();
   QualityVal->move(right - QualityVal->width() + 1, QualityVal->y());
 }

@@ -17,6 +17,7 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class TSaveDialogEx;
+class TSaveOptions;
 namespace rasterkit {
 struct GFXSaveParams;
 }
@@ -54,6 +55,7 @@ class TSavePlus : public QWidget {
   QGroupBox* Colors = nullptr;
   QRadioButton *TC24RB = nullptr, *HC16RB = nullptr, *HC15RB = nullptr, *B8RB = nullptr,
                *B4RB = nullptr, *GSRB = nullptr, *MCRB = nullptr, *ADRB = nullptr;
+  TSaveOptions* Options = nullptr;  // holds LimitColsCB to QualityVal
   QCheckBox* LimitColsCB = nullptr;
   QSpinBox* LimitCols = nullptr;
   QCheckBox *Dither = nullptr, *Transparent = nullptr, *MultiPass = nullptr;

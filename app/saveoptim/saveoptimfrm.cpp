@@ -31,6 +31,7 @@
 #include "rasterkit/gfxfiles.h"
 #include "saveoptim/optimpresets.h"
 #include "saveoptim/optimzoom.h"
+#include "saveoptim/saveoptions.h"
 #include "shell/appglobals.h"
 #include "shell/cursors.h"
 #include "shell/lang.h"
@@ -55,6 +56,18 @@ constexpr int kBoxGap = 4;  // between the panes' boxes
 constexpr int kClientWidth = kMargin + kOptimPanes * (kPaneWidth4 + 2 + kBoxGap);
 constexpr int kPanStep = 16;
 constexpr int kStepInterval = 100;  // ms between two progress updates
+
+// Below the type and depth lists, two to a row.
+const TSaveOptions::Layout kOptionsLayout = {
+    .limit = {"LimitCB", "&Limit to", {8, 40, 80, 20}},
+    .limitValue = {"LimitED", "", {90, 38, 64, 24}},
+    .dither = {"DitherCB", "&Dither", {166, 40, 160, 20}},
+    .transparent = {"TranspCB", "&Transparent", {8, 64, 150, 20}},
+    .interlaced = {"InterlCB", "&Interlaced/Progressive", {166, 64, 170, 20}},
+    .qualityLabel = {"QLabel", "Quality", {8, 92, 52, 17}},
+    .quality = {"QScbar", "", {62, 92, 230, 17}},
+    .qualityValue = {"QValue", "", {296, 92, 30, 17}},
+};
 
 QString SizeText(int64_t size) {
   return Translate(QStringLiteral("SOSize")) + QStringLiteral(": ") + QString::number(size);
@@ -168,19 +181,15 @@ void TSaveOptimForm::BuildControls() {
   QWidget& page = *TabPage;
   Type = AddControl<QComboBox>(page, "Type", "", {8, 8, 150, 24});
   CDepth = AddControl<QComboBox>(page, "CDepth", "", {166, 8, 160, 24});
-  LimitCB = AddControl<QCheckBox>(page, "LimitCB", "&Limit to", {8, 40, 80, 20});
-  LimitED = AddControl<QSpinBox>(page, "LimitED", "", {90, 38, 64, 24});
-  LimitED->setRange(2, 256);
-  DitherCB = AddControl<QCheckBox>(page, "DitherCB", "&Dither", {166, 40, 160, 20});
-  TranspCB = AddControl<QCheckBox>(page, "TranspCB", "&Transparent", {8, 64, 150, 20});
-  InterlCB = AddControl<QCheckBox>(page, "InterlCB", "&Interlaced/Progressive", {166, 64, 170, 20});
-  QualityLabel = AddControl<QLabel>(page, "QLabel", "Quality", {8, 92, 52, 17});
-  QScbar = AddControl<QScrollBar>(page, "QScbar", "", {62, 92, 230, 17});
-  QScbar->setOrientation(Qt::Horizontal);
-  QScbar->setRange(1, 100);
-  QScbar->setPageStep(10);
-  QValue = AddControl<QLabel>(page, "QValue", "", {296, 92, 30, 17});
-  QValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Options = new TSaveOptions(page, kOptionsLayout);
+  LimitCB = Options->Limit;
+  LimitED = Options->LimitValue;
+  DitherCB = Options->Dither;
+  TranspCB = Options->Transparent;
+  InterlCB = Options->Interlaced;
+  QualityLabel = Options->QualityLabel;
+  QScbar = Options->Quality;
+  QValue = Options->QualityValue;
   PrevBtn = AddControl<QPushButton>(page, "PrevBtn", "&Preview", {346, 8, 112, 26});
   SizeValue = AddControl<QLabel>(page, "SizeValue", "", {346, 42, 120, 18});
 
@@ -337,11 +346,7 @@ void TSaveOptimForm::EnableControls(bool enable) {
   // Only the pane being written can be stopped; no second preview starts meanwhile.
   PrevBtn->setEnabled(enable || running_ == current_);
   if (!enable) return;
-  const GFXFile* format = TypeFormat(Type->currentIndex());
-  InterlCB->setEnabled(format && format->interlace);
-  for (QWidget* control : {static_cast<QWidget*>(QualityLabel), static_cast<QWidget*>(QScbar),
-                           static_cast<QWidget*>(QValue)})
-    control->setEnabled(format && format->quality > 0);
+  Options->OfferFormat(TypeFormat(Type->currentIndex()));
   LimitED->setEnabled(LimitCB->isChecked());
   const int code = SelectedDepthCode();
   DitherCB->setEnabled(code == 1 || code == 4 || code == 8 || code == kDepthGrey ||
@@ -360,7 +365,7 @@ void TSaveOptimForm::ParamChange() {
 }
 
 void TSaveOptimForm::QualityChange(int position) {
-  QValue->setText(QString::number(position));
+  Options->ShowQuality(position);
   ParamChange();
 }
 

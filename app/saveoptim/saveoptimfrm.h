@@ -23,6 +23,7 @@ class QTabBar;
 class TBuffer;
 class TDSProgress;
 class TMarsCaption;
+class TSaveOptions;
 namespace rasterkit {
 class GFXFile;
 }
@@ -75,6 +76,7 @@ class TSaveOptimForm : public QDialog {
   QWidget* TabPage = nullptr;
   QComboBox* Type = nullptr;
   QComboBox* CDepth = nullptr;
+  TSaveOptions* Options = nullptr;  // holds LimitCB to QValue
   QCheckBox* LimitCB = nullptr;
   QSpinBox* LimitED = nullptr;
   QCheckBox *DitherCB = nullptr, *TranspCB = nullptr, *InterlCB = nullptr;

@@ -6,6 +6,7 @@
 
 #include "editing/tools.h"
 #include "shell/mainfrm.h"
+#include "shell/unitops.h"
 #include "shell/units.h"
 #include "text/textfrm.h"
 #include "text/texttool.h"
@@ -25,5 +26,12 @@ void InstallTextTool(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   auto* unit = new TextUnit(form, tools);
   units.Command(Cmd::QOBTextBtn, [alive = QPointer<TextUnit>(unit), &tools] {
     if (alive) tools.SelectTool(alive->tool, true);
+  });
+  // The face is drawn at twice the size while anti-aliasing: the open dialog measures
+  // and previews again.
+  units.ProvideWhileAlive<op::AntiAliasChanged>(*unit, [unit, &tools] {
+    TTextForm* dialog = unit->tool.Form();
+    if (tools.CurrentTool() == &unit->tool && dialog != nullptr && !dialog->closing)
+      dialog->FontChanged(nullptr);
   });
 }

@@ -1,4 +1,5 @@
-// The text tool unit: the text button selects the text tool.
+// The text tool unit: the text button selects the text tool, whose open dialog follows
+// the anti-alias switch.
 #pragma once
 
 class TMainForm;

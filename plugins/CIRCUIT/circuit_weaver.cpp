@@ -4,6 +4,7 @@
 #include "frame/numeric.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -11,12 +12,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Circuit Weaver\rCopyright=Tessaline effects\rOpt=P\rHelp=ZDL.HLP,900\r"
     "Par1=S,Break Up,1,255,184\rPar2=S,Weave,0,255,168\r";
 
-int32_t breakUp, weave;
-
-void StoreParams(const zdl::Params& p) {
-  breakUp = p.Int(1);
-  weave = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [breakUp, weave] = values;
 
 // Both cell sizes come from the width, a little apart, so the weave is not square.
 void Render() {
@@ -30,4 +27,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

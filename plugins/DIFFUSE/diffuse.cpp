@@ -4,6 +4,7 @@
 #include "frame/numeric.h"
 #include "frame/random_draws.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,12 +14,8 @@ constexpr char kDescriptor[] =
 
 enum Mode { kDarken = 1, kNormal, kLighten };
 
-int32_t radius, mode;
-
-void StoreParams(const zdl::Params& p) {
-  radius = p.Int(1);
-  mode = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [radius, mode] = values;
 
 uint32_t randomState = 0;  // the generator's state, kept from run to run
 
@@ -54,4 +51,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

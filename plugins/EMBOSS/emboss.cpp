@@ -6,6 +6,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,14 +15,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Angle,0,359,0\rPar2=S,Depth,1,10,1\rPar3=S,Strength,1,600,100\rPar4=C,Gray "
     "Background,1\r";
 
-int32_t angle, depth, strength, grayBackground;
-
-void StoreParams(const zdl::Params& p) {
-  angle = p.Int(1);
-  depth = p.Int(2);
-  strength = p.Int(3);
-  grayBackground = p.Int(4);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t> values;
+auto& [angle, depth, strength, grayBackground] = values;
 
 void Render() {
   const double radians = angle * std::numbers::pi / 180.0;
@@ -44,4 +39,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

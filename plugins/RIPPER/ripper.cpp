@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -11,16 +12,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Size,0,255,121\rPar2=S,Width,0,255,119\rPar3=S,Height,0,255,47\rPar4=S,Angle,0,255,57\r"
     "Par5=S,Depth,0,255,108\rPar6=S,Distortion,0,255,99\r";
 
-int32_t size, cellWidth, cellHeight, angle, depth, distortion;
-
-void StoreParams(const zdl::Params& p) {
-  size = p.Int(1);
-  cellWidth = p.Int(2);
-  cellHeight = p.Int(3);
-  angle = p.Int(4);
-  depth = p.Int(5);
-  distortion = p.Int(6);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [size, cellWidth, cellHeight, angle, depth, distortion] = values;
 
 // A cell length between half and four times the image length `n`.
 int64_t CellLength(int64_t slider, int64_t n) {
@@ -54,4 +47,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

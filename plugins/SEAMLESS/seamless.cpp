@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -12,12 +13,8 @@ constexpr char kDescriptor[] =
 
 enum Mode { kVertical = 1, kHorizontal, kBothDirections, kDiamond };
 
-int32_t transition, mode;
-
-void StoreParams(const zdl::Params& p) {
-  transition = p.Int(1);
-  mode = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [transition, mode] = values;
 
 // The blend band over a span h: a margin v on each side of the blend of length f.
 struct Band {
@@ -123,4 +120,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

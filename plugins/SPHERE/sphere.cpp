@@ -9,6 +9,7 @@
 #include "frame/messages.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -18,17 +19,9 @@ constexpr char kDescriptor[] =
     "100,100,0\r"
     "Par5=C,Shading,1\rPar6=L,Quality,3,Draft,Normal,High,1\r";
 
-uint32_t centre;  // x in the low, y in the high 16 bits
-int32_t size, depth, brightness, shading, quality;
-
-void StoreParams(const zdl::Params& p) {
-  centre = static_cast<uint32_t>(p.Int(1));
-  size = p.Int(2);
-  depth = p.Int(3);
-  brightness = p.Int(4);
-  shading = p.Int(5);
-  quality = p.Int(6);
-}
+// centre: x in the low, y in the high 16 bits
+zdl::Values<uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [centre, size, depth, brightness, shading, quality] = values;
 
 // Where an offset from the sphere's centre finds its source, and how much light it gets.
 struct Sample {
@@ -196,5 +189,7 @@ void Command(int32_t command, void* data) {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{
-    .descriptor = kDescriptor, .params = StoreParams, .run = Render, .command = Command};
+const zdl::Effect zdl::kEffect{.descriptor = kDescriptor,
+                               .params = zdl::Keep<kDescriptor, values>,
+                               .run = Render,
+                               .command = Command};

@@ -8,6 +8,7 @@
 #include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Twister\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL.HLP,1800\r"
     "Par1=S,Twistensity,0,99,30\r";
 
-int32_t twistensity;
-
-void StoreParams(const zdl::Params& p) { twistensity = p.Int(1); }
+zdl::Values<int32_t> values;
+auto& [twistensity] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -35,4 +35,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

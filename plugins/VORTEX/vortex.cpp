@@ -8,6 +8,7 @@
 #include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Vortex\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL.HLP,1500\r"
     "Par1=S,Angle,-999,999,90\r";
 
-int32_t angle;  // Angle / 64 radians of turn at the centre
-
-void StoreParams(const zdl::Params& p) { angle = p.Int(1); }
+// angle: Angle / 64 radians of turn at the centre
+zdl::Values<int32_t> values;
+auto& [angle] = values;
 
 // float(atan2(y, x)) off the centre. The series value is within 3e-15 of libm's: when
 // both ends of a band ten times wider round to the same float, so does libm's value.
@@ -64,4 +65,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

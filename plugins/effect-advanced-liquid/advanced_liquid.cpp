@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/red_box_sums.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -12,16 +13,8 @@ constexpr char kDescriptor[] =
     "10\r"
     "Par5=S,Blender,0,255,125\rPar6=S,Flooder,-10,100,50\r";
 
-int32_t rippler1, rippler2, hiLite1, hiLite2, blender, flooder;
-
-void StoreParams(const zdl::Params& p) {
-  rippler1 = p.Int(1);
-  rippler2 = p.Int(2);
-  hiLite1 = p.Int(3);
-  hiLite2 = p.Int(4);
-  blender = p.Int(5);
-  flooder = p.Int(6);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [rippler1, rippler2, hiLite1, hiLite2, blender, flooder] = values;
 
 void Render() {
   const int32_t left = zdl::ProcessedRows().left;
@@ -49,4 +42,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

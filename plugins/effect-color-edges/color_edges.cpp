@@ -7,6 +7,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -16,11 +17,8 @@ constexpr char kDescriptor[] =
     "2,0,255,141\r"
     "Par5=S,Blue 1,0,255,130\rPar6=S,Blue 2,0,255,121\r";
 
-int32_t settings[6];  // red 1, red 2, green 1, green 2, blue 1, blue 2
-
-void StoreParams(const zdl::Params& p) {
-  for (int i = 0; i < 6; ++i) settings[i] = p.Int(i + 1);
-}
+zdl::Values<int32_t[6]> values;
+auto& [settings] = values;  // red 1, red 2, green 1, green 2, blue 1, blue 2
 
 // The channel value for every pair of differences 0..255, clamp(nearest(255 - √b √a)):
 // a pure function of two bytes, so it is worked out once for the library's lifetime
@@ -72,4 +70,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

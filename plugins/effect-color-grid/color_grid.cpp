@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,14 +14,8 @@ constexpr char kDescriptor[] =
     "Par4=S,Red Mod,6,255,6\rPar5=S,Green Mod,6,255,7\rPar6=S,Blue Mod,6,255,6\r";
 
 constexpr int kChannels = 3;  // red, green, blue
-int32_t displace[kChannels], spacing[kChannels];
-
-void StoreParams(const zdl::Params& p) {
-  for (int k = 0; k < kChannels; ++k) {
-    displace[k] = p.Int(1 + k);
-    spacing[k] = p.Int(4 + k);
-  }
-}
+zdl::Values<int32_t[kChannels], int32_t[kChannels]> values;
+auto& [displace, spacing] = values;
 
 int32_t Channel(uint32_t pixel, int k) {
   return static_cast<int32_t>((pixel >> (16 - 8 * k)) & 0xFF);
@@ -42,4 +37,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

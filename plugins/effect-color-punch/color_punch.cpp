@@ -7,6 +7,7 @@
 #include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -15,14 +16,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Red,0,255,50\rPar2=S,Green,0,255,35\rPar3=S,Blue,0,255,34\rPar4=S,Red Mixup,0,255,67\r"
     "Par5=S,Green Mixup,0,255,26\rPar6=S,Blue Mixup,0,255,54\r";
 
-int32_t shift[3], mixup[3];  // per channel: red, green, blue
-
-void StoreParams(const zdl::Params& p) {
-  for (int k = 0; k < 3; ++k) {
-    shift[k] = p.Int(1 + k);
-    mixup[k] = p.Int(4 + k);
-  }
-}
+zdl::Values<int32_t[3], int32_t[3]> values;
+auto& [shift, mixup] = values;  // per channel: red, green, blue
 
 int32_t Channel(uint32_t p, int k) { return static_cast<int32_t>((p >> (16 - 8 * k)) & 0xFF); }
 
@@ -45,4 +40,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -7,6 +7,7 @@
 #include "frame/effect.h"
 #include "frame/polar_cells.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,14 +15,9 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Color Pushout\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,1800\r"
     "Par1=S,Red,0,255,236\rPar2=S,Green,0,255,157\rPar3=S,Blue,0,255,70\rPar4=S,Divider,1,5,3\r";
 
-int32_t offsets[3];  // red, green, blue
-int32_t divider;
+zdl::Values<int32_t[3], int32_t> values;
+auto& [offsets, divider] = values;     // offsets: red, green, blue
 zdl::PolarCells<uint32_t> sampleSums;  // outer + inner sample of each channel, per cell
-
-void StoreParams(const zdl::Params& p) {
-  for (int c = 0; c < 3; ++c) offsets[c] = p.Int(c + 1);
-  divider = p.Int(4);
-}
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -67,4 +63,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

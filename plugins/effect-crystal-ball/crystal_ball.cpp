@@ -10,6 +10,7 @@
 #include "frame/numeric.h"
 #include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -18,16 +19,9 @@ constexpr char kDescriptor[] =
     "Par1=P,Highlight Pos,36044,40960\rPar2=S,Size,0,255,76\rPar3=S,Distortion,0,255,192\r"
     "Par4=S,Radius,0,255,128\rPar5=S,Brightness,0,255,129\r";
 
-uint32_t highlight;  // x in the low, y in the high 16 bits
-int32_t size, distortion, radius, brightness;
-
-void StoreParams(const zdl::Params& p) {
-  highlight = static_cast<uint32_t>(p.Int(1));
-  size = p.Int(2);
-  distortion = p.Int(3);
-  radius = p.Int(4);
-  brightness = p.Int(5);
-}
+// highlight: x in the low, y in the high 16 bits
+zdl::Values<uint32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [highlight, size, distortion, radius, brightness] = values;
 
 void Render() {
   const EffectRecord& r = zdl::Record();
@@ -76,5 +70,7 @@ void Command(int32_t command, void* data) {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{
-    .descriptor = kDescriptor, .params = StoreParams, .run = Render, .command = Command};
+const zdl::Effect zdl::kEffect{.descriptor = kDescriptor,
+                               .params = zdl::Keep<kDescriptor, values>,
+                               .run = Render,
+                               .command = Command};

@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,15 +14,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Size 1,0,255,58\rPar2=S,Size 2,0,255,91\rPar3=O,Color 1,5A8E4C\rPar4=O,Color "
     "2,D40014\r";
 
-int32_t size1, size2;
-uint32_t colour1, colour2;
-
-void StoreParams(const zdl::Params& p) {
-  size1 = p.Int(1);
-  size2 = p.Int(2);
-  colour1 = static_cast<uint32_t>(p.Int(3));
-  colour2 = static_cast<uint32_t>(p.Int(4));
-}
+zdl::Values<int32_t, int32_t, uint32_t, uint32_t> values;
+auto& [size1, size2, colour1, colour2] = values;
 
 // The grid level 0..255 (a little beyond at the extremes) of a size at (x, y).
 int32_t Grid(int64_t x, int64_t y, int32_t size) {
@@ -43,4 +37,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -7,6 +7,7 @@
 #include "frame/effect.h"
 #include "frame/known_values.h"
 #include "frame/neighbourhood.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -15,13 +16,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Amount,0,255,255\rPar2=S,Up-Down Hilite,-100,100,40\rPar3=S,Left-Right "
     "Hilite,-100,100,0\r";
 
-int32_t amount, upDown, leftRight;
-
-void StoreParams(const zdl::Params& p) {
-  amount = p.Int(1);
-  upDown = p.Int(2);
-  leftRight = p.Int(3);
-}
+zdl::Values<int32_t, int32_t, int32_t> values;
+auto& [amount, upDown, leftRight] = values;
 
 // Both lengths depend on small integers alone: the edge length on |v|, |h| <= 510 (the
 // relief of 0..255 values), the channel's on z <= nearest(1020 √2) and the value.
@@ -96,4 +92,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

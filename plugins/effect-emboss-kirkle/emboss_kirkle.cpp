@@ -3,6 +3,7 @@
 
 #include "frame/effect.h"
 #include "frame/neighbourhood.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -11,13 +12,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Amount,0,255,225\rPar2=S,Up-Down Hilite,-100,100,57\rPar3=S,Left-Right "
     "Hilite,-100,100,-22\r";
 
-int32_t amount, upDown, leftRight;
-
-void StoreParams(const zdl::Params& p) {
-  amount = p.Int(1);
-  upDown = p.Int(2);
-  leftRight = p.Int(3);
-}
+zdl::Values<int32_t, int32_t, int32_t> values;
+auto& [amount, upDown, leftRight] = values;
 
 int32_t Channel(int32_t v, int32_t s, int32_t t) {
   return zdl::Clamp255(v + amount * (((s * v) >> 9) + t - v) / 255);
@@ -36,4 +32,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

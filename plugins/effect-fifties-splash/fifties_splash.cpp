@@ -2,6 +2,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -9,9 +10,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=50s Splash\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,2300\r"
     "Par1=S,Threshold,0,255,192\r";
 
-int32_t threshold;
-
-void StoreParams(const zdl::Params& p) { threshold = p.Int(1); }
+zdl::Values<int32_t> values;
+auto& [threshold] = values;
 
 void Render() {
   zdl::ForEachPixel([](int32_t, int32_t, uint32_t source) {
@@ -22,4 +22,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -4,6 +4,7 @@
 #include "frame/numeric.h"
 #include "frame/random_draws.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,17 +15,9 @@ constexpr char kDescriptor[] =
     "Par5=S,Green Random,0,255,130\rPar6=S,Blue Random,0,255,194\rPar7=S,Mix,0,255,94\rPar8=S,Mix "
     "A,1,255,207\r";
 
-int32_t masks[3], noise[3], mix, mixDivisor;  // masks and noise: red, green, blue
-uint32_t randomState = 0;                     // kept from run to run
-
-void StoreParams(const zdl::Params& p) {
-  for (int c = 0; c < 3; ++c) {
-    masks[c] = p.Int(c + 1);
-    noise[c] = p.Int(c + 4);
-  }
-  mix = p.Int(7);
-  mixDivisor = p.Int(8);
-}
+zdl::Values<int32_t[3], int32_t[3], int32_t, int32_t> values;
+auto& [masks, noise, mix, mixDivisor] = values;  // masks and noise: red, green, blue
+uint32_t randomState = 0;                        // kept from run to run
 
 void Render() {
   zdl::RandomDraws random(randomState);
@@ -49,4 +42,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -4,6 +4,7 @@
 #include "frame/numeric.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -11,12 +12,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Trisselan's Mirror\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,200\r"
     "Par1=S,Scaling Factor,0,255,41\rPar2=S,Fractal Power,0,255,17\r";
 
-int32_t scaling, power;
-
-void StoreParams(const zdl::Params& p) {
-  scaling = p.Int(1);
-  power = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [scaling, power] = values;
 
 // Only the sampled colour moves: the written pixel keeps its own flag byte, so selection
 // and transparency marks do not spread along the pattern.
@@ -30,4 +27,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

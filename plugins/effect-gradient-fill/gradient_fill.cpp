@@ -9,6 +9,7 @@
 #include "frame/messages.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -19,16 +20,9 @@ constexpr char kDescriptor[] =
 
 constexpr int32_t kCircular = 2;
 
-int32_t mode, onePointOnly, extrapolate;
-uint32_t position1, position2;  // x in the low, y in the high 16 bits
-
-void StoreParams(const zdl::Params& p) {
-  mode = p.Int(1);
-  onePointOnly = p.Int(2);
-  position1 = static_cast<uint32_t>(p.Int(3));
-  position2 = static_cast<uint32_t>(p.Int(4));
-  extrapolate = p.Int(5);
-}
+// The positions: x in the low, y in the high 16 bits.
+zdl::Values<int32_t, int32_t, uint32_t, uint32_t, int32_t> values;
+auto& [mode, onePointOnly, position1, position2, extrapolate] = values;
 
 struct Point {
   int64_t x, y;
@@ -115,7 +109,7 @@ void Command(int32_t command, void* data) {
 }  // namespace
 
 const zdl::Effect zdl::kEffect{.descriptor = kDescriptor,
-                               .params = StoreParams,
+                               .params = zdl::Keep<kDescriptor, values>,
                                .run = Render,
                                .command = Command,
                                .extent = zdl::RecordExtent::ThroughThumbnail,

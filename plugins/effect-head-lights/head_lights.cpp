@@ -6,6 +6,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,14 +15,8 @@ constexpr char kDescriptor[] =
     "Par1=S,X Flow,0,255,70\rPar2=S,Y "
     "Flow,0,255,70\rPar3=S,Distance,0,255,50\rPar4=S,Brightness,0,255,111\r";
 
-int32_t flowX, flowY, distance, brightness;
-
-void StoreParams(const zdl::Params& p) {
-  flowX = p.Int(1);
-  flowY = p.Int(2);
-  distance = p.Int(3);
-  brightness = p.Int(4);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t> values;
+auto& [flowX, flowY, distance, brightness] = values;
 
 void Render() {
   const int64_t width = zdl::Record().width;
@@ -38,4 +33,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

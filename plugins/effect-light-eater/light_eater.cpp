@@ -7,6 +7,7 @@
 #include "frame/numeric.h"
 #include "frame/red_box_sums.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -16,17 +17,8 @@ constexpr char kDescriptor[] =
     "Par4=S,Shine 2,0,255,0\rPar5=S,Tonic 1,0,255,117\rPar6=S,Tonic "
     "2,0,255,96\rPar7=S,Hunger,0,255,35\r";
 
-int32_t reflection1, reflection2, shine1, shine2, tonic1, tonic2, hunger;
-
-void StoreParams(const zdl::Params& p) {
-  reflection1 = p.Int(1);
-  reflection2 = p.Int(2);
-  shine1 = p.Int(3);
-  shine2 = p.Int(4);
-  tonic1 = p.Int(5);
-  tonic2 = p.Int(6);
-  hunger = p.Int(7);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [reflection1, reflection2, shine1, shine2, tonic1, tonic2, hunger] = values;
 
 int32_t Channel(int32_t v, int32_t level, int32_t picked, int32_t wave) {
   return zdl::Clamp255(v + tonic1 * (std::abs(v - level) - v + 66) / 255 +
@@ -64,4 +56,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

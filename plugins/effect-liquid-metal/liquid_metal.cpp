@@ -4,6 +4,7 @@
 
 #include "frame/effect.h"
 #include "frame/neighbourhood.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -12,16 +13,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Reflection 1,0,255,2\rPar2=S,Reflection 2,0,255,103\rPar3=S,Shine 1,0,255,182\r"
     "Par4=S,Shine 2,0,255,105\rPar5=S,Shine 3,0,255,2\rPar6=S,Color,0,255,255\r";
 
-int32_t reflection1, reflection2, shine1, shine2, shine3, colour;
-
-void StoreParams(const zdl::Params& p) {
-  reflection1 = p.Int(1);
-  reflection2 = p.Int(2);
-  shine1 = p.Int(3);
-  shine2 = p.Int(4);
-  shine3 = p.Int(5);
-  colour = p.Int(6);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [reflection1, reflection2, shine1, shine2, shine3, colour] = values;
 
 void Render() {
   const int32_t f1 = reflection1 * 15 / 255 + 1;
@@ -46,4 +39,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

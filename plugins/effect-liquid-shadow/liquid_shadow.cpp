@@ -6,6 +6,7 @@
 #include "frame/clamped_rows.h"
 #include "frame/effect.h"
 #include "frame/neighbourhood.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,14 +15,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Translation 1,0,255,219\rPar2=S,Translation 2,0,255,210\rPar3=S,Edges,0,255,91\r"
     "Par4=S,Fluid,0,255,48\r";
 
-int32_t translation1, translation2, edges, fluid;
-
-void StoreParams(const zdl::Params& p) {
-  translation1 = p.Int(1);
-  translation2 = p.Int(2);
-  edges = p.Int(3);
-  fluid = p.Int(4);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t> values;
+auto& [translation1, translation2, edges, fluid] = values;
 
 // Per channel (13 a + 32 b + 38 c + 32 d + 13 e) >> 7. Red and blue are summed together
 // in 16-bit lanes, green on its own: a channel's sum stays below 128 × 256, so no lane
@@ -82,4 +77,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -4,6 +4,7 @@
 #include "frame/neighbourhood.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -11,12 +12,8 @@ constexpr char kDescriptor[] =
     "Ver=2.1\rName=Metallic Onion\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL4.HLP,1900\r"
     "Par1=S,Corrosion,0,254,177\rPar2=S,Color,0,255,53\r";
 
-int32_t corrosion, colour;
-
-void StoreParams(const zdl::Params& p) {
-  corrosion = p.Int(1);
-  colour = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [corrosion, colour] = values;
 
 // The channel value for each brightness and channel, filled per run on pictures with many
 // more pixels than it has entries; smaller ones (thumbnails) work each pixel out afresh.
@@ -54,4 +51,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

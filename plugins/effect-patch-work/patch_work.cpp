@@ -6,6 +6,7 @@
 #include "frame/numeric.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,9 +14,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Patchwork\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL.HLP,3000\r"
     "Par1=S,Patch Size,0,255,15\r";
 
-int32_t patchSize;
-
-void StoreParams(const zdl::Params& p) { patchSize = p.Int(1); }
+zdl::Values<int32_t> values;
+auto& [patchSize] = values;
 
 int64_t PatchModulus(int32_t extent) { return (int64_t{patchSize} * (extent / 2 - 1)) / 255 + 1; }
 
@@ -31,4 +31,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

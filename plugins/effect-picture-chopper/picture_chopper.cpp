@@ -6,6 +6,7 @@
 #include "frame/numeric.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,13 +14,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Picture Chopper\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,2300\r"
     "Par1=S,X,0,255,229\rPar2=S,Y,0,255,229\rPar3=S,Factor,1,255,242\r";
 
-int32_t xFrequency, yFrequency, factor;
-
-void StoreParams(const zdl::Params& p) {
-  xFrequency = p.Int(1);
-  yFrequency = p.Int(2);
-  factor = p.Int(3);
-}
+zdl::Values<int32_t, int32_t, int32_t> values;
+auto& [xFrequency, yFrequency, factor] = values;
 
 void Render() {
   const int64_t w = zdl::Record().width;
@@ -39,4 +35,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -3,6 +3,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -10,13 +11,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Plain Mosaic Blur\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,700\r"
     "Par1=S,Width,3,255,15\rPar2=S,Height,3,255,23\rPar3=C,Edges,1\r";
 
-int32_t widthShare, heightShare, edges;
-
-void StoreParams(const zdl::Params& p) {
-  widthShare = p.Int(1);
-  heightShare = p.Int(2);
-  edges = p.Int(3);
-}
+zdl::Values<int32_t, int32_t, int32_t> values;
+auto& [widthShare, heightShare, edges] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -44,4 +40,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -9,6 +9,7 @@
 #include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -17,14 +18,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Slices,1,180,6\rPar2=S,Scale,1,100,50\rPar3=C,Horizontal Mirror,0\rPar4=C,Vertical "
     "Mirror,0\r";
 
-int32_t slices, scale, horizontalMirror, verticalMirror;
-
-void StoreParams(const zdl::Params& p) {
-  slices = p.Int(1);
-  scale = p.Int(2);
-  horizontalMirror = p.Int(3);
-  verticalMirror = p.Int(4);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t> values;
+auto& [slices, scale, horizontalMirror, verticalMirror] = values;
 
 // Position p of a period of n (or 2n with the mirror, whose second half runs back).
 int64_t Reflected(int64_t p, int64_t n) { return p < n ? p : 2 * n - p - 1; }
@@ -56,4 +51,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

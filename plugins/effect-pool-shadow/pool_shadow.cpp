@@ -4,6 +4,7 @@
 #include "frame/effect.h"
 #include "frame/numeric.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,18 +15,8 @@ constexpr char kDescriptor[] =
     "Par5=S,Vertical 2,0,255,79\rPar6=S,Wave "
     "2,0,255,192\rPar7=S,Shadow,0,255,131\rPar8=S,Brightness,0,255,147\r";
 
-int32_t wave1, radius, vertical1, angle, vertical2, wave2, shadow, brightness;
-
-void StoreParams(const zdl::Params& p) {
-  wave1 = p.Int(1);
-  radius = p.Int(2);
-  vertical1 = p.Int(3);
-  angle = p.Int(4);
-  vertical2 = p.Int(5);
-  wave2 = p.Int(6);
-  shadow = p.Int(7);
-  brightness = p.Int(8);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [wave1, radius, vertical1, angle, vertical2, wave2, shadow, brightness] = values;
 
 // (c × F) >> 8, 0 when negative, 255 beyond 0xFFFF.
 int32_t Scaled(int64_t c, int64_t factor) { return zdl::Clamp255((c * factor) >> 8); }
@@ -48,4 +39,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -6,6 +6,7 @@
 #include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,12 +14,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Radial Mirror\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,1200\r"
     "Par1=S,Reflections,1,80,3\rPar2=S,Magnify,-30,30,0\r";
 
-int32_t reflections, magnify;
-
-void StoreParams(const zdl::Params& p) {
-  reflections = p.Int(1);
-  magnify = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [reflections, magnify] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -35,4 +32,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -6,6 +6,7 @@
 #include "frame/effect.h"
 #include "frame/polar_cells.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,10 +14,9 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Radial Shoved\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,1800\r"
     "Par1=S,Push Out Factor,0,255,190\r";
 
-int32_t pushOut;
+zdl::Values<int32_t> values;
+auto& [pushOut] = values;
 zdl::PolarCells<uint32_t> sampleSums;  // of the two samples of each cell
-
-void StoreParams(const zdl::Params& p) { pushOut = p.Int(1); }
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -45,4 +45,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

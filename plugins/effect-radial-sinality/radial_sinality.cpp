@@ -4,6 +4,7 @@
 #include "frame/numeric.h"
 #include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -13,15 +14,8 @@ constexpr char kDescriptor[] =
     "2,0,255,106\rPar4=S,Multiplier,0,255,39\r"
     "Par5=S,Yellow Color,0,255,94\r";
 
-int32_t zoom, angle1, angle2, multiplier, yellow;
-
-void StoreParams(const zdl::Params& p) {
-  zoom = p.Int(1);
-  angle1 = p.Int(2);
-  angle2 = p.Int(3);
-  multiplier = p.Int(4);
-  yellow = p.Int(5);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [zoom, angle1, angle2, multiplier, yellow] = values;
 
 void Render() {
   const int64_t width = zdl::Record().width;
@@ -37,4 +31,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -12,6 +12,7 @@
 #include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -23,12 +24,8 @@ constexpr char kDescriptor[] =
 constexpr int64_t kFineTurn = 1024000;
 constexpr int64_t kFineHalfTurn = kFineTurn / 2;
 
-int32_t rings, slices;
-
-void StoreParams(const zdl::Params& p) {
-  rings = p.Int(1);
-  slices = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [rings, slices] = values;
 
 // The fine angle of a direction: nearest(atan2 × 512000 / pi), -512000..512000.
 int64_t FineAngle(int64_t dx, int64_t dy) {
@@ -129,4 +126,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -5,6 +5,7 @@
 #include "frame/effect.h"
 #include "frame/messages.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ constexpr char kDescriptor[] =
 // The new width travels in 16 bits of the request, and no image may be larger anyway.
 constexpr int64_t kMaxSide = 65535;
 
-int32_t marginLeft, marginRight, marginTop, marginBottom;
-
-void StoreParams(const zdl::Params& p) {
-  marginLeft = p.Int(1);
-  marginRight = p.Int(2);
-  marginTop = p.Int(3);
-  marginBottom = p.Int(4);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t> values;
+auto& [marginLeft, marginRight, marginTop, marginBottom] = values;
 
 // Works from the record as it was at ZDL_BEGIN and writes through the put services.
 void Render() {
@@ -54,7 +49,7 @@ void Render() {
 }  // namespace
 
 const zdl::Effect zdl::kEffect{.descriptor = kDescriptor,
-                               .params = StoreParams,
+                               .params = zdl::Keep<kDescriptor, values>,
                                .run = Render,
                                .extent = zdl::RecordExtent::ThroughServices,
                                .copy_at_begin = true,

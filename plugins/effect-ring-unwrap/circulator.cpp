@@ -5,6 +5,7 @@
 #include "frame/numeric.h"
 #include "frame/polar.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,15 +15,8 @@ constexpr char kDescriptor[] =
     "Scale,0,255,65\r"
     "Par5=S,Rotation,0,255,131\r";
 
-int32_t radius, thickness, yStart, yScale, rotation;
-
-void StoreParams(const zdl::Params& p) {
-  radius = p.Int(1);
-  thickness = p.Int(2);
-  yStart = p.Int(3);
-  yScale = p.Int(4);
-  rotation = p.Int(5);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [radius, thickness, yStart, yScale, rotation] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -44,4 +38,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -7,6 +7,7 @@
 #include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,9 +15,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Spyrozag\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL2.HLP,400\r"
     "Par1=S,Amplitude,1,100,40\r";
 
-int32_t amplitude;
-
-void StoreParams(const zdl::Params& p) { amplitude = p.Int(1); }
+zdl::Values<int32_t> values;
+auto& [amplitude] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -32,4 +32,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -9,6 +9,7 @@
 #include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -17,14 +18,8 @@ constexpr char kDescriptor[] =
     "Par1=S,Wave 1,0,255,10\rPar2=S,Wave 2,0,255,5\rPar3=S,X Factor,1,255,20\rPar4=S,Y "
     "Factor,1,255,20\r";
 
-int32_t wave1, wave2, xFactor, yFactor;
-
-void StoreParams(const zdl::Params& p) {
-  wave1 = p.Int(1);
-  wave2 = p.Int(2);
-  xFactor = p.Int(3);
-  yFactor = p.Int(4);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t> values;
+auto& [wave1, wave2, xFactor, yFactor] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -53,4 +48,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

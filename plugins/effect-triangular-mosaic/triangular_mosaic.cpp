@@ -4,6 +4,7 @@
 #include "frame/numeric.h"
 #include "frame/rows.h"
 #include "frame/stepped_quotient.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -11,12 +12,8 @@ constexpr char kDescriptor[] =
     "Ver=2.1\rName=Triangular Mosaic\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL4.HLP,2100\r"
     "Par1=S,Size,0,255,20\rPar2=S,Mode,0,255,42\r";
 
-int32_t size, rotation;
-
-void StoreParams(const zdl::Params& p) {
-  size = p.Int(1);
-  rotation = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [size, rotation] = values;
 
 void Render() {
   const int64_t d = int64_t{size} * (zdl::Record().width - 1) / 255 + 1, half = d >> 1;
@@ -45,4 +42,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -8,6 +8,7 @@
 #include "frame/polar.h"
 #include "frame/sampling.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -15,12 +16,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Evanescence\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL.HLP,2600\r"
     "Par1=S,Zoom,0,30,8\rPar2=S,Rings,0,40,20\r";
 
-int32_t zoom, rings;
-
-void StoreParams(const zdl::Params& p) {
-  zoom = p.Int(1);
-  rings = p.Int(2);
-}
+zdl::Values<int32_t, int32_t> values;
+auto& [zoom, rings] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -47,4 +44,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

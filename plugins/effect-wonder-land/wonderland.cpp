@@ -8,6 +8,7 @@
 #include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -17,15 +18,8 @@ constexpr char kDescriptor[] =
     "Wave,0,255,63\r"
     "Par5=S,Factor,1,255,7\r";
 
-int32_t xWave, yWave, mWave, dWave, factor;
-
-void StoreParams(const zdl::Params& p) {
-  xWave = p.Int(1);
-  yWave = p.Int(2);
-  mWave = p.Int(3);
-  dWave = p.Int(4);
-  factor = p.Int(5);
-}
+zdl::Values<int32_t, int32_t, int32_t, int32_t, int32_t> values;
+auto& [xWave, yWave, mWave, dWave, factor] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -67,4 +61,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -7,6 +7,7 @@
 #include "frame/numeric.h"
 #include "frame/random_draws.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -14,13 +15,9 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=X-Diffusion\rCopyright=Tessaline effects\rOpt=PW\rHelp=ZDL3.HLP,2800\r"
     "Par1=S,Distance,0,255,255\rPar2=S,Amount,0,255,255\r";
 
-int32_t distance, amount;
+zdl::Values<int32_t, int32_t> values;
+auto& [distance, amount] = values;
 uint32_t randomState = 0;  // kept from run to run
-
-void StoreParams(const zdl::Params& p) {
-  distance = p.Int(1);
-  amount = p.Int(2);
-}
 
 // Rounded roots of the squares an offset can be drawn from, worked out once per run for
 // pictures whose largest squared offset is at most kKnownRoots (up to some 46000 pixels
@@ -56,4 +53,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

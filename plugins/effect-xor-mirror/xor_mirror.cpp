@@ -2,6 +2,7 @@
 // mirrors blocks of every power-of-two size into each other.
 #include "frame/effect.h"
 #include "frame/rows.h"
+#include "frame/values.h"
 
 namespace {
 
@@ -9,9 +10,8 @@ constexpr char kDescriptor[] =
     "Ver=2.00\rName=Quantelle's Mirror\rCopyright=Tessaline effects\rOpt=P\rHelp=ZDL2.HLP,500\r"
     "Par1=S,Uncertainty,0,255,14\r";
 
-int32_t key;
-
-void StoreParams(const zdl::Params& p) { key = p.Int(1); }
+zdl::Values<int32_t> values;
+auto& [key] = values;
 
 void Render() {
   const EffectRecord& record = zdl::Record();
@@ -22,4 +22,5 @@ void Render() {
 
 }  // namespace
 
-const zdl::Effect zdl::kEffect{.descriptor = kDescriptor, .params = StoreParams, .run = Render};
+const zdl::Effect zdl::kEffect{
+    .descriptor = kDescriptor, .params = zdl::Keep<kDescriptor, values>, .run = Render};

@@ -5,34 +5,16 @@
 
 #include <cstring>
 
+#include "frame/descriptor.h"
 #include "zdl.h"
 
 namespace zdl {
 namespace {
 
-// The value of "Par<n>=": from after the "=" to the next carriage return or the end.
-struct Text {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-};
-
-Text EntryValue(const char* descriptor, int number) {
-  char key[8] = {'P', 'a', 'r', 0, 0, 0, 0, 0};
-  int k = 3;
-  if (number >= 10) key[k++] = static_cast<char>('0' + number / 10);
-  key[k++] = static_cast<char>('0' + number % 10);
-  key[k] = '=';
-  const char* at = std::strstr(descriptor, key);
-  if (at == nullptr) return {};
-  Text value{at + k + 1, at + k + 1};
-  while (*value.end != '\0' && *value.end != '\r') ++value.end;
-  return value;
-}
-
 // Cursor over the comma-separated fields of one entry.
 class Fields {
  public:
-  explicit Fields(Text text) : at_(text.begin), end_(text.end) {}
+  explicit Fields(EntryText text) : at_(text.begin), end_(text.end) {}
 
   void Skip(int count) {
     for (int i = 0; i < count && at_ < end_; ++i) {
@@ -74,7 +56,7 @@ struct Layout {
   double high = 0.0;
 };
 
-Layout LayoutOf(Text entry) {
+Layout LayoutOf(EntryText entry) {
   Fields fields(entry);
   Layout layout{ZdlParamType(*entry.begin), 0.0, 0.0};
   fields.Skip(2);  // letter with level digit, label
@@ -121,7 +103,7 @@ Params Params::Decode(const char* descriptor, const unsigned char* block) {
   Params params;
   int offset = 0;
   for (int number = 1; number <= kMaxParameters; ++number) {
-    const Text entry = EntryValue(descriptor, number);
+    const EntryText entry = FindEntry(descriptor, number);
     if (entry.end - entry.begin < 3) break;
     const Layout layout = LayoutOf(entry);
     const int size = layout.type == ParFloat ? 8 : 4;

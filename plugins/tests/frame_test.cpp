@@ -19,6 +19,7 @@
 #include "frame/polar.h"
 #include "frame/random_draws.h"
 #include "frame/red_box_sums.h"
+#include "frame/values.h"
 
 const zdl::Effect zdl::kEffect{.descriptor = "Ver=2.00\rName=Frame test\r"};
 
@@ -147,6 +148,39 @@ TEST(FrameParams, StopsAtShortEntryAndSkipsMalformedOnes) {
   EXPECT_EQ(p.Int(3), 8);
   EXPECT_EQ(p.Int(5), 0) << "entries after a short one are not read";
 }
+
+// Named parameter variables: each takes the next entries of the descriptor, an array one
+// per element, converted to its type after the ranges are applied.
+constexpr char kNamedDescriptor[] =
+    "Ver=2.00\rPar1=S,Amount,-10,20,5\rPar2=F,Scale,2,0.1,-1.5,2.5,1.0\rPar3=O,Tint,000000\r"
+    "Par4=C,One,0\rPar5=C,Two,1\r";
+zdl::Values<int32_t, double, uint32_t, int32_t[2]> named;
+auto& [amount, scale, tint, flags] = named;
+
+TEST(FrameValues, KeepStoresEachEntryInItsVariable) {
+  zdl::Keep<kNamedDescriptor, named>(zdl::Params::Decode(
+      kNamedDescriptor, Block().Int(-11).Real(0.25).Int(int32_t(0xFFABCDEF)).Int(1).Int(7).data()));
+  EXPECT_EQ(amount, -10);
+  EXPECT_EQ(scale, 0.25);
+  EXPECT_EQ(tint, 0xABCDEFu);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[1], 1);
+}
+
+// The variables must match the entries one for one, or the effect does not compile.
+template <class... T>
+constexpr bool Follows(const char* descriptor) {
+  return zdl::detail::Follows(descriptor, static_cast<zdl::Values<T...>*>(nullptr));
+}
+static_assert(Follows<int32_t, double, uint32_t, int32_t[2]>(kNamedDescriptor));
+static_assert(Follows<int64_t, float, int32_t, int8_t, int8_t>(kNamedDescriptor));
+static_assert(!Follows<int32_t, double, uint32_t, int32_t>(kNamedDescriptor), "too few");
+static_assert(!Follows<int32_t, double, uint32_t, int32_t[3]>(kNamedDescriptor), "too many");
+static_assert(!Follows<int32_t, int32_t, uint32_t, int32_t[2]>(kNamedDescriptor), "F as integer");
+static_assert(!Follows<double, double, uint32_t, int32_t[2]>(kNamedDescriptor), "S as double");
+static_assert(!Follows<int32_t>("Par1=B,Press\r") && !Follows<int32_t>("Par1=T,Say\r"),
+              "buttons and texts have no value");
+static_assert(!Follows<int32_t, int32_t>("Par1=S,A,0,9,1\rPar3=S,B,0,9,1\r"), "a gap");
 
 // Rounding to nearest with ties to even is what the floating-point unit does by default.
 TEST(FrameNumeric, NearestAgreesWithTheFpuRounding) {
