@@ -1,14 +1,18 @@
 // Decoding speed of our JPEG decoder against libjpeg-turbo on the same 24-megapixel
-// photo, stored baseline (4:2:0) and progressive; each row reports both times and their
-// ratio (ours / libjpeg-turbo).
+// photo, stored baseline at quality 75 and 90 and progressive, each with 4:2:0 and 4:4:4
+// chroma. Every iteration decodes the file with both, in alternating order, into output
+// memory kept from the previous iteration; each row reports the medians of both times
+// and of their ratios (ours / libjpeg-turbo).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,6 +22,7 @@
 #include "../rasterkit/formats/jpeg_decoder.h"
 
 using rasterkit::Buffer;
+using rasterkit::Pair;
 using rasterkit::TMemoryStream;
 
 namespace {
@@ -44,39 +49,76 @@ std::vector<uint8_t> MakePhoto() {
   return rgb;
 }
 
-const std::vector<uint8_t>& Photo(bool progressive) {
+const std::vector<uint8_t>& Photo(int quality, bool progressive, bool fullChroma) {
   static const std::vector<uint8_t> rgb = MakePhoto();
-  static const std::vector<uint8_t> files[2] = {
-      EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90}),
-      EncodeWithLibjpeg(rgb, kWidth, kHeight, {.quality = 90, .progressive = true})};
-  return files[progressive];
+  static std::map<std::tuple<int, bool, bool>, std::vector<uint8_t>> files;
+  std::vector<uint8_t>& file = files[{quality, progressive, fullChroma}];
+  if (file.empty()) {
+    file = EncodeWithLibjpeg(
+        rgb, kWidth, kHeight,
+        {.quality = quality, .progressive = progressive, .fullChroma = fullChroma});
+  }
+  return file;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void BM_JpegDecode(benchmark::State& state) {
-  const std::vector<uint8_t>& file = Photo(state.range(0) != 0);
+  const int quality = static_cast<int>(state.range(0));
+  const bool progressive = state.range(1) != 0, fullChroma = state.range(2) != 0;
+  const std::vector<uint8_t>& file = Photo(quality, progressive, fullChroma);
   using Clock = std::chrono::steady_clock;
-  Clock::duration ours{}, theirs{};
-  for (auto _ : state) {
-    std::vector<uint8_t> reference;  // fresh output memory for both, as a real load has
+  Buffer image;
+  image.Alloc(Pair<int>(kWidth, kHeight));
+  std::vector<uint8_t> reference;
+  const auto ours = [&] {
     const auto t0 = Clock::now();
     TMemoryStream stream(file.data(), file.size());
-    Buffer image;
     if (!JpegLoadStream(image, &stream, nullptr)) throw std::runtime_error("decode stopped");
     benchmark::DoNotOptimize(image.pixels);
-    const auto t1 = Clock::now();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  const auto theirs = [&] {
+    const auto t0 = Clock::now();
     DecodeWithLibjpeg(file, reference, JCS_EXT_BGRX);  // the same 32-bit pixels as ours
     benchmark::DoNotOptimize(reference.data());
-    theirs += Clock::now() - t1;
-    ours += t1 - t0;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  ours(), theirs();  // both outputs warm
+  std::vector<double> ourTimes, theirTimes, ratios;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (oursFirst) {
+      a = ours(), b = theirs();
+    } else {
+      b = theirs(), a = ours();
+    }
+    oursFirst = !oursFirst;
+    ourTimes.push_back(a), theirTimes.push_back(b), ratios.push_back(a / b);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
-  state.counters["libjpeg_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / n;
-  state.counters["ratio"] =
-      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
-  state.SetLabel(state.range(0) ? "progressive" : "baseline");
+  state.counters["ours_ms"] = Median(ourTimes);
+  state.counters["libjpeg_ms"] = Median(theirTimes);
+  state.counters["ratio"] = Median(ratios);
+  char label[64];
+  std::snprintf(label, sizeof label, "%s q%d %s", progressive ? "progressive" : "baseline",
+                quality, fullChroma ? "4:4:4" : "4:2:0");
+  state.SetLabel(label);
 }
 
 }  // namespace
 
-BENCHMARK(BM_JpegDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arguments: quality, progressive, 4:4:4.
+BENCHMARK(BM_JpegDecode)
+    ->Args({75, 0, 0})
+    ->Args({90, 0, 0})
+    ->Args({75, 0, 1})
+    ->Args({90, 0, 1})
+    ->Args({90, 1, 0})
+    ->Args({90, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);

@@ -28,7 +28,7 @@ int JpegBitReader::AfterFF() {
   return b;
 }
 
-void JpegBitReader::Refill() {
+void JpegBitReader::RefillBytes() {
   while (count_ <= 56) {
     int byte = 0;
     if (marker_ == 0) {
@@ -54,16 +54,57 @@ void JpegBitReader::OverrunMarker() const {
   throw EInvalidImage();
 }
 
-int JpegBitReader::DecodeLong(const JpegHuffmanTable& table) {
-  const int32_t bits = static_cast<int32_t>(acc_ >> 48);
+int JpegBitReader::LongCode(const JpegHuffmanTable& table, uint64_t bits) {
+  const int32_t top = static_cast<int32_t>(bits >> 48);
   for (int length = JpegHuffmanTable::kLookupBits + 1; length <= 16; ++length) {
-    const int32_t code = bits >> (16 - length);
-    if (code < table.limit[length]) {
-      Consume(length);
-      return table.values[table.valueOffset[length] + code];
-    }
+    const int32_t code = top >> (16 - length);
+    if (code < table.limit[length]) return length << 8 | table.values[table.valueOffset[length] + code];
   }
   throw EInvalidImage();
+}
+
+// The bit state lives in locals here: kept in the members, every symbol would wait for
+// the store and reload of the previous one.
+bool JpegBitReader::DecodeAc(const JpegHuffmanTable& table, const uint8_t zigzag[64],
+                             int16_t* coef) {
+  uint64_t acc = acc_;
+  int count = count_;
+  bool any = false;
+  const auto consume = [&](int n) {
+    acc <<= n;
+    count -= n;
+    if (count < padding_) {
+      count_ = count;
+      OverrunMarker();
+    }
+  };
+  for (int k = 1; k < 64; ++k) {
+    if (count < 32) {
+      acc_ = acc, count_ = count;
+      Refill();
+      acc = acc_, count = count_;
+    }
+    int entry = table.lookup[acc >> (64 - JpegHuffmanTable::kLookupBits)];
+    if (entry == 0) entry = LongCode(table, acc);
+    consume(entry >> 8);
+    const int run = entry >> 4 & 15, size = entry & 15;
+    if (size != 0) {
+      k += run;
+      if (k > 63) throw EInvalidImage();
+      const int32_t v = static_cast<int32_t>(acc >> (64 - size));
+      consume(size);
+      // EXTEND: never zero for a size of one or more.
+      coef[zigzag[k]] =
+          static_cast<int16_t>(v < (int32_t{1} << (size - 1)) ? v - (int32_t{1} << size) + 1 : v);
+      any = true;
+    } else if (run == 15) {
+      k += 15;
+    } else {
+      break;
+    }
+  }
+  acc_ = acc, count_ = count;
+  return any;
 }
 
 void JpegBitReader::Restart(int number) {

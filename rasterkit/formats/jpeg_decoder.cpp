@@ -158,7 +158,17 @@ class Decoder {
   // hasAc false: only coefficient 0 may be non-zero, and the block is one level.
   void TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride,
                       bool hasAc = true);
-  void OutputMcu(int x, int y);
+  // Where the luminance block `sub` of the MCU at column x goes in the band's samples.
+  uint8_t* LumaSamples(int x, int sub) {
+    return band_[0] + ((sub >> hs_) * 8) * bandStride_[0] + x + (sub & hs_) * 8;
+  }
+  uint8_t* ChromaSamples(int component, int x) { return band_[component] + (x >> hs_); }
+  // Writes the band of the MCU row at y, held in band_, to the image: the columns left of
+  // `end`, clipped to the frame and to the image buffer.
+  void OutputBand(int y, int end);
+  // After a stop or a failure: the MCUs a sequential scan decoded in its last band go to
+  // the image, and what it has not written turns black (the whole frame before any scan).
+  void CompletePartialImage();
   bool McuVisible(int x, int y) const;
   void FinalPass();
   bool ReadMarkers();
@@ -203,13 +213,15 @@ class Decoder {
   int32_t predictors_[3] = {};
   int eobRun_ = 0;
 
-  // Samples of one MCU: luminance up to 16 x 16, one 8 x 8 block of each chroma component.
-  static constexpr int kLumaStride = 16;
-  struct McuSamples {
-    uint8_t y[16 * kLumaStride];
-    uint8_t cb[8 * 8];
-    uint8_t cr[8 * 8];
-  } samples_;
+  // Samples of one MCU row, per component: mcuHeight_ rows of luminance, 8 of each
+  // chroma, every row as wide as the MCUs of the row.
+  std::vector<uint8_t> bandSamples_;
+  uint8_t* band_[3] = {};
+  ptrdiff_t bandStride_[3] = {};
+  // A sequential scan has written every pixel above pendingTop_ and, in the band starting
+  // there, those left of pendingLeft_; the image is cleared at the first scan otherwise.
+  int pendingTop_ = 0, pendingLeft_ = 0;
+  bool cleared_ = false;
   // Per frame component: its quantisation table in natural order, held to the ceiling
   // the transform kernels take (larger entries give the same clamped products).
   int16_t componentQuant_[3][64] = {};
@@ -234,7 +246,6 @@ void Decoder::ReadFrame(int length) {
   if (RemainingBytes() < mcus / (mode_ == kProgressive ? 8 : 4)) throw EInvalidImage();
   ownImage_ = image_.Empty();
   if (ownImage_) image_.Alloc(Pair<int>(frame_.width, frame_.height));
-  image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
   clipRight_ = std::min(frame_.width - 1, image_.right);
   clipBottom_ = std::min(frame_.height - 1, image_.bottom);
 }
@@ -281,6 +292,8 @@ void Decoder::ReadRestartInterval(int length) {
 
 void Decoder::PrepareFirstScan() {
   if (mode_ != kSingleScan) {
+    image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
+    cleared_ = true;
     // An image allocated here, black so far, hosts the coefficients of its own rows.
     std::vector<uint8_t*> hosts;
     std::vector<size_t> hostBytes;
@@ -296,6 +309,13 @@ void Decoder::PrepareFirstScan() {
     store_.Reset(mcuRows_, mcusPerRow_ * (frame_.count + blocksPerMcu_ - 1), hosts, hostBytes);
     storeInImage_ = ownImage_;
   }
+  const size_t lumaStride = mcusPerRow_ * mcuWidth_, chromaStride = mcusPerRow_ * 8;
+  bandSamples_.resize(lumaStride * mcuHeight_ + 2 * chromaStride * 8);
+  band_[0] = bandSamples_.data();
+  band_[1] = band_[0] + lumaStride * mcuHeight_;
+  band_[2] = band_[1] + chromaStride * 8;
+  bandStride_[0] = static_cast<ptrdiff_t>(lumaStride);
+  bandStride_[1] = bandStride_[2] = static_cast<ptrdiff_t>(chromaStride);
   const uint8_t* stdQuant[2] = {kStdLuminanceQuant, kStdChrominanceQuant};
   for (int t = 0; t < 2; ++t) {
     if (quant_[t][0] == 0) std::copy(stdQuant[t], stdQuant[t] + 64, quant_[t]);
@@ -369,24 +389,7 @@ bool Decoder::DecodeSequential(int component, int16_t* coef) {
   if (size != 0)
     predictors_[component] = Clamp16(predictors_[component] + bits_.ReceiveExtend(size));
   coef[0] = static_cast<int16_t>(predictors_[component]);
-  const JpegHuffmanTable& ac = acTables_[scanAc_[component]];
-  bool anyAc = false;
-  for (int k = 1; k < 64; ++k) {
-    const int rs = bits_.Decode(ac);
-    const int run = rs >> 4, size = rs & 15;
-    if (size != 0) {
-      k += run;
-      if (k > 63) throw EInvalidImage();
-      const int32_t value = bits_.ReceiveExtend(size);
-      coef[kZigzag[k]] = static_cast<int16_t>(value);
-      anyAc = anyAc || value != 0;
-    } else if (run == 15) {
-      k += 15;
-    } else {
-      break;
-    }
-  }
-  return anyAc;
+  return bits_.DecodeAc(acTables_[scanAc_[component]], kZigzag, coef);
 }
 
 void Decoder::DecodeDcFirst(int component, int16_t* coef) {
@@ -514,22 +517,21 @@ bool Decoder::McuVisible(int x, int y) const {
          y + mcuHeight_ > image_.top;
 }
 
-// Writes the MCU at (x, y) held in samples_ to the image, clipped to the frame and to the
-// image buffer.
-void Decoder::OutputMcu(int x, int y) {
-  const int left = std::max(x, image_.left), top = std::max(y, image_.top);
-  const int right = std::min(x + mcuWidth_ - 1, clipRight_);
+void Decoder::OutputBand(int y, int end) {
+  const int left = std::max(0, image_.left), top = std::max(y, image_.top);
+  const int right = std::min(end - 1, clipRight_);
   const int bottom = std::min(y + mcuHeight_ - 1, clipBottom_);
+  if (left > right) return;
   for (int row = top - y; row <= bottom - y; ++row) {
     uint32_t* dst = &image_.At(left, y + row);
-    int column = left - x, count = right - left + 1;
-    const uint8_t* luma = samples_.y + row * kLumaStride;
+    int column = left, count = right - left + 1;
+    const uint8_t* luma = band_[0] + row * bandStride_[0];
     if (frame_.count == 1) {
       kernels_.greyRow(luma + column, count, dst);
       continue;
     }
-    const uint8_t* cb = samples_.cb + (row >> vs_) * 8;
-    const uint8_t* cr = samples_.cr + (row >> vs_) * 8;
+    const uint8_t* cb = band_[1] + (row >> vs_) * bandStride_[1];
+    const uint8_t* cr = band_[2] + (row >> vs_) * bandStride_[2];
     if ((column & hs_) != 0) {
       // A clipped start in the middle of a shared chroma sample: that pixel alone.
       JpegYccRowPortable(luma + column, cb + (column >> hs_), cr + (column >> hs_), 0, 1, dst);
@@ -537,6 +539,15 @@ void Decoder::OutputMcu(int x, int y) {
     }
     kernels_.yccRow(luma + column, cb + (column >> hs_), cr + (column >> hs_), hs_, count, dst);
   }
+}
+
+void Decoder::CompletePartialImage() {
+  if (cleared_ || !haveFrame_) return;
+  OutputBand(pendingTop_, pendingLeft_);
+  const int bandBottom = pendingTop_ + mcuHeight_ - 1;
+  image_.Box(Rect(pendingLeft_, pendingTop_, frame_.width - 1, bandBottom), 0);
+  image_.Box(Rect(0, bandBottom + 1, frame_.width - 1, frame_.height - 1), 0);
+  cleared_ = true;
 }
 
 bool Decoder::DecodeScan() {
@@ -565,19 +576,19 @@ bool Decoder::DecodeScan() {
       if (mode_ == kSingleScan) {
         for (size_t i = 0; i < mcuBlocks_.size(); ++i)
           hasAc[i] = DecodeSequential(mcuBlocks_[i].component, local[i]);
+        pendingLeft_ = x + mcuWidth_;
         if (!McuVisible(x, y)) continue;
         for (size_t i = 0; i < mcuBlocks_.size(); ++i) {
           const ScanBlock& b = mcuBlocks_[i];
           if (b.component == 0) {
             const int bx = (b.sub & hs_) * 8, by = (b.sub >> hs_) * 8;
             if (x + bx > clipRight_ || y + by > clipBottom_) continue;
-            TransformBlock(local[i], 0, samples_.y + by * kLumaStride + bx, kLumaStride, hasAc[i]);
+            TransformBlock(local[i], 0, LumaSamples(x, b.sub), bandStride_[0], hasAc[i]);
           } else {
-            TransformBlock(local[i], b.component, b.component == 1 ? samples_.cb : samples_.cr, 8,
-                           hasAc[i]);
+            TransformBlock(local[i], b.component, ChromaSamples(b.component, x),
+                           bandStride_[b.component], hasAc[i]);
           }
         }
-        OutputMcu(x, y);
       } else if (blockMcu_) {
         const size_t bx = x / 8, by = y / 8;
         const size_t mcu = (by >> vs_) * mcusPerRow_ + (bx >> hs_);
@@ -590,6 +601,10 @@ bool Decoder::DecodeScan() {
         }
       }
     }
+    if (mode_ == kSingleScan) {
+      OutputBand(y, frame_.width);
+      pendingTop_ = y + mcuHeight_, pendingLeft_ = 0;
+    }
     if (!GFXFile::StepStream(stream_)) return false;
   }
   return true;
@@ -599,7 +614,6 @@ void Decoder::FinalPass() {
   for (int c = 0; c < frame_.count; ++c) {
     if (quant_[frame_.components[c].quantTable][0] == 0) throw EInvalidImage();
   }
-  std::memset(&samples_, 0, sizeof samples_);
   PrepareQuant();
   std::vector<int16_t> scratch;
   for (int y = 0; y < frame_.height; y += mcuHeight_) {
@@ -610,16 +624,14 @@ void Decoder::FinalPass() {
     for (int x = 0; x < frame_.width; x += mcuWidth_, ++column) {
       if (!McuVisible(x, y)) continue;
       for (int b = 0; b < blocksPerMcu_; ++b) {
-        const int bx = (b & hs_) * 8, by = (b >> hs_) * 8;
-        TransformBlock(band + StoreIndex(0, b, column) * 64, 0, samples_.y + by * kLumaStride + bx,
-                       kLumaStride);
+        TransformBlock(band + StoreIndex(0, b, column) * 64, 0, LumaSamples(x, b), bandStride_[0]);
       }
       for (int c = 1; c < frame_.count; ++c) {
-        TransformBlock(band + StoreIndex(c, 0, column) * 64, c, c == 1 ? samples_.cb : samples_.cr,
-                       8);
+        TransformBlock(band + StoreIndex(c, 0, column) * 64, c, ChromaSamples(c, x),
+                       bandStride_[c]);
       }
-      OutputMcu(x, y);
     }
+    OutputBand(y, frame_.width);
   }
   storeInImage_ = false;
 }
@@ -630,8 +642,10 @@ bool Decoder::Run() {
     finished = ReadMarkers();
   } catch (...) {
     if (storeInImage_) image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
+    CompletePartialImage();
     throw;
   }
+  if (!finished) CompletePartialImage();
   if (storeInImage_) image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
   return finished;
 }

@@ -204,9 +204,70 @@ inline void StorePixels(__m128i r, __m128i g, __m128i b, uint32_t* dst) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi16(bg, r0));
 }
 
+#if defined(__AVX2__)
+// The three chroma terms of sixteen chroma samples. (d k + 2^13) >> 14 is
+// (2d k + 2^14) >> 15, which is what mulhrs computes; green's two products share one
+// rounding, so it takes a pair product.
+struct ChromaTerms {
+  __m256i r, g, b;
+};
+inline ChromaTerms ChromaTerms16(const uint8_t* cb, const uint8_t* cr) {
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i db = _mm256_sub_epi16(
+      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb))), half);
+  const __m256i dr = _mm256_sub_epi16(
+      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr))), half);
+  const __m256i green = _mm256_set1_epi32(PairConstant(-kJpegCbToG, -kJpegCrToG));
+  const __m256i round = _mm256_set1_epi32(int32_t{1} << (kJpegChromaBits - 1));
+  const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(db, dr), green);
+  const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(db, dr), green);
+  static_assert(kJpegChromaBits == 14, "mulhrs rounds at bit 15");
+  return {_mm256_mulhrs_epi16(_mm256_add_epi16(dr, dr), _mm256_set1_epi16(kJpegCrToR)),
+          _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(low, round), kJpegChromaBits),
+                             _mm256_srai_epi32(_mm256_add_epi32(high, round), kJpegChromaBits)),
+          _mm256_mulhrs_epi16(_mm256_add_epi16(db, db), _mm256_set1_epi16(kJpegCbToB))};
+}
+
+// Each of the chroma terms of lanes 8 * part .. 8 * part + 7 repeated over two lanes.
+template <int Part>
+inline __m256i Repeat(__m256i t) {
+  const __m256i quads = _mm256_permute4x64_epi64(t, Part == 0 ? 0x50 : 0xFA);
+  return _mm256_unpacklo_epi16(quads, quads);
+}
+
+// Sixteen pixels from their luminance and chroma terms.
+inline void StorePixels16(const uint8_t* y, __m256i r, __m256i g, __m256i b, uint32_t* dst) {
+  const __m256i luma = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(255);
+  const auto channel = [&](__m256i term) {
+    return _mm256_max_epi16(_mm256_min_epi16(_mm256_add_epi16(luma, term), top), zero);
+  };
+  const __m256i bg = _mm256_or_si256(channel(b), _mm256_slli_epi16(channel(g), 8));
+  const __m256i red = channel(r);
+  const __m256i low = _mm256_unpacklo_epi16(bg, red), high = _mm256_unpackhi_epi16(bg, red);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8),
+                      _mm256_permute2x128_si256(low, high, 0x31));
+}
+#endif
+
 void YccRowSimd(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int hShift, int count,
                 uint32_t* dst) {
   int x = 0;
+#if defined(__AVX2__)
+  if (hShift == 0) {
+    for (; x + 16 <= count; x += 16) {
+      const ChromaTerms t = ChromaTerms16(cb + x, cr + x);
+      StorePixels16(y + x, t.r, t.g, t.b, dst + x);
+    }
+  } else {
+    for (; x + 32 <= count; x += 32) {
+      const ChromaTerms t = ChromaTerms16(cb + x / 2, cr + x / 2);
+      StorePixels16(y + x, Repeat<0>(t.r), Repeat<0>(t.g), Repeat<0>(t.b), dst + x);
+      StorePixels16(y + x + 16, Repeat<1>(t.r), Repeat<1>(t.g), Repeat<1>(t.b), dst + x + 16);
+    }
+  }
+#endif
   for (; x + 8 <= count; x += 8) {
     const __m128i luma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)),
                                            _mm_setzero_si128());
