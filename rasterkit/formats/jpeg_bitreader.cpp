@@ -84,6 +84,21 @@ bool JpegBitReader::DecodeAc(const JpegHuffmanTable& table, const uint8_t zigzag
       Refill();
       acc = acc_, count = count_;
     }
+    const int32_t whole = table.coefficients[acc >> (64 - JpegHuffmanTable::kLookupBits)];
+    if (whole != 0) {
+      acc <<= whole & 0xFF;
+      count -= whole & 0xFF;
+      k += whole >> 12 & 15;
+      if (count < padding_ || k > 63) {
+        // What the code and the value, taken one after the other, meet first.
+        count_ = count;
+        if (count + (whole >> 8 & 15) >= padding_ && k > 63) throw EInvalidImage();
+        OverrunMarker();
+      }
+      coef[zigzag[k]] = static_cast<int16_t>(whole >> 16);
+      any = true;
+      continue;
+    }
     int entry = table.lookup[acc >> (64 - JpegHuffmanTable::kLookupBits)];
     if (entry == 0) entry = LongCode(table, acc);
     consume(entry >> 8);
@@ -93,9 +108,9 @@ bool JpegBitReader::DecodeAc(const JpegHuffmanTable& table, const uint8_t zigzag
       if (k > 63) throw EInvalidImage();
       const int32_t v = static_cast<int32_t>(acc >> (64 - size));
       consume(size);
-      // EXTEND: never zero for a size of one or more.
-      coef[zigzag[k]] =
-          static_cast<int16_t>(v < (int32_t{1} << (size - 1)) ? v - (int32_t{1} << size) + 1 : v);
+      // EXTEND without a branch on the sign; never zero for a size of one or more.
+      coef[zigzag[k]] = static_cast<int16_t>(
+          v + (((v - (int32_t{1} << (size - 1))) >> 31) & (1 - (int32_t{1} << size))));
       any = true;
     } else if (run == 15) {
       k += 15;

@@ -29,6 +29,15 @@ void JpegHuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbolValu
     code = (code + count) << 1;
   }
   std::memcpy(values, symbolValues, static_cast<size_t>(index));
+  for (int32_t prefix = 0; prefix < (1 << kLookupBits); ++prefix) {
+    const int length = lookup[prefix] >> 8, symbol = lookup[prefix] & 0xFF, size = symbol & 15;
+    coefficients[prefix] = 0;
+    if (length == 0 || size == 0 || length + size > kLookupBits) continue;
+    const int32_t bits = prefix >> (kLookupBits - length - size) & ((1 << size) - 1);
+    const int32_t value = bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
+    coefficients[prefix] =
+        static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (symbol >> 4) << 12 | size << 8 | (length + size);
+  }
   defined = true;
 }
 

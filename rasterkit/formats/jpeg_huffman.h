@@ -14,6 +14,9 @@ class JpegHuffmanTable {
   bool defined = false;
   // Per look-up prefix: (code length << 8) | value, or 0 when the code is longer.
   uint16_t lookup[1 << kLookupBits];
+  // Per look-up prefix holding a whole coefficient, code and value bits together, of a
+  // non-zero size: value << 16 | run << 12 | size << 8 | bits of code and value; else 0.
+  int32_t coefficients[1 << kLookupBits];
   // For the code lengths 1..16: the first code above the codes of that length, and the
   // value index minus the first code of that length.
   int32_t limit[17];
