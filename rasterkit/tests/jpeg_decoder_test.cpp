@@ -508,6 +508,85 @@ TEST_F(JpegDecoderTest, CancelInTheFirstProgressCallStops) {
   }
 }
 
+// A sequential load that fails or stops keeps every MCU it decoded, in the order of the
+// scan, and is black from the first MCU it did not decode on, in its own buffer as in one
+// given to it (whose earlier colour must not show). With a restart after every MCU, each
+// RSTn left in a cut file follows an MCU that decoded whole.
+TEST_F(JpegDecoderTest, AnUnfinishedSequentialLoadKeepsItsMcusAndIsBlackAfterThem) {
+  struct Case {
+    int width, height, mcuWidth, mcuHeight;
+    std::string options;
+  };
+  const Case cases[] = {{61, 45, 16, 16, "-sample 2x2"},
+                        {45, 37, 16, 8, "-sample 2x1 -restart 1B"},
+                        {37, 21, 8, 8, "-sample 1x1"},
+                        {29, 19, 8, 8, "-grayscale"}};
+  for (const Case& c : cases) {
+    const Bytes file = Encode(c.width, c.height, c.options);
+    const RgbImage full = Decode(file);
+    const auto expectPrefixThenBlack = [&](const Buffer& image) {
+      const RgbImage got = ToImage(image);
+      int kept = 0, black = 0;
+      for (int top = 0; top < c.height; top += c.mcuHeight) {
+        for (int left = 0; left < c.width; left += c.mcuWidth) {
+          bool same = true, dark = true;
+          for (int y = top; y < std::min(top + c.mcuHeight, c.height); ++y) {
+            for (int x = left; x < std::min(left + c.mcuWidth, c.width); ++x) {
+              same = same && got.At(x, y) == full.At(x, y);
+              dark = dark && got.At(x, y) == 0;
+            }
+          }
+          if (black == 0 && same) {
+            ++kept;
+          } else {
+            EXPECT_TRUE(dark) << "MCU at " << left << "," << top << " after a lost one";
+            ++black;
+          }
+        }
+      }
+      EXPECT_GT(kept, 0);
+      EXPECT_GT(black, 0);
+      return kept;
+    };
+    for (const bool given : {false, true}) {
+      SCOPED_TRACE(c.options + (given ? ", given buffer" : ", own buffer"));
+      const size_t scan = Find(file, 0xDA).offset;
+      const Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>((scan + file.size()) / 2));
+      Buffer image;
+      if (given) {
+        image.Alloc(Pair<int>(c.width, c.height));
+        image.Box(Rect(0, 0, c.width - 1, c.height - 1), 0x123456);
+      }
+      TMemoryStream cutStream(cut.data(), cut.size());
+      EXPECT_THROW(JpegLoadStream(image, &cutStream, nullptr), EReadError);
+      const int kept = expectPrefixThenBlack(image);
+      if (c.options.find("-restart 1B") != std::string::npos) {
+        int restarts = 0;
+        for (size_t p = Find(cut, 0xDA).offset + 2; p + 1 < cut.size(); ++p)
+          restarts += cut[p] == 0xFF && cut[p + 1] >= 0xD0 && cut[p + 1] <= 0xD7;
+        EXPECT_GE(kept, restarts);
+        EXPECT_LE(kept, restarts + 1);
+      }
+
+      // Stopped after the first band.
+      Buffer stopped;
+      if (given) {
+        stopped.Alloc(Pair<int>(c.width, c.height));
+        stopped.Box(Rect(0, 0, c.width - 1, c.height - 1), 0x123456);
+      }
+      TMemoryStream stream(file.data(), file.size());
+      GFXFile::SetProgFunc(nullptr, StopAtOnce, nullptr);
+      const bool finished = JpegLoadStream(stopped, &stream, nullptr);
+      GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
+      EXPECT_FALSE(finished);
+      expectPrefixThenBlack(stopped);
+      const RgbImage band = ToImage(stopped);
+      EXPECT_EQ(band.At(c.width - 1, c.mcuHeight - 1), full.At(c.width - 1, c.mcuHeight - 1));
+      EXPECT_EQ(band.At(0, c.mcuHeight), 0u);
+    }
+  }
+}
+
 TEST_F(JpegDecoderTest, DecodesIntoTheOverlapOfAnExistingBuffer) {
   const Bytes file = Encode(17, 9, "-sample 2x2");
   const RgbImage full = Decode(file);
