@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace rasterkit {
 
@@ -23,15 +24,21 @@ void JpegCoefficientStore::Reset(size_t bands, size_t blocksPerBand,
     sideStart_[b] = sideBlocks;
     sideBlocks += blocksPerBand - hosted_[b];
   }
-  side_.assign(sideBlocks * 64, 0);
+  side_.reset();
+  sideBlocks_ = 0;
+  if (sideBlocks != 0) {
+    side_.reset(static_cast<int16_t*>(std::calloc(sideBlocks, kBlockBytes)));
+    if (side_ == nullptr) throw std::bad_alloc();
+  }
+  sideBlocks_ = sideBlocks;
 }
 
 const int16_t* JpegCoefficientStore::TakeBand(size_t band, std::vector<int16_t>& scratch) {
-  if (hosted_[band] == 0) return side_.data() + sideStart_[band] * 64;
+  if (hosted_[band] == 0) return side_.get() + sideStart_[band] * 64;
   scratch.resize(blocksPerBand_ * 64);
   std::memcpy(scratch.data(), hosts_[band], hosted_[band] * kBlockBytes);
   if (hosted_[band] < blocksPerBand_) {
-    std::memcpy(scratch.data() + hosted_[band] * 64, side_.data() + sideStart_[band] * 64,
+    std::memcpy(scratch.data() + hosted_[band] * 64, side_.get() + sideStart_[band] * 64,
                 (blocksPerBand_ - hosted_[band]) * kBlockBytes);
   }
   return scratch.data();

@@ -200,7 +200,6 @@ class Decoder {
   int restartInterval_ = 0;
 
   JpegCoefficientStore store_;  // of progressive and multi-scan frames
-  bool ownImage_ = false;       // the image was allocated here, to the frame's size
   bool storeInImage_ = false;   // store_ uses the image's pixel memory
 
   // Current scan.
@@ -244,8 +243,7 @@ void Decoder::ReadFrame(int length) {
   // block in a sequential scan): refuse a header whose data cannot be in the file.
   const int64_t mcus = static_cast<int64_t>(mcusPerRow_ * mcuRows_);
   if (RemainingBytes() < mcus / (mode_ == kProgressive ? 8 : 4)) throw EInvalidImage();
-  ownImage_ = image_.Empty();
-  if (ownImage_) image_.Alloc(Pair<int>(frame_.width, frame_.height));
+  if (image_.Empty()) image_.Alloc(Pair<int>(frame_.width, frame_.height));
   clipRight_ = std::min(frame_.width - 1, image_.right);
   clipBottom_ = std::min(frame_.height - 1, image_.bottom);
 }
@@ -294,10 +292,13 @@ void Decoder::PrepareFirstScan() {
   if (mode_ != kSingleScan) {
     image_.Box(Rect(0, 0, frame_.width - 1, frame_.height - 1), 0);
     cleared_ = true;
-    // An image allocated here, black so far, hosts the coefficients of its own rows.
+    // An image of the frame's size whose rows follow one another (one allocated here, or
+    // one given), black so far, hosts the coefficients of its own rows.
     std::vector<uint8_t*> hosts;
     std::vector<size_t> hostBytes;
-    if (ownImage_) {
+    const bool host = image_.Bounds() == Rect(0, 0, frame_.width - 1, frame_.height - 1) &&
+                      image_.stride == frame_.width;
+    if (host) {
       for (size_t band = 0; band < mcuRows_; ++band) {
         const int top = static_cast<int>(band) * mcuHeight_;
         const int rows = std::min(mcuHeight_, frame_.height - top);
@@ -307,7 +308,7 @@ void Decoder::PrepareFirstScan() {
       }
     }
     store_.Reset(mcuRows_, mcusPerRow_ * (frame_.count + blocksPerMcu_ - 1), hosts, hostBytes);
-    storeInImage_ = ownImage_;
+    storeInImage_ = host;
   }
   const size_t lumaStride = mcusPerRow_ * mcuWidth_, chromaStride = mcusPerRow_ * 8;
   bandSamples_.resize(lumaStride * mcuHeight_ + 2 * chromaStride * 8);

@@ -381,9 +381,9 @@ TEST_F(JpegDecoderTest, DamagedDataNeverCrashes) {
   }
 }
 
-// A progressive image decoded into a buffer of our own keeps its coefficients in that
-// buffer's rows; into the caller's buffer it keeps them apart. Both give the same pixels,
-// and a load that fails leaves the image black.
+// A progressive image decoded into a buffer of the frame's size, its own or the caller's,
+// keeps its coefficients in that buffer's rows; into a buffer of another size it keeps them
+// apart. All give the same pixels, and a load that fails leaves the image black.
 TEST_F(JpegDecoderTest, ProgressiveCoefficientsInTheImageRowsDecodeAlike) {
   struct Case {
     int width, height;
@@ -398,20 +398,26 @@ TEST_F(JpegDecoderTest, ProgressiveCoefficientsInTheImageRowsDecodeAlike) {
     SCOPED_TRACE(c.options + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
     const Bytes file = Encode(c.width, c.height, c.options);
     const RgbImage own = Decode(file);
-    Buffer given;
-    given.Alloc(Pair<int>(c.width, c.height));
-    TMemoryStream stream(file.data(), file.size());
-    ASSERT_TRUE(JpegLoadStream(given, &stream, nullptr));
-    EXPECT_EQ(own, ToImage(given));
+    for (const int extra : {0, 1}) {
+      Buffer given;
+      given.Alloc(Pair<int>(c.width + extra, c.height));
+      TMemoryStream stream(file.data(), file.size());
+      ASSERT_TRUE(JpegLoadStream(given, &stream, nullptr));
+      Buffer overlap;
+      overlap.Alloc(given, Rect(0, 0, c.width - 1, c.height - 1), true);
+      EXPECT_EQ(own, ToImage(overlap)) << extra << " more columns";
 
-    // Cut in the last scan: the coefficients were in the rows, the rows come back black.
-    const Bytes cut(file.begin(), file.end() - 20);
-    TMemoryStream cutStream(cut.data(), cut.size());
-    Buffer image;
-    EXPECT_THROW(JpegLoadStream(image, &cutStream, nullptr), EReadError);
-    const RgbImage black = ToImage(image);
-    EXPECT_TRUE(
-        std::all_of(black.pixels.begin(), black.pixels.end(), [](uint32_t p) { return p == 0; }));
+      // Cut in the last scan: the coefficients were in the rows, the rows come back black,
+      // in a buffer of its own (the first time) as in a given one of the frame's size.
+      const Bytes cut(file.begin(), file.end() - 20);
+      TMemoryStream cutStream(cut.data(), cut.size());
+      Buffer image;
+      if (extra != 0) image.Alloc(Pair<int>(c.width, c.height));
+      EXPECT_THROW(JpegLoadStream(image, &cutStream, nullptr), EReadError);
+      const RgbImage black = ToImage(image);
+      EXPECT_TRUE(std::all_of(black.pixels.begin(), black.pixels.end(),
+                              [](uint32_t p) { return p == 0; }));
+    }
   }
 }
 
