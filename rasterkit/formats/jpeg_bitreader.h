@@ -2,6 +2,7 @@
 // values from the byte stuffed data of a scan, stopping at the marker that ends it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -59,7 +60,7 @@ class JpegBitReader {
   bool RefillWhole() {
     uint64_t next;
     std::memcpy(&next, in_.buffer.get() + in_.position, sizeof next);
-    next = __builtin_bswap64(next);
+    if constexpr (std::endian::native == std::endian::little) next = __builtin_bswap64(next);
     // A byte of ~next is zero where next holds an FF.
     const uint64_t inverse = ~next;
     if (((inverse - 0x0101010101010101u) & ~inverse & 0x8080808080808080u) != 0) return false;
