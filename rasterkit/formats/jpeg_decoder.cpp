@@ -219,8 +219,9 @@ class Decoder {
   ptrdiff_t bandStride_[3] = {};
   // A sequential scan has written every pixel above pendingTop_ and, in the band starting
   // there, those left of pendingLeft_; the image is cleared at the first scan otherwise.
+  // cleared_: nothing is left to clear (also before the frame's image is prepared).
   int pendingTop_ = 0, pendingLeft_ = 0;
-  bool cleared_ = false;
+  bool cleared_ = true;
   // Per frame component: its quantisation table in natural order, held to the ceiling
   // the transform kernels take (larger entries give the same clamped products).
   int16_t componentQuant_[3][64] = {};
@@ -246,6 +247,7 @@ void Decoder::ReadFrame(int length) {
   if (image_.Empty()) image_.Alloc(Pair<int>(frame_.width, frame_.height));
   clipRight_ = std::min(frame_.width - 1, image_.right);
   clipBottom_ = std::min(frame_.height - 1, image_.bottom);
+  cleared_ = false;
 }
 
 int64_t Decoder::RemainingBytes() {
@@ -543,7 +545,7 @@ void Decoder::OutputBand(int y, int end) {
 }
 
 void Decoder::CompletePartialImage() {
-  if (cleared_ || !haveFrame_) return;
+  if (cleared_) return;
   OutputBand(pendingTop_, pendingLeft_);
   const int bandBottom = pendingTop_ + mcuHeight_ - 1;
   image_.Box(Rect(pendingLeft_, pendingTop_, frame_.width - 1, bandBottom), 0);

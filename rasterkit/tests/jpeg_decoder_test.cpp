@@ -593,6 +593,22 @@ TEST_F(JpegDecoderTest, AnUnfinishedSequentialLoadKeepsItsMcusAndIsBlackAfterThe
   }
 }
 
+// A frame refused before its image is prepared (it claims more MCUs than the rest of the
+// file can hold) leaves a given buffer as it was.
+TEST_F(JpegDecoderTest, AFrameRefusedAtItsHeaderLeavesAGivenBufferAlone) {
+  Bytes file = Encode(16, 16, "-sample 2x2");
+  const size_t frame = Find(file, 0xC0).offset;
+  file[frame + 5] = 0x7F;  // height 0x7F10
+  Buffer image;
+  image.Alloc(Pair<int>(16, 16));
+  image.Box(Rect(0, 0, 15, 15), 0x123456);
+  TMemoryStream stream(file.data(), file.size());
+  EXPECT_THROW(JpegLoadStream(image, &stream, nullptr), EInvalidImage);
+  const RgbImage pixels = ToImage(image);
+  EXPECT_TRUE(std::all_of(pixels.pixels.begin(), pixels.pixels.end(),
+                          [](uint32_t p) { return p == 0x123456; }));
+}
+
 TEST_F(JpegDecoderTest, DecodesIntoTheOverlapOfAnExistingBuffer) {
   const Bytes file = Encode(17, 9, "-sample 2x2");
   const RgbImage full = Decode(file);
