@@ -155,9 +155,12 @@ class Decoder {
   void DecodeAcFirst(int16_t* coef);
   void DecodeAcRefine(int16_t* coef);
   void PrepareQuant();
-  // hasAc false: only coefficient 0 may be non-zero, and the block is one level.
+  // Transforms a block into out: one of a single level at once when hasAc is false (only
+  // coefficient 0 may be non-zero); otherwise the block joins the queue, which is
+  // transformed two blocks at a time by RunQueued. coef must stay until then.
   void TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride,
                       bool hasAc = true);
+  void RunQueued();
   // Where the luminance block `sub` of the MCU at column x goes in the band's samples.
   uint8_t* LumaSamples(int x, int sub) {
     return band_[0] + ((sub >> hs_) * 8) * bandStride_[0] + x + (sub & hs_) * 8;
@@ -225,6 +228,8 @@ class Decoder {
   // Per frame component: its quantisation table in natural order, held to the ceiling
   // the transform kernels take (larger entries give the same clamped products).
   int16_t componentQuant_[3][64] = {};
+  JpegIdctJob queued_[2] = {};
+  int queuedCount_ = 0;
   const JpegKernels& kernels_ = JpegBestKernels();
 };
 
@@ -508,11 +513,22 @@ void Decoder::PrepareQuant() {
 void Decoder::TransformBlock(const int16_t* coef, int component, uint8_t* out, ptrdiff_t stride,
                              bool hasAc) {
   if (hasAc) {
-    kernels_.inverseDct(coef, componentQuant_[component], out, stride);
+    queued_[queuedCount_++] = {coef, componentQuant_[component], out, stride};
+    if (queuedCount_ == 2) RunQueued();
     return;
   }
   const uint8_t level = JpegDcOnlySample(coef[0] * componentQuant_[component][0]);
   for (int row = 0; row < 8; ++row) std::memset(out + row * stride, level, 8);
+}
+
+void Decoder::RunQueued() {
+  if (queuedCount_ == 2) {
+    kernels_.inverseDctPair(queued_);
+  } else if (queuedCount_ == 1) {
+    const JpegIdctJob& job = queued_[0];
+    kernels_.inverseDct(job.coef, job.quant, job.out, job.stride);
+  }
+  queuedCount_ = 0;
 }
 
 bool Decoder::McuVisible(int x, int y) const {
@@ -592,6 +608,7 @@ bool Decoder::DecodeScan() {
                            bandStride_[b.component], hasAc[i]);
           }
         }
+        RunQueued();
       } else if (blockMcu_) {
         const size_t bx = x / 8, by = y / 8;
         const size_t mcu = (by >> vs_) * mcusPerRow_ + (bx >> hs_);
@@ -634,6 +651,7 @@ void Decoder::FinalPass() {
                        bandStride_[c]);
       }
     }
+    RunQueued();
     OutputBand(y, frame_.width);
   }
   storeInImage_ = false;

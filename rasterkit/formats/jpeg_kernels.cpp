@@ -53,9 +53,15 @@ uint64_t MagnitudeMaskPortable(const int16_t block[64], int threshold) {
   return mask;
 }
 
+void InverseDctPairPortable(const JpegIdctJob jobs[2]) {
+  for (int b = 0; b < 2; ++b)
+    InverseDctPortable(jobs[b].coef, jobs[b].quant, jobs[b].out, jobs[b].stride);
+}
+
 constexpr JpegKernels kPortable = {
     "portable",       InverseDctPortable,         JpegYccRowPortable,   JpegGreyRowPortable,
-    RgbToYccPortable, ForwardDctQuantisePortable, MagnitudeMaskPortable};
+    RgbToYccPortable, ForwardDctQuantisePortable, MagnitudeMaskPortable,
+    InverseDctPairPortable};
 
 }  // namespace
 

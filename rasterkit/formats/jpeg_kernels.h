@@ -13,6 +13,15 @@ namespace rasterkit {
 // the transform inputs fit 16-bit lanes (see JpegDecoderQuant).
 inline constexpr int32_t kJpegQuantCeiling = 4097;
 
+// One block for the inverse transform: its coefficients and quantisers and where its
+// samples go (see JpegKernels::inverseDct).
+struct JpegIdctJob {
+  const int16_t* coef;
+  const int16_t* quant;
+  uint8_t* out;
+  ptrdiff_t stride;
+};
+
 struct JpegKernels {
   const char* name;
   // Dequantises coef (natural order) by quant (natural order, entries 0..kJpegQuantCeiling),
@@ -37,6 +46,9 @@ struct JpegKernels {
   // Encoder: bit k set where |block[k]| >= threshold (1..16384); threshold 1 marks the
   // non-zero coefficients.
   uint64_t (*magnitudeMask)(const int16_t block[64], int threshold);
+
+  // Decoder: inverseDct of two blocks, faster than two calls where the registers hold both.
+  void (*inverseDctPair)(const JpegIdctJob jobs[2]);
 };
 
 // Division of transform outputs (with three fraction bits, so divided by 8Q) by their

@@ -13,7 +13,8 @@ namespace rasterkit {
 const JpegKernels* JpegAvx2Kernels() {
   static constexpr JpegKernels kAvx2 = {"avx2",           InverseDctSimd, YccRowSimd,
                                         GreyRowSimd,      RgbToYccSimd,   ForwardDctQuantiseSimd,
-                                        MagnitudeMaskSimd};
+                                        MagnitudeMaskSimd,
+                                        InverseDctPairSimd};
   return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
 }
 #else

@@ -121,24 +121,72 @@ inline void Transpose(V r[8]) {
   r[6] = UnpackLo64(b3, b7), r[7] = UnpackHi64(b3, b7);
 }
 
+#if defined(__AVX2__)
+// Two blocks side by side for the inverse transform: the low 128-bit half of every
+// register holds the first block's lanes, the high half the second's, and every step
+// keeps to its half, so that each block sees exactly the single-block arithmetic. The
+// 32-bit lanes of a pass split over two registers, as Wide does without AVX2.
+struct WidePair {
+  __m256i low, high;
+};
+struct InterleavedPair {
+  __m256i low, high;
+};
+inline InterleavedPair Interleave(__m256i a, __m256i b) {
+  return {UnpackLo16(a, b), UnpackHi16(a, b)};
+}
+inline WidePair Madd(InterleavedPair p, int32_t pair) {
+  const __m256i c = _mm256_set1_epi32(pair);
+  return {_mm256_madd_epi16(p.low, c), _mm256_madd_epi16(p.high, c)};
+}
+inline WidePair Add(WidePair a, WidePair b) {
+  return {_mm256_add_epi32(a.low, b.low), _mm256_add_epi32(a.high, b.high)};
+}
+inline WidePair Sub(WidePair a, WidePair b) {
+  return {_mm256_sub_epi32(a.low, b.low), _mm256_sub_epi32(a.high, b.high)};
+}
+inline WidePair AddConstant(WidePair a, int32_t c) {
+  const __m256i k = _mm256_set1_epi32(c);
+  return {_mm256_add_epi32(a.low, k), _mm256_add_epi32(a.high, k)};
+}
+template <int N>
+WidePair ShiftRight(WidePair a) {
+  return {_mm256_srai_epi32(a.low, N), _mm256_srai_epi32(a.high, N)};
+}
+inline __m256i Narrow(WidePair a) { return _mm256_packs_epi32(a.low, a.high); }
+inline __m256i ClampTo(__m256i v, int16_t limit) {
+  return _mm256_max_epi16(_mm256_min_epi16(v, _mm256_set1_epi16(limit)),
+                          _mm256_set1_epi16(-limit));
+}
+
+// Coefficients times quantisers, two rows of 16-bit lanes, held to the transform's
+// input limit.
+inline __m256i Dequantise(__m256i c, __m256i q) {
+  const __m256i low = _mm256_mullo_epi16(c, q), high = _mm256_mulhi_epi16(c, q);
+  return ClampTo(
+      _mm256_packs_epi32(_mm256_unpacklo_epi16(low, high), _mm256_unpackhi_epi16(low, high)),
+      kIdctLimit);
+}
+#endif
+
 // One pass of the integer inverse transform on eight columns at once: x[k] holds input
 // k of every column; out[k] receives output k saturated to 16 bits. Every constant of
 // the pass fits 16 bits, so each sum is two or four pair products of the inputs, the
 // portable step's exact value (no 32-bit sum of the allowed inputs overflows).
-template <const JpegIdctPass& K>
-inline void InverseStep(const __m128i x[8], __m128i out[8]) {
-  const Interleaved p04 = Interleave(x[0], x[4]), p26 = Interleave(x[2], x[6]);
-  const Interleaved p17 = Interleave(x[1], x[7]), p35 = Interleave(x[3], x[5]);
-  const Wide e = Madd(p04, PairConstant(K.c4, K.c4)), f = Madd(p04, PairConstant(K.c4, -K.c4));
-  const Wide g = Madd(p26, PairConstant(K.c2, K.c6)), h = Madd(p26, PairConstant(K.c6, -K.c2));
-  const Wide a0 = Add(e, g), a3 = Sub(e, g), a1 = Add(f, h), a2 = Sub(f, h);
+template <const JpegIdctPass& K, typename Vector>
+inline void InverseStep(const Vector x[8], Vector out[8]) {
+  const auto p04 = Interleave(x[0], x[4]), p26 = Interleave(x[2], x[6]);
+  const auto p17 = Interleave(x[1], x[7]), p35 = Interleave(x[3], x[5]);
+  const auto e = Madd(p04, PairConstant(K.c4, K.c4)), f = Madd(p04, PairConstant(K.c4, -K.c4));
+  const auto g = Madd(p26, PairConstant(K.c2, K.c6)), h = Madd(p26, PairConstant(K.c6, -K.c2));
+  const auto a0 = Add(e, g), a3 = Sub(e, g), a1 = Add(f, h), a2 = Sub(f, h);
 
-  const Wide b0 = Add(Madd(p17, PairConstant(K.c1, K.c7)), Madd(p35, PairConstant(K.c3, K.c5)));
-  const Wide b1 = Add(Madd(p17, PairConstant(K.c3, -K.c5)), Madd(p35, PairConstant(-K.c7, -K.c1)));
-  const Wide b2 = Add(Madd(p17, PairConstant(K.c5, K.c3)), Madd(p35, PairConstant(-K.c1, K.c7)));
-  const Wide b3 = Add(Madd(p17, PairConstant(K.c7, -K.c1)), Madd(p35, PairConstant(-K.c5, K.c3)));
+  const auto b0 = Add(Madd(p17, PairConstant(K.c1, K.c7)), Madd(p35, PairConstant(K.c3, K.c5)));
+  const auto b1 = Add(Madd(p17, PairConstant(K.c3, -K.c5)), Madd(p35, PairConstant(-K.c7, -K.c1)));
+  const auto b2 = Add(Madd(p17, PairConstant(K.c5, K.c3)), Madd(p35, PairConstant(-K.c1, K.c7)));
+  const auto b3 = Add(Madd(p17, PairConstant(K.c7, -K.c1)), Madd(p35, PairConstant(-K.c5, K.c3)));
 
-  const auto result = [](Wide v) {
+  const auto result = [](auto v) {
     return Narrow(ShiftRight<K.shift>(AddConstant(v, int32_t{1} << (K.shift - 1))));
   };
   out[0] = result(Add(a0, b0)), out[7] = result(Sub(a0, b0));
@@ -153,6 +201,16 @@ inline void InverseStep(const __m128i x[8], __m128i out[8]) {
 void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* out,
                     ptrdiff_t stride) {
   __m128i rows[8], temp[8];
+#if defined(__AVX2__)
+  // Two rows at a time: every step below keeps to its 128-bit half.
+  for (int r = 0; r < 8; r += 2) {
+    const __m256i limited =
+        Dequantise(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 8 * r)),
+                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(quant + 8 * r)));
+    rows[r] = _mm256_castsi256_si128(limited);
+    rows[r + 1] = _mm256_extracti128_si256(limited, 1);
+  }
+#else
   for (int r = 0; r < 8; ++r) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 8 * r));
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * r));
@@ -160,6 +218,7 @@ void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* ou
     rows[r] = ClampTo(_mm_packs_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)),
                       kIdctLimit);
   }
+#endif
   Transpose(rows);
   InverseStep<kJpegIdctRows>(rows, temp);
   for (__m128i& t : temp) t = ClampTo(t, kIdctIntermediateLimit);
@@ -172,6 +231,44 @@ void InverseDctSimd(const int16_t coef[64], const int16_t quant[64], uint8_t* ou
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * stride), pixels);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (r + 1) * stride), _mm_srli_si128(pixels, 8));
   }
+}
+
+// Two blocks at once: with AVX2 the low 128-bit half of every register holds the first
+// block's lanes and the high half the second's; every step keeps to its half, so each
+// block sees exactly the single-block arithmetic. Without AVX2, one after the other.
+void InverseDctPairSimd(const JpegIdctJob jobs[2]) {
+#if defined(__AVX2__)
+  const auto both = [](const int16_t* first, const int16_t* second) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+  };
+  __m256i rows[8], temp[8];
+  for (int r = 0; r < 8; ++r) {
+    rows[r] = Dequantise(both(jobs[0].coef + 8 * r, jobs[1].coef + 8 * r),
+                         both(jobs[0].quant + 8 * r, jobs[1].quant + 8 * r));
+  }
+  Transpose(rows);
+  InverseStep<kJpegIdctRows>(rows, temp);
+  for (__m256i& t : temp) t = ClampTo(t, kIdctIntermediateLimit);
+  Transpose(temp);
+  InverseStep<kJpegIdctColumns>(temp, rows);
+  const __m256i shift = _mm256_set1_epi16(128);
+  for (int r = 0; r < 8; r += 2) {
+    const __m256i pixels = _mm256_packus_epi16(_mm256_adds_epi16(rows[r], shift),
+                                               _mm256_adds_epi16(rows[r + 1], shift));
+    for (int b = 0; b < 2; ++b) {
+      const __m128i two =
+          b == 0 ? _mm256_castsi256_si128(pixels) : _mm256_extracti128_si256(pixels, 1);
+      uint8_t* out = jobs[b].out + r * jobs[b].stride;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), two);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + jobs[b].stride), _mm_srli_si128(two, 8));
+    }
+  }
+#else
+  for (int b = 0; b < 2; ++b)
+    InverseDctSimd(jobs[b].coef, jobs[b].quant, jobs[b].out, jobs[b].stride);
+#endif
 }
 
 // The rounded chroma part of one channel, (p * kx + q * ky + half) >> kJpegChromaBits,

@@ -12,7 +12,8 @@ namespace rasterkit {
 const JpegKernels* JpegSse2Kernels() {
   static constexpr JpegKernels kSse2 = {"sse2",           InverseDctSimd, YccRowSimd,
                                         GreyRowSimd,      RgbToYccSimd,   ForwardDctQuantiseSimd,
-                                        MagnitudeMaskSimd};
+                                        MagnitudeMaskSimd,
+                                        InverseDctPairSimd};
   return &kSse2;
 }
 #else

@@ -73,6 +73,36 @@ TEST(JpegKernels, InverseDctMatchesThePortableTransformBitForBit) {
   }
 }
 
+// Two blocks transformed together, each with its own quantisers, area and stride, come out
+// as each alone: in every table, the portable one too.
+TEST(JpegKernels, InverseDctPairMatchesTwoSingleTransforms) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> value(-1200, 1200), quant(1, 99), percent(0, 99);
+  for (const JpegKernels* kernels : JpegAvailableKernels()) {
+    SCOPED_TRACE(kernels->name);
+    for (int round = 0; round < 2000; ++round) {
+      int16_t coef[2][64], q[2][64];
+      const int density = round % 100;
+      for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < 64; ++i) {
+          coef[b][i] = static_cast<int16_t>(i == 0 || percent(rng) < density ? value(rng) : 0);
+          q[b][i] = static_cast<int16_t>(round % 7 == 0 ? kJpegQuantCeiling : quant(rng));
+        }
+      }
+      // Strides 8 and 13 in one buffer with guard bytes around both areas.
+      uint8_t expected[8 * 8 + 8 * 13 + 3], actual[sizeof expected];
+      std::memset(expected, 0xA5, sizeof expected);
+      std::memset(actual, 0xA5, sizeof actual);
+      Reference().inverseDct(coef[0], q[0], expected + 1, 8);
+      Reference().inverseDct(coef[1], q[1], expected + 8 * 8 + 2, 13);
+      const JpegIdctJob jobs[2] = {{coef[0], q[0], actual + 1, 8},
+                                   {coef[1], q[1], actual + 8 * 8 + 2, 13}};
+      kernels->inverseDctPair(jobs);
+      ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected)) << "round " << round;
+    }
+  }
+}
+
 // The blocks that drive each output to its largest magnitude: every coefficient at the
 // given size with the sign of its basis function at that output. The rows pass then
 // saturates its intermediates, and the columns pass meets the largest sums it can have.
