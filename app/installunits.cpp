@@ -31,6 +31,7 @@
 #include "shell/imagefrm.h"
 #include "shell/imagefrmsnap.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/startwindows.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -42,8 +43,8 @@ namespace {
 // is optional: the shell and the units ask Has<Key>() or live with its empty answer (no
 // scanner, no filter menu, no colour keys, help files, the effect browser, the zoom ratio
 // of 1, the plain load and save views, the recent-files list, an unnamed long operation).
-QStringList MissingRequiredOperations() {
-  return Units()
+QStringList MissingRequiredOperations(const UnitHub& units) {
+  return units
       .Missing<
           // start and shutdown
           op::AskLevel, op::UseProgramHelp, op::CreateSplash, op::InstallLoadProgress,
@@ -79,8 +80,8 @@ QStringList CommandsWithoutHandler(const TMainForm& mainForm) {
 
 // A unit that failed to install what the program needs is a fault of the build: checked
 // builds stop at once, others say what is missing and go on without it.
-void CheckInstalled(const TMainForm& mainForm) {
-  QStringList missing = MissingRequiredOperations();
+void CheckInstalled(const UnitHub& units, const TMainForm& mainForm) {
+  QStringList missing = MissingRequiredOperations(units);
   const QStringList commands = CommandsWithoutHandler(mainForm);
   if (!commands.isEmpty()) missing << QStringLiteral("commands ") + commands.join(QLatin1Char(' '));
   if (missing.isEmpty()) return;
@@ -94,33 +95,35 @@ void CheckInstalled(const TMainForm& mainForm) {
 
 }  // namespace
 
-void InstallUnits(TMainForm& mainForm) {
+void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallStartWindows(mainForm);
   InstallUndoHistory();
   InstallUndoCommands(mainForm);
-  ToolSwitch& tools = InstallTools(Units(), mainForm);
+  ToolSwitch& tools = InstallTools(program.units, mainForm);
+  program.tools = &tools;
   InstallImageWindows();
   InstallWindowSnapping();
   InstallOpenCommands();
   InstallSaveCommands();
   InstallInfoCommand();
   InstallClipboard(mainForm);
-  InstallFileCommands(Units(), mainForm);
-  InstallLimitColors(Units(), mainForm);
-  InstallScanning(Units(), mainForm);
-  InstallFileDialogs(Units());
-  InstallSaveOptimizer(Units(), mainForm);
-  EffectHost& effects = InstallEffects(Units(), mainForm, tools);
-  InstallBrowser(Units(), mainForm, effects);
+  InstallFileCommands(program.units, mainForm);
+  InstallLimitColors(program.units, mainForm);
+  InstallScanning(program.units, mainForm);
+  InstallFileDialogs(program.units);
+  InstallSaveOptimizer(program.units, mainForm);
+  EffectHost& effects = InstallEffects(program.units, mainForm, tools);
+  program.effects = &effects;
+  InstallBrowser(program.units, mainForm, effects);
   InstallPhotoshopFilters(mainForm, effects.progress);
   InstallPrinting(mainForm);
   InstallMailCommand(mainForm);
-  InstallColours(Units(), mainForm);
-  InstallHelp(Units());
-  InstallDesktop(Units(), mainForm);
-  InstallGallery(Units());
-  InstallPreferences(Units(), mainForm);
+  InstallColours(program.units, mainForm);
+  InstallHelp(program.units);
+  InstallDesktop(program.units, mainForm);
+  InstallGallery(program.units);
+  InstallPreferences(program.units, mainForm);
 
-  InstallTextTool(Units(), mainForm, tools);
-  CheckInstalled(mainForm);
+  InstallTextTool(program.units, mainForm, tools);
+  CheckInstalled(program.units, mainForm);
 }

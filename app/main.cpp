@@ -1,5 +1,5 @@
 // The program's entry: refuses displays with too few colours, fixes the program folder,
-// installs the units into the shell, creates the windows that live for the whole run and
+// makes the program's state, installs the units into the shell, creates the windows that live for the whole run and
 // starts the editor.
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +11,7 @@
 #include "desktop/programicon.h"
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -27,11 +28,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     QApplication::setWindowIcon(ProgramIcon());
-    TMainForm mainForm;
-    InstallUnits(mainForm);
-    ColorSel = Units().Call<op::CreateColorSel>();
-    OpenPlus = Units().Call<op::CreateOpenPlus>();
-    SavePlus = Units().Call<op::CreateSavePlus>();
+    Program program;
+    TMainForm mainForm(program);
+    InstallUnits(program, mainForm);
+    ColorSel = program.units.Call<op::CreateColorSel>();
+    OpenPlus = program.units.Call<op::CreateOpenPlus>();
+    SavePlus = program.units.Call<op::CreateSavePlus>();
     QStringList files = QCoreApplication::arguments();
     files.removeFirst();
     mainForm.StartUp(files);

@@ -97,7 +97,7 @@ struct ImageWorkspace {
   int32_t AntsPhase = 0;  // step of the marching selection outline, 0..11
 };
 
-// The workspace of this run (owned by the program state, see programstate.h).
+// The workspace of this run (owned by the program state, see programstate.cpp).
 ImageWorkspace& Workspace();
 
 // Creates an image window of width x height named `name` (empty: untitled) through the

@@ -21,6 +21,7 @@
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -41,7 +42,7 @@ intptr_t SendMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   return MainForm ? MainForm->Dispatch(msg, wParam, lParam) : 0;
 }
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm(Program& program) : program_(program) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QString::fromLatin1(kProgramTitle));

@@ -18,6 +18,7 @@
 #include "shell/commands.h"
 #include "shell/imagewindow.h"
 
+class Program;
 class QAction;
 class QMenu;
 class QSpinBox;
@@ -33,7 +34,8 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
  public:
   static constexpr int kHelpContext = 100;
 
-  TMainForm();
+  // The program's state lives in `program`, which outlives the window.
+  explicit TMainForm(Program& program);
   ~TMainForm() override;
 
   // The ordered start sequence; `files` are the image files named on the command line.
@@ -112,6 +114,7 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void FitFrameToWorkArea();
   QMargins FrameBorder() const;  // the window manager's frame around the client
 
+  Program& program_;
   std::array<QAction*, kCommandCount> commands_{};
   std::array<bool, kCommandCount> handled_{};
   QWidget* workspace_ = nullptr;

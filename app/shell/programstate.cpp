@@ -1,7 +1,6 @@
 // The program whose state the lookups Prefs(), Workspace() and Units() still answer for
-// code not yet handed its Program: the newest one alive, else one made on first use.
-#include "shell/programstate.h"
-
+// code not yet handed its Program: the newest one alive, else one made on first use. They
+// go once every unit takes its Program from its install function.
 #include <vector>
 
 #include "shell/program.h"
@@ -35,8 +34,3 @@ Settings& Prefs() { return Current().settings; }
 ImageWorkspace& Workspace() { return Current().workspace; }
 
 UnitHub& Units() { return Current().units; }
-
-void ResetProgramState() {
-  Current().settings = Settings{};
-  Current().workspace = ImageWorkspace{};
-}

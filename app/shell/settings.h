@@ -36,7 +36,7 @@ struct Settings {
   int RedGamma = 0, GreenGamma = 0, BlueGamma = 0;  // fine correction, -20..20
 };
 
-// The settings of this run (owned by the program state, see programstate.h).
+// The settings of this run (owned by the program state, see programstate.cpp).
 Settings& Prefs();
 
 // "MainForm": the main window's placement.

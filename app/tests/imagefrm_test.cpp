@@ -27,6 +27,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -52,7 +53,7 @@ class ImageFormTest : public ::testing::Test {
     Prefs().FixZoom = false;
     Prefs().AlwaysDock = false;
     Prefs().MaxWQ = false;
-    form_ = ShowMainWindowWithImageWindows();
+    form_ = ShowMainWindowWithImageWindows(program_);
   }
   void TearDown() override { EndProgramWindows(form_); }
   static void Settle() { SettleWindows(); }
@@ -61,6 +62,7 @@ class ImageFormTest : public ::testing::Test {
   }
 
   QTemporaryDir config_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
 };
 

@@ -28,6 +28,7 @@
 #include "shell/imagefrmkeys.h"
 #include "shell/imagefrmscroll.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -175,7 +176,7 @@ class ImageKeysTest : public ::testing::Test {
     Prefs().UndoDir = undo_.path() + "/";
     Prefs().DrawCol = SwapColorBytes(0x102030);
     Prefs().BgndCol = SwapColorBytes(0xA0B0C0);
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -238,6 +239,7 @@ class ImageKeysTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   ToolSwitch* tools_ = nullptr;
   ImageKeys* keys_ = nullptr;

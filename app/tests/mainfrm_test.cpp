@@ -34,6 +34,7 @@
 #include "shell/mainfrm.h"
 #include "shell/messages.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -94,7 +95,7 @@ class MainFormTest : public ::testing::Test {
         });
     Units().Provide<op::SelectDefaultTool>([this] { ++defaultToolSelections_; });
     Units().Provide<op::AskLevel>([] {});
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
   }
   void TearDown() override {
     form_.reset();
@@ -139,6 +140,7 @@ class MainFormTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, files_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   int defaultToolSelections_ = 0;
   QStringList loaded_;
@@ -519,7 +521,7 @@ TEST_F(MainFormTest, StartAppliesTheDisplaySettingsToTheViews) {
         stored.setValue(QStringLiteral("Preferences/") + key, value);
     }
     form_.reset();
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->StartUp({});
     Settle();
     EXPECT_EQ(TBuffer::StretchPatch, c.stretch);
@@ -635,7 +637,7 @@ TEST_F(MainFormTest, ToolBarButtonsHaveHintsAndTheThemesIcons) {
   QIcon::setThemeSearchPaths({themes.path()});
   QIcon::setThemeName("probe");
   form_.reset();
-  form_ = std::make_unique<TMainForm>();
+  form_ = std::make_unique<TMainForm>(program_);
   QIcon::setThemeName(theme);
   QIcon::setThemeSearchPaths(paths);
 

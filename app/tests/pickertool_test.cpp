@@ -23,6 +23,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -61,7 +62,7 @@ class PickerWindowTest : public ::testing::Test {
     Prefs().UndoMem = int64_t{1} << 30;
     Prefs().DrawCol = 0xFFFFFF;
     Prefs().BgndCol = 0;
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -105,6 +106,7 @@ class PickerWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   ToolSwitch* tools_ = nullptr;
   TImageForm* window_ = nullptr;

@@ -35,6 +35,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -397,7 +398,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     Prefs().BackupFiles = false;
     Prefs().AutoReload = true;
     Prefs().FixZoom = false;
-    form_ = ShowMainWindowWithImageWindows();
+    form_ = ShowMainWindowWithImageWindows(program_);
     InstallOpenCommands();
     InstallSaveCommands();
     InstallFileDialogs(Units());
@@ -428,6 +429,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     return pixels;
   }
   QTemporaryDir config_, dir_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   std::unique_ptr<QWidget> savePlus_;
 };

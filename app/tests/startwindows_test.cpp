@@ -23,6 +23,7 @@
 #include "shell/lang.h"
 #include "shell/levelfrm.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/startwindows.h"
@@ -94,7 +95,7 @@ class StartWindowsTest : public ::testing::Test {
   }
   // A main window as at the next start, with the settings stored so far.
   void NextStart() {
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     InstallStartWindows(*form_);
   }
   static void Settle() {
@@ -137,6 +138,7 @@ class StartWindowsTest : public ::testing::Test {
 
   std::unique_ptr<QTemporaryDir> config_;
   MessageBoxResponder messages_;  // none expected; answered so that a failure cannot hang
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   UrlRecorder urls_;
 };

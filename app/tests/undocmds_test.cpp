@@ -13,6 +13,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -30,6 +31,7 @@ namespace {
 
 TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   TestApp();
+  Program program;
   QTemporaryDir config, undo;
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
   ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
@@ -41,7 +43,7 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   Prefs().UndoDir = undo.path() + "/";
   Prefs().UndoMem = int64_t{1} << 30;
   {
-    TMainForm form;
+    TMainForm form(program);
     InstallUndoCommands(form);
     CreateLanguage();
     auto* window = new DocWindow(form.WorkspaceWidget());

@@ -34,6 +34,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -97,7 +98,7 @@ class ClipboardTest : public ::testing::Test {
     Prefs().UndoMem = int64_t{1} << 30;
     Prefs().BgndCol = SwapColorBytes(kBackground);
     QGuiApplication::clipboard()->clear();
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -142,6 +143,7 @@ class ClipboardTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   ToolSwitch* tools_ = nullptr;
 };

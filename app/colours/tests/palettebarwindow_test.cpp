@@ -32,6 +32,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -53,7 +54,7 @@ class PaletteWindowTest : public ::testing::Test {
     Prefs().PaletteCount = 16;
     Prefs().DrawCol = 0xFFFFFF;
     Prefs().BgndCol = 0;
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 700);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -97,6 +98,7 @@ class PaletteWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir config_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   ToolSwitch* tools_ = nullptr;
   TBuffer* holder_ = nullptr;

@@ -36,6 +36,7 @@
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -71,7 +72,7 @@ class EffectMenusTest : public ::testing::Test {
     Prefs().MaxWQ = false;
     ASSERT_TRUE(undo_.isValid());
     Prefs().UndoDir = undo_.path();
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -108,6 +109,7 @@ class EffectMenusTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   EffectHost* host_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
@@ -55,7 +56,7 @@ class NewImageTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
     Prefs().BgndCol = SwapColorBytes(0x336699);
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
     form_->show();
     InstallImageWindows();
@@ -68,6 +69,7 @@ class NewImageTest : public ::testing::Test {
     DestroyLanguage();
   }
   QTemporaryDir config_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
 };
 

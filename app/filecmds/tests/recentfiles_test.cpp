@@ -15,6 +15,7 @@
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/program_setup.h"
@@ -42,6 +43,7 @@ class RecentFilesTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, files_;
+  Program program_;
 };
 
 TEST_F(RecentFilesTest, NewestFirstOnceEachWithinTheMaximum) {
@@ -136,7 +138,7 @@ TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) 
   Units().Provide<op::ImageLoadView>([&view]() -> LoadImageView* { return &view; });
   Units().Provide<op::AskLevel>([] {});
   {
-    TMainForm form;
+    TMainForm form(program_);
     InstallFileCommands(Units(), form);
     Units().Call<op::SetRecentFilesMaximum>(6);
     const struct {

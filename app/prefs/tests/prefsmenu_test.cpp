@@ -40,6 +40,7 @@
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -76,7 +77,7 @@ class PrefsMenuTest : public ::testing::Test {
     form_.reset();
     Units().Clear();
     Units().Provide<op::AskLevel>([] {});
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     InstallPreferences(Units(), *form_);
   }
   void TearDown() override {
@@ -147,6 +148,7 @@ class PrefsMenuTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, folders_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   QStringList associated_;
   Log log_;

@@ -14,6 +14,7 @@
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "support/loaded_library.h"
 #include "support/program_setup.h"
 
@@ -50,7 +51,7 @@ class PrintCommandsTest : public ::testing::Test {
     ASSERT_TRUE(StartProgramState(config_.path()));
     document_.Alloc(Pair<int>(8, 4));
     Workspace().ActiveBuffer = &document_;
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     InstallPrinting(*form_);
   }
   void TearDown() override {
@@ -61,6 +62,7 @@ class PrintCommandsTest : public ::testing::Test {
 
   QTemporaryDir config_;
   UDBuffer document_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
 };
 

@@ -22,6 +22,7 @@
 #include "scan/scanforms.h"
 #include "scan/scaninstall.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/doc_window.h"
@@ -86,7 +87,7 @@ class AcquireTest : public ::testing::Test {
           windows_.push_back(window);
           return window;
         });
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     InstallScanning(Units(), *form_);
     GFXFile::SetProgFunc(
         nullptr, [](int) { return true; }, nullptr);
@@ -112,6 +113,7 @@ class AcquireTest : public ::testing::Test {
   QTemporaryDir config_;
   // The library reads SANE_CONFIG_DIR once a process: one folder serves every test.
   static inline QTemporaryDir sane_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   std::vector<DocWindow*> windows_;
   bool quietDuringCreation_ = false;

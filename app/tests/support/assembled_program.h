@@ -16,8 +16,8 @@
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
-#include "shell/units.h"
 #include "support/program_setup.h"
 
 // Qt's list of input devices must outlive the test's application object, which deletes
@@ -36,22 +36,22 @@ class AssembledProgram : public ::testing::Test {
       store->setValue(QStringLiteral("Preferences/Level"), 1);
       store->setValue(QStringLiteral("Preferences/UndoDir"), undo_.path() + QLatin1Char('/'));
     }
-    form_ = std::make_unique<TMainForm>();
-    InstallUnits(*form_);
+    form_ = std::make_unique<TMainForm>(program_);
+    InstallUnits(program_, *form_);
     form_->StartUp({});
     ASSERT_NE(CurrentImageForm(), nullptr);
   }
 
   void TearDown() override {
     // Nothing is asked at the end: the open images count as saved.
-    for (ImageWindow* window : Workspace().ImgForms) window->Document().changeCount = 0;
+    for (ImageWindow* window : program_.workspace.ImgForms) window->Document().changeCount = 0;
     form_.reset();
-    Units().Clear();
     DestroyLanguage();
   }
 
   TMainForm& Form() { return *form_; }
 
   QTemporaryDir config_, undo_, sane_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
 };

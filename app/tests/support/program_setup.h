@@ -1,5 +1,5 @@
 // Test support: the program state a windowed test starts from: settings in a private
-// folder, the built program folder, the English texts, and no units installed.
+// folder, the built program folder and the English texts.
 #pragma once
 
 #include <QSettings>
@@ -7,7 +7,6 @@
 
 #include "shell/lang.h"
 #include "shell/programdir.h"
-#include "shell/units.h"
 #include "qt_app.h"
 
 // False when the English language file could not be loaded.
@@ -16,7 +15,5 @@ inline bool StartProgramState(const QString& configDir) {
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir);
   ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
   CreateLanguage();
-  const bool loaded = LoadLanguageFile(*Lang, QStringLiteral("English"));
-  Units().Clear();
-  return loaded;
+  return LoadLanguageFile(*Lang, QStringLiteral("English"));
 }

@@ -14,9 +14,9 @@
 #include "shell/units.h"
 
 // A shown 1000 x 800 main window whose workspace is the work area, with the image windows
-// installed.
-inline std::unique_ptr<TMainForm> ShowMainWindowWithImageWindows() {
-  auto form = std::make_unique<TMainForm>();
+// installed, for program.
+inline std::unique_ptr<TMainForm> ShowMainWindowWithImageWindows(Program& program) {
+  auto form = std::make_unique<TMainForm>(program);
   form->resize(1000, 800);
   form->show();
   WorkArea = form->WorkspaceWidget()->rect();

@@ -34,6 +34,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -77,7 +78,7 @@ class TextToolTest : public ::testing::Test {
     Prefs().UndoMem = int64_t{1} << 30;
     Prefs().DrawCol = 0x0000FF;  // red, stored byte-swapped
     Prefs().BgndCol = 0xFFFFFF;
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -125,6 +126,7 @@ class TextToolTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   ToolSwitch* tools_ = nullptr;
   TImageForm* window_ = nullptr;

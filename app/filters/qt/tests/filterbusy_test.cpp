@@ -25,6 +25,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -43,7 +44,7 @@ class FilterBusy : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
     Prefs().UndoDir = undo_.path() + "/";
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
@@ -91,6 +92,7 @@ class FilterBusy : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   EffectHost* host_ = nullptr;
   PhotoshopFilters* filters_ = nullptr;
