@@ -96,16 +96,16 @@ void CheckInstalled(const UnitHub& units, const TMainForm& mainForm) {
 }  // namespace
 
 void InstallUnits(Program& program, TMainForm& mainForm) {
-  InstallStartWindows(mainForm);
-  InstallUndoHistory();
-  InstallUndoCommands(mainForm);
-  ToolSwitch& tools = InstallTools(program.units, mainForm);
+  InstallStartWindows(program, mainForm);
+  InstallUndoHistory(program);
+  InstallUndoCommands(program, mainForm);
+  ToolSwitch& tools = InstallTools(program, mainForm);
   program.tools = &tools;
-  InstallImageWindows();
-  InstallWindowSnapping();
-  InstallOpenCommands();
-  InstallSaveCommands();
-  InstallInfoCommand();
+  InstallImageWindows(program, mainForm);
+  InstallWindowSnapping(program);
+  InstallOpenCommands(program);
+  InstallSaveCommands(program);
+  InstallInfoCommand(program);
   InstallClipboard(mainForm);
   InstallFileCommands(program.units, mainForm);
   InstallLimitColors(program.units, mainForm);

@@ -25,7 +25,7 @@ UDBuffer* CurrentDocument() {
 }
 
 void ShowImageChange() {
-  if (TImageForm* window = CurrentImageForm()) {
+  if (TImageForm* window = CurrentImageForm(Workspace())) {
     window->ShowBuf->update();
     window->UpdateCaption();
   }
@@ -94,7 +94,8 @@ void PasteAsNew1Click() {
   if (TakeClipboardImage(image)) {
     // Without a new window (the window limit, no memory: the user was told) the current
     // image stays untouched.
-    if (ImageWindow* window = NewImageWindow(image.Width(), image.Height(), QString())) {
+    if (ImageWindow* window =
+            NewImageWindow(Workspace(), Units(), image.Width(), image.Height(), QString())) {
       // The picture as it is, transparent pixels included: the new image is exactly it.
       PasteImage(window->Document(), image, rasterkit::Pair<int>(0, 0),
                  QStringLiteral("PasteImgNew"), false);

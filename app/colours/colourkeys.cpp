@@ -89,7 +89,7 @@ void ColourKeys::Nudge(int component, int delta) {
 }
 
 void ColourKeys::ShowDrawColor() {
-  TImageForm* window = CurrentImageForm();
+  TImageForm* window = CurrentImageForm(Workspace());
   if (!window) return;
   const bool hex = Prefs().ColorInHex;
   window->SetPanelText(2, ColourKeysRGB ? ColorReadout(CurrentColor(false), hex)

@@ -101,7 +101,7 @@ bool PaletteBar::eventFilter(QObject* watched, QEvent* event) {
 
 void PaletteBar::PaletteHolderMouseMove(QPoint at) {
   // No image window at all (none yet, or the program is closing): nowhere to show it.
-  TImageForm* window = CurrentImageForm();
+  TImageForm* window = CurrentImageForm(Workspace());
   const int x = at.x() / kHolderZoom, y = at.y() / kHolderZoom;
   if (!window || x < 0 || y < 0 || x >= PaletteBuffer.Width() || y >= PaletteBuffer.Height())
     return;
@@ -109,7 +109,7 @@ void PaletteBar::PaletteHolderMouseMove(QPoint at) {
 }
 
 void PaletteBar::PaletteHolderMouseLeave() {
-  if (TImageForm* window = CurrentImageForm()) window->SetPanelText(2, QString());
+  if (TImageForm* window = CurrentImageForm(Workspace())) window->SetPanelText(2, QString());
 }
 
 void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,

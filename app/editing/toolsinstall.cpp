@@ -21,6 +21,7 @@
 #include "shell/imagefrm.h"
 #include "shell/imagefrminput.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -30,7 +31,7 @@ namespace {
 
 class ShellToolHost : public ToolHost {
  public:
-  explicit ShellToolHost(TMainForm& form) : form_(form) {}
+  ShellToolHost(Program& program, TMainForm& form) : program_(program), form_(form) {}
 
   void CloseUndoList() override { ::CloseUndoList(); }
   void UndoStep() override {
@@ -38,30 +39,31 @@ class ShellToolHost : public ToolHost {
     ImageChanged();
   }
   void SetStatusText(int panel, const QString& text) override {
-    if (TImageForm* window = CurrentImageForm()) window->SetPanelText(panel, text);
+    if (TImageForm* window = CurrentImageForm(program_.workspace))
+      window->SetPanelText(panel, text);
   }
   void SetHelpContext(int context) override { form_.setProperty("HelpContext", context); }
   void SetViewCursors(int cursorId, bool allWindows) override {
-    for (ImageWindow* window : Workspace().ImgForms) {
+    for (ImageWindow* window : program_.workspace.ImgForms) {
       auto* form = qobject_cast<TImageForm*>(window);
-      if (form && (allWindows || window == Workspace().ImageForm))
+      if (form && (allWindows || window == program_.workspace.ImageForm))
         form->ShowBuf->setCursor(ProgramCursor(cursorId));
     }
   }
   void FitToToolbars() override { form_.FitToToolbars(); }
   UDBuffer* Document() override {
-    return Workspace().ImgForms.isEmpty() ? nullptr : Workspace().ActiveBuffer;
+    return program_.workspace.ImgForms.isEmpty() ? nullptr : program_.workspace.ActiveBuffer;
   }
   uint32_t Color(bool background) override { return CurrentColor(background); }
   void SetColor(bool background, uint32_t rgb) override { SetCurrentColor(background, rgb); }
   void ImageChanged() override {
-    if (TImageForm* window = CurrentImageForm()) {
+    if (TImageForm* window = CurrentImageForm(program_.workspace)) {
       window->ShowBuf->update();
       window->UpdateCaption();
     }
   }
   void InvalidateImageRect(UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    ::InvalidateImageRect(doc, x1, y1, x2, y2);
+    ::InvalidateImageRect(program_.workspace, doc, x1, y1, x2, y2);
   }
   bool StartSequence(P_icon& tool) override {
     UDBuffer* doc = Document();
@@ -73,6 +75,7 @@ class ShellToolHost : public ToolHost {
   }
 
  private:
+  Program& program_;
   TMainForm& form_;
 };
 
@@ -84,12 +87,12 @@ int64_t SteadyMs() {
 
 class ToolsUnit : public QObject {
  public:
-  explicit ToolsUnit(TMainForm& form)
+  ToolsUnit(Program& program, TMainForm& form)
       : QObject(&form),
-        host(form),
+        host(program, form),
         tools(host),
         input(tools, SteadyMs),
-        picker(tools, [] { return Prefs().ColorInHex; }),
+        picker(tools, [&settings = program.settings] { return settings.ColorInHex; }),
         clear(tools) {}
 
   ShellToolHost host;
@@ -101,8 +104,9 @@ class ToolsUnit : public QObject {
 
 }  // namespace
 
-ToolSwitch& InstallTools(UnitHub& units, TMainForm& form) {
-  auto* unit = new ToolsUnit(form);
+ToolSwitch& InstallTools(Program& program, TMainForm& form) {
+  UnitHub& units = program.units;
+  auto* unit = new ToolsUnit(program, form);
   ToolSwitch& tools = unit->tools;
   ToolInput& input = unit->input;
   units.ProvideWhileAlive<op::SelectDefaultTool>(*unit, [unit] {

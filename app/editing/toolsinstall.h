@@ -2,10 +2,10 @@
 // the clear command, and the operations through which the shell reaches them.
 #pragma once
 
+class Program;
 class ToolSwitch;
 class TMainForm;
-class UnitHub;
 
-// Installs the tools into the hub for as long as form lives; returns the switch other
+// Installs the tools into program for as long as form lives; returns the switch other
 // tools (the effect tool) are selected with.
-ToolSwitch& InstallTools(UnitHub& units, TMainForm& form);
+ToolSwitch& InstallTools(Program& program, TMainForm& form);

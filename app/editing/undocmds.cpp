@@ -14,20 +14,22 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
 namespace {
 
-const UndoEntry* NewestStep(bool redo) {
-  if (Workspace().ImgForms.isEmpty() || Workspace().ActiveBuffer == nullptr) return nullptr;
-  return HistoryOf(*Workspace().ActiveBuffer).Newest(redo);
+const UndoEntry* NewestStep(const ImageWorkspace& workspace, bool redo) {
+  if (workspace.ImgForms.isEmpty() || workspace.ActiveBuffer == nullptr) return nullptr;
+  return HistoryOf(*workspace.ActiveBuffer).Newest(redo);
 }
 
 // Keeps the buttons' hints current and notes which button opened the drop-down.
 class UndoButtonWatch : public QObject {
  public:
-  UndoButtonWatch(TMainForm& form) : QObject(&form), redoButton_(form.RedoBtn) {}
+  UndoButtonWatch(const ImageWorkspace& workspace, TMainForm& form)
+      : QObject(&form), workspace_(workspace), redoButton_(form.RedoBtn) {}
   bool redoPopup = false;
 
  protected:
@@ -36,7 +38,7 @@ class UndoButtonWatch : public QObject {
     switch (event->type()) {
       case QEvent::MouseMove:
       case QEvent::ToolTip:
-        static_cast<QToolButton*>(watched)->setToolTip(UndoButtonHint(redo));
+        static_cast<QToolButton*>(watched)->setToolTip(UndoButtonHint(workspace_, redo));
         break;
       case QEvent::MouseButtonPress:
         redoPopup = redo;
@@ -48,50 +50,53 @@ class UndoButtonWatch : public QObject {
   }
 
  private:
+  const ImageWorkspace& workspace_;
   const QObject* redoButton_;  // compared only: events may come while the form goes
 };
 
 }  // namespace
 
-void RunUndoSteps(bool redo, int count) {
-  if (ToolBusy()) return;
-  Units().Call<op::SuspendTool>();
-  for (int i = 0; i < count && Workspace().ActiveBuffer != nullptr; ++i) {
-    const UndoEntry* before = HistoryOf(*Workspace().ActiveBuffer).Newest(redo);
+void RunUndoSteps(Program& program, bool redo, int count) {
+  if (ToolBusy(program.units)) return;
+  program.units.Call<op::SuspendTool>();
+  for (int i = 0; i < count && program.workspace.ActiveBuffer != nullptr; ++i) {
+    const UndoEntry* before = HistoryOf(*program.workspace.ActiveBuffer).Newest(redo);
     if (redo)
-      RedoStep(*Workspace().ActiveBuffer);
+      RedoStep(*program.workspace.ActiveBuffer);
     else
-      UndoStep(*Workspace().ActiveBuffer, true);
+      UndoStep(*program.workspace.ActiveBuffer, true);
     // A step that could not be taken leaves its entry in place.
-    if (HistoryOf(*Workspace().ActiveBuffer).Newest(redo) == before) break;
+    if (HistoryOf(*program.workspace.ActiveBuffer).Newest(redo) == before) break;
   }
-  if (Workspace().ImageForm != nullptr) Workspace().ImageForm->UpdateCaption();
-  Units().Call<op::ResumeTool>();
+  if (program.workspace.ImageForm != nullptr) program.workspace.ImageForm->UpdateCaption();
+  program.units.Call<op::ResumeTool>();
 }
 
-void Undo1Click() {
-  if (ToolBusy()) return;
+void Undo1Click(Program& program) {
+  if (ToolBusy(program.units)) return;
   CloseUndoList();
-  RunUndoSteps(false, 1);
+  RunUndoSteps(program, false, 1);
 }
 
-void Redo1Click() {
-  if (ToolBusy()) return;
+void Redo1Click(Program& program) {
+  if (ToolBusy(program.units)) return;
   CloseUndoList();
-  RunUndoSteps(true, 1);
+  RunUndoSteps(program, true, 1);
 }
 
-QString UndoButtonHint(bool redo) {
+QString UndoButtonHint(const ImageWorkspace& workspace, bool redo) {
   QString hint = redo ? Translate(QStringLiteral("Redo")) : Translate(QStringLiteral("Undo"));
-  if (const UndoEntry* step = NewestStep(redo))
+  if (const UndoEntry* step = NewestStep(workspace, redo))
     hint += QLatin1Char(' ') + Translate(step->actionKey);
   return hint;
 }
 
-void DummyPopupPopup(bool redo) {
-  if (NewestStep(redo) == nullptr) return;
+void DummyPopupPopup(Program& program, bool redo) {
+  if (NewestStep(program.workspace, redo) == nullptr) return;
   CloseUndoList();
-  auto* form = new TUndoForm(*Workspace().ActiveBuffer, redo, RunUndoSteps);
+  auto* form =
+      new TUndoForm(program.units, *program.workspace.ActiveBuffer, redo,
+                    [&program](bool redo, int count) { RunUndoSteps(program, redo, count); });
   QRect area = WorkArea;
   if (MainForm != nullptr)
     area.moveTopLeft(MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()));
@@ -99,11 +104,11 @@ void DummyPopupPopup(bool redo) {
   form->show();
 }
 
-void InstallUndoCommands(TMainForm& form) {
-  Units().Command(Cmd::Undo1, Undo1Click);
-  Units().Command(Cmd::Redo1, Redo1Click);
-  Units().Provide<op::CloseUndoList>(CloseUndoList);
-  auto* watch = new UndoButtonWatch(form);
+void InstallUndoCommands(Program& program, TMainForm& form) {
+  program.units.Command(Cmd::Undo1, [&program] { Undo1Click(program); });
+  program.units.Command(Cmd::Redo1, [&program] { Redo1Click(program); });
+  program.units.Provide<op::CloseUndoList>(CloseUndoList);
+  auto* watch = new UndoButtonWatch(program.workspace, form);
   for (QToolButton* button : {form.UndoBtn, form.RedoBtn}) {
     button->setMouseTracking(true);
     button->installEventFilter(watch);
@@ -111,10 +116,10 @@ void InstallUndoCommands(TMainForm& form) {
   // The buttons' menu stays empty: it only signals the drop-down, which opens once the
   // menu is gone.
   QMenu* popup = form.DummyPopup;
-  QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, watch] {
-    QTimer::singleShot(0, popup, [popup, watch] {
+  QObject::connect(popup, &QMenu::aboutToShow, popup, [&program, popup, watch] {
+    QTimer::singleShot(0, popup, [&program, popup, watch] {
       popup->hide();
-      DummyPopupPopup(watch->redoPopup);
+      DummyPopupPopup(program, watch->redoPopup);
     });
   });
 }

@@ -12,6 +12,7 @@
 #include "editing/undofile.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -299,21 +300,23 @@ const UndoHistory& HistoryOf(const UDBuffer& doc) {
   return doc.history ? *doc.history : kEmpty;
 }
 
-bool ToolBusy() { return Units().Call<op::ToolPhase>() != 0; }
+bool ToolBusy(const UnitHub& units) { return units.Call<op::ToolPhase>() != 0; }
 
-void InstallUndoHistory() {
-  Units().Provide<op::HasUndoStep>(
+void InstallUndoHistory(Program& program) {
+  UnitHub& units = program.units;
+  ImageWorkspace& workspace = program.workspace;
+  units.Provide<op::HasUndoStep>(
       [](const UDBuffer& doc, bool redo) { return HistoryOf(doc).Newest(redo) != nullptr; });
-  Units().Provide<op::RecordUndo>(
+  units.Provide<op::RecordUndo>(
       [](UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top, int32_t right,
          int32_t bottom) { return PushUndo(doc, actionKey, nullptr, left, top, right, bottom); });
-  Units().Provide<op::MoveUndoFiles>([] {
-    for (ImageWindow* window : Workspace().ImgForms) MoveUndoFiles(window->Document());
+  units.Provide<op::MoveUndoFiles>([&workspace] {
+    for (ImageWindow* window : workspace.ImgForms) MoveUndoFiles(window->Document());
   });
-  Units().Provide<op::FitUndoBudgets>([] {
-    if (Workspace().ImgForms.isEmpty() || !Workspace().ActiveBuffer) return;
-    FreeUndoDisk(*Workspace().ActiveBuffer, 0);
-    FreeUndoMemory(*Workspace().ActiveBuffer, 0, false);
+  units.Provide<op::FitUndoBudgets>([&workspace] {
+    if (workspace.ImgForms.isEmpty() || !workspace.ActiveBuffer) return;
+    FreeUndoDisk(*workspace.ActiveBuffer, 0);
+    FreeUndoMemory(*workspace.ActiveBuffer, 0, false);
   });
 }
 

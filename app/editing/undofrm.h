@@ -7,6 +7,9 @@
 
 #include "shell/p_udbuf.h"
 
+class Program;
+class UnitHub;
+
 // One recorded step. The list that holds it owns it; `next` leads to older entries.
 class UndoEntry {
  public:
@@ -56,10 +59,10 @@ UndoHistory& HistoryOf(UDBuffer& doc);
 const UndoHistory& HistoryOf(const UDBuffer& doc);
 
 // A tool's click sequence is under way: no step may be taken.
-bool ToolBusy();
+bool ToolBusy(const UnitHub& units);
 
-// Provides the operations by which the shell records undo steps and asks for them.
-void InstallUndoHistory();
+// Provides program the operations by which the shell records undo steps and asks for them.
+void InstallUndoHistory(Program& program);
 
 // KB of the entries of every document, by list and place; each equals the sum of the
 // matching document counters.

@@ -23,9 +23,10 @@ QPointer<TUndoForm>& OpenForm() {
 
 }  // namespace
 
-TUndoForm::TUndoForm(const UDBuffer& doc, bool redo, StepRunner runSteps)
+TUndoForm::TUndoForm(const UnitHub& units, const UDBuffer& doc, bool redo, StepRunner runSteps)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       Tag(redo ? 1 : 0),
+      units_(units),
       runSteps_(std::move(runSteps)) {
   setObjectName(QStringLiteral("UndoForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -65,7 +66,7 @@ void TUndoForm::MouseTrack(QPoint at) {
 }
 
 void TUndoForm::UndoListClick(int index) {
-  if (index < 0 || ToolBusy()) return;
+  if (index < 0 || ToolBusy(units_)) return;
   const bool redo = Tag == 1;
   close();
   if (runSteps_) runSteps_(redo, index + 1);

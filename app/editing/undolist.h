@@ -11,6 +11,7 @@
 
 class QListWidget;
 class UDBuffer;
+class UnitHub;
 
 class TUndoForm : public QWidget {
  public:
@@ -18,8 +19,9 @@ class TUndoForm : public QWidget {
   using StepRunner = std::function<void(bool redo, int count)>;
 
   // Lists the steps of doc's undo list (redo false) or redo list; tag 0 undo, 1 redo. A
-  // click on a row closes the list and hands the steps to runSteps.
-  TUndoForm(const UDBuffer& doc, bool redo, StepRunner runSteps);
+  // click on a row closes the list and hands the steps to runSteps, unless the tool of
+  // units is in a click sequence.
+  TUndoForm(const UnitHub& units, const UDBuffer& doc, bool redo, StepRunner runSteps);
   ~TUndoForm() override;
 
   static constexpr int kItemHeight = 13, kMaxRows = 8;
@@ -35,6 +37,7 @@ class TUndoForm : public QWidget {
   void hideEvent(QHideEvent* event) override;     // CloseForm
 
  private:
+  const UnitHub& units_;
   StepRunner runSteps_;
 };
 

@@ -55,13 +55,13 @@ class ShellEffectUi : public EffectUi {
   }
   void ShowImage(UDBuffer& doc) override {
     if (&doc == Workspace().ActiveBuffer) {
-      UpdateVisibleArea();
-      ApplyZoom();
+      Units().Call<op::UpdateVisibleArea>();
+      Units().Call<op::ApplyZoom>();
     }
     RepaintView(doc);
   }
   void RepaintImage(UDBuffer& doc) override {
-    if (&doc == Workspace().ActiveBuffer) ApplyZoom();
+    if (&doc == Workspace().ActiveBuffer) Units().Call<op::ApplyZoom>();
     RepaintView(doc);
   }
   void RebuildSelection(UDBuffer& doc) override {
@@ -111,7 +111,7 @@ class StatusBarProgress : public ProgressView {
   StatusBarProgress(TMainForm& form, BusyFilter& busy) : form_(form), busy_(busy) {}
 
   void ShowBar(int32_t max) override {
-    TImageForm* window = CurrentImageForm();
+    TImageForm* window = CurrentImageForm(Workspace());
     if (!window) return;
     int left = window->ProgressBar->property("Tag").toInt();
     if (window->CancelProgressBtn->isVisible()) left += window->CancelProgressBtn->width();
@@ -123,19 +123,20 @@ class StatusBarProgress : public ProgressView {
     window->ProgressBar->show();
   }
   void SetBarPosition(int32_t position) override {
-    if (TImageForm* window = CurrentImageForm()) window->ProgressBar->SetPosition(position);
+    if (TImageForm* window = CurrentImageForm(Workspace()))
+      window->ProgressBar->SetPosition(position);
   }
   void SetBarMaximum(int32_t max) override {
-    if (TImageForm* window = CurrentImageForm()) window->ProgressBar->SetMax(max);
+    if (TImageForm* window = CurrentImageForm(Workspace())) window->ProgressBar->SetMax(max);
   }
   void HideBar() override {
-    if (TImageForm* window = CurrentImageForm()) window->ProgressBar->hide();
+    if (TImageForm* window = CurrentImageForm(Workspace())) window->ProgressBar->hide();
   }
   void RepaintImage() override {
-    if (TImageForm* window = CurrentImageForm()) window->ShowBuf->repaint();
+    if (TImageForm* window = CurrentImageForm(Workspace())) window->ShowBuf->repaint();
   }
   void ShowStatus(const QString& text) override {
-    if (TImageForm* window = CurrentImageForm()) {
+    if (TImageForm* window = CurrentImageForm(Workspace())) {
       window->SetPanelText(3, text);
       window->StatusBar->repaint();
     }
@@ -145,7 +146,7 @@ class StatusBarProgress : public ProgressView {
     if (form_.Palettebar) form_.Palettebar->setEnabled(!busy);
   }
   bool CancelButtonVisible() override {
-    TImageForm* window = CurrentImageForm();
+    TImageForm* window = CurrentImageForm(Workspace());
     return window && window->CancelProgressBtn->isVisible();
   }
   void PumpEvents() override { QCoreApplication::processEvents(); }
@@ -176,18 +177,18 @@ class EffectsUnit : public QObject {
   static CompFormHooks DialogHooks(TMainForm& form) {
     CompFormHooks hooks;
     hooks.viewOnScreen = [] {
-      TImageForm* window = CurrentImageForm();
+      TImageForm* window = CurrentImageForm(Workspace());
       if (!window) return QRect();
       return QRect(window->MaxSize->mapToGlobal(QPoint(0, 0)), window->MaxSize->size());
     };
     hooks.screenArea = [&form] {
-      TImageForm* window = CurrentImageForm();
+      TImageForm* window = CurrentImageForm(Workspace());
       const QScreen* screen = window ? window->screen() : form.screen();
       return screen ? screen->availableGeometry() : QRect();
     };
     hooks.hotKeys = [](int key, Qt::KeyboardModifiers modifiers) {
       // The main window's key map hands keys to the current image window.
-      if (TImageForm* window = CurrentImageForm()) {
+      if (TImageForm* window = CurrentImageForm(Workspace())) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(window, &event);
       }
@@ -222,7 +223,7 @@ class EffectsUnit : public QObject {
 
   QList<QWidget*> StopWidgets() {
     QList<QWidget*> widgets{&box};
-    if (TImageForm* window = CurrentImageForm()) widgets << window->CancelProgressBtn;
+    if (TImageForm* window = CurrentImageForm(Workspace())) widgets << window->CancelProgressBtn;
     return widgets;
   }
 
@@ -272,7 +273,8 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   units.ProvideWhileAlive<op::CancelOperation>(*unit, [&host] { host.progress.RequestStop(); });
   units.ProvideWhileAlive<op::InstallLoadProgress>(*unit, [&host] {
     InstallLibraryProgress(host.progress, [](bool show) {
-      if (TImageForm* window = CurrentImageForm()) window->CancelProgressBtn->setVisible(show);
+      if (TImageForm* window = CurrentImageForm(Workspace()))
+        window->CancelProgressBtn->setVisible(show);
     });
   });
   units.ProvideWhileAlive<op::NameOperation>(

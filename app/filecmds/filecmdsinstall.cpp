@@ -53,7 +53,7 @@ void InstallFileCommands(UnitHub& units, TMainForm& form) {
 
   units.Command(Cmd::New1, New1Click);
   units.Command(Cmd::Close1, Close1Click);
-  units.Command(Cmd::CloseAll1, [] { CloseAllImages(); });
+  units.Command(Cmd::CloseAll1, [] { CloseAllImages(Workspace()); });
   units.Command(Cmd::LoadPalette1, [alive] {
     if (alive) LoadPaletteClick(alive->palettes);
   });

@@ -12,7 +12,7 @@
 
 ImageWindow* CreateNewImage(int width, int height) {
   const bool previousMaximized = Workspace().ImageForm && Workspace().ImageForm->IsMaximized();
-  ImageWindow* window = NewImageWindow(width, height, QString());
+  ImageWindow* window = NewImageWindow(Workspace(), Units(), width, height, QString());
   if (!window) return nullptr;
   Units().Call<op::ApplyZoom>();
   if (previousMaximized) {

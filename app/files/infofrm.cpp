@@ -19,6 +19,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -195,10 +196,12 @@ void TInfoForm::paintEvent(QPaintEvent*) {
   qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
-void Info1Click() {
-  if (Workspace().ActiveBuffer == nullptr) return;
-  TInfoForm form(*Workspace().ActiveBuffer, MainForm);
+void Info1Click(const ImageWorkspace& workspace) {
+  if (workspace.ActiveBuffer == nullptr) return;
+  TInfoForm form(*workspace.ActiveBuffer, MainForm);
   form.exec();
 }
 
-void InstallInfoCommand() { Units().Command(Cmd::Info1, Info1Click); }
+void InstallInfoCommand(Program& program) {
+  program.units.Command(Cmd::Info1, [&workspace = program.workspace] { Info1Click(workspace); });
+}

@@ -9,11 +9,13 @@
 #include <QSize>
 #include <cstdint>
 
+class Program;
 class QLabel;
 class QPushButton;
 class TFileLabel;
 class TMarsCaption;
 class UDBuffer;
+struct ImageWorkspace;
 
 // Where the panel was when it was last deactivated; InfoFormLeft -1 means centred.
 extern int32_t InfoFormLeft, InfoFormTop;
@@ -54,6 +56,6 @@ class TInfoForm : public QDialog {
 
 // The handler of Image > Info and the info button: the panel about the current image,
 // modal.
-void Info1Click();
+void Info1Click(const ImageWorkspace& workspace);
 // Gives the main window's Info command its handler.
-void InstallInfoCommand();
+void InstallInfoCommand(Program& program);

@@ -18,7 +18,7 @@ namespace {
 class WindowLoadView : public LoadImageView {
  public:
   UDBuffer* NewWindow(const QString& name) override {
-    ImageWindow* window = NewImageWindow(1, 1, name);
+    ImageWindow* window = NewImageWindow(Workspace(), Units(), 1, 1, name);
     return window ? &window->Document() : nullptr;
   }
   int WindowCount() const override { return static_cast<int>(Workspace().ImgForms.size()); }
@@ -27,10 +27,10 @@ class WindowLoadView : public LoadImageView {
   }
   int UntitledCounter() const override { return Workspace().UntitledCounter; }
   void ShowCurrent() override {
-    TImageForm* form = CurrentImageForm();
+    TImageForm* form = CurrentImageForm(Workspace());
     if (!form) return;
     form->ShowBuf->SetBuffer(Workspace().ActiveBuffer);
-    UpdateVisibleArea();
+    Units().Call<op::UpdateVisibleArea>();
     form->update();
     form->show();
   }

@@ -12,6 +12,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -35,10 +36,10 @@ bool PreloadNeighbour(const QString& file) {
   return PreloadValid;
 }
 
-void OpenNeighbour(bool next) {
-  if (!Workspace().ActiveBuffer || Workspace().ActiveBuffer->fileName.isEmpty()) return;
+void OpenNeighbour(Program& program, bool next) {
+  if (!program.workspace.ActiveBuffer || program.workspace.ActiveBuffer->fileName.isEmpty()) return;
   const NeighbourFile neighbour =
-      FindNeighbourFile(Workspace().ActiveBuffer->fileName, next, PreloadNeighbour);
+      FindNeighbourFile(program.workspace.ActiveBuffer->fileName, next, PreloadNeighbour);
   if (neighbour.file.isEmpty()) {
     if (next)
       ShowStatusText(Translate(QStringLiteral("NoNextImg")), 5);
@@ -46,37 +47,37 @@ void OpenNeighbour(bool next) {
       ShowStatusText(Translate(QStringLiteral("NoPrevImg")), 5);
     return;
   }
-  TImageForm* form = CurrentImageForm();
+  TImageForm* form = CurrentImageForm(program.workspace);
   if (form && form->ConfirmSaveChanges() != 0) {
     DiscardPreload();
     return;
   }
-  UDBuffer& doc = *Workspace().ActiveBuffer;
+  UDBuffer& doc = *program.workspace.ActiveBuffer;
   const QString kept = doc.fileName;
-  const int keptPosition = ZoomPosition();
-  SetZoomPosition(kMaxZoomPos);
+  const int keptPosition = ZoomPosition(program.workspace);
+  SetZoomPosition(program.workspace, kMaxZoomPos);
   LoadImageFile(&doc, neighbour.file, 0, false);
   // A load that failed or was refused leaves the image, and its zoom with it.
-  if (doc.fileName == kept) SetZoomPosition(keptPosition);
+  if (doc.fileName == kept) SetZoomPosition(program.workspace, keptPosition);
 }
 
 }  // namespace
 
-void OpenImageClick() {
-  Units().Call<op::SelectPreviousTool>(1);
+void OpenImageClick(Program& program) {
+  program.units.Call<op::SelectPreviousTool>(1);
   QString filterText;
   const int allIndex = BuildFormatFilter(filterText, false);
   if (OpenFilterIndex == 0) OpenFilterIndex = allIndex;
   op::OpenDialogChoice choice;
-  choice.folder = Prefs().ImageDir;
+  choice.folder = program.settings.ImageDir;
   choice.filters = DialogFilters(filterText);
   choice.filterIndex = OpenFilterIndex;
   PreloadValid = false;
-  if (!Units().Call<op::RunOpenDialog>(choice)) {
+  if (!program.units.Call<op::RunOpenDialog>(choice)) {
     DiscardPreload();
     return;
   }
-  Prefs().ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
+  program.settings.ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
   OpenFilterIndex = choice.filterIndex;
   LoadImageFile(nullptr, choice.fileName, choice.imageNumber, false);
 }
@@ -86,13 +87,14 @@ int OpenCommandLineFile(const QString& argument) {
   return LoadImageFile(nullptr, entry.fileName, entry.imageNumber, false);
 }
 
-void OpenPrevBtnClick() { OpenNeighbour(false); }
-void OpenNextBtnClick() { OpenNeighbour(true); }
+void OpenPrevBtnClick(Program& program) { OpenNeighbour(program, false); }
+void OpenNextBtnClick(Program& program) { OpenNeighbour(program, true); }
 
-void InstallOpenCommands() {
-  Units().Provide<op::ImageLoadView>([]() -> LoadImageView* { return &ImageWindowLoadView(); });
-  Units().Provide<op::OpenImageFile>(OpenCommandLineFile);
-  Units().Command(Cmd::OpenImage1, OpenImageClick);
-  Units().Command(Cmd::OpenPrevBtn, OpenPrevBtnClick);
-  Units().Command(Cmd::OpenNextBtn, OpenNextBtnClick);
+void InstallOpenCommands(Program& program) {
+  UnitHub& units = program.units;
+  units.Provide<op::ImageLoadView>([]() -> LoadImageView* { return &ImageWindowLoadView(); });
+  units.Provide<op::OpenImageFile>(OpenCommandLineFile);
+  units.Command(Cmd::OpenImage1, [&program] { OpenImageClick(program); });
+  units.Command(Cmd::OpenPrevBtn, [&program] { OpenPrevBtnClick(program); });
+  units.Command(Cmd::OpenNextBtn, [&program] { OpenNextBtnClick(program); });
 }

@@ -15,6 +15,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -61,16 +62,16 @@ int SaveWithAutoReload(UDBuffer& doc, const QString& fileName, const GFXFile* fo
 
 }  // namespace
 
-void SavePicture() {
-  UDBuffer* doc = Workspace().ActiveBuffer;
+void SavePicture(Program& program) {
+  UDBuffer* doc = program.workspace.ActiveBuffer;
   if (!doc) return;
   if (doc->neverSaved) {
-    SavePictureAs();
+    SavePictureAs(program);
     return;
   }
   if (OneOfSeveralImages(*doc)) {
     ShowMessageByKey(QStringLiteral("SaveOneOfMany"), QStringLiteral("Warn"), MessageKind::Warning);
-    SavePictureAs();
+    SavePictureAs(program);
     return;
   }
   int result;
@@ -78,25 +79,25 @@ void SavePicture() {
     ToolSuspension suspended;
     const FormatMatch match = FindFormatForFile(doc->fileName);
     result = SaveWithAutoReload(*doc, doc->fileName, match.format, doc->saveParams);
-    if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
+    if (program.workspace.ImageForm) program.workspace.ImageForm->UpdateCaption();
   }
-  if (result == kImageFormatError) SavePictureAs();
+  if (result == kImageFormatError) SavePictureAs(program);
 }
 
-bool SavePictureAs() {
-  UDBuffer* doc = Workspace().ActiveBuffer;
+bool SavePictureAs(Program& program) {
+  UDBuffer* doc = program.workspace.ActiveBuffer;
   if (!doc) return true;
   ToolSuspension suspended;
   const SaveAsChoice start = StartSaveAs(doc->fileName);
   GFXSaveParams params;
   op::SaveDialogChoice choice{start.folder, start.fileName, start.filterIndex, doc, &params};
-  if (!Units().Call<op::RunSaveDialog>(choice)) return false;
-  Prefs().ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
+  if (!program.units.Call<op::RunSaveDialog>(choice)) return false;
+  program.settings.ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
   const GFXFile* format = WritableFormat(choice.filterIndex);
-  if (Workspace().ImageForm) Workspace().ImageForm->update();
+  if (program.workspace.ImageForm) program.workspace.ImageForm->update();
   doc->neverSaved = true;
   if (SaveWithAutoReload(*doc, choice.fileName, format, params) == kImageSaved)
-    Units().Call<op::AddRecentSaveFolder>(choice.fileName);
-  if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
+    program.units.Call<op::AddRecentSaveFolder>(choice.fileName);
+  if (program.workspace.ImageForm) program.workspace.ImageForm->UpdateCaption();
   return true;
 }

@@ -3,12 +3,14 @@
 #include "files/loadview.h"
 #include "files/savecmds.h"
 #include "files/saveimage.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-void InstallSaveCommands() {
-  Units().Provide<op::ImageSaveView>([]() -> SaveImageView* { return &ImageWindowSaveView(); });
-  Units().Provide<op::SavePicture>(SavePicture);
-  Units().Command(Cmd::Save1, SavePicture);
-  Units().Command(Cmd::SaveAs1, SavePictureAs);
+void InstallSaveCommands(Program& program) {
+  UnitHub& units = program.units;
+  units.Provide<op::ImageSaveView>([]() -> SaveImageView* { return &ImageWindowSaveView(); });
+  units.Provide<op::SavePicture>([&program] { SavePicture(program); });
+  units.Command(Cmd::Save1, [&program] { SavePicture(program); });
+  units.Command(Cmd::SaveAs1, [&program] { SavePictureAs(program); });
 }

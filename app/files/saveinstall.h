@@ -2,4 +2,6 @@
 // windows.
 #pragma once
 
-void InstallSaveCommands();
+class Program;
+
+void InstallSaveCommands(Program& program);

@@ -9,7 +9,7 @@ constexpr int kMessagePanel = 3;
 }  // namespace
 
 void ShowStatusText(const QString& text, int seconds) {
-  TImageForm* form = CurrentImageForm();
+  TImageForm* form = CurrentImageForm(Workspace());
   if (!form) return;
   form->SetPanelText(kMessagePanel, text);
   if (seconds <= 0) return;

@@ -256,7 +256,7 @@ void ApplyPreferences(const TPreferences& dialog, const Opening& opening, TMainF
   prefs.RedGamma = dialog.RedGammaBar->value();
   prefs.GreenGamma = dialog.GreenGammaBar->value();
   prefs.BlueGamma = dialog.BlueGammaBar->value();
-  ApplyDisplaySettings();
+  ApplyDisplaySettings(prefs);
 }
 
 // Cancel: the windows' anti-aliasing switches and the text tool's preview agree with the

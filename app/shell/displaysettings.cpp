@@ -5,8 +5,7 @@
 #include "comps/tbuffer.h"
 #include "shell/settings.h"
 
-void ApplyDisplaySettings() {
-  const Settings& settings = Prefs();
+void ApplyDisplaySettings(const Settings& settings) {
   const auto gamma = [&settings](int fine) {
     return static_cast<uint32_t>(GammaFixed(settings.GreyGamma, fine));
   };

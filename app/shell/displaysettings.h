@@ -2,6 +2,7 @@
 // image views: at start and again whenever the settings change.
 #pragma once
 
-// Sets the display control's shared settings from the program's settings and repaints
-// every view.
-void ApplyDisplaySettings();
+struct Settings;
+
+// Sets the display control's shared settings from settings and repaints every view.
+void ApplyDisplaySettings(const Settings& settings);

@@ -24,6 +24,7 @@
 
 #include "shell/marchingants.h"
 #include "shell/messages.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -55,22 +56,25 @@ QToolButton* StatusButton(QWidget* bar, const char* name, int left, int width, i
 }
 
 // Where the main window's tool bars rest when no image window holds them.
-void ReturnToMainWindow(QToolBar* bar, Qt::ToolBarArea area) {
-  if (ImageWindowHost* host = WindowHost()) host->TakeBackToolbar(bar, area);
+void ReturnToMainWindow(ImageWindowHost* host, QToolBar* bar, Qt::ToolBarArea area) {
+  if (host) host->TakeBackToolbar(bar, area);
 }
 
 }  // namespace
 
-std::vector<SnapWindow*> SnapWindows() {
+std::vector<SnapWindow*> SnapWindows(const ImageWorkspace& workspace) {
   std::vector<SnapWindow*> windows;
-  for (ImageWindow* window : Workspace().ImgForms)
+  for (ImageWindow* window : workspace.ImgForms)
     if (auto* form = qobject_cast<TImageForm*>(window)) windows.push_back(form);
   return windows;
 }
 
-TImageForm* CurrentImageForm() { return qobject_cast<TImageForm*>(Workspace().ImageForm); }
+TImageForm* CurrentImageForm(const ImageWorkspace& workspace) {
+  return qobject_cast<TImageForm*>(workspace.ImageForm);
+}
 
-TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
+TImageForm::TImageForm(Program& program, QWidget* workspace)
+    : ImageWindow(program.workspace, workspace), program_(program) {
   setObjectName(QStringLiteral("ImageForm"));
   setAutoFillBackground(true);
   setMouseTracking(true);
@@ -98,15 +102,15 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   CancelProgressBtn->setCursor(Qt::ArrowCursor);
   CancelProgressBtn->hide();
   connect(CancelProgressBtn, &QToolButton::clicked, this,
-          [] { Units().Call<op::CancelOperation>(); });
+          [this] { program_.units.Call<op::CancelOperation>(); });
   AntiAliasBtn = StatusButton(StatusBar, "AntiAliasBtn", 15, 14, 14);
   AntiAliasBtn->setCheckable(true);
-  AntiAliasBtn->setChecked(Prefs().AntiAlias);
+  AntiAliasBtn->setChecked(program_.settings.AntiAlias);
   AntiAliasBtn->setText(QStringLiteral("A"));
-  connect(AntiAliasBtn, &QToolButton::clicked, this, AntiAliasBtnClick);
+  connect(AntiAliasBtn, &QToolButton::clicked, this, [this] { AntiAliasBtnClick(program_); });
   InstBrushBtn = StatusButton(StatusBar, "InstBrushBtn", 29, 14, 14);
   InstBrushBtn->setCheckable(true);
-  InstBrushBtn->setChecked(Prefs().InstBrush);
+  InstBrushBtn->setChecked(program_.settings.InstBrush);
   ProgressBar = new TDSProgress(StatusBar);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setGeometry(kProgressLeft, 1, 256, 16);
@@ -127,7 +131,7 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
   ShowBuf->OnPaint = [this](TBuffer& view, QPainter& canvas) {
     DrawMarchingAnts(document_, canvas, view.visibleRegion().boundingRect());
     // The current tool draws its overlay on the current view.
-    if (this == Workspace().ImageForm) Units().Call<op::PaintToolOverlay>();
+    if (this == program_.workspace.ImageForm) program_.units.Call<op::PaintToolOverlay>();
   };
   ShowBuf->setMouseTracking(true);
   ShowBuf->installEventFilter(this);
@@ -143,37 +147,37 @@ TImageForm::TImageForm(QWidget* workspace) : ImageWindow(workspace) {
 
 TImageForm::~TImageForm() { FormDestroy(); }
 
-void AntiAliasBtnClick() {
-  Prefs().AntiAlias = !Prefs().AntiAlias;
-  for (ImageWindow* window : Workspace().ImgForms)
+void AntiAliasBtnClick(Program& program) {
+  program.settings.AntiAlias = !program.settings.AntiAlias;
+  for (ImageWindow* window : program.workspace.ImgForms)
     if (auto* form = qobject_cast<TImageForm*>(window))
-      form->AntiAliasBtn->setChecked(Prefs().AntiAlias);
-  Units().Call<op::AntiAliasChanged>();
+      form->AntiAliasBtn->setChecked(program.settings.AntiAlias);
+  program.units.Call<op::AntiAliasChanged>();
 }
 
 void TImageForm::FormDestroy() {
-  const bool wasCurrent = Workspace().ImageForm == this;
-  if (wasCurrent) Units().Call<op::SuspendTool>();
+  const bool wasCurrent = program_.workspace.ImageForm == this;
+  if (wasCurrent) program_.units.Call<op::SuspendTool>();
   FloatDockedToolbars();
-  UnlinkWindow(SnapWindows(), *this);
+  UnlinkWindow(SnapWindows(program_.workspace), *this);
   // The view must not paint a document that is going away.
   ShowBuf->SetBuffer(nullptr);
-  const int index = static_cast<int>(Workspace().ImgForms.indexOf(this));
+  const int index = static_cast<int>(program_.workspace.ImgForms.indexOf(this));
   if (index >= 0) {
-    Workspace().ImgForms.removeAt(index);
-    for (qsizetype i = index; i < Workspace().ImgForms.size(); ++i)
-      if (auto* form = qobject_cast<TImageForm*>(Workspace().ImgForms[i]))
+    program_.workspace.ImgForms.removeAt(index);
+    for (qsizetype i = index; i < program_.workspace.ImgForms.size(); ++i)
+      if (auto* form = qobject_cast<TImageForm*>(program_.workspace.ImgForms[i]))
         form->WindowIndex = static_cast<int>(i);
   }
-  Workspace().LayoutChanged = true;
+  program_.workspace.LayoutChanged = true;
   if (!wasCurrent) return;
-  const int next = NextCurrentWindow(index, static_cast<int>(Workspace().ImgForms.size()));
-  if (next >= 0 && WindowHost()) {
-    WindowHost()->ActivateImageWindow(next);
+  const int next = NextCurrentWindow(index, static_cast<int>(program_.workspace.ImgForms.size()));
+  if (next >= 0 && program_.workspace.host) {
+    program_.workspace.host->ActivateImageWindow(next);
   } else {
     // The timers read these; nothing may point into this window any more.
-    Workspace().ImageForm = nullptr;
-    Workspace().ActiveBuffer = nullptr;
+    program_.workspace.ImageForm = nullptr;
+    program_.workspace.ActiveBuffer = nullptr;
     VisibleArea.Free();
   }
 }
@@ -224,7 +228,7 @@ void TImageForm::LayoutFrame() {
 }
 
 void TImageForm::LayoutStatusBarForLevel() {
-  const bool expert = Prefs().Level == 1;
+  const bool expert = program_.settings.Level == 1;
   AntiAliasBtn->setVisible(expert);
   AntiAliasBtn->move(0, AntiAliasBtn->y());
   InstBrushBtn->hide();
@@ -264,13 +268,13 @@ void TImageForm::UpdateCaption(int mode) {
   Cap->SetApplicationName(caption_);
 }
 
-void TImageForm::UpdateCaptionColors() { ::UpdateCaptionColors(); }
+void TImageForm::UpdateCaptionColors() { ::UpdateCaptionColors(program_.workspace); }
 
-void UpdateCaptionColors() {
-  for (ImageWindow* window : Workspace().ImgForms)
+void UpdateCaptionColors(const ImageWorkspace& workspace) {
+  for (ImageWindow* window : workspace.ImgForms)
     // While another program has the focus the current window looks inactive too.
     if (auto* form = qobject_cast<TImageForm*>(window))
-      form->SetCaptionActive(window == Workspace().ImageForm && !Workspace().AppInactive);
+      form->SetCaptionActive(window == workspace.ImageForm && !workspace.AppInactive);
 }
 
 void TImageForm::SetCaptionActive(bool active) {
@@ -288,10 +292,10 @@ void TImageForm::paintEvent(QPaintEvent*) {
 
 void TImageForm::resizeEvent(QResizeEvent*) {
   LayoutFrame();
-  Workspace().LayoutChanged = true;
+  program_.workspace.LayoutChanged = true;
 }
 
-void TImageForm::moveEvent(QMoveEvent*) { Workspace().LayoutChanged = true; }
+void TImageForm::moveEvent(QMoveEvent*) { program_.workspace.LayoutChanged = true; }
 
 int TImageForm::SizingEdgesAt(QPoint at) const {
   if (IsMinimized() || IsMaximized()) return 0;
@@ -347,7 +351,7 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
   QRect proposed = dragFrom_;
   if (drag_ == Drag::Move) {
     proposed.translate(shift);
-    Units().Call<op::FrameMoving>(*this, proposed);
+    program_.units.Call<op::FrameMoving>(*this, proposed);
   } else {
     const int leastWidth = kFitMinWidth / 2, leastHeight = kCaptionHeight + kStatusHeight;
     if (sizingEdges_ & kSizeLeft)
@@ -359,7 +363,7 @@ void TImageForm::mouseMoveEvent(QMouseEvent* event) {
     if (sizingEdges_ & kSizeBottom)
       proposed.setBottom(
           std::max(dragFrom_.bottom() + shift.y(), dragFrom_.top() + leastHeight - 1));
-    Units().Call<op::FrameSizing>(*this, proposed);
+    program_.units.Call<op::FrameSizing>(*this, proposed);
   }
   setGeometry(proposed);
 }
@@ -372,12 +376,12 @@ void TImageForm::BringFrameToFront() {
 }
 
 void TImageForm::FormActivate() {
-  if (Workspace().ImageForm == this || !WindowHost()) return;
-  WindowHost()->ImageWindowChosen(WindowIndex);
+  if (program_.workspace.ImageForm == this || !program_.workspace.host) return;
+  program_.workspace.host->ImageWindowChosen(WindowIndex);
 }
 
 void TImageForm::closeEvent(QCloseEvent* event) {
-  if (Units().Call<op::OperationRunning>()) {
+  if (program_.units.Call<op::OperationRunning>()) {
     event->ignore();
     return;
   }
@@ -396,18 +400,19 @@ int TImageForm::ConfirmSaveChanges() {
                            .arg(DocumentTitle(document_))
                            .arg(WindowIndex + 1)
                            .arg(Translate(QStringLiteral("Changed")));
-  QMessageBox box(QMessageBox::Question, Translate(QStringLiteral("Warn")), text,
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                  WindowHost() ? WindowHost()->WorkspaceWidget()->window() : nullptr);
+  QMessageBox box(
+      QMessageBox::Question, Translate(QStringLiteral("Warn")), text,
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+      program_.workspace.host ? program_.workspace.host->WorkspaceWidget()->window() : nullptr);
   switch (box.exec()) {
     case QMessageBox::Yes: {
-      ImageWindow* const formerForm = Workspace().ImageForm;
-      UDBuffer* const formerBuffer = Workspace().ActiveBuffer;
-      Workspace().ImageForm = this;
-      Workspace().ActiveBuffer = &document_;
-      Units().Call<op::SavePicture>();
-      Workspace().ImageForm = formerForm;
-      Workspace().ActiveBuffer = formerBuffer;
+      ImageWindow* const formerForm = program_.workspace.ImageForm;
+      UDBuffer* const formerBuffer = program_.workspace.ActiveBuffer;
+      program_.workspace.ImageForm = this;
+      program_.workspace.ActiveBuffer = &document_;
+      program_.units.Call<op::SavePicture>();
+      program_.workspace.ImageForm = formerForm;
+      program_.workspace.ActiveBuffer = formerBuffer;
       // A save that failed or was abandoned leaves the changes, and the window with them.
       if (document_.changeCount != 0) cancelled = true;
       break;
@@ -444,25 +449,25 @@ void TImageForm::MaxSizeResize() {
 }
 
 void TImageForm::MaxSizeScroll() {
-  if (!Prefs().Clipping || Workspace().ImageForm != this) return;
-  UpdateVisibleArea();
-  Units().Call<op::PreviewStale>();
+  if (!program_.settings.Clipping || program_.workspace.ImageForm != this) return;
+  UpdateVisibleArea(program_);
+  program_.units.Call<op::PreviewStale>();
 }
 
-void UpdateVisibleArea() {
-  TImageForm* const form = CurrentImageForm();
-  if (!form || !Workspace().ActiveBuffer) {
+void UpdateVisibleArea(const Program& program) {
+  TImageForm* const form = CurrentImageForm(program.workspace);
+  if (!form || !program.workspace.ActiveBuffer) {
     VisibleArea.Free();
     return;
   }
-  if (Prefs().Clipping) {
+  if (program.settings.Clipping) {
     const QSize client = form->MaxSize->ClientSize();
-    VisibleArea.Alloc(*Workspace().ActiveBuffer,
+    VisibleArea.Alloc(*program.workspace.ActiveBuffer,
                       VisibleImageRect(form->MaxSize->HorzPosition(), form->MaxSize->VertPosition(),
                                        client.width(), client.height(), form->ZoomFactor),
                       true);
   } else {
-    VisibleArea.Alloc(*Workspace().ActiveBuffer,
+    VisibleArea.Alloc(*program.workspace.ActiveBuffer,
                       Rect(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), false);
   }
 }
@@ -476,7 +481,7 @@ void TImageForm::DockInto(QWidget* dock, QToolBar* bar) {
 
 void TImageForm::DockToolbars(bool dockMain) {
   setUpdatesEnabled(false);
-  for (ImageWindow* window : Workspace().ImgForms) {
+  for (ImageWindow* window : program_.workspace.ImgForms) {
     auto* other = qobject_cast<TImageForm*>(window);
     if (!other || other == this) continue;
     for (QToolBar* bar : other->LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
@@ -485,10 +490,10 @@ void TImageForm::DockToolbars(bool dockMain) {
       DockInto(RightDock, bar);
     other->LayoutFrame();
   }
-  if (dockMain && WindowHost()) {
+  if (dockMain && program_.workspace.host) {
     // Tool bars that float sit outside the main window's own areas.
     for (const bool palette : {false, true}) {
-      QToolBar* const bar = WindowHost()->MainToolbar(palette);
+      QToolBar* const bar = program_.workspace.host->MainToolbar(palette);
       if (bar && bar->isVisible() && bar->isFloating())
         DockInto(palette ? RightDock : LeftDock, bar);
     }
@@ -499,9 +504,9 @@ void TImageForm::DockToolbars(bool dockMain) {
 
 void TImageForm::FloatDockedToolbars() {
   for (QToolBar* bar : LeftDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-    ReturnToMainWindow(bar, Qt::LeftToolBarArea);
+    ReturnToMainWindow(program_.workspace.host, bar, Qt::LeftToolBarArea);
   for (QToolBar* bar : RightDock->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-    ReturnToMainWindow(bar, Qt::RightToolBarArea);
+    ReturnToMainWindow(program_.workspace.host, bar, Qt::RightToolBarArea);
 }
 
 void TImageForm::Maximize() {
@@ -512,27 +517,27 @@ void TImageForm::Maximize() {
   LayoutFrame();
   UpdateCaption(2);
   DockToolbars(true);
-  if (Workspace().ImageForm == this) UpdateVisibleArea();
+  if (program_.workspace.ImageForm == this) UpdateVisibleArea(program_);
 }
 
 void TImageForm::Restore() {
   if (state_ == State::Normal) return;
   state_ = State::Normal;
-  Workspace().LayoutChanged = true;
+  program_.workspace.LayoutChanged = true;
   setGeometry(normalGeometry_);
   LayoutFrame();
   UpdateCaption(2);
-  if (Prefs().AlwaysDock) DockToolbars(true);
-  if (Workspace().ImageForm == this) UpdateVisibleArea();
+  if (program_.settings.AlwaysDock) DockToolbars(true);
+  if (program_.workspace.ImageForm == this) UpdateVisibleArea(program_);
 }
 
 void TImageForm::Minimize() {
   if (IsMinimized()) return;
   if (state_ == State::Normal) normalGeometry_ = geometry();
   state_ = State::Minimized;
-  Workspace().LayoutChanged = true;
+  program_.workspace.LayoutChanged = true;
   int slot = 0;
-  for (ImageWindow* window : Workspace().ImgForms)
+  for (ImageWindow* window : program_.workspace.ImgForms)
     if (window != this && window->IsMinimized()) ++slot;
   const QRect work = parentWidget() ? parentWidget()->rect() : WorkArea;
   const int height = 2 * kBorder + kCaptionHeight;
@@ -548,11 +553,11 @@ namespace {
 // The width the main window's bars still to come into form's docks will take (when
 // AlwaysDock docks them): floating bars and those another image window holds. A bar
 // that stays where it is takes nothing from the image.
-int RoomForBarsToDock(const TImageForm& form) {
-  if (!Prefs().AlwaysDock || !WindowHost()) return 0;
+int RoomForBarsToDock(const Program& program, const TImageForm& form) {
+  if (!program.settings.AlwaysDock || !program.workspace.host) return 0;
   int room = 0;
   for (const bool palette : {false, true}) {
-    const QToolBar* const bar = WindowHost()->MainToolbar(palette);
+    const QToolBar* const bar = program.workspace.host->MainToolbar(palette);
     if (!bar || bar->isHidden()) continue;
     const QWidget* holder = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
     const bool inOtherWindow = qobject_cast<const TImageForm*>(holder) && holder != &form;
@@ -564,23 +569,23 @@ int RoomForBarsToDock(const TImageForm& form) {
 
 }  // namespace
 
-void FitWindowToImage(TImageForm& form) {
+void FitWindowToImage(Program& program, TImageForm& form) {
   UDBuffer& doc = form.Document();
   const QSize image(std::max(doc.Width(), 1), std::max(doc.Height(), 1));
   const QSize frame = form.FrameExtent();
-  const int extra = RoomForBarsToDock(form);
+  const int extra = RoomForBarsToDock(program, form);
   const QRect work = form.parentWidget() ? form.parentWidget()->rect() : WorkArea;
   // The bars' room counts as frame, so that a window fitted to the work area stays in it.
-  const QSize available =
-      form.IsMaximized()
-          ? form.MaxSize->maximumViewportSize()
-          : FitAvailableSize(image, CurrentZoomFactor(), frame + QSize(extra, 0), form.pos(), work);
-  const double requested =
-      Prefs().FixZoom ? ZoomFactorAt(Prefs().FixZoomVal) : FitZoom(image, available);
-  const double zoom = SetZoomFactor(requested);
-  Workspace().ZoomAnchorX = -1;
+  const QSize available = form.IsMaximized()
+                              ? form.MaxSize->maximumViewportSize()
+                              : FitAvailableSize(image, CurrentZoomFactor(program.workspace),
+                                                 frame + QSize(extra, 0), form.pos(), work);
+  const double requested = program.settings.FixZoom ? ZoomFactorAt(program.settings.FixZoomVal)
+                                                    : FitZoom(image, available);
+  const double zoom = SetZoomFactor(program.workspace, requested);
+  program.workspace.ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
-  if (&form == Workspace().ImageForm) ApplyZoom();
+  if (&form == program.workspace.ImageForm) ApplyZoom(program);
 }
 
-void TImageForm::FitWindowToImage() { ::FitWindowToImage(*this); }
+void TImageForm::FitWindowToImage() { ::FitWindowToImage(program_, *this); }

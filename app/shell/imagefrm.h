@@ -13,6 +13,7 @@
 #include "shell/p_udbuf.h"
 #include "shell/snapping.h"
 
+class Program;
 class QLabel;
 class QRect;
 class QToolBar;
@@ -20,12 +21,14 @@ class QToolButton;
 class TBuffer;
 class TDSProgress;
 class TEventScrollBox;
+class TMainForm;
 
 class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame {
   Q_OBJECT
 
  public:
-  explicit TImageForm(QWidget* workspace);
+  // A window of program's workspace, living in the widget workspace.
+  TImageForm(Program& program, QWidget* workspace);
   ~TImageForm() override;
 
   UDBuffer& Document() override { return document_; }
@@ -104,6 +107,7 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
   int DockWidth(const QWidget* dock) const;
   QRect CaptionRect() const;
 
+  Program& program_;
   UDBuffer document_;
   State state_ = State::Normal;
   QRect normalGeometry_;
@@ -119,21 +123,21 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
 };
 
 // Toggles the AntiAlias setting and every window's switch for it.
-void AntiAliasBtnClick();
+void AntiAliasBtnClick(Program& program);
 // Gives every window the caption colours of the current or of another window.
-void UpdateCaptionColors();
+void UpdateCaptionColors(const ImageWorkspace& workspace);
 // Rebuilds VisibleArea on the current window's document.
-void UpdateVisibleArea();
+void UpdateVisibleArea(const Program& program);
 // Sizes a window to its image at a zoom the zoom model chooses, then applies that zoom.
-void FitWindowToImage(TImageForm& form);
+void FitWindowToImage(Program& program, TImageForm& form);
 // The current image window, or null.
-TImageForm* CurrentImageForm();
+TImageForm* CurrentImageForm(const ImageWorkspace& workspace);
 // Applies the zoom control's position to the current image window.
-void ApplyZoom();
+void ApplyZoom(Program& program);
 // The zoom control has moved from oldPosition by the user's hand: Shift takes a second
 // step, then the undo list closes, the selection outline is rescaled and the zoom applied.
-void ZoomClick(int oldPosition, bool shift);
+void ZoomClick(Program& program, int oldPosition, bool shift);
 // The image windows in creation order, as the snapping geometry sees them.
-std::vector<SnapWindow*> SnapWindows();
-// Installs the image windows into the main window and the selection (imagefrminstall.cpp).
-void InstallImageWindows();
+std::vector<SnapWindow*> SnapWindows(const ImageWorkspace& workspace);
+// Installs the image windows of program into its main window (imagefrminstall.cpp).
+void InstallImageWindows(Program& program, TMainForm& mainForm);

@@ -12,6 +12,7 @@
 #include "shell/imagefrmscroll.h"
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/zoom.h"
@@ -25,7 +26,8 @@ void WheelScroll(TImageForm& form, int delta, bool ctrl) {
   form.MaxSizeScroll();
 }
 
-bool ViewInput(TImageForm& form, QEvent* event, bool onImage) {
+bool ViewInput(Program& program, TImageForm& form, QEvent* event, bool onImage) {
+  ImageWorkspace& workspace = program.workspace;
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     WheelScroll(form, wheel->angleDelta().y(), wheel->modifiers() & Qt::ControlModifier);
@@ -37,33 +39,33 @@ bool ViewInput(TImageForm& form, QEvent* event, bool onImage) {
     case QEvent::MouseButtonPress: {
       // The click that activates the program, and one right after another window became
       // current, do not reach the tool.
-      if (Workspace().AppInactive || (MainForm && MainForm->ImageChangeTimer.isActive()))
+      if (workspace.AppInactive || (MainForm && MainForm->ImageChangeTimer.isActive()))
         return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();
-      Workspace().ZoomAnchorX = at.x();
-      Workspace().ZoomAnchorY = at.y();
-      Units().Call<op::ToolMouseDown>(static_cast<int>(mouse->button()),
-                                      static_cast<int>(mouse->modifiers()), at.x(), at.y(),
-                                      form.ZoomFactor);
+      workspace.ZoomAnchorX = at.x();
+      workspace.ZoomAnchorY = at.y();
+      program.units.Call<op::ToolMouseDown>(static_cast<int>(mouse->button()),
+                                            static_cast<int>(mouse->modifiers()), at.x(), at.y(),
+                                            form.ZoomFactor);
       return true;
     }
     case QEvent::MouseMove: {
-      if (&form != Workspace().ImageForm) return false;
+      if (&form != workspace.ImageForm) return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();
-      Workspace().ZoomAnchorX = at.x();
-      Workspace().ZoomAnchorY = at.y();
-      Units().Call<op::ToolMouseMove>(static_cast<int>(mouse->modifiers()), at.x(), at.y(),
-                                      form.ZoomFactor);
+      workspace.ZoomAnchorX = at.x();
+      workspace.ZoomAnchorY = at.y();
+      program.units.Call<op::ToolMouseMove>(static_cast<int>(mouse->modifiers()), at.x(), at.y(),
+                                            form.ZoomFactor);
       return true;
     }
     case QEvent::MouseButtonRelease:
-      Units().Call<op::ToolMouseUp>();
+      program.units.Call<op::ToolMouseUp>();
       return true;
     case QEvent::Leave:
-      Workspace().ZoomAnchorX = Workspace().ZoomAnchorY = -1;
-      Units().Call<op::ToolMouseLeave>();
+      workspace.ZoomAnchorX = workspace.ZoomAnchorY = -1;
+      program.units.Call<op::ToolMouseLeave>();
       return false;
     default:
       return false;
@@ -79,8 +81,9 @@ QRect ImageRectInView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double z) 
   return QRect(QPoint(view(x1, -1), view(y1, -1)), QPoint(view(x2, 1) - 1, view(y2, 1) - 1));
 }
 
-void InvalidateImageRect(const UDBuffer& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  for (ImageWindow* window : Workspace().ImgForms) {
+void InvalidateImageRect(const ImageWorkspace& workspace, const UDBuffer& doc, int32_t x1,
+                         int32_t y1, int32_t x2, int32_t y2) {
+  for (ImageWindow* window : workspace.ImgForms) {
     auto* form = qobject_cast<TImageForm*>(window);
     if (form != nullptr && &form->Document() == &doc)
       form->ShowBuf->update(ImageRectInView(x1, y1, x2, y2, form->ZoomFactor));
@@ -97,7 +100,7 @@ bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
       raise();
     }
     if ((watched == ShowBuf || watched == MaxSize->viewport()) &&
-        ViewInput(*this, event, watched == ShowBuf))
+        ViewInput(program_, *this, event, watched == ShowBuf))
       return true;
   }
   return ImageWindow::eventFilter(watched, event);

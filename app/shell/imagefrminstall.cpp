@@ -13,6 +13,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/messages.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -25,15 +26,16 @@ using rasterkit::Pair;
 
 namespace {
 
-ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QString& name) {
-  TImageForm* const current = CurrentImageForm();
+ImageWindow* CreateImageForm(Program& program, QWidget* workspace, int width, int height,
+                             const QString& name) {
+  TImageForm* const current = CurrentImageForm(program.workspace);
   std::optional<QPoint> cascadeFrom;
   if (current && !(current->Document().blankStart && current->Document().changeCount == 0))
     cascadeFrom = current->pos();
   const QPoint at = NewWindowPosition(workspace->rect(), cascadeFrom, CascadeStep);
   if (current) current->ClearStatusPanel();
 
-  auto* form = new TImageForm(workspace);
+  auto* form = new TImageForm(program, workspace);
   form->move(at);
   UDBuffer& doc = form->Document();
   try {
@@ -44,56 +46,61 @@ ImageWindow* CreateImageForm(QWidget* workspace, int width, int height, const QS
     delete form;
     return nullptr;
   }
-  Workspace().ActiveBuffer = &doc;
-  doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
+  program.workspace.ActiveBuffer = &doc;
+  doc.Box(doc.Bounds(), SwapColorBytes(program.settings.BgndCol));
   doc.neverSaved = true;
   doc.changeCount = 0;
-  if (name.isEmpty()) doc.untitledNo = Workspace().UntitledCounter++;
+  if (name.isEmpty()) doc.untitledNo = program.workspace.UntitledCounter++;
 
   form->ShowBuf->SetBuffer(&doc);
-  Workspace().ImageForm = form;
-  form->WindowIndex = static_cast<int>(Workspace().ImgForms.indexOf(form));
+  program.workspace.ImageForm = form;
+  form->WindowIndex = static_cast<int>(program.workspace.ImgForms.indexOf(form));
   form->show();
   form->raise();
-  if ((current && current->IsMaximized()) || Prefs().MaxWQ) form->Maximize();
+  if ((current && current->IsMaximized()) || program.settings.MaxWQ) form->Maximize();
 
-  SetZoomPosition(form->ZoomPos);
+  SetZoomPosition(program.workspace, form->ZoomPos);
   form->FitWindowToImage();
   form->ClearStatusPanel();
-  UpdateVisibleArea();
+  UpdateVisibleArea(program);
   form->LayoutStatusBarForLevel();
-  if (Prefs().AlwaysDock) form->DockToolbars(true);
+  if (program.settings.AlwaysDock) form->DockToolbars(true);
   PostMainMessage(WM_DISCARDBLANKIMAGES);
-  UpdateCaptionColors();
+  form->UpdateCaptionColors();
   form->UpdateCaption();
   return form;
 }
 
 }  // namespace
 
-void InstallImageWindows() {
-  if (MainForm) InstallImageKeys(*MainForm);
-  Units().Provide<op::CreateImageWindow>(CreateImageForm);
-  Units().Provide<op::ApplyZoom>(ApplyZoom);
-  Units().Provide<op::UpdateVisibleArea>([] { UpdateVisibleArea(); });
-  Units().Provide<op::DockToolbars>([](ImageWindow& window) {
+void InstallImageWindows(Program& program, TMainForm& mainForm) {
+  ImageWorkspace& workspace = program.workspace;
+  UnitHub& units = program.units;
+  InstallImageKeys(program, mainForm);
+  units.Provide<op::CreateImageWindow>(
+      [&program](QWidget* workspace, int width, int height, const QString& name) {
+        return CreateImageForm(program, workspace, width, height, name);
+      });
+  units.Provide<op::ApplyZoom>([&program] { ApplyZoom(program); });
+  units.Provide<op::UpdateVisibleArea>([&program] { UpdateVisibleArea(program); });
+  units.Provide<op::DockToolbars>([](ImageWindow& window) {
     if (auto* form = qobject_cast<TImageForm*>(&window)) form->DockToolbars(true);
   });
-  Units().Provide<op::ForgetMousePosition>(
-      [] { Workspace().ZoomAnchorX = Workspace().ZoomAnchorY = -1; });
-  Units().Provide<op::ZoomSelectionOutline>([] {
-    if (Workspace().ActiveBuffer) ZoomSelectionOutline(*Workspace().ActiveBuffer);
+  units.Provide<op::ForgetMousePosition>(
+      [&workspace] { workspace.ZoomAnchorX = workspace.ZoomAnchorY = -1; });
+  units.Provide<op::ZoomSelectionOutline>([&workspace] {
+    if (workspace.ActiveBuffer) ZoomSelectionOutline(*workspace.ActiveBuffer);
   });
-  Units().Provide<op::ZoomRatio>(CurrentZoomRatio);
-  Units().Provide<op::InvalidateView>([] {
-    if (TImageForm* form = CurrentImageForm()) form->ShowBuf->update();
+  units.Provide<op::ZoomRatio>([&workspace] { return CurrentZoomRatio(workspace); });
+  units.Provide<op::InvalidateView>([&workspace] {
+    if (TImageForm* form = CurrentImageForm(workspace)) form->ShowBuf->update();
   });
-  if (QSpinBox* const control = WindowHost() ? WindowHost()->ZoomControl() : nullptr) {
-    QObject::connect(control, &QSpinBox::valueChanged, control, [](int position) {
+  if (QSpinBox* const control = mainForm.ZoomControl()) {
+    QObject::connect(control, &QSpinBox::valueChanged, control, [&program](int position) {
       // Moves that restore a window's own zoom are not clicks.
-      if (!Workspace().ImageForm || position == Workspace().ImageForm->ZoomPos) return;
-      ZoomClick(Workspace().ImageForm->ZoomPos,
-                QApplication::keyboardModifiers() & Qt::ShiftModifier);
+      ImageWindow* const current = program.workspace.ImageForm;
+      if (!current || position == current->ZoomPos) return;
+      ZoomClick(program, current->ZoomPos, QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
   }
 }

@@ -13,6 +13,7 @@
 #include "shell/imagefrminput.h"
 #include "shell/imagefrmscroll.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -152,23 +153,25 @@ bool ControlKeepsKey(int tag, int key, Qt::KeyboardModifiers modifiers) {
   return false;
 }
 
-ImageKeys::ImageKeys(QWidget& mainWindow) : QObject(&mainWindow), main_(mainWindow) {
+ImageKeys::ImageKeys(Program& program, QWidget& mainWindow)
+    : QObject(&mainWindow), program_(program), main_(mainWindow) {
   setObjectName(QStringLiteral("ImageKeys"));
   qApp->installEventFilter(this);
 }
 
-ImageKeys& InstallImageKeys(QWidget& mainWindow) {
+ImageKeys& InstallImageKeys(Program& program, QWidget& mainWindow) {
   if (auto* keys =
           mainWindow.findChild<ImageKeys*>(QStringLiteral("ImageKeys"), Qt::FindDirectChildrenOnly))
     return *keys;
-  return *new ImageKeys(mainWindow);
+  return *new ImageKeys(program, mainWindow);
 }
 
 QWidget* ImageKeys::FocusedControl() const {
   QWidget* const focus = QApplication::focusWidget();
   if (!focus || focus == &main_ || focus->window() != &main_) return nullptr;
   // Inside the workspace the focus belongs to an image window, not to the bars.
-  const QWidget* const workspace = WindowHost() ? WindowHost()->WorkspaceWidget() : nullptr;
+  const QWidget* const workspace =
+      program_.workspace.host ? program_.workspace.host->WorkspaceWidget() : nullptr;
   if (workspace && (focus == workspace || workspace->isAncestorOf(focus))) return nullptr;
   return focus;
 }
@@ -177,7 +180,7 @@ bool ImageKeys::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Wheel) return false;
   auto* const widget = qobject_cast<QWidget*>(watched);
-  TImageForm* const form = CurrentImageForm();
+  TImageForm* const form = CurrentImageForm(program_.workspace);
   if (!widget || !form || widget->window() != &main_) return false;
   if (type == QEvent::Wheel) {
     // Turns that no control used end at the main window: they scroll the current image.
@@ -199,15 +202,16 @@ bool ImageKeys::eventFilter(QObject* watched, QEvent* event) {
   return HotKeys(*form, key->key(), key->modifiers());
 }
 
-void ImageKeys::FormKeyUp() { Units().Call<op::ToolKeyUp>(); }
+void ImageKeys::FormKeyUp() { program_.units.Call<op::ToolKeyUp>(); }
 
 bool ImageKeys::HotKeys(TImageForm& form, int key, Qt::KeyboardModifiers modifiers) {
   const HotKey hotKey = ClassifyKey(key, modifiers);
   if (hotKey.action == KeyAction::ChooseWindow) {
     const int index = hotKey.a - 1;
-    if (index < Workspace().ImgForms.size() &&
-        Workspace().ImgForms[index] != Workspace().ImageForm && WindowHost())
-      WindowHost()->ActivateImageWindow(index);
+    if (index < program_.workspace.ImgForms.size() &&
+        program_.workspace.ImgForms[index] != program_.workspace.ImageForm &&
+        program_.workspace.host)
+      program_.workspace.host->ActivateImageWindow(index);
     return true;
   }
   QWidget* const control = FocusedControl();
@@ -216,8 +220,9 @@ bool ImageKeys::HotKeys(TImageForm& form, int key, Qt::KeyboardModifiers modifie
     control->clearFocus();
     return true;
   }
-  const bool toolUsed = Units().Call<op::ToolKeyDown>(key, static_cast<int>(modifiers));
-  if (!toolUsed && Units().Call<op::ColourKeyDown>(key, static_cast<int>(modifiers))) return true;
+  const bool toolUsed = program_.units.Call<op::ToolKeyDown>(key, static_cast<int>(modifiers));
+  if (!toolUsed && program_.units.Call<op::ColourKeyDown>(key, static_cast<int>(modifiers)))
+    return true;
   switch (hotKey.action) {
     case KeyAction::CloseProgram:
       QMetaObject::invokeMethod(&main_, &QWidget::close, Qt::QueuedConnection);
@@ -240,12 +245,12 @@ void ImageKeys::Act(TImageForm& form, const HotKey& hotKey) {
   const int width = form.Document().Width(), height = form.Document().Height();
   switch (hotKey.action) {
     case KeyAction::Zoom: {
-      const int position = ZoomPosition();
+      const int position = ZoomPosition(program_.workspace);
       const int wanted = std::clamp(position + hotKey.a, kMinZoomPos, kMaxZoomPos);
       if (wanted == position) return;
-      SetZoomPosition(wanted);
-      RescaleSelectionOutline();
-      ApplyZoom();
+      SetZoomPosition(program_.workspace, wanted);
+      RescaleSelectionOutline(program_.workspace);
+      ApplyZoom(program_);
       return;
     }
     case KeyAction::ToggleFit:
@@ -263,15 +268,15 @@ void ImageKeys::Act(TImageForm& form, const HotKey& hotKey) {
       return;
     }
     case KeyAction::Command:
-      if (hotKey.b == 1 && (FocusedControl() || Units().Call<op::ToolTakesText>())) return;
-      Units().RunCommand(hotKey.command);
+      if (hotKey.b == 1 && (FocusedControl() || program_.units.Call<op::ToolTakesText>())) return;
+      program_.units.RunCommand(hotKey.command);
       return;
     case KeyAction::ToggleClipping:
-      Prefs().Clipping = !Prefs().Clipping;
-      UpdateVisibleArea();
+      program_.settings.Clipping = !program_.settings.Clipping;
+      UpdateVisibleArea(program_);
       return;
     case KeyAction::ToggleAntiAlias:
-      AntiAliasBtnClick();
+      AntiAliasBtnClick(program_);
       return;
     default:
       return;
@@ -284,13 +289,13 @@ void ImageKeys::ToggleFitZoom(TImageForm& form) {
   const double fitX = static_cast<double>(form.MaxSize->width()) / doc.Width();
   const double fitY = static_cast<double>(form.MaxSize->height()) / doc.Height();
   const double fit = std::min(fitX, fitY);
-  const double zoom = CurrentZoomFactor();
+  const double zoom = CurrentZoomFactor(program_.workspace);
   if (zoom > fit) {
     ZoomBeforeFit = zoom;
-    SetZoomFactor(fit);
-    ApplyZoom();
+    SetZoomFactor(program_.workspace, fit);
+    ApplyZoom(program_);
   } else if (ZoomBeforeFit != 0) {
-    SetZoomFactor(ZoomBeforeFit);
-    ApplyZoom();
+    SetZoomFactor(program_.workspace, ZoomBeforeFit);
+    ApplyZoom(program_);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "shell/commands.h"
 
+class Program;
 class QWidget;
 class TImageForm;
 
@@ -53,7 +54,7 @@ class ImageKeys : public QObject {
   Q_OBJECT
 
  public:
-  explicit ImageKeys(QWidget& mainWindow);
+  ImageKeys(Program& program, QWidget& mainWindow);
 
   // The key map on form; true when the key is used up and goes no further.
   bool HotKeys(TImageForm& form, int key, Qt::KeyboardModifiers modifiers);
@@ -71,8 +72,10 @@ class ImageKeys : public QObject {
   QWidget* FocusedControl() const;
   void Act(TImageForm& form, const HotKey& hotKey);
 
+  Program& program_;
   QWidget& main_;
 };
 
-// Gives the main window its key map once; the map of a main window that has one.
-ImageKeys& InstallImageKeys(QWidget& mainWindow);
+// Gives the main window its key map (over program's image windows) once; the map of a main
+// window that has one.
+ImageKeys& InstallImageKeys(Program& program, QWidget& mainWindow);

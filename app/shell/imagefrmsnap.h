@@ -2,4 +2,6 @@
 // frames' drags and resizes and the main window's relinking to the snapping geometry.
 #pragma once
 
-void InstallWindowSnapping();
+class Program;
+
+void InstallWindowSnapping(Program& program);

@@ -4,29 +4,31 @@
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
 #include "shell/imagewindow.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/zoom.h"
 
-void ApplyZoom() {
-  TImageForm* const window = CurrentImageForm();
-  if (!window || !Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
+void ApplyZoom(Program& program) {
+  ImageWorkspace& workspace = program.workspace;
+  TImageForm* const window = CurrentImageForm(workspace);
+  if (!window || !workspace.ActiveBuffer || workspace.ActiveBuffer->Empty()) return;
   TBuffer& view = *window->ShowBuf;
   TEventScrollBox& box = *window->MaxSize;
-  const int width = Workspace().ActiveBuffer->Width(), height = Workspace().ActiveBuffer->Height();
+  const int width = workspace.ActiveBuffer->Width(), height = workspace.ActiveBuffer->Height();
 
-  int position = ZoomPosition();
+  int position = ZoomPosition(workspace);
   const int capped = CappedZoomPosition(position, width, height);
   if (capped != position) {
-    SetZoomPosition(capped);
-    RescaleSelectionOutline();
+    SetZoomPosition(workspace, capped);
+    RescaleSelectionOutline(workspace);
     position = capped;
   }
   const double factor = ZoomFactorAt(position);
 
-  QPoint anchor(view.x() + Workspace().ZoomAnchorX, view.y() + Workspace().ZoomAnchorY);
-  if (Workspace().ZoomAnchorX == -1)
+  QPoint anchor(view.x() + workspace.ZoomAnchorX, view.y() + workspace.ZoomAnchorY);
+  if (workspace.ZoomAnchorX == -1)
     anchor = QPoint(box.ClientSize().width() / 2, box.ClientSize().height() / 2);
   const QPoint offset = anchor - view.pos();
 
@@ -39,20 +41,21 @@ void ApplyZoom() {
   box.SetPositions(AnchoredScroll(offset.x(), factor, window->ZoomFactor, anchor.x()),
                    AnchoredScroll(offset.y(), factor, window->ZoomFactor, anchor.y()));
 
-  UpdateVisibleArea();
-  if (Prefs().Clipping) Units().Call<op::PreviewStale>();
-  if (WindowHost()) WindowHost()->ShowZoomLabel(ZoomLabelAt(position));
+  UpdateVisibleArea(program);
+  if (program.settings.Clipping) program.units.Call<op::PreviewStale>();
+  if (workspace.host) workspace.host->ShowZoomLabel(ZoomLabelAt(position));
   window->ZoomFactor = factor;
   view.update();
   window->ZoomPos = position;
   window->UpdateCaption();
 }
 
-void ZoomClick(int oldPosition, bool shift) {
-  int position = ZoomPosition();
+void ZoomClick(Program& program, int oldPosition, bool shift) {
+  ImageWorkspace& workspace = program.workspace;
+  int position = ZoomPosition(workspace);
   if (shift && position != oldPosition)
-    SetZoomPosition(ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
-  Units().Call<op::CloseUndoList>();
-  RescaleSelectionOutline();
-  ApplyZoom();
+    SetZoomPosition(workspace, ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
+  program.units.Call<op::CloseUndoList>();
+  RescaleSelectionOutline(workspace);
+  ApplyZoom(program);
 }

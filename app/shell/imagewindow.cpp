@@ -6,18 +6,19 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-ImageWindow::ImageWindow(QWidget* workspace) : QWidget(workspace) {
+ImageWindow::ImageWindow(ImageWorkspace& windows, QWidget* workspace)
+    : QWidget(workspace), windows_(windows) {
   setAttribute(Qt::WA_DeleteOnClose);
-  Workspace().ImgForms.append(this);
+  windows_.ImgForms.append(this);
 }
 
 ImageWindow::~ImageWindow() {
-  Workspace().ImgForms.removeOne(this);
-  if (Workspace().ImageForm == this) {
-    Workspace().ImageForm = nullptr;
-    Workspace().ActiveBuffer = nullptr;
+  windows_.ImgForms.removeOne(this);
+  if (windows_.ImageForm == this) {
+    windows_.ImageForm = nullptr;
+    windows_.ActiveBuffer = nullptr;
   }
-  if (Workspace().ImgForms.isEmpty()) PostMainMessage(WM_LASTIMAGECLOSED);
+  if (windows_.ImgForms.isEmpty()) PostMainMessage(WM_LASTIMAGECLOSED);
 }
 
 CloseDecision ImageWindow::RequestClose() {
@@ -26,24 +27,25 @@ CloseDecision ImageWindow::RequestClose() {
   return closeCancelled_ ? CloseDecision::Cancelled : CloseDecision::Refused;
 }
 
-ImageWindow* NewImageWindow(int width, int height, const QString& name) {
-  ImageWindowHost* const host = WindowHost();
-  if (!Units().Has<op::CreateImageWindow>() || !host) return nullptr;
-  if (Workspace().ImgForms.size() >= kMaxImageWindows) {
+ImageWindow* NewImageWindow(ImageWorkspace& workspace, UnitHub& units, int width, int height,
+                            const QString& name) {
+  ImageWindowHost* const host = workspace.host;
+  if (!units.Has<op::CreateImageWindow>() || !host) return nullptr;
+  if (workspace.ImgForms.size() >= kMaxImageWindows) {
     ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
     return nullptr;
   }
   ImageWindow* window =
-      Units().Call<op::CreateImageWindow>(host->WorkspaceWidget(), width, height, name);
+      units.Call<op::CreateImageWindow>(host->WorkspaceWidget(), width, height, name);
   if (window) {
-    Workspace().ImageForm = window;
-    Workspace().ActiveBuffer = &window->Document();
+    workspace.ImageForm = window;
+    workspace.ActiveBuffer = &window->Document();
   }
   return window;
 }
 
-bool CloseAllImages() {
-  const QList<ImageWindow*> windows = Workspace().ImgForms;
+bool CloseAllImages(const ImageWorkspace& workspace) {
+  const QList<ImageWindow*> windows = workspace.ImgForms;
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     // A window that refuses to close without a question must not be torn down later
     // without one either: shutdown stops as for a cancel.

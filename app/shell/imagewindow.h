@@ -11,6 +11,8 @@
 class QSpinBox;
 class QToolBar;
 class UDBuffer;
+class UnitHub;
+struct ImageWorkspace;
 
 // What a request to close an image window came to.
 enum class CloseDecision {
@@ -20,14 +22,15 @@ enum class CloseDecision {
 };
 
 // The image window form derives from this class and implements what the main window
-// calls. A window registers itself when constructed and leaves the list when destroyed;
-// the last one to leave posts WM_LASTIMAGECLOSED. Its close event asks about unsaved
-// changes and calls CancelClose when the user cancels.
+// calls. A window registers itself in its workspace's list when constructed and leaves it
+// when destroyed; the last one to leave posts WM_LASTIMAGECLOSED. Its close event asks about
+// unsaved changes and calls CancelClose when the user cancels.
 class ImageWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ImageWindow(QWidget* workspace);
+  // windows: the list the window joins; workspace: the widget it lives in.
+  ImageWindow(ImageWorkspace& windows, QWidget* workspace);
   ~ImageWindow() override;
 
   virtual UDBuffer& Document() = 0;
@@ -53,6 +56,7 @@ class ImageWindow : public QWidget {
   void CancelClose() { closeCancelled_ = true; }
 
  private:
+  ImageWorkspace& windows_;
   bool closeCancelled_ = false;
 };
 
@@ -78,13 +82,11 @@ class ImageWindowHost {
   ~ImageWindowHost() = default;
 };
 
-// The main window while it exists, otherwise null.
-ImageWindowHost* WindowHost();
-
 inline constexpr int kMaxImageWindows = 32;
 
 // The image windows of the workspace and which of them is current.
 struct ImageWorkspace {
+  ImageWindowHost* host = nullptr;   // the main window while it exists
   QList<ImageWindow*> ImgForms;      // creation order
   ImageWindow* ImageForm = nullptr;  // the current image window
   UDBuffer* ActiveBuffer = nullptr;  // its document
@@ -95,17 +97,19 @@ struct ImageWorkspace {
   // is not over it, and then zooming keeps the centre of the window in place.
   int ZoomAnchorX = -1, ZoomAnchorY = -1;
   int32_t AntsPhase = 0;  // step of the marching selection outline, 0..11
+  int DetachedZoomPos = 1;  // the zoom position before the main window has its control
 };
 
-// The workspace of this run (owned by the program state, see programstate.cpp).
+// The workspace of this run for code not yet handed its Program (see programstate.cpp).
 ImageWorkspace& Workspace();
 
-// Creates an image window of width x height named `name` (empty: untitled) through the
-// CreateImageWindow operation, registers it and makes it current. Null when no unit
-// provides it, when kMaxImageWindows windows exist (reported as lack of memory) or when
-// the creation fails (it reports why).
-ImageWindow* NewImageWindow(int width, int height, const QString& name);
+// Creates an image window of width x height named `name` (empty: untitled) in workspace
+// through the CreateImageWindow operation of units, registers it and makes it current. Null when no
+// unit provides it, when kMaxImageWindows windows exist (reported as lack of memory) or when the
+// creation fails (it reports why).
+ImageWindow* NewImageWindow(ImageWorkspace& workspace, UnitHub& units, int width, int height,
+                            const QString& name);
 
 // Closes every image window, the last first. False when the user cancelled a close
 // question or a window stayed open; the windows closed before that stay closed.
-bool CloseAllImages();
+bool CloseAllImages(const ImageWorkspace& workspace);

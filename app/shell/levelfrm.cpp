@@ -27,7 +27,7 @@ QPushButton* AddButton(QDialog& form, QHBoxLayout& row, const char* name, const 
 
 }  // namespace
 
-TAskLevelForm::TAskLevelForm() {
+TAskLevelForm::TAskLevelForm(Settings& settings) : settings_(settings) {
   setObjectName(QStringLiteral("AskLevelForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -77,13 +77,13 @@ TAskLevelForm::TAskLevelForm() {
   ExpertBtn->setFocus();
 }
 
-void TAskLevelForm::NoviceBtnClick() { Prefs().Level = 0; }
+void TAskLevelForm::NoviceBtnClick() { settings_.Level = 0; }
 
-void TAskLevelForm::ExpertBtnClick() { Prefs().Level = 1; }
+void TAskLevelForm::ExpertBtnClick() { settings_.Level = 1; }
 
 void TAskLevelForm::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
-void AskLevel() { (new TAskLevelForm)->exec(); }
+void AskLevel(Settings& settings) { (new TAskLevelForm(settings))->exec(); }

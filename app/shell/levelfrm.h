@@ -7,14 +7,15 @@
 class QLabel;
 class QPushButton;
 class TMarsCaption;
+struct Settings;
 
 class TAskLevelForm : public QDialog {
   Q_OBJECT
 
  public:
   // A modal tool window centred on the screen, texts from the language section
-  // "[AskLevelForm]"; it deletes itself when it closes.
-  TAskLevelForm();
+  // "[AskLevelForm]"; it deletes itself when it closes. The answer goes to settings.Level.
+  explicit TAskLevelForm(Settings& settings);
 
   void NoviceBtnClick();
   void ExpertBtnClick();
@@ -25,8 +26,11 @@ class TAskLevelForm : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Settings& settings_;
 };
 
 // Shows the question modally until it is answered or closed; closing it without an
 // answer leaves Level as it is.
-void AskLevel();
+void AskLevel(Settings& settings);

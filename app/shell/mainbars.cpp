@@ -16,6 +16,7 @@
 
 #include "shell/barglyphs.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 namespace {
@@ -87,8 +88,8 @@ void TMainForm::BuildFuncbar() {
   Zoom->setGeometry(47, 1, 17, 20);
   // The zoom keys and typing belong to the image window: the arrows are for the mouse.
   Zoom->setFocusPolicy(Qt::NoFocus);
-  BackColSwatch = Swatch(panel, "BackCol", "Background Color", Prefs().BgndCol, 65);
-  DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", Prefs().DrawCol, 77);
+  BackColSwatch = Swatch(panel, "BackCol", "Background Color", program_.settings.BgndCol, 65);
+  DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", program_.settings.DrawCol, 77);
   Funcbar->addWidget(panel);
 
   // Buttons: name, the command it triggers (a menu item's, or one of its own), hint, the

@@ -31,8 +31,6 @@ namespace {
 constexpr char kHomePage[] = "https://www.vintoma.example/";
 }  // namespace
 
-ImageWindowHost* WindowHost() { return MainForm; }
-
 // The main window is where the program's messages arrive.
 void PostMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (MainForm) QCoreApplication::postEvent(MainForm, new ProgramMessageEvent(msg, wParam, lParam));
@@ -44,6 +42,7 @@ intptr_t SendMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 
 TMainForm::TMainForm(Program& program) : program_(program) {
   MainForm = this;
+  program_.workspace.host = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   setProperty("HelpContext", kHelpContext);
@@ -68,13 +67,13 @@ TMainForm::TMainForm(Program& program) : program_(program) {
   ImageChangeTimer.setSingleShot(true);
 
   // A selection trace switches the timer off until the rescaling that follows it.
-  Units().Provide<op::ActivityTimer>([this](bool on) {
+  program_.units.Provide<op::ActivityTimer>([this](bool on) {
     if (on)
       ActivityTimer.start();
     else
       ActivityTimer.stop();
   });
-  Units().Provide<op::BusyCursor>([](bool busy) {
+  program_.units.Provide<op::BusyCursor>([](bool busy) {
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -83,15 +82,16 @@ TMainForm::TMainForm(Program& program) : program_(program) {
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           &TMainForm::ApplicationStateChanged);
-  Units().AttachCommandBinder(
+  program_.units.AttachCommandBinder(
       [this](Cmd command, const UnitHub::Handler& handler) { InstallCommand(command, handler); });
 }
 
 TMainForm::~TMainForm() {
   // Image windows destroyed with the workspace must not post to a dying window.
   if (MainForm == this) MainForm = nullptr;
-  Units().AttachCommandBinder(nullptr);
-  Units().Withdraw<op::ActivityTimer>();
+  if (program_.workspace.host == this) program_.workspace.host = nullptr;
+  program_.units.AttachCommandBinder(nullptr);
+  program_.units.Withdraw<op::ActivityTimer>();
 }
 
 QToolButton* TMainForm::Button(const QString& name) const { return findChild<QToolButton*>(name); }
@@ -123,19 +123,19 @@ bool TMainForm::event(QEvent* event) {
 
 intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (msg >= kFirstEffectMessage && msg <= kLastEffectMessage)
-    return Units().Call<op::EffectMessage>(msg, wParam, lParam);
+    return program_.units.Call<op::EffectMessage>(msg, wParam, lParam);
   switch (msg) {
     case WM_OPENEFFECTBROWSER:
-      Units().Call<op::SelectPreviousTool>(1);
-      Units().Call<op::EffectBrowse>(lParam);
+      program_.units.Call<op::SelectPreviousTool>(1);
+      program_.units.Call<op::EffectBrowse>(lParam);
       break;
     case WM_LASTIMAGECLOSED:
-      if (!Closing && CreateBlankImage()) Units().Call<op::ResumeTool>();
+      if (!Closing && CreateBlankImage()) program_.units.Call<op::ResumeTool>();
       break;
     case WM_DISCARDBLANKIMAGES:
       // A long operation lets events through while it runs (its Cancel button): the blank
       // images go once it has ended.
-      if (Units().Call<op::OperationRunning>())
+      if (program_.units.Call<op::OperationRunning>())
         PostMainMessage(WM_DISCARDBLANKIMAGES, 0, 0);
       else
         DiscardBlankImages();
@@ -147,7 +147,7 @@ intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 ImageWindow* TMainForm::CreateBlankImage() {
-  ImageWindow* window = NewImageWindow(384, 288, QString());
+  ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 384, 288, QString());
   if (!window) return nullptr;
   window->Document().blankStart = true;
   window->UpdateCaption();
@@ -157,8 +157,8 @@ ImageWindow* TMainForm::CreateBlankImage() {
 }
 
 void TMainForm::DiscardBlankImages() {
-  if (Workspace().ImgForms.size() == 1) return;
-  const QList<ImageWindow*> windows = Workspace().ImgForms;
+  if (program_.workspace.ImgForms.size() == 1) return;
+  const QList<ImageWindow*> windows = program_.workspace.ImgForms;
   for (ImageWindow* window : windows)
     if (window->Document().blankStart && window->Document().changeCount == 0) delete window;
 }
@@ -184,8 +184,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
-  Workspace().AppInactive = state != Qt::ApplicationActive;
-  if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaptionColors();
+  program_.workspace.AppInactive = state != Qt::ApplicationActive;
+  if (program_.workspace.ImageForm) program_.workspace.ImageForm->UpdateCaptionColors();
 }
 
 void TMainForm::ImageWindowChosen(int index) {
@@ -210,50 +210,51 @@ void TMainForm::ShowZoomLabel(const QString& text) {
 }
 
 void TMainForm::ActivateImageWindow(int index) {
-  if (index < 0 || index >= Workspace().ImgForms.size() ||
-      Workspace().ImgForms[index] == Workspace().ImageForm)
+  if (index < 0 || index >= program_.workspace.ImgForms.size() ||
+      program_.workspace.ImgForms[index] == program_.workspace.ImageForm)
     return;
-  ImageWindow* const next = Workspace().ImgForms[index];
+  ImageWindow* const next = program_.workspace.ImgForms[index];
   ActivityTimer.stop();
-  Units().Call<op::SuspendTool>();
-  Units().Call<op::ForgetMousePosition>();
-  ImageWindow* const previous = Workspace().ImageForm;
+  program_.units.Call<op::SuspendTool>();
+  program_.units.Call<op::ForgetMousePosition>();
+  ImageWindow* const previous = program_.workspace.ImageForm;
   const bool wasMaximized = previous && previous->IsMaximized();
-  if (Prefs().AlwaysDock) Units().Call<op::DockToolbars>(*next);
+  if (program_.settings.AlwaysDock) program_.units.Call<op::DockToolbars>(*next);
   if (previous) previous->ClearStatusPanel();
-  Workspace().ImageForm = next;
+  program_.workspace.ImageForm = next;
   next->ClearStatusPanel();
   Zoom->setValue(next->ZoomPos);
-  Workspace().ActiveBuffer = &next->Document();
-  Units().Call<op::UpdateVisibleArea>();
-  Units().Call<op::ApplyZoom>();
+  program_.workspace.ActiveBuffer = &next->Document();
+  program_.units.Call<op::UpdateVisibleArea>();
+  program_.units.Call<op::ApplyZoom>();
   if (wasMaximized) {
     next->Maximize();
-    Units().Call<op::DockToolbars>(*next);
+    program_.units.Call<op::DockToolbars>(*next);
   } else if (next->IsMinimized()) {
     next->Restore();
   }
   next->raise();
   next->activateWindow();
-  Units().Call<op::ResumeTool>();
-  if (Workspace().ActiveBuffer->outline) Units().Call<op::ZoomSelectionOutline>();
+  program_.units.Call<op::ResumeTool>();
+  if (program_.workspace.ActiveBuffer->outline) program_.units.Call<op::ZoomSelectionOutline>();
   ActivityTimer.start();
   next->UpdateCaptionColors();
 }
 
 void TMainForm::ActivateIconFunc() {
-  const UDBuffer* current = Workspace().ImageForm ? &Workspace().ImageForm->Document() : nullptr;
-  if (current != Workspace().ActiveBuffer) return;
-  const bool toolIdle = Units().Call<op::ToolPhase>() == 0;
-  const bool usable = !Workspace().ImgForms.isEmpty() && current && toolIdle;
-  const bool canUndo = usable && Units().Call<op::HasUndoStep>(*current, false);
-  const bool canRedo = usable && Units().Call<op::HasUndoStep>(*current, true);
+  const UDBuffer* current =
+      program_.workspace.ImageForm ? &program_.workspace.ImageForm->Document() : nullptr;
+  if (current != program_.workspace.ActiveBuffer) return;
+  const bool toolIdle = program_.units.Call<op::ToolPhase>() == 0;
+  const bool usable = !program_.workspace.ImgForms.isEmpty() && current && toolIdle;
+  const bool canUndo = usable && program_.units.Call<op::HasUndoStep>(*current, false);
+  const bool canRedo = usable && program_.units.Call<op::HasUndoStep>(*current, true);
   if (UndoBtn->isEnabled() != canUndo) UndoBtn->setEnabled(canUndo);
   if (RedoBtn->isEnabled() != canRedo) RedoBtn->setEnabled(canRedo);
-  if (Workspace().ImageForm) Workspace().ImageForm->MarchOutline();
-  if (Workspace().LayoutChanged) {
-    Workspace().LayoutChanged = false;
-    Units().Call<op::LinkAdjacentWindows>();
+  if (program_.workspace.ImageForm) program_.workspace.ImageForm->MarchOutline();
+  if (program_.workspace.LayoutChanged) {
+    program_.workspace.LayoutChanged = false;
+    program_.units.Call<op::LinkAdjacentWindows>();
   }
 }
 
@@ -278,19 +279,19 @@ void TMainForm::FitToToolbars() {
 
 void TMainForm::ApplyLanguage() {
   Tag = MenuWidth();
-  for (ImageWindow* window : Workspace().ImgForms) {
+  for (ImageWindow* window : program_.workspace.ImgForms) {
     window->UpdateCaption();
     if (auto* antiAlias = window->findChild<QWidget*>(QStringLiteral("AntiAliasBtn")))
       antiAlias->setToolTip(Translate(QStringLiteral("AABtn")));
   }
   ApplyEffectMenuLanguage();
-  Units().Call<op::UseProgramHelp>();
-  Units().Call<op::SelectPreviousTool>(1);
+  program_.units.Call<op::UseProgramHelp>();
+  program_.units.Call<op::SelectPreviousTool>(1);
 }
 
 void TMainForm::ApplyEffectMenuLanguage() {
-  const QStringList effects = Units().Call<op::TranslatedEffectNames>();
-  const QStringList categories = Units().Call<op::TranslatedCategoryNames>();
+  const QStringList effects = program_.units.Call<op::TranslatedEffectNames>();
+  const QStringList categories = program_.units.Call<op::TranslatedCategoryNames>();
   qsizetype nextEffect = 0, nextCategory = 0;
   const auto translated = [](const QStringList& names, qsizetype& next) {
     return next < names.size() ? QStringLiteral("&") + EscapeMenuText(names[next++]) : QString();

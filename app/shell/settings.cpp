@@ -74,7 +74,7 @@ uint32_t SwapColorBytes(uint32_t color) {
   return swapped >> 8;
 }
 
-SettingsLoadResult LoadSettings(QSettings& store) {
+SettingsLoadResult LoadSettings(QSettings& store, Settings& settings) {
   SettingsLoadResult result{};
   store.beginGroup(kMainForm);
   result.placementStored = Has(store, "Left") && Has(store, "Top") && Has(store, "Maximized");
@@ -86,61 +86,61 @@ SettingsLoadResult LoadSettings(QSettings& store) {
   store.endGroup();
 
   store.beginGroup(kPreferences);
-  Prefs().Clipping = ReadBool(store, "Clipping", false);
-  Prefs().OptimBrush = ReadBool(store, "OptimBrush", false);
-  Prefs().InstBrush = true;
-  Prefs().AntiAlias = ReadBool(store, "AntiAlias", false);
-  Prefs().FixRefresh = ReadBool(store, "FixRefresh", true);
-  Prefs().ResizeNeigh = ReadBool(store, "ResizeNeigh", true);
-  Prefs().AlwaysDock = ReadBool(store, "AlwaysDock", true);
-  Prefs().FlatIcons = ReadBool(store, "FlatIcons", true);
-  Prefs().MaxWQ = ReadBool(store, "MaxWQ", false);
-  Prefs().MinToTaskbar = Prefs().MinToTaskbarNext = ReadBool(store, "MinToTaskbar", false);
-  Prefs().PaletteCount = static_cast<int>(ReadInt(store, "Palette", 8, 8, 256)) / 4 * 4;
-  Prefs().BackupFiles = ReadBool(store, "BackupFiles", true);
-  Prefs().ColorInHex = ReadBool(store, "ColorInHex", false);
-  Prefs().AutoLoadPalette = ReadBool(store, "AutoLoadPalette", false);
-  Prefs().DefPal = ReadText(store, "DefPal", QString());
-  Prefs().DrawCol =
+  settings.Clipping = ReadBool(store, "Clipping", false);
+  settings.OptimBrush = ReadBool(store, "OptimBrush", false);
+  settings.InstBrush = true;
+  settings.AntiAlias = ReadBool(store, "AntiAlias", false);
+  settings.FixRefresh = ReadBool(store, "FixRefresh", true);
+  settings.ResizeNeigh = ReadBool(store, "ResizeNeigh", true);
+  settings.AlwaysDock = ReadBool(store, "AlwaysDock", true);
+  settings.FlatIcons = ReadBool(store, "FlatIcons", true);
+  settings.MaxWQ = ReadBool(store, "MaxWQ", false);
+  settings.MinToTaskbar = settings.MinToTaskbarNext = ReadBool(store, "MinToTaskbar", false);
+  settings.PaletteCount = static_cast<int>(ReadInt(store, "Palette", 8, 8, 256)) / 4 * 4;
+  settings.BackupFiles = ReadBool(store, "BackupFiles", true);
+  settings.ColorInHex = ReadBool(store, "ColorInHex", false);
+  settings.AutoLoadPalette = ReadBool(store, "AutoLoadPalette", false);
+  settings.DefPal = ReadText(store, "DefPal", QString());
+  settings.DrawCol =
       SwapColorBytes(static_cast<uint32_t>(ReadInt(store, "DrawCol", 0xFFFFFF, 0, 0xFFFFFF)));
-  Prefs().BgndCol =
+  settings.BgndCol =
       SwapColorBytes(static_cast<uint32_t>(ReadInt(store, "BgndCol", 0, 0, 0xFFFFFF)));
-  Prefs().AutoReload = ReadBool(store, "AutoReload", false);
-  Prefs().CacheThumbs = ReadBool(store, "CacheThumbs", false);
-  Prefs().FixZoom = ReadBool(store, "FixZoom", false);
-  Prefs().FixZoomVal = static_cast<int>(ReadInt(store, "FixZoomVal", 1, -8, 32));
-  Prefs().Language = ReadText(store, "Language", QStringLiteral("English"));
-  if (!IsLanguageName(Prefs().Language)) Prefs().Language = QStringLiteral("English");
+  settings.AutoReload = ReadBool(store, "AutoReload", false);
+  settings.CacheThumbs = ReadBool(store, "CacheThumbs", false);
+  settings.FixZoom = ReadBool(store, "FixZoom", false);
+  settings.FixZoomVal = static_cast<int>(ReadInt(store, "FixZoomVal", 1, -8, 32));
+  settings.Language = ReadText(store, "Language", QStringLiteral("English"));
+  if (!IsLanguageName(settings.Language)) settings.Language = QStringLiteral("English");
 
   CreateLanguage();
-  LoadLanguage(Prefs().Language);
+  LoadLanguage(settings.Language);
 
   result.levelStored = Has(store, "Level");
-  Prefs().Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));
-  Prefs().MRUFiles = static_cast<int>(ReadInt(store, "MRUFiles", 6, 0, 16));
-  Prefs().UndoDir =
+  settings.Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));
+  settings.MRUFiles = static_cast<int>(ReadInt(store, "MRUFiles", 6, 0, 16));
+  settings.UndoDir =
       Has(store, "UndoDir") ? ReadText(store, "UndoDir", QString()) : TemporaryFolder();
-  Prefs().UndoMem =
+  settings.UndoMem =
       Has(store, "UndoMem") ? ReadInt(store, "UndoMem", 0, 0, kMaxKB) : PhysicalMemoryKB();
-  Prefs().UndoDisk = Has(store, "UndoDisk") ? ReadInt(store, "UndoDisk", 0, 0, kMaxKB)
-                                            : FreeDiskKB(Prefs().UndoDir);
-  Prefs().UseZDL = ReadBool(store, "UseZDL", true);
-  Prefs().UseAdobe = ReadBool(store, "UseAdobe", true);
-  Prefs().AdobeLoc = ReadText(store, "AdobeLoc", QString());
-  Prefs().DefFileExt = static_cast<int>(ReadInt(store, "DefFileExt", 0, 0, INT32_MAX));
-  Prefs().ImageDir = ReadText(store, "ImageDir", UserPicturesFolder());
-  Prefs().BrushDir = ReadText(store, "BrushDir", UserPicturesFolder());
-  Prefs().UseGamma = ReadBool(store, "UseGamma", false);
-  Prefs().UseDefGamma = ReadBool(store, "UseDefGamma", false);
-  Prefs().GreyGamma = static_cast<int>(ReadInt(store, "GreyGamma", 180, 90, 400));
-  Prefs().RedGamma = static_cast<int>(ReadInt(store, "RedGamma", 0, -20, 20));
-  Prefs().GreenGamma = static_cast<int>(ReadInt(store, "GreenGamma", 0, -20, 20));
-  Prefs().BlueGamma = static_cast<int>(ReadInt(store, "BlueGamma", 0, -20, 20));
+  settings.UndoDisk = Has(store, "UndoDisk") ? ReadInt(store, "UndoDisk", 0, 0, kMaxKB)
+                                             : FreeDiskKB(settings.UndoDir);
+  settings.UseZDL = ReadBool(store, "UseZDL", true);
+  settings.UseAdobe = ReadBool(store, "UseAdobe", true);
+  settings.AdobeLoc = ReadText(store, "AdobeLoc", QString());
+  settings.DefFileExt = static_cast<int>(ReadInt(store, "DefFileExt", 0, 0, INT32_MAX));
+  settings.ImageDir = ReadText(store, "ImageDir", UserPicturesFolder());
+  settings.BrushDir = ReadText(store, "BrushDir", UserPicturesFolder());
+  settings.UseGamma = ReadBool(store, "UseGamma", false);
+  settings.UseDefGamma = ReadBool(store, "UseDefGamma", false);
+  settings.GreyGamma = static_cast<int>(ReadInt(store, "GreyGamma", 180, 90, 400));
+  settings.RedGamma = static_cast<int>(ReadInt(store, "RedGamma", 0, -20, 20));
+  settings.GreenGamma = static_cast<int>(ReadInt(store, "GreenGamma", 0, -20, 20));
+  settings.BlueGamma = static_cast<int>(ReadInt(store, "BlueGamma", 0, -20, 20));
   store.endGroup();
   return result;
 }
 
-void SaveSettings(QSettings& store, const MainFormPlacement& placement) {
+void SaveSettings(QSettings& store, const Settings& settings, const MainFormPlacement& placement) {
   store.beginGroup(kMainForm);
   store.setValue(QStringLiteral("Left"), placement.left);
   store.setValue(QStringLiteral("Top"), placement.top);
@@ -152,43 +152,43 @@ void SaveSettings(QSettings& store, const MainFormPlacement& placement) {
     store.setValue(QLatin1String(key), value);
   };
   const auto flag = [](bool value) { return int{value}; };
-  put("Level", Prefs().Level);
-  put("Clipping", flag(Prefs().Clipping));
-  put("OptimBrush", flag(Prefs().OptimBrush));
-  put("AntiAlias", flag(Prefs().AntiAlias));
-  put("FixRefresh", flag(Prefs().FixRefresh));
-  put("ResizeNeigh", flag(Prefs().ResizeNeigh));
-  put("AlwaysDock", flag(Prefs().AlwaysDock));
-  put("FlatIcons", flag(Prefs().FlatIcons));
-  put("MaxWQ", flag(Prefs().MaxWQ));
-  put("MinToTaskbar", flag(Prefs().MinToTaskbarNext));
-  put("ColorInHex", flag(Prefs().ColorInHex));
-  put("AutoLoadPalette", flag(Prefs().AutoLoadPalette));
-  put("Palette", Prefs().PaletteCount);
-  put("DrawCol", static_cast<int>(SwapColorBytes(Prefs().DrawCol)));
-  put("BgndCol", static_cast<int>(SwapColorBytes(Prefs().BgndCol)));
-  put("BackupFiles", flag(Prefs().BackupFiles));
-  put("DefPal", Prefs().DefPal);
-  put("AutoReload", flag(Prefs().AutoReload));
-  put("CacheThumbs", flag(Prefs().CacheThumbs));
-  put("MRUFiles", Prefs().MRUFiles);
-  put("FixZoom", flag(Prefs().FixZoom));
-  put("FixZoomVal", Prefs().FixZoomVal);
-  put("UndoDir", Prefs().UndoDir);
-  put("UndoMem", qint64{Prefs().UndoMem});
-  put("UndoDisk", qint64{Prefs().UndoDisk});
-  put("UseZDL", flag(Prefs().UseZDL));
-  put("UseAdobe", flag(Prefs().UseAdobe));
-  put("AdobeLoc", Prefs().AdobeLoc);
-  put("DefFileExt", Prefs().DefFileExt);
-  put("ImageDir", Prefs().ImageDir);
-  put("BrushDir", Prefs().BrushDir);
-  put("UseGamma", flag(Prefs().UseGamma));
-  put("UseDefGamma", flag(Prefs().UseDefGamma));
-  put("GreyGamma", Prefs().GreyGamma);
-  put("RedGamma", Prefs().RedGamma);
-  put("GreenGamma", Prefs().GreenGamma);
-  put("BlueGamma", Prefs().BlueGamma);
+  put("Level", settings.Level);
+  put("Clipping", flag(settings.Clipping));
+  put("OptimBrush", flag(settings.OptimBrush));
+  put("AntiAlias", flag(settings.AntiAlias));
+  put("FixRefresh", flag(settings.FixRefresh));
+  put("ResizeNeigh", flag(settings.ResizeNeigh));
+  put("AlwaysDock", flag(settings.AlwaysDock));
+  put("FlatIcons", flag(settings.FlatIcons));
+  put("MaxWQ", flag(settings.MaxWQ));
+  put("MinToTaskbar", flag(settings.MinToTaskbarNext));
+  put("ColorInHex", flag(settings.ColorInHex));
+  put("AutoLoadPalette", flag(settings.AutoLoadPalette));
+  put("Palette", settings.PaletteCount);
+  put("DrawCol", static_cast<int>(SwapColorBytes(settings.DrawCol)));
+  put("BgndCol", static_cast<int>(SwapColorBytes(settings.BgndCol)));
+  put("BackupFiles", flag(settings.BackupFiles));
+  put("DefPal", settings.DefPal);
+  put("AutoReload", flag(settings.AutoReload));
+  put("CacheThumbs", flag(settings.CacheThumbs));
+  put("MRUFiles", settings.MRUFiles);
+  put("FixZoom", flag(settings.FixZoom));
+  put("FixZoomVal", settings.FixZoomVal);
+  put("UndoDir", settings.UndoDir);
+  put("UndoMem", qint64{settings.UndoMem});
+  put("UndoDisk", qint64{settings.UndoDisk});
+  put("UseZDL", flag(settings.UseZDL));
+  put("UseAdobe", flag(settings.UseAdobe));
+  put("AdobeLoc", settings.AdobeLoc);
+  put("DefFileExt", settings.DefFileExt);
+  put("ImageDir", settings.ImageDir);
+  put("BrushDir", settings.BrushDir);
+  put("UseGamma", flag(settings.UseGamma));
+  put("UseDefGamma", flag(settings.UseDefGamma));
+  put("GreyGamma", settings.GreyGamma);
+  put("RedGamma", settings.RedGamma);
+  put("GreenGamma", settings.GreenGamma);
+  put("BlueGamma", settings.BlueGamma);
   store.endGroup();
   store.sync();
 }

@@ -36,7 +36,7 @@ struct Settings {
   int RedGamma = 0, GreenGamma = 0, BlueGamma = 0;  // fine correction, -20..20
 };
 
-// The settings of this run (owned by the program state, see programstate.cpp).
+// The settings of this run for code not yet handed its Program (see programstate.cpp).
 Settings& Prefs();
 
 // "MainForm": the main window's placement.
@@ -55,11 +55,11 @@ struct SettingsLoadResult {
 // The user's store: an INI file under the XDG config folder.
 std::unique_ptr<QSettings> OpenUserSettings();
 
-// Reads every setting into Prefs() (defaults for missing values, stored values clamped to the range
-// the preferences allow), then creates the language object and loads the language.
-SettingsLoadResult LoadSettings(QSettings& store);
+// Reads every setting into settings (defaults for missing values, stored values clamped to the
+// range the preferences allow), then creates the language object and loads the language.
+SettingsLoadResult LoadSettings(QSettings& store, Settings& settings);
 // Writes every setting except Language, which the preferences write when it changes.
-void SaveSettings(QSettings& store, const MainFormPlacement& placement);
+void SaveSettings(QSettings& store, const Settings& settings, const MainFormPlacement& placement);
 
 // 16.16 fixed-point gamma of one channel: (GreyGamma + fine) / 100.
 int32_t GammaFixed(int grey, int fine);

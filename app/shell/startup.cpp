@@ -18,6 +18,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/screencenter.h"
 #include "shell/settings.h"
@@ -31,10 +32,10 @@ const QString kToolbarState = QStringLiteral("State");
 
 void TMainForm::LoadSettings() {
   const auto store = OpenUserSettings();
-  const SettingsLoadResult result = ::LoadSettings(*store);
-  ApplyDisplaySettings();
-  ShowSwatchColor(DrawColSwatch, Prefs().DrawCol);
-  ShowSwatchColor(BackColSwatch, Prefs().BgndCol);
+  const SettingsLoadResult result = ::LoadSettings(*store, program_.settings);
+  ApplyDisplaySettings(program_.settings);
+  ShowSwatchColor(DrawColSwatch, program_.settings.DrawCol);
+  ShowSwatchColor(BackColSwatch, program_.settings.BgndCol);
   if (result.placementStored) {
     RestorePosition(*this, {result.placement.left, result.placement.top});
     if (result.placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
@@ -42,12 +43,12 @@ void TMainForm::LoadSettings() {
     move(0, 0);
     Toolbar->hide();
   }
-  if (!result.levelStored) Units().Call<op::AskLevel>();
+  if (!result.levelStored) program_.units.Call<op::AskLevel>();
 }
 
 void TMainForm::SaveSettings() {
   const auto store = OpenUserSettings();
-  ::SaveSettings(*store, {x(), y(), isMaximized()});
+  ::SaveSettings(*store, program_.settings, {x(), y(), isMaximized()});
   // The tools' bar may sit in an image window that will not exist at the next start.
   if (Toolbar->parentWidget() != this) {
     Toolbar->setParent(this);
@@ -61,9 +62,9 @@ void TMainForm::SaveSettings() {
 
 void TMainForm::StartUp(const QStringList& files) {
   LoadSettings();                      // 1: from here on every text is translated
-  Units().Call<op::UseProgramHelp>();  // 2
+  program_.units.Call<op::UseProgramHelp>();  // 2
   // 3: the splash; guarded because the panel frees itself when it closes.
-  QPointer<QWidget> splash = files.isEmpty() ? Units().Call<op::CreateSplash>() : nullptr;
+  QPointer<QWidget> splash = files.isEmpty() ? program_.units.Call<op::CreateSplash>() : nullptr;
   if (splash) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
@@ -80,19 +81,19 @@ void TMainForm::StartUp(const QStringList& files) {
   const QPalette palette = QGuiApplication::palette();
   ActiveCaptionColor = palette.color(QPalette::Active, QPalette::Highlight);
   InactiveCaptionColor = palette.color(QPalette::Inactive, QPalette::Mid);
-  Units().Call<op::InstallLoadProgress>();  // 10
+  program_.units.Call<op::InstallLoadProgress>();  // 10
   TextFont = std::make_unique<QFont>();     // 11
   // 12, 13: the palette bar.
-  if (Prefs().DefPal.isEmpty()) {
-    Units().Call<op::SetPaletteSize>(Prefs().PaletteCount, true);
-  } else if (Units().Has<op::LoadFastPalette>() &&
-             !Units().Call<op::LoadFastPalette>(Prefs().DefPal)) {
-    Prefs().DefPal.clear();
+  if (program_.settings.DefPal.isEmpty()) {
+    program_.units.Call<op::SetPaletteSize>(program_.settings.PaletteCount, true);
+  } else if (program_.units.Has<op::LoadFastPalette>() &&
+             !program_.units.Call<op::LoadFastPalette>(program_.settings.DefPal)) {
+    program_.settings.DefPal.clear();
   }
-  Units().Call<op::ScanEffectPlugins>();                             // 14
-  Units().Call<op::ScanPhotoshopPlugins>();                          // 15
+  program_.units.Call<op::ScanEffectPlugins>();                      // 14
+  program_.units.Call<op::ScanPhotoshopPlugins>();                   // 15
   for (QToolButton* button : Funcbar->findChildren<QToolButton*>())  // 16
-    button->setAutoRaise(Prefs().FlatIcons);
+    button->setAutoRaise(program_.settings.FlatIcons);
   Palettebar->setVisible(true);  // 17
   {                              // 18
     const auto store = OpenUserSettings();
@@ -104,7 +105,7 @@ void TMainForm::StartUp(const QStringList& files) {
   if (!Funcbar->isHidden()) FitToToolbars();  // 19
   Command(Cmd::PaletteVisib)->setChecked(!Palettebar->isHidden());
   Command(Cmd::StdFuncVisib)->setChecked(!Funcbar->isHidden());
-  if (Prefs().MaxWQ || isMaximized()) {  // 20
+  if (program_.settings.MaxWQ || isMaximized()) {  // 20
     showMaximized();
   } else {
     fitFrameToWorkArea_ = true;
@@ -117,19 +118,19 @@ void TMainForm::StartUp(const QStringList& files) {
     CreateBlankImage();
   } else {
     for (const QString& file : files)
-      if (Units().Call<op::OpenImageFile>(file) != 0) break;
+      if (program_.units.Call<op::OpenImageFile>(file) != 0) break;
   }
-  Units().Call<op::ApplyZoom>();  // 22
-  if (Prefs().AlwaysDock && Workspace().ImageForm)
-    Units().Call<op::DockToolbars>(*Workspace().ImageForm);  // 23
+  program_.units.Call<op::ApplyZoom>();  // 22
+  if (program_.settings.AlwaysDock && program_.workspace.ImageForm)
+    program_.units.Call<op::DockToolbars>(*program_.workspace.ImageForm);  // 23
   NewImageWidth = 384;                                       // 24
   NewImageHeight = 288;
-  Units().Call<op::SelectDefaultTool>();      // 25
-  if (!Units().Call<op::TwainAvailable>()) {  // 26
+  program_.units.Call<op::SelectDefaultTool>();      // 25
+  if (!program_.units.Call<op::TwainAvailable>()) {  // 26
     Command(Cmd::SelectSource1)->setEnabled(false);
     Command(Cmd::Acquire1)->setEnabled(false);
   }
-  Units().Call<op::SetRecentFilesMaximum>(Prefs().MRUFiles);  // 27
+  program_.units.Call<op::SetRecentFilesMaximum>(program_.settings.MRUFiles);  // 27
   // 28: the language files beside the program.
   for (const QFileInfo& file :
        QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
@@ -163,14 +164,14 @@ void TMainForm::FitFrameToWorkArea() {
 
 bool TMainForm::ShutDownRequest() {
   if (Closing) return true;  // agreed once already: the settings are written
-  if (!CloseAllImages()) return false;
+  if (!CloseAllImages(program_.workspace)) return false;
   try {
     SaveSettings();
   } catch (...) {
     // Settings that cannot be written must not keep the program from ending.
   }
   DestroyLanguage();
-  Units().Call<op::FreeEffectCategories>();
+  program_.units.Call<op::FreeEffectCategories>();
   Closing = true;
   return true;
 }

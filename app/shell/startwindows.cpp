@@ -3,14 +3,15 @@
 #include "shell/aboutfrm.h"
 #include "shell/levelfrm.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-void InstallStartWindows(TMainForm& mainForm) {
-  Units().Provide<op::AskLevel>(AskLevel);
-  Units().Provide<op::CreateSplash>(
+void InstallStartWindows(Program& program, TMainForm& mainForm) {
+  program.units.Provide<op::AskLevel>([&settings = program.settings] { AskLevel(settings); });
+  program.units.Provide<op::CreateSplash>(
       [&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); });
-  Units().Command(Cmd::About1, [&mainForm] {
+  program.units.Command(Cmd::About1, [&mainForm] {
     auto* panel = new TAboutPanel(&mainForm, false);
     panel->show();
     panel->activateWindow();

@@ -2,6 +2,7 @@
 // about panel as splash screen, and the about panel of Help > About.
 #pragma once
 
+class Program;
 class TMainForm;
 
-void InstallStartWindows(TMainForm& mainForm);
+void InstallStartWindows(Program& program, TMainForm& mainForm);

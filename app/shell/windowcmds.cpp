@@ -6,18 +6,19 @@
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/windowmenu.h"
 
 void TMainForm::WindowMenuClick() {
   for (QAction* item : windowItems_) delete item;
   windowItems_.clear();
   QAction* first = Window1->actions().value(0);
-  for (int i = 0; i < Workspace().ImgForms.size(); ++i) {
+  for (int i = 0; i < program_.workspace.ImgForms.size(); ++i) {
     auto* item = new QAction(
-        WindowItemCaption(i, DocumentTitle(Workspace().ImgForms[i]->Document())), Window1);
+        WindowItemCaption(i, DocumentTitle(program_.workspace.ImgForms[i]->Document())), Window1);
     item->setObjectName(QStringLiteral("N%1").arg(i + 1));
     item->setCheckable(true);
-    item->setChecked(Workspace().ImgForms[i] == Workspace().ImageForm);
+    item->setChecked(program_.workspace.ImgForms[i] == program_.workspace.ImageForm);
     item->setProperty("Tag", i);
     connect(item, &QAction::triggered, this,
             [this, item] { ActivateImageWindow(item->property("Tag").toInt()); });
@@ -27,36 +28,36 @@ void TMainForm::WindowMenuClick() {
 }
 
 void TMainForm::PrevImage1Click() {
-  if (!Workspace().ImgForms.isEmpty())
-    ActivateImageWindow(
-        PrevWindowIndex(static_cast<int>(Workspace().ImgForms.indexOf(Workspace().ImageForm)),
-                        static_cast<int>(Workspace().ImgForms.size())));
+  if (!program_.workspace.ImgForms.isEmpty())
+    ActivateImageWindow(PrevWindowIndex(
+        static_cast<int>(program_.workspace.ImgForms.indexOf(program_.workspace.ImageForm)),
+        static_cast<int>(program_.workspace.ImgForms.size())));
 }
 
 void TMainForm::NextImage1Click() {
-  if (!Workspace().ImgForms.isEmpty())
-    ActivateImageWindow(
-        NextWindowIndex(static_cast<int>(Workspace().ImgForms.indexOf(Workspace().ImageForm)),
-                        static_cast<int>(Workspace().ImgForms.size())));
+  if (!program_.workspace.ImgForms.isEmpty())
+    ActivateImageWindow(NextWindowIndex(
+        static_cast<int>(program_.workspace.ImgForms.indexOf(program_.workspace.ImageForm)),
+        static_cast<int>(program_.workspace.ImgForms.size())));
 }
 
 void TMainForm::Cascade1Click() {
-  ImageWindow* const formerlyCurrent = Workspace().ImageForm;
+  ImageWindow* const formerlyCurrent = program_.workspace.ImageForm;
   const QPoint start = WorkArea.topLeft();
   QPoint position = start;
-  const QList<ImageWindow*> windows = Workspace().ImgForms;
+  const QList<ImageWindow*> windows = program_.workspace.ImgForms;
   for (ImageWindow* window : windows) {
     if (window->IsMinimized() || window == formerlyCurrent) continue;
     window->move(position);
-    ActivateImageWindow(static_cast<int>(Workspace().ImgForms.indexOf(window)));
+    ActivateImageWindow(static_cast<int>(program_.workspace.ImgForms.indexOf(window)));
     position = NextCascadePosition(position, start, WorkArea, CascadeStep);
   }
   if (formerlyCurrent) {
-    ActivateImageWindow(static_cast<int>(Workspace().ImgForms.indexOf(formerlyCurrent)));
+    ActivateImageWindow(static_cast<int>(program_.workspace.ImgForms.indexOf(formerlyCurrent)));
     formerlyCurrent->move(position);
   }
 }
 
 void TMainForm::FitToImage1Click() {
-  if (Workspace().ImageForm) Workspace().ImageForm->FitWindowToImage();
+  if (program_.workspace.ImageForm) program_.workspace.ImageForm->FitWindowToImage();
 }

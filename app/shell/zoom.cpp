@@ -27,16 +27,15 @@ const Reduction& ReductionAt(int position) {
   return kReductions[std::clamp(-position, 0, kLastReduction)];
 }
 
-// The position before the main window has its control.
-int detachedPosition = 1;
-
-QSpinBox* ZoomControl() { return WindowHost() ? WindowHost()->ZoomControl() : nullptr; }
+QSpinBox* ZoomControl(const ImageWorkspace& workspace) {
+  return workspace.host ? workspace.host->ZoomControl() : nullptr;
+}
 
 }  // namespace
 
-void RescaleSelectionOutline() {
-  if (Workspace().ActiveBuffer && Workspace().ActiveBuffer->outline)
-    ZoomSelectionOutline(*Workspace().ActiveBuffer);
+void RescaleSelectionOutline(const ImageWorkspace& workspace) {
+  if (workspace.ActiveBuffer && workspace.ActiveBuffer->outline)
+    ZoomSelectionOutline(*workspace.ActiveBuffer);
 }
 
 double ZoomFactorAt(int position) { return position > 0 ? position : ReductionAt(position).factor; }
@@ -80,29 +79,33 @@ int AnchoredScroll(int offset, double newFactor, double oldFactor, int anchor) {
   return scroll > 0 ? static_cast<int>(std::min(scroll, 1e9)) : 0;
 }
 
-void SetZoomPosition(int position) {
+void SetZoomPosition(ImageWorkspace& workspace, int position) {
   position = std::clamp(position, kMinZoomPos, kMaxZoomPos);
-  if (QSpinBox* control = ZoomControl()) {
+  if (QSpinBox* control = ZoomControl(workspace)) {
     // Programmatic moves are not the user's clicks.
     const QSignalBlocker quiet(control);
     control->setValue(position);
   } else {
-    detachedPosition = position;
+    workspace.DetachedZoomPos = position;
   }
 }
 
-int ZoomPosition() {
-  const QSpinBox* control = ZoomControl();
-  return control ? control->value() : detachedPosition;
+int ZoomPosition(const ImageWorkspace& workspace) {
+  const QSpinBox* control = ZoomControl(workspace);
+  return control ? control->value() : workspace.DetachedZoomPos;
 }
 
-double CurrentZoomFactor() { return ZoomFactorAt(ZoomPosition()); }
+double CurrentZoomFactor(const ImageWorkspace& workspace) {
+  return ZoomFactorAt(ZoomPosition(workspace));
+}
 
-double SetZoomFactor(double x) {
+double SetZoomFactor(ImageWorkspace& workspace, double x) {
   const int position = ZoomPositionFor(x);
-  SetZoomPosition(position);
-  RescaleSelectionOutline();
+  SetZoomPosition(workspace, position);
+  RescaleSelectionOutline(workspace);
   return ZoomFactorAt(position);
 }
 
-uint32_t CurrentZoomRatio() { return ZoomRatioAt(ZoomPosition()); }
+uint32_t CurrentZoomRatio(const ImageWorkspace& workspace) {
+  return ZoomRatioAt(ZoomPosition(workspace));
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+struct ImageWorkspace;
+
 inline constexpr int kMinZoomPos = -8, kMaxZoomPos = 32;
 // The zoomed image stays within this many pixels on its longer side.
 inline constexpr double kMaxZoomedSide = 32000.0;
@@ -28,14 +30,14 @@ int CappedZoomPosition(int position, int width, int height);
 int AnchoredScroll(int offset, double newFactor, double oldFactor, int anchor);
 
 // The zoom control's position (1 before the main window has its control).
-int ZoomPosition();
+int ZoomPosition(const ImageWorkspace& workspace);
 // Moves the control without applying the zoom.
-void SetZoomPosition(int position);
-double CurrentZoomFactor();
+void SetZoomPosition(ImageWorkspace& workspace, int position);
+double CurrentZoomFactor(const ImageWorkspace& workspace);
 // Moves the control to the step x reaches and returns its factor; rescales the current
 // document's selection outline. Does not apply the zoom.
-double SetZoomFactor(double x);
+double SetZoomFactor(ImageWorkspace& workspace, double x);
 // The ratio word of the control's position (named apart from the display's ZoomRatio type).
-uint32_t CurrentZoomRatio();
+uint32_t CurrentZoomRatio(const ImageWorkspace& workspace);
 // Rescales the current document's selection outline to the control's zoom.
-void RescaleSelectionOutline();
+void RescaleSelectionOutline(const ImageWorkspace& workspace);

@@ -57,8 +57,9 @@ class ImageFormTest : public ::testing::Test {
   }
   void TearDown() override { EndProgramWindows(form_); }
   static void Settle() { SettleWindows(); }
-  static TImageForm* New(int width, int height, const char* name = "") {
-    return qobject_cast<TImageForm*>(NewImageWindow(width, height, QString::fromUtf8(name)));
+  TImageForm* New(int width, int height, const char* name = "") {
+    return qobject_cast<TImageForm*>(
+        NewImageWindow(program_.workspace, program_.units, width, height, QString::fromUtf8(name)));
   }
 
   QTemporaryDir config_;
@@ -143,7 +144,7 @@ TEST_F(ImageFormTest, ClosingTheMiddleWindowRenumbersAndActivatesItsSuccessor) {
 TEST_F(ImageFormTest, LastWindowLeavesNothingBehindThenABlankImageComes) {
   TImageForm* only = New(64, 64);
   Prefs().Clipping = false;
-  UpdateVisibleArea();
+  UpdateVisibleArea(program_);
   EXPECT_FALSE(VisibleArea.Empty());
   delete only;
   EXPECT_EQ(Workspace().ImageForm, nullptr);
@@ -163,7 +164,7 @@ TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
     // The cascade wraps inside the workspace.
     EXPECT_TRUE(form_->WorkspaceWidget()->rect().contains(window->geometry().topLeft())) << i;
   }
-  TImageForm* current = CurrentImageForm();
+  TImageForm* current = CurrentImageForm(program_.workspace);
   EXPECT_EQ(New(1, 1), nullptr);
   EXPECT_EQ(Workspace().ImgForms.size(), 32);
   delete Workspace().ImgForms[0];
@@ -196,7 +197,7 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     changed->Document().changeCount = 3;
     TImageForm* savedAs = nullptr;
     Units().Provide<op::SavePicture>([&] {
-      savedAs = CurrentImageForm();
+      savedAs = CurrentImageForm(program_.workspace);
       if (c.saveSucceeds) Workspace().ActiveBuffer->changeCount = 0;
     });
     MessageBoxResponder responder(c.answer);
@@ -249,9 +250,9 @@ TEST_F(ImageFormTest, SmallImageIsFittedAtAnIntegerZoom) {
 TEST_F(ImageFormTest, FitUsesTheWindowsOwnImage) {
   TImageForm* large = New(400, 300);
   New(10, 10);  // current, at a large zoom
-  ASSERT_GT(ZoomPosition(), 1);
-  FitWindowToImage(*large);
-  const double zoom = CurrentZoomFactor();
+  ASSERT_GT(ZoomPosition(program_.workspace), 1);
+  FitWindowToImage(program_, *large);
+  const double zoom = CurrentZoomFactor(program_.workspace);
   EXPECT_LT(zoom, 4);
   const QSize frame = large->FrameExtent();
   EXPECT_EQ(large->size(),
@@ -262,8 +263,8 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
   TImageForm* window = New(400, 300);
   window->resize(420, 340);
   QCoreApplication::processEvents();
-  SetZoomPosition(1);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 1);
+  ApplyZoom(program_);
   const auto pointUnder = [window](QPoint screen) {
     const ZoomRatio ratio = TBuffer::RatioOf(window->ShowBuf->GetZoom());
     const QPoint inView = screen - window->ShowBuf->pos();
@@ -286,7 +287,7 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
   }
   // Clipping shows tools only the visible part, in the image's own coordinates.
   Prefs().Clipping = true;
-  ApplyZoom();
+  ApplyZoom(program_);
   EXPECT_EQ(VisibleArea.left, window->MaxSize->HorzPosition() / 8);
   EXPECT_LT(VisibleArea.Width(), 400);
 }
@@ -320,8 +321,8 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
   UDBuffer& doc = window->Document();
   doc.Box(doc.Bounds(), 0x808080);
   window->resize(300, 250);
-  SetZoomPosition(2);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 2);
+  ApplyZoom(program_);
   for (int y = 5; y <= 14; ++y)
     for (int x = 8; x <= 27; ++x) doc.At(x, y) |= kSelectedFlag;
   ComputeSelectionBounds(doc);
@@ -360,8 +361,8 @@ TEST_F(ImageFormTest, MarginAroundTheViewIsPanelColoured) {
   TImageForm* window = New(20, 20);
   window->Document().Box(window->Document().Bounds(), 0xFFFFFF);
   window->resize(300, 250);
-  SetZoomPosition(1);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 1);
+  ApplyZoom(program_);
   Settle();
   const QImage shot = window->MaxSize->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QPoint view = window->ShowBuf->geometry().center();
@@ -388,12 +389,12 @@ TEST_F(ImageFormTest, CurrentCaptionLooksInactiveWhileTheProgramIs) {
 
 // A click on the zoom control closes the drop-down list of undo steps.
 TEST_F(ImageFormTest, ZoomClickClosesTheUndoList) {
-  InstallUndoHistory();
-  InstallUndoCommands(*form_);
+  InstallUndoHistory(program_);
+  InstallUndoCommands(program_, *form_);
   Prefs().UndoMem = int64_t{1} << 20;  // KB: the step stays in memory
   TImageForm* window = New(40, 30);
   ASSERT_TRUE(PushUndo(window->Document(), "Eff", nullptr, -1, 0, 0, 0));
-  DummyPopupPopup(false);
+  DummyPopupPopup(program_, false);
   ASSERT_EQ(UndoListOpen, 1);
   form_->Zoom->setValue(window->ZoomPos + 1);  // the user's click
   Settle();
@@ -412,11 +413,11 @@ TEST_F(ImageFormTest, NoNeighbourImageIsToldInTheMessagePanel) {
   TImageForm* window = New(8, 8);
   window->Document().fileName = only;
   const struct {
-    void (*command)();
+    void (*command)(Program&);
     const char* key;
   } cases[] = {{OpenNextBtnClick, "NoNextImg"}, {OpenPrevBtnClick, "NoPrevImg"}};
   for (const auto& c : cases) {
-    c.command();
+    c.command(program_);
     EXPECT_EQ(window->PanelText(3), Translate(QLatin1String(c.key))) << c.key;
     EXPECT_EQ(window->PanelText(0), QString()) << c.key;
     EXPECT_FALSE(Translate(QLatin1String(c.key)).isEmpty());

@@ -180,9 +180,9 @@ class ImageKeysTest : public ::testing::Test {
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    InstallUndoHistory();
-    tools_ = &InstallTools(Units(), *form_);
+    InstallImageWindows(program_, *form_);
+    InstallUndoHistory(program_);
+    tools_ = &InstallTools(program_, *form_);
     Units().Call<op::SelectDefaultTool>();
     for (const Cmd command : {Cmd::Undo1, Cmd::Copy1, Cmd::Cut1, Cmd::Paste1, Cmd::Delete1})
       Units().Command(command, [this, command] { ran_.push_back(CommandName(command)); });
@@ -203,7 +203,8 @@ class ImageKeysTest : public ::testing::Test {
     DestroyLanguage();
   }
   TImageForm* Open(int width, int height) {
-    auto* window = qobject_cast<TImageForm*>(NewImageWindow(width, height, QString()));
+    auto* window = qobject_cast<TImageForm*>(
+        NewImageWindow(program_.workspace, program_.units, width, height, QString()));
     form_->ImageChangeTimer.stop();
     return window;
   }
@@ -250,35 +251,35 @@ class ImageKeysTest : public ::testing::Test {
 
 TEST_F(ImageKeysTest, KeypadPlusAndMinusZoomWithinTheRangeAndTheControlFollows) {
   TImageForm* window = Open(40, 30);
-  SetZoomPosition(3);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 3);
+  ApplyZoom(program_);
   Press(Qt::Key_Minus, kPad);
-  EXPECT_EQ(ZoomPosition(), 2);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 2);
   EXPECT_EQ(form_->Zoom->value(), 2);
   EXPECT_EQ(window->ZoomFactor, 2.0);
   Press(Qt::Key_Plus, kPad | kShift);
-  EXPECT_EQ(ZoomPosition(), 4);
-  SetZoomPosition(31);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 4);
+  SetZoomPosition(program_.workspace, 31);
   Press(Qt::Key_Plus, kPad | kShift);
-  EXPECT_EQ(ZoomPosition(), 32);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 32);
   Press(Qt::Key_Plus, kPad);
-  EXPECT_EQ(ZoomPosition(), 32);
-  SetZoomPosition(-7);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 32);
+  SetZoomPosition(program_.workspace, -7);
   Press(Qt::Key_Minus, kPad | kShift);
-  EXPECT_EQ(ZoomPosition(), -8);
+  EXPECT_EQ(ZoomPosition(program_.workspace), -8);
   Press(Qt::Key_Minus, kPad);
-  EXPECT_EQ(ZoomPosition(), -8);
+  EXPECT_EQ(ZoomPosition(program_.workspace), -8);
   // The main row's plus, and the keypad's with Ctrl, are not zoom keys.
-  SetZoomPosition(2);
+  SetZoomPosition(program_.workspace, 2);
   Press(Qt::Key_Plus, kNone);
   Press(Qt::Key_Plus, kPad | kCtrl);
-  EXPECT_EQ(ZoomPosition(), 2);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 2);
 }
 
 TEST_F(ImageKeysTest, ArrowAndPageKeysScrollTheCurrentWindow) {
   TImageForm* window = Open(400, 300);
-  SetZoomPosition(4);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 4);
+  ApplyZoom(program_);
   TEventScrollBox& box = *window->MaxSize;
   box.SetPositions(100, 100);
   const struct {
@@ -300,8 +301,8 @@ TEST_F(ImageKeysTest, ArrowAndPageKeysScrollTheCurrentWindow) {
 
 TEST_F(ImageKeysTest, TheWheelScrollsHalfItsTurnEvenWhereNoImageIs) {
   TImageForm* window = Open(400, 300);
-  SetZoomPosition(4);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 4);
+  ApplyZoom(program_);
   TEventScrollBox& box = *window->MaxSize;
   box.SetPositions(300, 300);
   Wheel(form_.get(), 120, kNone);  // over the main window's own bars
@@ -356,16 +357,16 @@ TEST_F(ImageKeysTest, EditKeysRunTheirCommandsUnlessTypedTextTakesThem) {
 
 TEST_F(ImageKeysTest, AFocusedControlKeepsTheKeysItsTagNamesAndGivesUpTheFocusOnEscOrEnter) {
   Open(40, 30);
-  SetZoomPosition(2);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 2);
+  ApplyZoom(program_);
   QLineEdit* edit = FocusedEdit(kKeepsDigits);
   ASSERT_EQ(QApplication::focusWidget(), edit);
   Press(Qt::Key_Plus, kPad);
-  EXPECT_EQ(ZoomPosition(), 2);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 2);
   EXPECT_EQ(edit->text(), "+");  // the control got it
   edit->setProperty("Tag", 0);
   Press(Qt::Key_Plus, kPad);
-  EXPECT_EQ(ZoomPosition(), 3);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 3);
   // Esc takes the focus from the control; the tool stays.
   P_icon* const tool = tools_->CurrentTool();
   Press(Qt::Key_Escape);
@@ -401,22 +402,22 @@ TEST_F(ImageKeysTest, CtrlLAndCtrlTToggleTheirSettings) {
 
 TEST_F(ImageKeysTest, ZFitsTheImageIntoItsWindowAndBringsTheZoomBack) {
   TImageForm* window = Open(600, 400);
-  SetZoomPosition(3);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, 3);
+  ApplyZoom(program_);
   const int width = window->MaxSize->width(), height = window->MaxSize->height();
   Press(Qt::Key_Z);
   const double fit = std::min(double(width) / 600, double(height) / 400);
   EXPECT_EQ(keys_->ZoomBeforeFit, 3.0);
-  EXPECT_EQ(ZoomPosition(), ZoomPositionFor(fit));
+  EXPECT_EQ(ZoomPosition(program_.workspace), ZoomPositionFor(fit));
   EXPECT_LE(window->ZoomFactor, fit + 0.005);
   Press(Qt::Key_Z);
-  EXPECT_EQ(ZoomPosition(), 3);
+  EXPECT_EQ(ZoomPosition(program_.workspace), 3);
   // Already within the window and nothing remembered: nothing changes.
   keys_->ZoomBeforeFit = 0;
-  SetZoomPosition(-8);
-  ApplyZoom();
+  SetZoomPosition(program_.workspace, -8);
+  ApplyZoom(program_);
   Press(Qt::Key_Z);
-  EXPECT_EQ(ZoomPosition(), -8);
+  EXPECT_EQ(ZoomPosition(program_.workspace), -8);
 }
 
 TEST_F(ImageKeysTest, TheCurrentViewPaintsTheToolsOverlay) {

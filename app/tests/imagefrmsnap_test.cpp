@@ -12,6 +12,7 @@
 #include "shell/imagefrm.h"
 #include "shell/imagefrmcaption.h"
 #include "shell/imagefrmsnap.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -43,13 +44,14 @@ class FrameSnapping : public ::testing::Test {
   void SetUp() override {
     workspace.resize(1000, 700);
     WorkArea = workspace.rect();
-    InstallWindowSnapping();
-    left = new TImageForm(&workspace);
-    right = new TImageForm(&workspace);
+    InstallWindowSnapping(program);
+    left = new TImageForm(program, &workspace);
+    right = new TImageForm(program, &workspace);
     left->setGeometry(0, 0, 300, 200);
     right->setGeometry(500, 100, 300, 200);
   }
   QApplication& app = TestApp();  // before the first widget
+  Program program;                // outlives the windows of its workspace
   QWidget workspace;
   TImageForm* left = nullptr;
   TImageForm* right = nullptr;

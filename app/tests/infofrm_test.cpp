@@ -16,6 +16,7 @@
 #include "comps/filelbl.h"
 #include "comps/marscap.h"
 #include "files/infofrm.h"
+#include "shell/program.h"
 #include "shell/screencenter.h"
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
@@ -179,13 +180,14 @@ TEST_F(InfoFormTest, HelpOpensThePanelsContext) {
 }
 
 TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
-  TMainForm mainForm;
+  Program program;
+  TMainForm mainForm(program);
   mainForm.resize(900, 700);
   mainForm.show();
   WorkArea = mainForm.WorkspaceWidget()->rect();
-  InstallInfoCommand();
+  InstallInfoCommand(program);
   ASSERT_TRUE(mainForm.Command(Cmd::Info1)->isEnabled());
-  Workspace().ActiveBuffer = &document_;
+  program.workspace.ActiveBuffer = &document_;
   QString shownDims;
   QPoint shownAt;
   QRect work(mainForm.WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());

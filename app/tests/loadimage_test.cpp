@@ -20,6 +20,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/counting_format.h"
@@ -64,6 +65,7 @@ class RecordingView : public LoadImageView {
 
 class LoadImageTest : public ::testing::Test {
  protected:
+  Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
     CreateLanguage();  // keys come back as their own texts
@@ -498,7 +500,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
   UDBuffer& doc = *Workspace().ActiveBuffer;
   MessageBoxResponder responder(QMessageBox::No);
   struct Step {
-    void (*command)();
+    void (*command)(Program&);
     QString file;  // the document's file afterwards
     int width;
   };
@@ -509,7 +511,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
       {OpenPrevBtnClick, first, 96},
   };
   for (const Step& step : steps) {
-    step.command();
+    step.command(program_);
     EXPECT_EQ(Workspace().ActiveBuffer, &doc);
     EXPECT_EQ(doc.fileName, step.file);
     EXPECT_EQ(doc.Width(), step.width);
@@ -535,12 +537,12 @@ TEST_F(LoadImageTest, RefusedNeighbourLeavesTheZoomControlAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
-    SetZoomPosition(3);
+    SetZoomPosition(program_.workspace, 3);
     MessageBoxResponder responder(c.answer);
-    OpenNextBtnClick();
+    OpenNextBtnClick(program_);
     ASSERT_EQ(responder.shown().size(), 1u);  // keep the partly read image?
     EXPECT_EQ(Workspace().ActiveBuffer->fileName, c.file);
-    EXPECT_EQ(ZoomPosition(), c.position);
+    EXPECT_EQ(ZoomPosition(program_.workspace), c.position);
   }
 }
 

@@ -57,8 +57,9 @@ const bool kInputDeviceListFirst = !QInputDevice::devices().isEmpty();
 
 class StandInWindow : public DocWindow {
  public:
-  StandInWindow(QWidget* workspace, int width, int height, const QString& name)
-      : DocWindow(workspace) {
+  StandInWindow(ImageWorkspace& windows, QWidget* workspace, int width, int height,
+                const QString& name)
+      : DocWindow(windows, workspace) {
     doc.Alloc(Pair<int>(width, height));
     doc.fileName = name;
   }
@@ -90,8 +91,8 @@ class MainFormTest : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     Units().Clear();
     Units().Provide<op::CreateImageWindow>(
-        [](QWidget* workspace, int width, int height, const QString& name) {
-          return new StandInWindow(workspace, width, height, name);
+        [this](QWidget* workspace, int width, int height, const QString& name) {
+          return new StandInWindow(program_.workspace, workspace, width, height, name);
         });
     Units().Provide<op::SelectDefaultTool>([this] { ++defaultToolSelections_; });
     Units().Provide<op::AskLevel>([] {});
@@ -118,7 +119,7 @@ class MainFormTest : public ::testing::Test {
   void InstallLoader() {
     Units().Provide<op::OpenImageFile>([this](const QString& file) {
       loaded_.append(file);
-      ImageWindow* window = NewImageWindow(1, 1, file);
+      ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 1, 1, file);
       try {
         if (GFXFile::Load(window->Document(), file.toStdString(), nullptr, 0, nullptr)) {
           window->show();
@@ -223,7 +224,7 @@ TEST_F(MainFormTest, OneBadFileLeavesOneBlankImage) {
 TEST_F(MainFormTest, CancelOnTheLastChangedImageStopsShutdown) {
   form_->StartUp({});
   Settle();
-  NewImageWindow(10, 10, QStringLiteral("second"));
+  NewImageWindow(program_.workspace, program_.units, 10, 10, QStringLiteral("second"));
   At(0)->doc.changeCount = 1;
   At(1)->doc.changeCount = 1;
   At(1)->cancelClose = true;
@@ -292,10 +293,12 @@ TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
   SendMainMessage(WM_DISCARDBLANKIMAGES);
   EXPECT_EQ(Workspace().ImgForms.size(), 1);  // the only window stays
 
-  StandInWindow* changedBlank = static_cast<StandInWindow*>(NewImageWindow(5, 5, QString()));
+  StandInWindow* changedBlank = static_cast<StandInWindow*>(
+      NewImageWindow(program_.workspace, program_.units, 5, 5, QString()));
   changedBlank->doc.blankStart = true;
   changedBlank->doc.changeCount = 3;
-  ImageWindow* loaded = NewImageWindow(5, 5, QStringLiteral("/tmp/a.png"));
+  ImageWindow* loaded =
+      NewImageWindow(program_.workspace, program_.units, 5, 5, QStringLiteral("/tmp/a.png"));
   SendMainMessage(WM_DISCARDBLANKIMAGES);
   EXPECT_EQ(Workspace().ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
 }
@@ -337,7 +340,9 @@ TEST(WindowMenu, CascadeReturnsToTheStartWhenLeavingTheWorkArea) {
 TEST_F(MainFormTest, WindowMenuListsEveryWindowAndTicksTheCurrent) {
   form_->StartUp({});
   Settle();
-  for (int i = 1; i < 10; ++i) NewImageWindow(4, 4, QStringLiteral("/img/f&%1.png").arg(i));
+  for (int i = 1; i < 10; ++i)
+    NewImageWindow(program_.workspace, program_.units, 4, 4,
+                   QStringLiteral("/img/f&%1.png").arg(i));
   form_->ActivateImageWindow(3);
   form_->WindowMenuClick();
   form_->WindowMenuClick();  // opening again replaces the items
@@ -354,8 +359,8 @@ TEST_F(MainFormTest, WindowMenuListsEveryWindowAndTicksTheCurrent) {
 TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
   form_->StartUp({});
   Settle();
-  NewImageWindow(4, 4, QStringLiteral("b"));
-  NewImageWindow(4, 4, QStringLiteral("c"));
+  NewImageWindow(program_.workspace, program_.units, 4, 4, QStringLiteral("b"));
+  NewImageWindow(program_.workspace, program_.units, 4, 4, QStringLiteral("c"));
   EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
   form_->Command(Cmd::NextImage1)->trigger();
   EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
@@ -367,8 +372,8 @@ TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
 TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
   form_->StartUp({});
   Settle();
-  NewImageWindow(4, 4, QStringLiteral("b"));
-  NewImageWindow(4, 4, QStringLiteral("c"));
+  NewImageWindow(program_.workspace, program_.units, 4, 4, QStringLiteral("b"));
+  NewImageWindow(program_.workspace, program_.units, 4, 4, QStringLiteral("c"));
   At(1)->minimized = true;
   At(1)->move(500, 7);
   form_->ActivateImageWindow(0);
@@ -385,7 +390,7 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   Settle();
   int phase = 0;
   Units().Provide<op::ToolPhase>([&phase] { return phase; });
-  InstallUndoHistory();
+  InstallUndoHistory(program_);
   UDBuffer& doc = At(0)->doc;
   const auto entry = [] { return new UndoEntry; };
   const struct {

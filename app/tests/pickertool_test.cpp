@@ -66,11 +66,12 @@ class PickerWindowTest : public ::testing::Test {
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    InstallUndoHistory();
-    InstallUndoCommands(*form_);
-    tools_ = &InstallTools(Units(), *form_);
-    window_ = qobject_cast<TImageForm*>(NewImageWindow(40, 30, QStringLiteral("/pics/known.png")));
+    InstallImageWindows(program_, *form_);
+    InstallUndoHistory(program_);
+    InstallUndoCommands(program_, *form_);
+    tools_ = &InstallTools(program_, *form_);
+    window_ = qobject_cast<TImageForm*>(NewImageWindow(program_.workspace, program_.units, 40, 30,
+                                                       QStringLiteral("/pics/known.png")));
     ASSERT_NE(window_, nullptr);
     UDBuffer& doc = window_->Document();
     for (int y = 0; y < doc.Height(); ++y)
@@ -166,7 +167,7 @@ TEST_F(PickerWindowTest, ClearTwiceKeepsOneUndoStepAndUndoRestoresEveryByte) {
   EXPECT_EQ(doc.changeCount, 2);
   EXPECT_EQ(tools_->CurrentTool()->iconName, "GetColIcon");
 
-  Undo1Click();
+  Undo1Click(program_);
   const std::vector<uint32_t> after(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
   EXPECT_EQ(after, before);
   EXPECT_EQ(doc.fileName, "/pics/known.png");

@@ -114,6 +114,7 @@ QByteArray Bytes(const QString& path) {
 
 class SaveCommandsTest : public ::testing::Test {
  protected:
+  Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
     CreateLanguage();  // keys come back as their own texts
@@ -125,13 +126,13 @@ class SaveCommandsTest : public ::testing::Test {
     Prefs().DefFileExt = 0;
     Prefs().AutoReload = false;
     Prefs().BackupFiles = false;
-    InstallSaveCommands();
+    InstallSaveCommands(program_);
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     InstallFileDialogs(Units());
     savePlus_.reset(Units().Call<op::CreateSavePlus>());
     ASSERT_NE(savePlus_, nullptr);
-    window_ = std::make_unique<DocWindow>();
+    window_ = std::make_unique<DocWindow>(Workspace());
     Workspace().ImageForm = window_.get();
     Workspace().ActiveBuffer = &doc();
     doc().Alloc(Pair<int>(64, 48));
@@ -168,7 +169,7 @@ class SaveCommandsTest : public ::testing::Test {
 
 TEST_F(SaveCommandsTest, SaveAsTakesTheTypeOfTheTypedExtension) {
   FileDialogUser user({{0, "shot.png"}, {0, "shot.png"}});
-  SavePictureAs();
+  SavePictureAs(program_);
   ASSERT_EQ(user.seen().size(), 2u);
   EXPECT_EQ(user.seen()[0].typeIndex, 1);  // DefFileExt 0: the frame format
   EXPECT_EQ(QDir(user.seen()[0].folder), QDir(dir_.path()));
@@ -187,14 +188,14 @@ TEST_F(SaveCommandsTest, SaveAsTakesTheTypeOfTheTypedExtension) {
 TEST_F(SaveCommandsTest, ANameWithoutExtensionTakesTheChosenType) {
   {
     FileDialogUser user({{WritableIndex("jpg"), "picture"}});
-    SavePictureAs();
+    SavePictureAs(program_);
     ASSERT_EQ(user.seen().size(), 1u);
   }
   EXPECT_EQ(FormatOfContents(Path("picture.jpg")), FindFormatForFile("x.jpg").format);
   EXPECT_EQ(doc().fileName, Path("picture.jpg"));
   // A named document starts in its folder with its own type and name.
   FileDialogUser again({});
-  SavePictureAs();
+  SavePictureAs(program_);
   ASSERT_EQ(again.seen().size(), 1u);
   EXPECT_EQ(again.seen()[0].typeIndex, WritableIndex("jpg"));
   EXPECT_EQ(again.seen()[0].proposed, "picture.jpg");
@@ -212,7 +213,7 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames)
   {
     MessageBoxResponder refuse(QMessageBox::No);
     FileDialogUser user({{WritableIndex("png"), "photo"}, {0, ""}});
-    EXPECT_FALSE(SavePictureAs());
+    EXPECT_FALSE(SavePictureAs(program_));
     ASSERT_EQ(refuse.shown().size(), 1u);
     EXPECT_TRUE(refuse.shown()[0].text.contains("photo.png")) << refuse.shown()[0].text.toStdString();
     EXPECT_EQ(user.seen().size(), 2u);  // the dialog stayed open for another name
@@ -222,7 +223,7 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames)
 
   MessageBoxResponder replace(QMessageBox::Yes);
   FileDialogUser user({{WritableIndex("png"), "photo"}});
-  SavePictureAs();
+  SavePictureAs(program_);
   EXPECT_EQ(replace.shown().size(), 1u);
   EXPECT_EQ(FormatOfContents(Path("photo.png")), FindFormatForFile("x.png").format);
   EXPECT_EQ(doc().fileName, Path("photo.png"));
@@ -231,7 +232,7 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames)
 
 TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
   FileDialogUser user({{0, ""}});
-  EXPECT_FALSE(SavePictureAs());
+  EXPECT_FALSE(SavePictureAs(program_));
   EXPECT_TRUE(doc().neverSaved);
   EXPECT_EQ(doc().changeCount, 1);
   EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
@@ -244,7 +245,7 @@ TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
   before.Copy(doc(), Pair<int>(0, 0), 0xFFFFFFFF);
   {
     FileDialogUser user({{WritableIndex("gif"), "reduced.gif"}});
-    SavePictureAs();
+    SavePictureAs(program_);
   }
   ASSERT_NE(HistoryOf(doc()).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc()).undoList->actionKey, "AutoReload");
@@ -269,7 +270,7 @@ TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
   // A true-colour file holds the image: nothing to read back, no step.
   doc().saveParams.bitsPerPixel = 24;
   FileDialogUser png({{WritableIndex("png"), "full.png"}});
-  SavePictureAs();
+  SavePictureAs(program_);
   EXPECT_EQ(HistoryOf(doc()).undoList, nullptr);
   EXPECT_EQ(doc().fileName, Path("full.png"));
 }
@@ -278,7 +279,7 @@ TEST_F(SaveCommandsTest, ADocumentAtItsFormatsHighestDepthKeepsAllPaletteColours
   // A file deeper than any writable depth (a 16-bit-per-channel PNG) leaves depth 0.
   doc().saveParams.bitsPerPixel = 0;
   FileDialogUser user({{WritableIndex("gif"), "many.gif"}});
-  SavePictureAs();
+  SavePictureAs(program_);
   Buffer file;
   ASSERT_TRUE(
       GFXFile::Load(file, QFile::encodeName(Path("many.gif")).toStdString(), nullptr, 0, nullptr));
@@ -299,7 +300,7 @@ TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
     doc().changeCount = 1;
     MessageBoxResponder responder;
     FileDialogUser user({{0, ""}});
-    SavePicture();
+    SavePicture(program_);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].text, "SaveOneOfMany");
     EXPECT_EQ(responder.shown()[0].caption, "Warn");
@@ -313,7 +314,7 @@ TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
   doc().changeCount = 1;
   MessageBoxResponder responder;
   FileDialogUser user({});
-  SavePicture();
+  SavePicture(program_);
   EXPECT_TRUE(responder.shown().empty());
   EXPECT_TRUE(user.seen().empty());
   EXPECT_EQ(doc().changeCount, 0);
@@ -326,7 +327,7 @@ TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
 TEST_F(SaveCommandsTest, SaveHandsOverToSaveAs) {
   {  // Never saved: straight to the dialog.
     FileDialogUser first({{0, ""}});
-    SavePicture();
+    SavePicture(program_);
     EXPECT_EQ(first.seen().size(), 1u);
   }
 
@@ -335,7 +336,7 @@ TEST_F(SaveCommandsTest, SaveHandsOverToSaveAs) {
   doc().fileName = Path("icon.ico");
   MessageBoxResponder responder;
   FileDialogUser second({{0, ""}});
-  SavePicture();
+  SavePicture(program_);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "ErrSaveImgForm");
   ASSERT_EQ(second.seen().size(), 1u);
@@ -399,8 +400,8 @@ class SaveAsInAWindowTest : public ::testing::Test {
     Prefs().AutoReload = true;
     Prefs().FixZoom = false;
     form_ = ShowMainWindowWithImageWindows(program_);
-    InstallOpenCommands();
-    InstallSaveCommands();
+    InstallOpenCommands(program_);
+    InstallSaveCommands(program_);
     InstallFileDialogs(Units());
     savePlus_.reset(Units().Call<op::CreateSavePlus>());
   }
@@ -435,7 +436,8 @@ class SaveAsInAWindowTest : public ::testing::Test {
 };
 
 TEST_F(SaveAsInAWindowTest, AutoReloadShowsThePictureReadBackOnTheScreen) {
-  auto* window = qobject_cast<TImageForm*>(NewImageWindow(64, 48, QString()));
+  auto* window = qobject_cast<TImageForm*>(
+      NewImageWindow(program_.workspace, program_.units, 64, 48, QString()));
   ASSERT_NE(window, nullptr);
   UDBuffer& doc = window->Document();
   for (int y = 0; y < 48; ++y)  // more colours than a palette holds
@@ -448,7 +450,7 @@ TEST_F(SaveAsInAWindowTest, AutoReloadShowsThePictureReadBackOnTheScreen) {
   ASSERT_EQ(Shown(*window), before);
   {
     FileDialogUser user({{FindFormatForFile("x.gif").filterIndex, "reduced.gif"}});
-    SavePictureAs();
+    SavePictureAs(program_);
   }
   SettleWindows();
   ASSERT_EQ(doc.fileName, dir_.path() + "/reduced.gif");

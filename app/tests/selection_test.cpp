@@ -12,6 +12,7 @@
 
 #include "editing/undofrm.h"
 #include "shell/imagewindow.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -399,9 +400,10 @@ void RecordHost() {
 
 class SelectionHostTest : public ::testing::Test {
  protected:
+  Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     RecordHost();
-    InstallUndoHistory();
+    InstallUndoHistory(program_);
   }
   void TearDown() override { Units().Clear(); }
 };

@@ -21,17 +21,14 @@
 
 namespace {
 
-auto Snapshot() {
+auto Snapshot(const Settings& s) {
   return std::make_tuple(
-      Prefs().Level, Prefs().Clipping, Prefs().OptimBrush, Prefs().AntiAlias, Prefs().FixRefresh,
-      Prefs().ResizeNeigh, Prefs().AlwaysDock, Prefs().FlatIcons, Prefs().MaxWQ,
-      Prefs().MinToTaskbar, Prefs().MinToTaskbarNext, Prefs().PaletteCount, Prefs().BackupFiles,
-      Prefs().ColorInHex, Prefs().AutoLoadPalette, Prefs().DefPal, Prefs().DrawCol, Prefs().BgndCol,
-      Prefs().AutoReload, Prefs().CacheThumbs, Prefs().FixZoom, Prefs().FixZoomVal,
-      Prefs().MRUFiles, Prefs().UndoDir, Prefs().UndoMem, Prefs().UndoDisk, Prefs().UseZDL,
-      Prefs().UseAdobe, Prefs().AdobeLoc, Prefs().DefFileExt, Prefs().ImageDir, Prefs().BrushDir,
-      Prefs().UseGamma, Prefs().UseDefGamma, Prefs().GreyGamma, Prefs().RedGamma,
-      Prefs().GreenGamma, Prefs().BlueGamma);
+      s.Level, s.Clipping, s.OptimBrush, s.AntiAlias, s.FixRefresh, s.ResizeNeigh, s.AlwaysDock,
+      s.FlatIcons, s.MaxWQ, s.MinToTaskbar, s.MinToTaskbarNext, s.PaletteCount, s.BackupFiles,
+      s.ColorInHex, s.AutoLoadPalette, s.DefPal, s.DrawCol, s.BgndCol, s.AutoReload, s.CacheThumbs,
+      s.FixZoom, s.FixZoomVal, s.MRUFiles, s.UndoDir, s.UndoMem, s.UndoDisk, s.UseZDL, s.UseAdobe,
+      s.AdobeLoc, s.DefFileExt, s.ImageDir, s.BrushDir, s.UseGamma, s.UseDefGamma, s.GreyGamma,
+      s.RedGamma, s.GreenGamma, s.BlueGamma);
 }
 
 int64_t MemTotalKB() {
@@ -66,88 +63,89 @@ class SettingsTest : public ::testing::Test {
   QString Path(const char* name) const { return folder_.filePath(QLatin1String(name)); }
   QTemporaryDir folder_;
   std::vector<std::pair<const char*, QByteArray>> saved_;
+  Settings settings_;
 };
 
 TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
   QSettings store(Path("empty.ini"), QSettings::IniFormat);
-  const SettingsLoadResult result = LoadSettings(store);
+  const SettingsLoadResult result = LoadSettings(store, settings_);
   EXPECT_FALSE(result.placementStored);
   EXPECT_FALSE(result.levelStored);
-  EXPECT_EQ(Snapshot(),
+  EXPECT_EQ(Snapshot(settings_),
             std::make_tuple(0, false, false, false, true, true, true, true, false, false, false, 8,
                             true, false, false, QString(), 0xFFFFFFu, 0u, false, false, false, 1, 6,
-                            QDir::tempPath() + "/", MemTotalKB() / 3, Prefs().UndoDisk, true, true,
-                            QString(), 0, Path("home/Pictures/"), Path("home/Pictures/"), false,
-                            false, 180, 0, 0, 0));
+                            QDir::tempPath() + "/", MemTotalKB() / 3, settings_.UndoDisk, true,
+                            true, QString(), 0, Path("home/Pictures/"), Path("home/Pictures/"),
+                            false, false, 180, 0, 0, 0));
   struct statvfs fs {};
   ASSERT_EQ(statvfs(QDir::tempPath().toLocal8Bit().constData(), &fs), 0);
   const int64_t freeKB = int64_t(fs.f_bavail) * int64_t(fs.f_frsize) / 3072;
-  EXPECT_NEAR(double(Prefs().UndoDisk), double(freeKB), 64 * 1024);  // other writers may be busy
-  EXPECT_TRUE(Prefs().InstBrush);
-  EXPECT_EQ(Prefs().Language, QString("English"));
+  EXPECT_NEAR(double(settings_.UndoDisk), double(freeKB), 64 * 1024);  // other writers may be busy
+  EXPECT_TRUE(settings_.InstBrush);
+  EXPECT_EQ(settings_.Language, QString("English"));
   EXPECT_EQ(Translate("Err"), QString("Error"));  // the language was loaded
 }
 
 TEST_F(SettingsTest, FileDialogsStartInTheHomeFolderOfAUserWithoutPicturesFolder) {
   ASSERT_TRUE(QDir(Path("home")).rmdir("Pictures"));
   QSettings store(Path("empty.ini"), QSettings::IniFormat);
-  LoadSettings(store);
-  EXPECT_EQ(Prefs().ImageDir, Path("home/"));
-  EXPECT_EQ(Prefs().BrushDir, Path("home/"));
+  LoadSettings(store, settings_);
+  EXPECT_EQ(settings_.ImageDir, Path("home/"));
+  EXPECT_EQ(settings_.BrushDir, Path("home/"));
 }
 
 TEST_F(SettingsTest, SaveLoadRoundTrip) {
   {
     QSettings store(Path("empty.ini"), QSettings::IniFormat);
-    LoadSettings(store);
+    LoadSettings(store, settings_);
   }
-  Prefs().Level = 1;
-  Prefs().Clipping = Prefs().OptimBrush = Prefs().AntiAlias = Prefs().MaxWQ = Prefs().ColorInHex =
-      Prefs().AutoLoadPalette = Prefs().AutoReload = true;
-  Prefs().CacheThumbs = Prefs().FixZoom = Prefs().UseGamma = Prefs().UseDefGamma = true;
-  Prefs().FixRefresh = Prefs().ResizeNeigh = Prefs().AlwaysDock = Prefs().FlatIcons =
-      Prefs().BackupFiles = Prefs().UseZDL = Prefs().UseAdobe = false;
-  Prefs().MinToTaskbarNext = true;
-  Prefs().PaletteCount = 64;
-  Prefs().DefPal = "/home/user/p.pal";
-  Prefs().DrawCol = 0x123456;
-  Prefs().BgndCol = 0xABCDEF;
-  Prefs().FixZoomVal = -5;
-  Prefs().MRUFiles = 3;
-  Prefs().UndoDir = "/var/undo files/";
-  Prefs().UndoMem = 5'000'000'000;  // beyond 32 bits
-  Prefs().UndoDisk = 9'000'000'000;
-  Prefs().AdobeLoc = "/opt/filters/";
-  Prefs().DefFileExt = 4;
-  Prefs().ImageDir = "/images/";
-  Prefs().BrushDir = "/brushes/";
-  Prefs().GreyGamma = 250;
-  Prefs().RedGamma = -20;
-  Prefs().GreenGamma = 7;
-  Prefs().BlueGamma = 20;
-  Prefs().MinToTaskbar = true;  // both copies load from the edited one
-  const auto saved = Snapshot();
+  settings_.Level = 1;
+  settings_.Clipping = settings_.OptimBrush = settings_.AntiAlias = settings_.MaxWQ =
+      settings_.ColorInHex = settings_.AutoLoadPalette = settings_.AutoReload = true;
+  settings_.CacheThumbs = settings_.FixZoom = settings_.UseGamma = settings_.UseDefGamma = true;
+  settings_.FixRefresh = settings_.ResizeNeigh = settings_.AlwaysDock = settings_.FlatIcons =
+      settings_.BackupFiles = settings_.UseZDL = settings_.UseAdobe = false;
+  settings_.MinToTaskbarNext = true;
+  settings_.PaletteCount = 64;
+  settings_.DefPal = "/home/user/p.pal";
+  settings_.DrawCol = 0x123456;
+  settings_.BgndCol = 0xABCDEF;
+  settings_.FixZoomVal = -5;
+  settings_.MRUFiles = 3;
+  settings_.UndoDir = "/var/undo files/";
+  settings_.UndoMem = 5'000'000'000;  // beyond 32 bits
+  settings_.UndoDisk = 9'000'000'000;
+  settings_.AdobeLoc = "/opt/filters/";
+  settings_.DefFileExt = 4;
+  settings_.ImageDir = "/images/";
+  settings_.BrushDir = "/brushes/";
+  settings_.GreyGamma = 250;
+  settings_.RedGamma = -20;
+  settings_.GreenGamma = 7;
+  settings_.BlueGamma = 20;
+  settings_.MinToTaskbar = true;  // both copies load from the edited one
+  const auto saved = Snapshot(settings_);
   const MainFormPlacement placement{-20, 35, true};
   {
     QSettings store(Path("first.ini"), QSettings::IniFormat);
-    SaveSettings(store, placement);
+    SaveSettings(store, settings_, placement);
     EXPECT_EQ(store.value("Preferences/DrawCol").toInt(), 0x563412);  // 0x00RRGGBB when stored
     EXPECT_FALSE(store.contains("Preferences/Language"));
   }
   {
     QSettings empty(Path("empty.ini"), QSettings::IniFormat);
-    LoadSettings(empty);  // back to the defaults
+    LoadSettings(empty, settings_);  // back to the defaults
   }
   QSettings store(Path("first.ini"), QSettings::IniFormat);
-  const SettingsLoadResult result = LoadSettings(store);
-  EXPECT_EQ(Snapshot(), saved);
+  const SettingsLoadResult result = LoadSettings(store, settings_);
+  EXPECT_EQ(Snapshot(settings_), saved);
   ASSERT_TRUE(result.placementStored);
   EXPECT_TRUE(result.levelStored);
   EXPECT_EQ(std::tie(result.placement.left, result.placement.top, result.placement.maximized),
             std::tie(placement.left, placement.top, placement.maximized));
   {
     QSettings second(Path("second.ini"), QSettings::IniFormat);
-    SaveSettings(second, placement);
+    SaveSettings(second, settings_, placement);
   }
   QFile first(Path("first.ini")), second(Path("second.ini"));
   ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
@@ -161,39 +159,39 @@ TEST_F(SettingsTest, StoredValuesAreClamped) {
     std::function<int64_t()> read;
     int64_t expected;
   } cases[] = {
-      {"Palette", 1000, [] { return Prefs().PaletteCount; }, 256},
-      {"Palette", 7, [] { return Prefs().PaletteCount; }, 8},
-      {"Palette", 14, [] { return Prefs().PaletteCount; }, 12},
-      {"FixZoomVal", 99, [] { return Prefs().FixZoomVal; }, 32},
-      {"FixZoomVal", -100, [] { return Prefs().FixZoomVal; }, -8},
-      {"GreyGamma", 0, [] { return Prefs().GreyGamma; }, 90},
-      {"GreyGamma", 9999, [] { return Prefs().GreyGamma; }, 400},
-      {"RedGamma", 50, [] { return Prefs().RedGamma; }, 20},
-      {"BlueGamma", -50, [] { return Prefs().BlueGamma; }, -20},
-      {"MRUFiles", 100, [] { return Prefs().MRUFiles; }, 16},
-      {"MRUFiles", -1, [] { return Prefs().MRUFiles; }, 0},
-      {"Level", 5, [] { return Prefs().Level; }, 1},
-      {"DefFileExt", -3, [] { return Prefs().DefFileExt; }, 0},
-      {"UndoMem", -5, [] { return Prefs().UndoMem; }, 0},
-      {"DrawCol", "not a number", [] { return Prefs().DrawCol; }, 0xFFFFFF},
-      {"BgndCol", -1, [] { return Prefs().BgndCol; }, 0},
-      {"Clipping", 7, [] { return Prefs().Clipping; }, 1},
+      {"Palette", 1000, [this] { return settings_.PaletteCount; }, 256},
+      {"Palette", 7, [this] { return settings_.PaletteCount; }, 8},
+      {"Palette", 14, [this] { return settings_.PaletteCount; }, 12},
+      {"FixZoomVal", 99, [this] { return settings_.FixZoomVal; }, 32},
+      {"FixZoomVal", -100, [this] { return settings_.FixZoomVal; }, -8},
+      {"GreyGamma", 0, [this] { return settings_.GreyGamma; }, 90},
+      {"GreyGamma", 9999, [this] { return settings_.GreyGamma; }, 400},
+      {"RedGamma", 50, [this] { return settings_.RedGamma; }, 20},
+      {"BlueGamma", -50, [this] { return settings_.BlueGamma; }, -20},
+      {"MRUFiles", 100, [this] { return settings_.MRUFiles; }, 16},
+      {"MRUFiles", -1, [this] { return settings_.MRUFiles; }, 0},
+      {"Level", 5, [this] { return settings_.Level; }, 1},
+      {"DefFileExt", -3, [this] { return settings_.DefFileExt; }, 0},
+      {"UndoMem", -5, [this] { return settings_.UndoMem; }, 0},
+      {"DrawCol", "not a number", [this] { return settings_.DrawCol; }, 0xFFFFFF},
+      {"BgndCol", -1, [this] { return settings_.BgndCol; }, 0},
+      {"Clipping", 7, [this] { return settings_.Clipping; }, 1},
   };
   for (const auto& c : cases) {
     QSettings store(Path("clamp.ini"), QSettings::IniFormat);
     store.clear();
     store.setValue(QString("Preferences/") + c.key, c.stored);
     store.setValue("Preferences/Language", "");  // no language needed here
-    LoadSettings(store);
+    LoadSettings(store, settings_);
     EXPECT_EQ(c.read(), c.expected) << c.key << " = " << c.stored.toString().toStdString();
   }
   QSettings store(Path("clamp.ini"), QSettings::IniFormat);
   store.setValue("Preferences/Language", "../../etc/secret");
   {
     MessageBoxResponder responder;  // a missing language file must not block the test
-    LoadSettings(store);
+    LoadSettings(store, settings_);
   }
-  EXPECT_EQ(Prefs().Language, QString("English"));
+  EXPECT_EQ(settings_.Language, QString("English"));
 }
 
 TEST(SettingsConversions, GammaAndColours) {

@@ -96,7 +96,7 @@ class StartWindowsTest : public ::testing::Test {
   // A main window as at the next start, with the settings stored so far.
   void NextStart() {
     form_ = std::make_unique<TMainForm>(program_);
-    InstallStartWindows(*form_);
+    InstallStartWindows(program_, *form_);
   }
   static void Settle() {
     for (int i = 0; i < 3; ++i) {

@@ -21,6 +21,7 @@
 #include "editing/undolist.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/units.h"
@@ -86,6 +87,7 @@ int Count(const UndoEntry* e) {
 
 class UndoTest : public ::testing::Test {
  protected:
+  Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
     CreateLanguage();  // texts without a language file are their keys
@@ -105,7 +107,7 @@ class UndoTest : public ::testing::Test {
   }
   // Windows owned by the test, so that budgets see other documents; closing must not delete them.
   DocWindow& Window() {
-    DocWindow& window = *windows.emplace_back(std::make_unique<DocWindow>());
+    DocWindow& window = *windows.emplace_back(std::make_unique<DocWindow>(Workspace()));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     return window;
   }
@@ -177,7 +179,7 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
 // Deselect brings the 3 x 3 selection and its outline back (and a second Deselect removes
 // them again); undoing the step that made a selection leaves neither pixels nor outline.
 TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
-  InstallUndoHistory();
+  InstallUndoHistory(program_);
   auto le32 = [](int32_t v) {
     ChainCode bytes;
     for (int shift = 0; shift < 32; shift += 8)
@@ -566,7 +568,8 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
     ASSERT_TRUE(PushUndo(window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
     Paint(window.doc, 8, 8, i);
   }
-  auto* form = new TUndoForm(window.doc, false, RunUndoSteps);
+  auto* form = new TUndoForm(program_.units, window.doc, false,
+                             [this](bool redo, int count) { RunUndoSteps(program_, redo, count); });
   EXPECT_EQ(UndoListOpen, 1);
   ASSERT_EQ(form->UndoList->count(), 10);
   EXPECT_EQ(form->UndoList->item(0)->text(), "Step10");

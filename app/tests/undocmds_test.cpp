@@ -44,9 +44,9 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   Prefs().UndoMem = int64_t{1} << 30;
   {
     TMainForm form(program);
-    InstallUndoCommands(form);
+    InstallUndoCommands(program, form);
     CreateLanguage();
-    auto* window = new DocWindow(form.WorkspaceWidget());
+    auto* window = new DocWindow(program.workspace, form.WorkspaceWidget());
     Workspace().ImageForm = window;
     Workspace().ActiveBuffer = &window->doc;
     window->doc.Alloc(Pair<int>(4, 4));
@@ -54,8 +54,8 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
     ASSERT_TRUE(PushUndo(window->doc, "DelSel", nullptr, -1, 0, 0, 0));
     window->doc.Box(window->doc.Bounds(), 2);
 
-    EXPECT_EQ(UndoButtonHint(false), "Undo DelSel");
-    EXPECT_EQ(UndoButtonHint(true), "Redo");
+    EXPECT_EQ(UndoButtonHint(program.workspace, false), "Undo DelSel");
+    EXPECT_EQ(UndoButtonHint(program.workspace, true), "Redo");
     QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), form.UndoBtn->mapToGlobal(QPoint(1, 1)));
     QCoreApplication::sendEvent(form.UndoBtn, &tip);
     EXPECT_EQ(form.UndoBtn->toolTip(), "Undo DelSel");
@@ -69,7 +69,7 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
     form.Command(Cmd::Undo1)->trigger();
     EXPECT_EQ(HistoryOf(window->doc).undoList, nullptr);
     EXPECT_EQ(window->doc.At(0, 0), 1u);
-    EXPECT_EQ(UndoButtonHint(true), "Redo DelSel");
+    EXPECT_EQ(UndoButtonHint(program.workspace, true), "Redo DelSel");
     EXPECT_EQ(suspended, 1);
     EXPECT_EQ(window->captionUpdates, 1);
 

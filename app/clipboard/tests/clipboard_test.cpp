@@ -102,10 +102,10 @@ class ClipboardTest : public ::testing::Test {
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    InstallUndoHistory();
-    InstallUndoCommands(*form_);
-    tools_ = &InstallTools(Units(), *form_);
+    InstallImageWindows(program_, *form_);
+    InstallUndoHistory(program_);
+    InstallUndoCommands(program_, *form_);
+    tools_ = &InstallTools(program_, *form_);
     InstallClipboard(*form_);
     Units().Call<op::SelectDefaultTool>();
   }
@@ -120,7 +120,8 @@ class ClipboardTest : public ::testing::Test {
 
   // A new current image whose pixel (x, y) is pixel(x, y).
   UDBuffer& NewImage(int width, int height, uint32_t (*pixel)(int, int)) {
-    ImageWindow* window = NewImageWindow(width, height, QString());
+    ImageWindow* window =
+        NewImageWindow(program_.workspace, program_.units, width, height, QString());
     EXPECT_NE(window, nullptr);
     UDBuffer& doc = window->Document();
     for (int y = 0; y < height; ++y)
@@ -213,7 +214,7 @@ TEST_F(ClipboardTest, PasteBringsOnlyTheSelectedPixelsToTheTargetsSelectionCorne
   ASSERT_EQ(UndoCount(target), 1);
   EXPECT_EQ(HistoryOf(target).undoList->actionKey, "PasteImg");
   EXPECT_FALSE(tools_->Suspended());
-  Undo1Click();
+  Undo1Click(program_);
   EXPECT_EQ(PictureOf(target), before);
 }
 
@@ -341,7 +342,7 @@ TEST_F(ClipboardTest, CutIsOneUndoStepAndUndoRestoresEveryByte) {
   ASSERT_EQ(UndoCount(doc), 1);
   EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "CutImg");
   EXPECT_FALSE(tools_->Suspended());
-  Undo1Click();
+  Undo1Click(program_);
   EXPECT_EQ(PictureOf(doc), before);
   EXPECT_EQ(UndoCount(doc), 0);
 }
@@ -408,7 +409,7 @@ TEST_F(ClipboardTest, EditMenuFollowsTheClipboardTheStepsAndTheTool) {
 
   Paste1Click();
   Delete1Click(true);
-  Undo1Click();
+  Undo1Click(program_);
   emit menu->aboutToShow();
   EXPECT_EQ(undo->text(), "&Undo Paste");
   EXPECT_TRUE(undo->isEnabled());
@@ -482,7 +483,7 @@ TEST_F(ClipboardTest, DamagedOrHostileDibsChangeNothing) {
   };
   UDBuffer& doc = NewImage(4, 3, Grid);
   Delete1Click(true);
-  Undo1Click();
+  Undo1Click(program_);
   ASSERT_EQ(UndoCount(doc, true), 1);
   const Picture before = PictureOf(doc);
   rasterkit::GFXFile::SetProgFunc(NoStart, CountStep, NoEnd);

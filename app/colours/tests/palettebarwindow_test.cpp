@@ -58,8 +58,8 @@ class PaletteWindowTest : public ::testing::Test {
     form_->resize(1000, 700);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    tools_ = &InstallTools(Units(), *form_);
+    InstallImageWindows(program_, *form_);
+    tools_ = &InstallTools(program_, *form_);
     InstallColours(Units(), *form_);
     Units().Call<op::SetPaletteSize>(16, true);
     form_->Palettebar->show();
@@ -92,7 +92,8 @@ class PaletteWindowTest : public ::testing::Test {
     QCoreApplication::sendEvent(holder_, &move);
   }
   TImageForm* NewWindow(int width, int height) {
-    auto* window = qobject_cast<TImageForm*>(NewImageWindow(width, height, QString()));
+    auto* window = qobject_cast<TImageForm*>(
+        NewImageWindow(program_.workspace, program_.units, width, height, QString()));
     if (window) window->show();
     return window;
   }
@@ -204,8 +205,8 @@ TEST_F(PaletteWindowTest, TheBarFloatsAndAFitCountsItOnlyWhereItWillBe) {
   form_->ActivateImageWindow(static_cast<int>(Workspace().ImgForms.indexOf(narrow)));
   EXPECT_EQ(form_->Palettebar->parentWidget(), narrow->RightDock);
   delete narrow;
-  ASSERT_NE(CurrentImageForm(), nullptr);
-  EXPECT_EQ(form_->Palettebar->parentWidget(), CurrentImageForm()->RightDock);
+  ASSERT_NE(CurrentImageForm(program_.workspace), nullptr);
+  EXPECT_EQ(form_->Palettebar->parentWidget(), CurrentImageForm(program_.workspace)->RightDock);
   // Hiding and showing it from the menu sets it afloat again.
   form_->PaletteVisibClick();
   EXPECT_FALSE(form_->Palettebar->isVisible());

@@ -34,6 +34,7 @@
 #include "files/opencmds.h"
 #include "shell/imagewindow.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -135,7 +136,7 @@ class OpenPlusTest : public ::testing::Test {
       body();
       if (form_->CustomOpenDialog1->isVisible()) form_->CustomOpenDialog1->reject();
     });
-    OpenImageClick();
+    OpenImageClick(program_);
   }
   void Accept() { form_->CustomOpenDialog1->accept(); }
   static void ExpectPixelsOf(const rasterkit::Buffer& image, const QString& file,
@@ -154,6 +155,7 @@ class OpenPlusTest : public ::testing::Test {
   QTemporaryDir config_, dir_;
   CountingFormat& counted_ = CountingFormat::Installed();
   Documents documents_;
+  Program program_;
   std::unique_ptr<TOpenPlus> form_;
   QString a_, b_, gif_, fake_;
 };

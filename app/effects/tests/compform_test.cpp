@@ -100,7 +100,7 @@ class CompFormTest : public ::testing::Test {
   }
 
   UDBuffer& AddWindow(int width, int height) {
-    windows_.push_back(std::make_unique<DocWindow>());
+    windows_.push_back(std::make_unique<DocWindow>(Workspace()));
     UDBuffer& doc = windows_.back()->doc;
     doc.Alloc(Pair<int>(width, height));
     for (int y = 0; y < height; ++y)

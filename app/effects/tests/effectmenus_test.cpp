@@ -76,9 +76,9 @@ class EffectMenusTest : public ::testing::Test {
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    InstallUndoCommands(*form_);
-    host_ = &InstallEffects(Units(), *form_, InstallTools(Units(), *form_));
+    InstallImageWindows(program_, *form_);
+    InstallUndoCommands(program_, *form_);
+    host_ = &InstallEffects(Units(), *form_, InstallTools(program_, *form_));
     Units().Call<op::ScanEffectPlugins>();
     Units().Call<op::SelectDefaultTool>();
   }
@@ -150,7 +150,7 @@ TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
 TEST_F(EffectMenusTest, EveryEffectIsInANamedCategoryWhoseBrowseShowsIt) {
   InstallBrowser(Units(), *form_, *host_);
   Units().Call<op::ScanEffectPlugins>();
-  ImageWindow* window = NewImageWindow(64, 48, QString());
+  ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 64, 48, QString());
   ASSERT_NE(window, nullptr);
 
   std::set<QString> captions;
@@ -207,7 +207,7 @@ TEST_F(EffectMenusTest, ASecondScanBuildsTheSameMenus) {
 }
 
 TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
-  ImageWindow* window = NewImageWindow(64, 48, QString());
+  ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 64, 48, QString());
   ASSERT_NE(window, nullptr);
   UDBuffer& doc = window->Document();
   for (int y = 0; y < 48; ++y)
@@ -239,7 +239,7 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
 // cancels it.
 TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePreview) {
   InstallColours(Units(), *form_);
-  ImageWindow* window = NewImageWindow(64, 48, QString());
+  ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 64, 48, QString());
   ASSERT_NE(window, nullptr);
   UDBuffer& doc = window->Document();
   for (int y = 0; y < 48; ++y)

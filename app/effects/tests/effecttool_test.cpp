@@ -80,7 +80,7 @@ class EffectToolTest : public ::testing::Test {
 
   // A window of random pixels, every one flagged, made current.
   UDBuffer& AddWindow(int width, int height) {
-    windows_.push_back(std::make_unique<DocWindow>());
+    windows_.push_back(std::make_unique<DocWindow>(Workspace()));
     UDBuffer& doc = windows_.back()->doc;
     doc.Alloc(Pair<int>(width, height));
     uint32_t seed = 0x9E3779B9u * static_cast<uint32_t>(windows_.size());

@@ -10,6 +10,7 @@
 #include "filecmds/fastpalette.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
+#include "shell/units.h"
 #include "support/program_setup.h"
 #include "support/watched_fifo.h"
 

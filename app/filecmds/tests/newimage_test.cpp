@@ -59,7 +59,7 @@ class NewImageTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
     form_->show();
-    InstallImageWindows();
+    InstallImageWindows(program_, *form_);
   }
   void TearDown() override {
     qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));

@@ -11,11 +11,11 @@
 namespace {
 
 void ShowCancel(bool show) {
-  if (TImageForm* form = CurrentImageForm()) form->CancelProgressBtn->setVisible(show);
+  if (TImageForm* form = CurrentImageForm(Workspace())) form->CancelProgressBtn->setVisible(show);
 }
 
 void HideBar() {
-  if (TImageForm* form = CurrentImageForm()) form->ProgressBar->hide();
+  if (TImageForm* form = CurrentImageForm(Workspace())) form->ProgressBar->hide();
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ bool ProgressFeedback::AbortRequested() {
 }
 
 void ProgressFeedback::Progress(int32_t done, int32_t total) {
-  if (TImageForm* form = CurrentImageForm()) form->ProgressBar->show();
+  if (TImageForm* form = CurrentImageForm(Workspace())) form->ProgressBar->show();
   progress_.SetProgressMax(total);
   progress_.StepProgress(done);
 }

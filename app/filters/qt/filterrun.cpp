@@ -103,7 +103,7 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   else if (!VisibleArea.Empty())
     rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
 
-  TImageForm* form = CurrentImageForm();
+  TImageForm* form = CurrentImageForm(Workspace());
   DisplayCanvas canvas(form ? form->ShowBuf : nullptr);
   HostCallbacks callbacks;
   callbacks.display = [&canvas](const DisplayChunk& chunk) { canvas.Draw(chunk); };

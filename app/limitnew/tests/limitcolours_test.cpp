@@ -13,6 +13,7 @@
 #include "editing/undofrm.h"
 #include "limitnew/limitcolours.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/program_setup.h"
@@ -62,6 +63,7 @@ constexpr uint32_t kBackground = 0x204060;  // 0x00RRGGBB
 // Stands in for the palette bar (at least 8 cells, a multiple of 4) and runs the real undo.
 class LimitColorsTest : public ::testing::Test {
  protected:
+  Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
@@ -71,7 +73,7 @@ class LimitColorsTest : public ::testing::Test {
     Prefs().BgndCol = SwapColorBytes(kBackground);
     Prefs().PaletteCount = 8;
     cells_.assign(256, 0xABCDEF);
-    InstallUndoHistory();
+    InstallUndoHistory(program_);
     Units().Provide<op::SetPaletteSize>(
         [](int count, bool) { Prefs().PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256); });
     Units().Provide<op::SetPaletteEntry>(

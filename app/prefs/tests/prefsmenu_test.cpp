@@ -299,18 +299,18 @@ TEST_F(PrefsMenuTest, UntouchedOkKeepsTheSettingsFile) {
       for (const auto& [key, value] : values) store.setValue(QLatin1String(key), value);
     }
     QSettings store(stored, QSettings::IniFormat);
-    LoadSettings(store);
+    LoadSettings(store, program_.settings);
     LanguageNames = QStringList{QStringLiteral("English")};  // the new language object has none
     const MainFormPlacement placement{10, 20, false};
     {
       QSettings out(loaded, QSettings::IniFormat);
-      SaveSettings(out, placement);
+      SaveSettings(out, program_.settings, placement);
     }
     log_.clear();
     EXPECT_TRUE(RunDialog([](TPreferences&) {}).empty());
     {
       QSettings out(afterOk, QSettings::IniFormat);
-      SaveSettings(out, placement);
+      SaveSettings(out, program_.settings, placement);
     }
     QFile before(loaded), after(afterOk);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));

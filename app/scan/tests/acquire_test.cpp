@@ -80,7 +80,7 @@ class AcquireTest : public ::testing::Test {
     Units().Provide<op::CreateImageWindow>(
         [this](QWidget* workspace, int width, int height, const QString&) {
           quietDuringCreation_ = GFXFile::PrStep == nullptr;
-          auto* window = new DocWindow(workspace);
+          auto* window = new DocWindow(program_.workspace, workspace);
           window->doc.Alloc(Pair<int>(width, height));
           window->doc.Box(window->doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
           window->doc.neverSaved = true;

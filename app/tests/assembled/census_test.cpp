@@ -242,7 +242,7 @@ TEST_F(CensusTest, WhatIsEnabledWithAnImageOpen) {
 }
 
 TEST_F(CensusTest, CtrlXAndShiftDelCut) {
-  UDBuffer& doc = CurrentImageForm()->Document();
+  UDBuffer& doc = CurrentImageForm(program_.workspace)->Document();
   const uint32_t background = SwapColorBytes(Prefs().BgndCol);
   const int width = doc.Width(), height = doc.Height();
   for (int y = 0; y < height; ++y)

@@ -51,7 +51,7 @@ class LoadSaveProgressTest : public AssembledProgram {
   auto WhileRunning(bool stop, Operation operation) {
     seen_ = {};
     QTimer::singleShot(0, [this, stop] {
-      TImageForm* window = CurrentImageForm();
+      TImageForm* window = CurrentImageForm(program_.workspace);
       if (!window) return;
       seen_.bar = window->ProgressBar->isVisible();
       seen_.cancel = window->CancelProgressBtn->isVisible();
@@ -61,10 +61,10 @@ class LoadSaveProgressTest : public AssembledProgram {
     return operation();
   }
 
-  static QString Status() { return CurrentImageForm()->PanelText(3); }
+  QString Status() { return CurrentImageForm(program_.workspace)->PanelText(3); }
 
   // "<operation>  1.23 <seconds>"
-  static void ExpectTimeTold(const char* operation) {
+  void ExpectTimeTold(const char* operation) {
     const QRegularExpression told(QStringLiteral("^%1 [ \\d]{2}\\d\\.\\d\\d %2$")
                                       .arg(QRegularExpression::escape(Translate(operation)),
                                            QRegularExpression::escape(Translate("Sec"))));
@@ -84,11 +84,11 @@ TEST_F(LoadSaveProgressTest, LoadingShowsProgressAndTellsItsTime) {
   EXPECT_TRUE(seen_.bar);
   EXPECT_TRUE(seen_.cancel);
   EXPECT_TRUE(seen_.busy);
-  UDBuffer& doc = CurrentImageForm()->Document();
+  UDBuffer& doc = CurrentImageForm(program_.workspace)->Document();
   EXPECT_EQ(doc.Width(), kWidth);
   EXPECT_EQ(doc.At(4800, 3200) & 0xFFFFFF, uint32_t{200} << 16 | 200 << 8 | 200);
-  EXPECT_FALSE(CurrentImageForm()->ProgressBar->isVisible());
-  EXPECT_FALSE(CurrentImageForm()->CancelProgressBtn->isVisible());
+  EXPECT_FALSE(CurrentImageForm(program_.workspace)->ProgressBar->isVisible());
+  EXPECT_FALSE(CurrentImageForm(program_.workspace)->CancelProgressBtn->isVisible());
   EXPECT_FALSE(Units().Call<op::OperationRunning>());
   ExpectTimeTold("ImgLoaded");
 }
@@ -106,7 +106,7 @@ TEST_F(LoadSaveProgressTest, CancelStopsALoad) {
 
 TEST_F(LoadSaveProgressTest, SavingShowsProgressAndCancelLeavesTheFileAsItWas) {
   ASSERT_EQ(LoadImageFile(nullptr, Path(), 0, false), kImageLoaded);
-  UDBuffer& doc = CurrentImageForm()->Document();
+  UDBuffer& doc = CurrentImageForm(program_.workspace)->Document();
   for (int x = 0; x < kWidth; ++x) doc.At(x, 0) = 0x123456;  // the file would change
   QFile file(Path());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -39,7 +39,7 @@ class AssembledProgram : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     InstallUnits(program_, *form_);
     form_->StartUp({});
-    ASSERT_NE(CurrentImageForm(), nullptr);
+    ASSERT_NE(CurrentImageForm(program_.workspace), nullptr);
   }
 
   void TearDown() override {

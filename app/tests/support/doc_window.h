@@ -9,7 +9,8 @@
 
 class DocWindow : public ImageWindow {
  public:
-  explicit DocWindow(QWidget* workspace = nullptr) : ImageWindow(workspace) {}
+  explicit DocWindow(ImageWorkspace& windows, QWidget* workspace = nullptr)
+      : ImageWindow(windows, workspace) {}
   UDBuffer& Document() override { return doc; }
   void UpdateCaption() override { ++captionUpdates; }
   void FitWindowToImage() override {}

@@ -11,6 +11,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/units.h"
 
 // A shown 1000 x 800 main window whose workspace is the work area, with the image windows
@@ -21,7 +22,7 @@ inline std::unique_ptr<TMainForm> ShowMainWindowWithImageWindows(Program& progra
   form->show();
   WorkArea = form->WorkspaceWidget()->rect();
   CascadeStep = 24;
-  InstallImageWindows();
+  InstallImageWindows(program, *form);
   return form;
 }
 

@@ -82,15 +82,16 @@ class TextToolTest : public ::testing::Test {
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    InstallUndoHistory();
-    InstallUndoCommands(*form_);
-    tools_ = &InstallTools(Units(), *form_);
+    InstallImageWindows(program_, *form_);
+    InstallUndoHistory(program_);
+    InstallUndoCommands(program_, *form_);
+    tools_ = &InstallTools(program_, *form_);
     InstallTextTool(Units(), *form_, *tools_);
-    window_ = qobject_cast<TImageForm*>(NewImageWindow(160, 100, QString()));
+    window_ = qobject_cast<TImageForm*>(
+        NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
     ASSERT_NE(window_, nullptr);
     Paint(window_->Document(), 0);
-    UpdateVisibleArea();
+    UpdateVisibleArea(program_);
     Units().Call<op::SelectDefaultTool>();
     form_->ImageChangeTimer.stop();
     Workspace().AppInactive = false;
@@ -202,7 +203,7 @@ TEST_F(TextToolTest, OkWritesOneUndoStepThatUndoTakesBackByteForByte) {
   EXPECT_LT((step->right - step->left + 1) * (step->bottom - step->top + 1),
             doc.Width() * doc.Height());
 
-  Undo1Click();
+  Undo1Click(program_);
   EXPECT_EQ(Pixels(doc), before);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
 }
@@ -307,12 +308,13 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   text.TextBox->setPlainText("Mine");
   ASSERT_NE(Pixels(first), firstBefore);
   // Another image becomes current behind the tool's back.
-  auto* second = qobject_cast<TImageForm*>(NewImageWindow(160, 100, QString()));
+  auto* second = qobject_cast<TImageForm*>(
+      NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
   ASSERT_NE(second, nullptr);
   Paint(second->Document(), 77);
   Workspace().ImageForm = second;
   Workspace().ActiveBuffer = &second->Document();
-  UpdateVisibleArea();
+  UpdateVisibleArea(program_);
   const std::vector<uint32_t> secondBefore = Pixels(second->Document());
   text.HideTextPreview();
   EXPECT_EQ(Pixels(first), firstBefore);
@@ -411,7 +413,7 @@ TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
     }
   EXPECT_GT(ink, 10);
   // The clear's undo step holds the image without any preview.
-  Undo1Click();
+  Undo1Click(program_);
   TextTool().Form()->HideTextPreview();
   EXPECT_EQ(Pixels(doc), before);
 }

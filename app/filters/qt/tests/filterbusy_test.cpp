@@ -48,14 +48,15 @@ class FilterBusy : public ::testing::Test {
     form_->resize(800, 600);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
-    InstallImageWindows();
-    InstallUndoCommands(*form_);
-    host_ = &InstallEffects(Units(), *form_, InstallTools(Units(), *form_));
+    InstallImageWindows(program_, *form_);
+    InstallUndoCommands(program_, *form_);
+    host_ = &InstallEffects(Units(), *form_, InstallTools(program_, *form_));
     filters_ = &InstallPhotoshopFilters(*form_, host_->progress);
     const QString module = QString::fromStdString(TestModulePath("testfilters.8bf"));
     for (const char* entry : {"InvertTiles", "PolledInvert", "ThrowFilter"})
       filters_->AddPhotoshopFilter(module + "#" + entry, "Tests", entry);
-    window_ = qobject_cast<TImageForm*>(NewImageWindow(kWidth, kHeight, QString()));
+    window_ = qobject_cast<TImageForm*>(
+        NewImageWindow(program_.workspace, program_.units, kWidth, kHeight, QString()));
     ASSERT_NE(window_, nullptr);
     UDBuffer& doc = Doc();
     for (int y = 0; y < kHeight; ++y)

@@ -157,7 +157,7 @@ class FilterRun : public ::testing::Test {
     Prefs().UndoMem = int64_t{1} << 30;
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    window_ = std::make_unique<DocWindow>();
+    window_ = std::make_unique<DocWindow>(Workspace());
     Workspace().ImageForm = window_.get();
     Workspace().ActiveBuffer = &window_->doc;
     UDBuffer& doc = window_->doc;
