@@ -59,7 +59,7 @@ TEST_F(TextAntiAliasTest, CtrlTDrawsTheOpenDialogsPreviewAgainAtTheOtherSize) {
   TTextForm* text = OpenTextDialog();
   ASSERT_NE(text, nullptr);
   text->TextBox->setPlainText(QStringLiteral("Ag"));
-  const UDBuffer& doc = CurrentImageForm()->Document();
+  const UDBuffer& doc = CurrentImageForm(program_.workspace)->Document();
   const std::vector<uint32_t> plain = Pixels(doc);
   const int plainHeight = FaceHeight(*text);
   ASSERT_GT(plainHeight, 0);
