@@ -120,11 +120,14 @@ void WriteHuffmanTable(TStream* stream, int tableClass, int id, const uint8_t co
                        const uint8_t* values) {
   int n = 0;
   for (int l = 0; l < 16; ++l) n += counts[l];
-  std::vector<uint8_t> s = {0xFF, 0xC4};
-  PutBE16(s, 19 + n);
-  s.push_back(static_cast<uint8_t>(tableClass << 4 | id));
-  s.insert(s.end(), counts, counts + 16);
-  s.insert(s.end(), values, values + n);
+  std::vector<uint8_t> s(5 + 16 + n);
+  s[0] = 0xFF;
+  s[1] = 0xC4;
+  s[2] = static_cast<uint8_t>((19 + n) >> 8);
+  s[3] = static_cast<uint8_t>(19 + n);
+  s[4] = static_cast<uint8_t>(tableClass << 4 | id);
+  std::copy(counts, counts + 16, s.begin() + 5);
+  std::copy(values, values + n, s.begin() + 21);
   WriteSegment(stream, s);
 }
 
