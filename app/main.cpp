@@ -30,8 +30,6 @@ int main(int argc, char* argv[]) {
     TMainForm mainForm;
     InstallUnits(mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
-    OpenPlus = Units().Call<op::CreateOpenPlus>();
-    SavePlus = Units().Call<op::CreateSavePlus>();
     QStringList files = QCoreApplication::arguments();
     files.removeFirst();
     mainForm.StartUp(files);
