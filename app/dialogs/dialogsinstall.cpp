@@ -11,39 +11,41 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 
+namespace {
+
+// One panel's form, made when it is first needed, not at start: its file dialog reads and
+// watches the current folder. The main window owns it until the program ends.
+template <typename Panel>
+class LatePanel {
+ public:
+  explicit LatePanel(QWidget*& global) : global_(global) {}
+
+  Panel* Create() {
+    panel_ = new Panel(MainForm);
+    global_ = panel_.data();
+    ApplyLateFormTranslations(panel_->objectName());
+    return panel_.data();
+  }
+  Panel* Get() { return panel_ ? panel_.data() : Create(); }
+
+ private:
+  QWidget*& global_;
+  QPointer<Panel> panel_;
+};
+
+}  // namespace
+
 void InstallFileDialogs(UnitHub& units) {
-  // Each panel's form is made when it is first needed, not at start: its file dialog reads
-  // and watches the current folder. The main window owns it until the program ends.
-  auto openPlus = std::make_shared<QPointer<TOpenPlus>>();
-  auto createOpenPlus = [openPlus]() -> TOpenPlus* {
-    *openPlus = new TOpenPlus(MainForm);
-    OpenPlus = openPlus->data();
-    ApplyLateFormTranslations(OpenPlus->objectName());
-    return openPlus->data();
-  };
-  auto existingOpenPlus = [openPlus, createOpenPlus] {
-    return *openPlus ? openPlus->data() : createOpenPlus();
-  };
-  units.Provide<op::CreateOpenPlus>([createOpenPlus]() -> QWidget* { return createOpenPlus(); });
-  units.Provide<op::RunOpenDialog>([existingOpenPlus](op::OpenDialogChoice& choice) {
-    return existingOpenPlus()->Execute(choice);
-  });
+  auto openPlus = std::make_shared<LatePanel<TOpenPlus>>(OpenPlus);
+  units.Provide<op::CreateOpenPlus>([openPlus]() -> QWidget* { return openPlus->Create(); });
+  units.Provide<op::RunOpenDialog>(
+      [openPlus](op::OpenDialogChoice& choice) { return openPlus->Get()->Execute(choice); });
   units.Provide<op::AddRecentOpenFolder>(
-      [existingOpenPlus](const QString& path) { existingOpenPlus()->AddRecentFolder(path); });
-  auto savePlus = std::make_shared<QPointer<TSavePlus>>();
-  auto createSavePlus = [savePlus]() -> TSavePlus* {
-    *savePlus = new TSavePlus(MainForm);
-    SavePlus = savePlus->data();
-    ApplyLateFormTranslations(SavePlus->objectName());
-    return savePlus->data();
-  };
-  auto existingSavePlus = [savePlus, createSavePlus] {
-    return *savePlus ? savePlus->data() : createSavePlus();
-  };
-  units.Provide<op::CreateSavePlus>([createSavePlus]() -> QWidget* { return createSavePlus(); });
-  units.Provide<op::RunSaveDialog>([existingSavePlus](op::SaveDialogChoice& choice) {
-    return existingSavePlus()->Execute(choice);
-  });
+      [openPlus](const QString& path) { openPlus->Get()->AddRecentFolder(path); });
+  auto savePlus = std::make_shared<LatePanel<TSavePlus>>(SavePlus);
+  units.Provide<op::CreateSavePlus>([savePlus]() -> QWidget* { return savePlus->Create(); });
+  units.Provide<op::RunSaveDialog>(
+      [savePlus](op::SaveDialogChoice& choice) { return savePlus->Get()->Execute(choice); });
   units.Provide<op::AddRecentSaveFolder>(
-      [existingSavePlus](const QString& path) { existingSavePlus()->AddRecentFolder(path); });
+      [savePlus](const QString& path) { savePlus->Get()->AddRecentFolder(path); });
 }
