@@ -32,8 +32,6 @@ int main(int argc, char* argv[]) {
     TMainForm mainForm(program);
     InstallUnits(program, mainForm);
     ColorSel = program.units.Call<op::CreateColorSel>();
-    OpenPlus = program.units.Call<op::CreateOpenPlus>();
-    SavePlus = program.units.Call<op::CreateSavePlus>();
     QStringList files = QCoreApplication::arguments();
     files.removeFirst();
     mainForm.StartUp(files);

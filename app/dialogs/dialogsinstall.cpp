@@ -6,32 +6,46 @@
 #include "dialogs/openplus.h"
 #include "dialogs/saveplus.h"
 #include "shell/appglobals.h"
+#include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
+namespace {
+
+// One panel's form, made when it is first needed, not at start: its file dialog reads and
+// watches the current folder. The main window owns it until the program ends.
+template <typename Panel>
+class LatePanel {
+ public:
+  explicit LatePanel(QWidget*& global) : global_(global) {}
+
+  Panel* Create() {
+    panel_ = new Panel(MainForm);
+    global_ = panel_.data();
+    ApplyLateFormTranslations(panel_->objectName());
+    return panel_.data();
+  }
+  Panel* Get() { return panel_ ? panel_.data() : Create(); }
+
+ private:
+  QWidget*& global_;
+  QPointer<Panel> panel_;
+};
+
+}  // namespace
+
 void InstallFileDialogs(UnitHub& units) {
-  // The main window owns the panel's form, which lives until the program ends.
-  auto openPlus = std::make_shared<QPointer<TOpenPlus>>();
-  units.Provide<op::CreateOpenPlus>([openPlus]() -> QWidget* {
-    *openPlus = new TOpenPlus(MainForm);
-    return openPlus->data();
-  });
-  units.Provide<op::RunOpenDialog>([openPlus](op::OpenDialogChoice& choice) {
-    return *openPlus && (*openPlus)->Execute(choice);
-  });
-  units.Provide<op::AddRecentOpenFolder>([openPlus](const QString& path) {
-    if (*openPlus) (*openPlus)->AddRecentFolder(path);
-  });
-  auto savePlus = std::make_shared<QPointer<TSavePlus>>();
-  units.Provide<op::CreateSavePlus>([savePlus]() -> QWidget* {
-    *savePlus = new TSavePlus(MainForm);
-    return savePlus->data();
-  });
-  units.Provide<op::RunSaveDialog>([savePlus](op::SaveDialogChoice& choice) {
-    return *savePlus && (*savePlus)->Execute(choice);
-  });
-  units.Provide<op::AddRecentSaveFolder>([savePlus](const QString& path) {
-    if (*savePlus) (*savePlus)->AddRecentFolder(path);
-  });
+  auto openPlus = std::make_shared<LatePanel<TOpenPlus>>(OpenPlus);
+  units.Provide<op::CreateOpenPlus>([openPlus]() -> QWidget* { return openPlus->Create(); });
+  units.Provide<op::RunOpenDialog>(
+      [openPlus](op::OpenDialogChoice& choice) { return openPlus->Get()->Execute(choice); });
+  units.Provide<op::AddRecentOpenFolder>(
+      [openPlus](const QString& path) { openPlus->Get()->AddRecentFolder(path); });
+  auto savePlus = std::make_shared<LatePanel<TSavePlus>>(SavePlus);
+  units.Provide<op::CreateSavePlus>([savePlus]() -> QWidget* { return savePlus->Create(); });
+  units.Provide<op::RunSaveDialog>(
+      [savePlus](op::SaveDialogChoice& choice) { return savePlus->Get()->Execute(choice); });
+  units.Provide<op::AddRecentSaveFolder>(
+      [savePlus](const QString& path) { savePlus->Get()->AddRecentFolder(path); });
 }

@@ -23,6 +23,7 @@
 #include "effects/libraryprogress.h"
 #include "effects/progresskeys.h"
 #include "effects/zdlmodule.h"
+#include "shell/afterfirstpaint.h"
 #include "shell/appglobals.h"
 #include "shell/imagefrm.h"
 #include "shell/imagefrmscroll.h"
@@ -171,6 +172,7 @@ class EffectsUnit : public QObject {
              }),
         box(host, ui, DialogHooks(form)) {
     host.tool.SetDialog(&box);
+    connect(form.Image1, &QMenu::aboutToShow, this, [this, &form] { EnsureScanned(form); });
   }
   ~EffectsUnit() override { RemoveLibraryProgress(host.progress); }
 
@@ -227,7 +229,32 @@ class EffectsUnit : public QObject {
     return widgets;
   }
 
+  // Reading the effect libraries would hold back the main window's first appearance: before
+  // it is shown the scan waits for its first paint, and anything that needs the effects
+  // before then (the Image menu opening, their names) has it done at once.
   void ScanEffectPlugins(TMainForm& form) {
+    if (form.isVisible() || scanPending_) {
+      ScanNow(form);
+      return;
+    }
+    scanPending_ = true;
+    RunAfterFirstPaint(form, [this, &form] { EnsureScanned(form); });
+  }
+  void EnsureScanned(TMainForm& form) {
+    if (scanPending_) ScanNow(form);
+  }
+  void ForgetPendingScan() { scanPending_ = false; }
+
+  ShellEffectUi ui;
+  BusyFilter busy;
+  StatusBarProgress view;
+  EffectHost host;
+  TCompForm box;
+  ZdlFileProbe probe;
+
+ private:
+  void ScanNow(TMainForm& form) {
+    scanPending_ = false;
     if (!Prefs().UseZDL || host.Busy()) return;
     RemoveEffectMenus(*form.Image1);
     const QList<QAction*> bar = form.menuBar()->actions();
@@ -242,12 +269,7 @@ class EffectsUnit : public QObject {
     if (Units().Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
   }
 
-  ShellEffectUi ui;
-  BusyFilter busy;
-  StatusBarProgress view;
-  EffectHost host;
-  TCompForm box;
-  ZdlFileProbe probe;
+  bool scanPending_ = false;
 };
 
 }  // namespace
@@ -257,12 +279,18 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   EffectHost& host = unit->host;
   units.ProvideWhileAlive<op::ScanEffectPlugins>(*unit,
                                                  [unit, &form] { unit->ScanEffectPlugins(form); });
-  units.ProvideWhileAlive<op::FreeEffectCategories>(*unit,
-                                                    [&form] { RemoveEffectMenus(*form.Image1); });
-  units.ProvideWhileAlive<op::TranslatedEffectNames>(
-      *unit, [&host] { return TranslatedEffectNames(host.catalog); });
-  units.ProvideWhileAlive<op::TranslatedCategoryNames>(
-      *unit, [&host] { return TranslatedCategoryNames(host.catalog); });
+  units.ProvideWhileAlive<op::FreeEffectCategories>(*unit, [unit, &form] {
+    unit->ForgetPendingScan();
+    RemoveEffectMenus(*form.Image1);
+  });
+  units.ProvideWhileAlive<op::TranslatedEffectNames>(*unit, [unit, &form] {
+    unit->EnsureScanned(form);
+    return TranslatedEffectNames(unit->host.catalog);
+  });
+  units.ProvideWhileAlive<op::TranslatedCategoryNames>(*unit, [unit, &form] {
+    unit->EnsureScanned(form);
+    return TranslatedCategoryNames(unit->host.catalog);
+  });
   units.ProvideWhileAlive<op::EffectMessage>(
       *unit, [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         return host.tool.HandleEffectMessage(msg, wParam, lParam);

@@ -233,20 +233,28 @@ bool LoadLanguageFile(TLang& lang, const QString& name) {
   return true;
 }
 
-void ApplySection(TLang& lang, const QString& header) {
+void ApplySection(TLang& lang, const QString& header, const QString& onlyForm) {
   const QStringList& lines = lang.lines;
   qsizetype i = 0;
   while (i < lines.size() && Trimmed(lines[i]) != header) ++i;
   if (i == lines.size()) return;
   lang.target = FindApplicationComponent(header.mid(1, header.size() - 2));
+  bool skipping = false;  // in the entries of a form other than onlyForm
   for (++i; i < lines.size(); ++i) {
     const QString& line = lines[i];
     if (line.startsWith(QLatin1Char('['))) break;
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     if (line.startsWith(QLatin1Char(';')) || equals < 0) continue;
     if (equals == 0) break;  // an empty key ends the section
-    ApplyEntry(lang, line.left(equals), TrimmedRight(line.mid(equals + 1)));
+    const QString value = TrimmedRight(line.mid(equals + 1));
+    if (!onlyForm.isEmpty() && line.startsWith(QLatin1Char('>')))
+      skipping = value.compare(onlyForm, Qt::CaseInsensitive) != 0;
+    if (!skipping) ApplyEntry(lang, line.left(equals), value);
   }
+}
+
+void ApplyLateFormTranslations(const QString& formName) {
+  if (Lang) ApplySection(*Lang, QStringLiteral("[Translations]"), formName);
 }
 
 void LoadLanguage(const QString& name) {

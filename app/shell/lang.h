@@ -35,7 +35,10 @@ bool IsLanguageName(const QString& name);
 QString LanguageFilePath(const QString& name);
 // Loads a language; on failure reports it and keeps the previous language whole.
 bool LoadLanguageFile(TLang& lang, const QString& name);
-void ApplySection(TLang& lang, const QString& header);
+// Applies a section; with onlyForm, only the entries after that form's ">=" line.
+void ApplySection(TLang& lang, const QString& header, const QString& onlyForm = {});
+// The "[Translations]" entries of a start form created after the language was loaded.
+void ApplyLateFormTranslations(const QString& formName);
 // The language of that name (the setting Language), and its "[Translations]".
 void LoadLanguage(const QString& name);
 
