@@ -1,8 +1,10 @@
-// Benchmark inputs: a 24-megapixel photo-like picture (smooth shading with sensor noise)
-// and a flat-colour screenshot (windows, bars and text-like strokes), as RGB bytes.
+// Benchmark inputs: a 24-megapixel photo-like picture (smooth shading with sensor noise),
+// a flat-colour screenshot (windows, bars and text-like strokes) and a smooth plasma of
+// sines, as RGB bytes.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -42,6 +44,20 @@ inline std::vector<uint8_t> Screenshot() {
       rgb[i++] = static_cast<uint8_t>(c >> 16);
       rgb[i++] = static_cast<uint8_t>(c >> 8);
       rgb[i++] = static_cast<uint8_t>(c);
+    }
+  return rgb;
+}
+
+// Smooth interference of sines: long runs of small filtered differences.
+inline std::vector<uint8_t> Plasma() {
+  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+  size_t i = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double v = std::sin(x / 97.0) + std::sin(y / 61.0) + std::sin((x + y) / 143.0) +
+                       std::sin(std::hypot(x - 3000.0, y - 2000.0) / 211.0);
+      for (int c = 0; c < 3; ++c)
+        rgb[i++] = static_cast<uint8_t>(127.5 + 127.5 * std::sin(v * 3.14159 / 2 + c * 2.1));
     }
   return rgb;
 }

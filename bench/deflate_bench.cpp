@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "../rasterkit/formats/deflate.h"
@@ -40,20 +39,6 @@ std::vector<uint8_t> FilteredRows(const std::vector<uint8_t>& rgb) {
     FilterRowAdaptive(rgb.data() + y * stride, y > 0 ? rgb.data() + (y - 1) * stride : zeros.data(),
                       stride, 3, rows.data() + y * (stride + 1));
   return rows;
-}
-
-// Smooth interference of sines: long runs of small filtered differences.
-std::vector<uint8_t> Plasma() {
-  std::vector<uint8_t> rgb(size_t(benchimages::kWidth) * benchimages::kHeight * 3);
-  size_t i = 0;
-  for (int y = 0; y < benchimages::kHeight; ++y)
-    for (int x = 0; x < benchimages::kWidth; ++x) {
-      const double v = std::sin(x / 97.0) + std::sin(y / 61.0) + std::sin((x + y) / 143.0) +
-                       std::sin(std::hypot(x - 3000.0, y - 2000.0) / 211.0);
-      for (int c = 0; c < 3; ++c)
-        rgb[i++] = static_cast<uint8_t>(127.5 + 127.5 * std::sin(v * 3.14159 / 2 + c * 2.1));
-    }
-  return rgb;
 }
 
 const std::vector<uint8_t>& Input(int which) {
@@ -121,7 +106,7 @@ const std::vector<uint8_t>& Compressed(int which) {
   static const std::vector<uint8_t> streams[3] = {
       [] {
         std::vector<uint8_t> out;
-        out.resize(ZlibCompress(FilteredRows(Plasma()), Z_FILTERED, out));
+        out.resize(ZlibCompress(FilteredRows(benchimages::Plasma()), Z_FILTERED, out));
         return out;
       }(),
       [] {

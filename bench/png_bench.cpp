@@ -1,6 +1,6 @@
 // PNG decoding and encoding, ours against libpng (compression level 6, its default
-// filter choice), of the same 24-megapixel photo and flat-colour screenshot (RGB 24, in
-// memory; the decoders read the files our writer made).
+// filter choice), of the same 24-megapixel plasma, noisy photo and flat-colour screenshot
+// (RGB 24, in memory; the decoders read the files our writer made).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -42,22 +42,23 @@ std::vector<uint8_t> EncodePng(Buffer& image) {
   return stream.Bytes();
 }
 
+constexpr int kKinds = 3;
+
 const std::vector<uint8_t>& Rgb(int which) {
-  static const std::vector<uint8_t> photo = benchimages::Photo();
-  static const std::vector<uint8_t> screenshot = benchimages::Screenshot();
-  return which == 0 ? photo : screenshot;
+  static const std::vector<uint8_t> rgb[kKinds] = {benchimages::Plasma(), benchimages::Photo(),
+                                                   benchimages::Screenshot()};
+  return rgb[which];
 }
 
 Buffer& Image(int which) {
-  static Buffer photo = ImageOf(Rgb(0));
-  static Buffer screenshot = ImageOf(Rgb(1));
-  return which == 0 ? photo : screenshot;
+  static Buffer images[kKinds] = {ImageOf(Rgb(0)), ImageOf(Rgb(1)), ImageOf(Rgb(2))};
+  return images[which];
 }
 
 const std::vector<uint8_t>& File(int which) {
-  static const std::vector<uint8_t> photo = EncodePng(Image(0));
-  static const std::vector<uint8_t> screenshot = EncodePng(Image(1));
-  return which == 0 ? photo : screenshot;
+  static const std::vector<uint8_t> files[kKinds] = {EncodePng(Image(0)), EncodePng(Image(1)),
+                                                     EncodePng(Image(2))};
+  return files[which];
 }
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t n) {
@@ -123,10 +124,10 @@ void BM_LibpngDecode(benchmark::State& state) {
   state.counters["file"] = static_cast<double>(file.size());
 }
 
-// Argument 0: photo, 1: screenshot.
-BENCHMARK(BM_OurPngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_LibpngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_OurPngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LibpngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0: plasma, 1: photo, 2: screenshot.
+BENCHMARK(BM_OurPngDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LibpngDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OurPngEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibpngEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
