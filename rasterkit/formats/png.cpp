@@ -11,6 +11,7 @@
 #include "deflate.h"
 #include "inflate.h"
 #include "png_filter.h"
+#include "png_kernels.h"
 #include "rasterkit/colconv.h"
 #include "rasterkit/gfxfiles.h"
 #include "row_sink.h"
@@ -259,7 +260,10 @@ class PngReader {
 
   // Decodes the image data starting at the first IDAT; false when stopped.
   bool DecodeImage(const ChunkHeader& firstIdat, Buffer& image) {
-    RowSink sink(image, static_cast<int32_t>(h_.width), static_cast<int32_t>(h_.height));
+    const bool interlaced = h_.interlace == 1;
+    // Passes land all over the picture, so only a plain image comes row after row.
+    RowSink sink(image, static_cast<int32_t>(h_.width), static_cast<int32_t>(h_.height),
+                 interlaced ? RowOrder::kAny : RowOrder::kTopDown);
     IdatSource source(s_, firstIdat.length);
     Inflater inflater(source);
     const uint8_t cmf = inflater.ReadHeaderByte();
@@ -267,6 +271,7 @@ class PngReader {
     if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0 || (cmf * 256 + flg) % 31 != 0)
       Invalid();
 
+    const PngKernels& kernels = PngBestKernels();
     const int64_t width = h_.width, height = h_.height;
     const int bits = h_.BitsPerPixel();
     const int bpp = std::max(1, bits / 8);
@@ -279,7 +284,6 @@ class PngReader {
     const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(image.right, width - 1));
     const int32_t y0 = std::max(image.top, 0);
 
-    const bool interlaced = h_.interlace == 1;
     for (const Pass& pass :
          interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWholeImage, 1)) {
       if (pass.firstColumn >= width) continue;
@@ -291,16 +295,22 @@ class PngReader {
         const uint8_t filter = inflater.ReadByte();
         if (filter > 4) Invalid();
         inflater.Read(current, rowBytes);
-        Unfilter(filter, current, previous, rowBytes, bpp);
+        PngUnfilterRow(kernels, filter, current, previous, rowBytes, bpp);
         if (y >= y0 && y < sink.Rows()) {
-          ConvertRow(current, pixels.data(), static_cast<int>(passWidth));
+          const int32_t row = static_cast<int32_t>(y);
           if (pass.columnStep == 1) {
-            sink.Put(static_cast<int32_t>(y), pixels.data());
+            if (uint32_t* target = sink.WholeRow(row)) {
+              ConvertRow(kernels, current, target, static_cast<int>(passWidth));
+            } else {
+              ConvertRow(kernels, current, pixels.data(), static_cast<int>(passWidth));
+              sink.Put(row, pixels.data());
+            }
           } else {
-            uint32_t* row = image.Row(static_cast<int32_t>(y));
+            ConvertRow(kernels, current, pixels.data(), static_cast<int>(passWidth));
+            uint32_t* target = image.Row(row);
             for (int64_t k = 0; k < passWidth; ++k) {
               const int64_t x = pass.firstColumn + k * pass.columnStep;
-              if (x >= x0 && x <= x1) row[x - image.left] = pixels[k];
+              if (x >= x0 && x <= x1) target[x - image.left] = pixels[k];
             }
           }
         }
@@ -328,38 +338,11 @@ class PngReader {
     return static_cast<uint32_t>(byte(0)) << 16 | byte(1) << 8 | byte(2);
   }
 
-  static void Unfilter(uint8_t filter, uint8_t* row, const uint8_t* above, size_t size, int bpp) {
-    const ptrdiff_t n = static_cast<ptrdiff_t>(size);
-    // row[-bpp..-1] and above[-bpp..-1] are zero, so the first pixel needs no special case.
-    switch (filter) {
-      case 1:
-        for (ptrdiff_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-        break;
-      case 2:
-        for (ptrdiff_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
-        break;
-      case 3:
-        for (ptrdiff_t i = 0; i < n; ++i)
-          row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + above[i]) >> 1));
-        break;
-      case 4:
-        for (ptrdiff_t i = 0; i < n; ++i) {
-          const int a = row[i - bpp], b = above[i], c = above[i - bpp];
-          const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-          const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-          row[i] = static_cast<uint8_t>(row[i] + predictor);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-
-  void ConvertRow(const uint8_t* row, uint32_t* out, int n) const {
+  void ConvertRow(const PngKernels& kernels, const uint8_t* row, uint32_t* out, int n) const {
     const int depth = h_.depth;
     if (h_.Colour() && !h_.Palette()) {
       if (h_.colourType == 2 && depth == 8) {
-        BGR24RGB32s(row, out, n);
+        kernels.rgbRow(row, out, n);
         return;
       }
       const int step = h_.Channels() * depth / 8, sample = depth / 8;

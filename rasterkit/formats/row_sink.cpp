@@ -5,22 +5,41 @@
 
 namespace rasterkit {
 
-RowSink::RowSink(Buffer& image, int32_t width, int32_t height) : image_(image) {
+RowSink::RowSink(Buffer& image, int32_t width, int32_t height, RowOrder order)
+    : image_(image) {
   if (image.Empty()) image.Alloc(Pair<int>(width, height));
   rows_ = std::clamp(image.bottom + 1, 0, height);
   x0_ = std::max(image.left, 0);
   x1_ = std::min(image.right, width - 1);
+  whole_ = x0_ == 0 && x1_ == width - 1;
+  next_ = std::max(image.top, 0);
+  if (order == RowOrder::kAny) {
+    Clear(next_);
+    next_ = rows_;
+  }
+}
+
+RowSink::~RowSink() { Clear(next_); }
+
+void RowSink::Clear(int32_t from) const {
   if (x0_ > x1_) return;
   // Pixel words may alias the buffer's int32 fields: with those read once, the clearing
   // is a plain fill instead of a store and reload per pixel.
-  const int32_t y0 = std::max(image.top, 0), left = image.left;
+  const int32_t left = image_.left;
   const size_t count = static_cast<size_t>(x1_ - x0_) + 1;
-  for (int32_t y = y0; y < rows_; ++y) std::fill_n(image.Row(y) + (x0_ - left), count, 0u);
+  for (int32_t y = from; y < rows_; ++y) std::fill_n(image_.Row(y) + (x0_ - left), count, 0u);
 }
 
-void RowSink::Put(int32_t y, const uint32_t* row) const {
+void RowSink::Put(int32_t y, const uint32_t* row) {
   if (y < image_.top || y >= rows_ || x0_ > x1_) return;
   std::copy(row + x0_, row + x1_ + 1, image_.Row(y) + (x0_ - image_.left));
+  next_ = std::max(next_, y + 1);
+}
+
+uint32_t* RowSink::WholeRow(int32_t y) {
+  if (!whole_ || y < image_.top || y >= rows_) return nullptr;
+  next_ = std::max(next_, y + 1);
+  return image_.Row(y) - image_.left;
 }
 
 void RequireStreamBytes(TStream* stream, int64_t bytes) {

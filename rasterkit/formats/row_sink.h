@@ -9,20 +9,36 @@
 
 namespace rasterkit {
 
+// How a reader hands over its rows. Any order: the rectangle is cleared first. Top down:
+// every row once, from the top, and only the rows the reader never reached (it stopped or
+// failed) are cleared, when the sink goes; a large image is then written once, not twice.
+enum class RowOrder { kAny, kTopDown };
+
 class RowSink {
  public:
   // The image is width x height pixels with its top-left pixel at (0, 0) of the target.
-  RowSink(Buffer& image, int32_t width, int32_t height);
+  RowSink(Buffer& image, int32_t width, int32_t height, RowOrder order = RowOrder::kAny);
+  ~RowSink();
+  RowSink(const RowSink&) = delete;
+  RowSink& operator=(const RowSink&) = delete;
 
   // Image rows 0 .. Rows()-1 can land in the target; rows below are only consumed.
   int32_t Rows() const { return rows_; }
   // Copies image row y (width pixel words) into the target's overlap with it.
-  void Put(int32_t y, const uint32_t* row) const;
+  void Put(int32_t y, const uint32_t* row);
+  // Where image row y (width pixel words) is to be written when the target holds the
+  // whole of it, so that a reader can decode straight into the target; null otherwise,
+  // and the reader then Puts the row. Either way the row counts as handed over.
+  uint32_t* WholeRow(int32_t y);
 
  private:
+  void Clear(int32_t from) const;
+
   Buffer& image_;
   int32_t rows_;
   int32_t x0_, x1_;  // the target's columns inside the image, x0_ > x1_ when none
+  bool whole_;       // the target holds every column of the image
+  int32_t next_;     // rows from here on are neither cleared nor handed over yet
 };
 
 // Refuses (EInvalidImage) a header whose data cannot be in the stream: fewer than

@@ -1,9 +1,12 @@
 // PNG format: files made by pnmtopng and ImageMagick in every colour type, depth and
-// interlace decode to what pngtopam gives; what we write passes pngcheck and decodes
-// with pngtopam to the source; hand-made files cover the chunk rules.
+// interlace decode to what pngtopam gives; rows of every filter type at every pixel size
+// decode to what libpng gives; what we write passes pngcheck and decodes with pngtopam to
+// the source; hand-made files cover the chunk rules.
 #include <gtest/gtest.h>
-
+#include <png.h>
 #include <zlib.h>
+
+#include <cstring>
 
 #include "rasterkit/gfxfiles.h"
 #include "support/netpbm_tools.h"
@@ -195,11 +198,12 @@ struct PngBuilder {
           static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))) ^ crcFlip);
     return *this;
   }
-  PngBuilder& Header(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, uint32_t crcFlip = 0) {
+  PngBuilder& Header(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, uint32_t crcFlip = 0,
+                     uint8_t interlace = 0) {
     Bytes d;
     Put32(d, w);
     Put32(d, h);
-    d.insert(d.end(), {depth, type, 0, 0, 0});
+    d.insert(d.end(), {depth, type, 0, 0, interlace});
     return Chunk("IHDR", d, crcFlip);
   }
   // The raw rows compressed by zlib, cut into IDAT chunks of `piece` bytes.
@@ -232,6 +236,97 @@ TEST(PngReader, JoinsIdatChunksWhereverTheyAreCut) {
   EXPECT_EQ(Load(PngBuilder().Header(3, 2, 8, 2).Data(kRgbRows, 1).End()), kRgbImage);
   EXPECT_EQ(Load(PngBuilder().Header(3, 2, 8, 2).Chunk("IDAT", {}).Data(kRgbRows, 5).End()),
             kRgbImage);
+}
+
+// libpng's reading of a file as 8-bit RGB: 16-bit samples by their high byte, alpha
+// dropped, grey spread over the three channels, as our reader takes them.
+RgbImage LibpngDecode(const Bytes& file) {
+  struct Reader {
+    const Bytes& file;
+    size_t pos;
+  } reader{file, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  // Made before libpng may jump back here, so that a jump skips no constructor.
+  Bytes rgb;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return {};
+  }
+  png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, png_size_t n) {
+    auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+    if (n > r->file.size() - r->pos) png_error(p, "read past the end");
+    std::memcpy(data, r->file.data() + r->pos, n);
+    r->pos += n;
+  });
+  png_read_info(png, info);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const int w = static_cast<int>(png_get_image_width(png, info));
+  const int h = static_cast<int>(png_get_image_height(png, info));
+  rgb.resize(size_t(w) * h * 3);
+  rows.resize(h);
+  for (int y = 0; y < h; ++y) rows[y] = rgb.data() + size_t(y) * w * 3;
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  RgbImage out{w, h, std::vector<uint32_t>(size_t(w) * h)};
+  for (size_t i = 0; i < out.pixels.size(); ++i)
+    out.pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+  return out;
+}
+
+// Random filtered rows (any bytes are valid ones) under one filter type, or the five in
+// turn (type 5 here), in every colour type with 1 to 8 bytes per pixel, plain and
+// interlaced, at widths that leave every remainder for the per-pixel loops.
+TEST(PngReader, ReversesEveryFilterAtEveryPixelSizeAsLibpng) {
+  const struct {
+    uint8_t colourType, depth;
+    int bytesPerPixel;
+  } formats[] = {{0, 8, 1}, {0, 16, 2}, {4, 8, 2},  {2, 8, 3},
+                 {6, 8, 4}, {4, 16, 4}, {2, 16, 6}, {6, 16, 8}};
+  std::mt19937 rng(5);
+  for (const auto& f : formats) {
+    for (uint8_t filter = 0; filter <= 5; ++filter) {
+      for (int w : {1, 2, 5, 13, 67}) {
+        for (uint8_t interlace : {0, 1}) {
+          SCOPED_TRACE("type " + std::to_string(f.colourType) + " depth " +
+                       std::to_string(f.depth) + " filter " + std::to_string(filter) + " width " +
+                       std::to_string(w) + (interlace ? " interlaced" : ""));
+          const int h = 9;
+          Bytes raw;
+          int row = 0;
+          const auto putRows = [&](int passWidth, int passRows) {
+            for (int y = 0; y < passRows && passWidth > 0; ++y, ++row) {
+              raw.push_back(filter == 5 ? static_cast<uint8_t>(row % 5) : filter);
+              for (int i = 0; i < passWidth * f.bytesPerPixel; ++i)
+                raw.push_back(static_cast<uint8_t>(rng()));
+            }
+          };
+          if (interlace) {
+            static constexpr int kPass[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8},
+                                                {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2},
+                                                {0, 1, 1, 2}};
+            for (const auto& p : kPass)
+              putRows((w - p[0] + p[1] - 1) / p[1], (h - p[2] + p[3] - 1) / p[3]);
+          } else {
+            putRows(w, h);
+          }
+          const Bytes file = PngBuilder()
+                                 .Header(static_cast<uint32_t>(w), h, f.depth, f.colourType, 0,
+                                         interlace)
+                                 .Data(raw)
+                                 .End();
+          const RgbImage expected = LibpngDecode(file);
+          ASSERT_EQ(expected.width, w);
+          EXPECT_EQ(Load(file), expected);
+        }
+      }
+    }
+  }
 }
 
 TEST(PngReader, TakesTheHighByteOf16BitGrey) {
@@ -350,6 +445,32 @@ TEST(PngReader, FillsOnlyTheOverlapOfAGivenBuffer) {
     EXPECT_EQ(memory[0], 0x040506u);
     EXPECT_EQ(memory[1], 0x070809u);
     EXPECT_EQ(memory[2], 7u);  // row 2 is outside the image: left alone
+  }
+}
+
+bool StopLoading(int) { return false; }
+
+// Rows are written once, as they are decoded: a load that stops after the first row, or
+// fails on the second, still leaves the rows it never reached clear, never as they were.
+TEST(PngReader, ClearsTheRowsItNeverReached) {
+  const Bytes stopped = PngBuilder().Header(3, 2, 8, 2).Data(kRgbRows).End();
+  const Bytes damaged =
+      PngBuilder().Header(3, 2, 8, 2).Data(Bytes(kRgbRows.begin(), kRgbRows.end() - 1)).End();
+  for (const Bytes* file : {&stopped, &damaged}) {
+    SCOPED_TRACE(file == &stopped ? "stopped" : "damaged");
+    uint32_t memory[6] = {7, 7, 7, 7, 7, 7};
+    Buffer image;
+    image.Alloc(Pair<int>(3, 2), memory, 3);
+    TMemoryStream stream(file->data(), file->size());
+    if (file == &stopped) {
+      GFXFile::SetProgFunc(nullptr, StopLoading, nullptr);
+      EXPECT_FALSE(PNGFormat().LoadStream(image, &stream, 0, nullptr, nullptr));
+      GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
+    } else {
+      EXPECT_THROW(PNGFormat().LoadStream(image, &stream, 0, nullptr, nullptr), EInvalidImage);
+    }
+    EXPECT_EQ(std::vector<uint32_t>(memory, memory + 6),
+              (std::vector<uint32_t>{0x0A141E, 0x28323C, 0x46505A, 0, 0, 0}));
   }
 }
 
