@@ -98,9 +98,11 @@ void BM_LibpngEncode(benchmark::State& state) {
 
 void BM_OurPngDecode(benchmark::State& state) {
   const std::vector<uint8_t>& file = File(static_cast<int>(state.range(0)));
-  // The output is allocated once and the file read where it lies, as libpng's are below.
+  // The output is allocated once and touched before the timing (the libpng side's vector
+  // comes zeroed), and the file read where it lies, as libpng's are below.
   Buffer image;
   image.Alloc(Pair<int>(benchimages::kWidth, benchimages::kHeight));
+  image.VClr(0);
   for (auto _ : state) {
     TFixedMemoryStream stream(file.data(), file.size());
     PNGFormat().LoadStream(image, &stream, 0, nullptr, nullptr);

@@ -64,9 +64,14 @@ uint32_t SourceOr(int64_t x, int64_t y, uint32_t background) {
 uint32_t Bilinear(int64_t m, int64_t n, uint32_t background) {
   const int64_t x0 = m >> 13, y0 = n >> 13;
   const int64_t ax = m & 8191, ay = n & 8191, axy = (ax * ay) >> 13;
-  const uint32_t p[4] = {SourceOr(x0, y0, background), SourceOr(x0 + 1, y0, background),
-                         SourceOr(x0, y0 + 1, background), SourceOr(x0 + 1, y0 + 1, background)};
   const int64_t w[4] = {8192 - ax - ay + axy, ax - axy, ay - axy, axy};
+  // A sample of weight 0 adds nothing: on whole pixels (an upright picture) one read of
+  // the four is enough.
+  const auto sample = [&](int i, int64_t x, int64_t y) {
+    return w[i] != 0 ? SourceOr(x, y, background) : 0u;
+  };
+  const uint32_t p[4] = {sample(0, x0, y0), sample(1, x0 + 1, y0), sample(2, x0, y0 + 1),
+                         sample(3, x0 + 1, y0 + 1)};
   int64_t channel[3] = {0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     channel[0] += w[i] * zdl::Red(p[i]);

@@ -23,7 +23,8 @@ void Render() {
   const int64_t w1 = zdl::Record().width - 1;
   const int64_t columnModulus = (backslashWaves * w1) / 255 + 1,
                 rowModulus = (w1 * slashWaves) / 255 + 1;
-  zdl::ForEachDisplacedPixel([=](int32_t x, int32_t y, uint32_t) {
+  // Sources lie up to a column modulus to the right and a row modulus above.
+  zdl::ForEachDisplacedPixelInStrips(columnModulus, rowModulus, [=](int32_t x, int32_t y, uint32_t) {
     const int64_t across = int64_t{x} - y, along = int64_t{x} + y;
     return zdl::ClampedIndex(x - (across * -across) % columnModulus,
                              y - (along * along) % rowModulus);

@@ -18,39 +18,81 @@ inline size_t RayIndex(int64_t radius, int64_t angle) {
                       (r.height >> 1) + ((radius * Sin(angle)) >> 9));
 }
 
-// ForEachPixel for the effects whose pixel is a source pixel from elsewhere:
-// fn(x, y, source) gives that pixel's index (ClampedIndex, RayIndex). The indices of a
-// run of pixels are all known before the first of them is read, so that reads landing
-// all over a large image wait for memory together instead of one after another. The
-// host's source and destination are separate pictures, so the order of the reads
-// against the writes does not matter.
+// The pixels left..right of row y for ForEachDisplacedPixel and its strips. Each index is
+// found a run of pixels ahead of the read that uses it and its pixel requested at once, so
+// that reads landing all over a large image wait for memory together instead of one after
+// another. fn sees the pixels in order, left to right.
 template <typename IndexFn>
-void ForEachDisplacedPixel(IndexFn&& fn) {
+void DisplaceSpan(int32_t y, int32_t left, int32_t right, IndexFn& fn) {
   const EffectRecord& r = Record();
-  const Rows rows = ProcessedRows();
-  if (rows.empty) return;
   const bool masked = r.masked != 0;
   const size_t width = static_cast<size_t>(r.width);
   const uint32_t* const image = r.src;
-  constexpr int32_t kRun = 64;
+  const uint32_t* src = image + static_cast<size_t>(y) * width;
+  uint32_t* dst = r.dst + static_cast<size_t>(y) * width;
+  constexpr int32_t kAhead = 64;  // a power of two: the ring of indices found
   constexpr size_t kUnselected = SIZE_MAX;
-  size_t from[kRun];
+  size_t from[kAhead];
+  int32_t next = left;  // the next pixel whose index is to be found
+  const auto find = [&]() {
+    const uint32_t source = src[next];
+    const size_t at =
+        masked && (source & 0xFF000000u) == 0 ? kUnselected : static_cast<size_t>(fn(next, y, source));
+    if (at != kUnselected) __builtin_prefetch(image + at);
+    from[next & (kAhead - 1)] = at;
+    ++next;
+  };
+  while (next <= right && next - left < kAhead) find();
+  for (int32_t x = left; x <= right; ++x) {
+    const size_t at = from[x & (kAhead - 1)];  // before its slot takes pixel x + kAhead
+    if (next <= right) find();
+    if (at != kUnselected) dst[x] = (src[x] & 0xFF000000u) | (image[at] & 0x00FFFFFFu);
+  }
+}
+
+// ForEachPixel for the effects whose pixel is a source pixel from elsewhere:
+// fn(x, y, source) gives that pixel's index (ClampedIndex, RayIndex). The host's source
+// and destination are separate pictures, so the order of the reads against the writes
+// does not matter.
+template <typename IndexFn>
+void ForEachDisplacedPixel(IndexFn&& fn) {
+  const Rows rows = ProcessedRows();
+  if (rows.empty) return;
   for (int32_t y = rows.top; y <= rows.bottom; ++y) {
-    const uint32_t* src = image + static_cast<size_t>(y) * width;
-    uint32_t* dst = r.dst + static_cast<size_t>(y) * width;
-    for (int32_t first = rows.left; first <= rows.right; first += kRun) {
-      const int32_t count = rows.right - first + 1 < kRun ? rows.right - first + 1 : kRun;
-      for (int32_t i = 0; i < count; ++i) {
-        const uint32_t source = src[first + i];
-        from[i] = masked && (source & 0xFF000000u) == 0 ? kUnselected : fn(first + i, y, source);
-        if (from[i] != kUnselected) __builtin_prefetch(image + from[i]);
-      }
-      for (int32_t i = 0; i < count; ++i) {
-        if (from[i] == kUnselected) continue;
-        dst[first + i] = (src[first + i] & 0xFF000000u) | (image[from[i]] & 0x00FFFFFFu);
+    DisplaceSpan(y, rows.left, rows.right, fn);
+    if (!RowFinished(y - rows.top + 1)) return;
+  }
+}
+
+// ForEachDisplacedPixel in upright strips, each from the top down, for the effects whose
+// sources lie up to reachColumns to the right and reachRows above or below: the sources
+// of a strip's recent rows, (strip + reachColumns) x reachRows pixels, then stay in the
+// last-level cache, where whole rows of a large image would outgrow it and fetch every
+// source again from memory. A strip is never narrower than the reach, so that no source
+// is fetched for more than about two strips. Progress counts the rows of all strips in
+// proportion, as whole rows.
+template <typename IndexFn>
+void ForEachDisplacedPixelInStrips(int64_t reachColumns, int64_t reachRows, IndexFn&& fn) {
+  const Rows rows = ProcessedRows();
+  if (rows.empty) return;
+  constexpr int64_t kWindowWords = int64_t{12} << 18;  // 12 MB of pixel words
+  const int64_t columns = int64_t{rows.right} - rows.left + 1, height = int64_t{rows.bottom} - rows.top + 1;
+  int64_t strip = kWindowWords / (reachRows + 1) - reachColumns;
+  if (strip < reachColumns) strip = reachColumns;
+  if (strip < 1 || strip > columns) strip = columns;
+  const int64_t strips = (columns + strip - 1) / strip;
+  int64_t reported = 0;
+  for (int64_t k = 0; k < strips; ++k) {
+    const int32_t left = static_cast<int32_t>(rows.left + k * strip);
+    const int32_t right = static_cast<int32_t>(left + strip - 1 < rows.right ? left + strip - 1 : rows.right);
+    for (int32_t y = rows.top; y <= rows.bottom; ++y) {
+      DisplaceSpan(y, left, right, fn);
+      const int64_t done = (k * height + (y - rows.top + 1)) / strips;
+      if (done > reported) {
+        reported = done;
+        if (!RowFinished(static_cast<int32_t>(done))) return;
       }
     }
-    if (!RowFinished(y - rows.top + 1)) return;
   }
 }
 
