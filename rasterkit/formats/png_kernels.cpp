@@ -41,10 +41,14 @@ void PaethOf(uint8_t* row, const uint8_t* above, size_t size) {
   Paeth(row, above, size, Bpp);
 }
 
-constexpr PngKernels kPortable = {"portable",    SubOf<3>,   SubOf<4>,      AverageOf<3>,
+constexpr PngKernels kPortable = {"portable",    SubOf<3>,   SubOf<4>,      PngAverage3Portable,
                                   AverageOf<4>, PaethOf<3>, PaethOf<4>,    PngRgbRowPortable};
 
 }  // namespace
+
+void PngAverage3Portable(uint8_t* row, const uint8_t* above, size_t size) {
+  Average(row, above, size, 3);
+}
 
 void PngRgbRowPortable(const uint8_t* rgb, uint32_t* out, int count) {
   for (int i = 0; i < count; ++i, rgb += 3)

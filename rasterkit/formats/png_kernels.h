@@ -28,6 +28,10 @@ struct PngKernels {
 void PngUnfilterRow(const PngKernels& kernels, uint8_t filter, uint8_t* row, const uint8_t* above,
                     size_t size, int bpp);
 
+// The portable Average for 3 bytes per pixel, which the SIMD tables use too: its three
+// byte chains run side by side, faster than one pixel at a time.
+void PngAverage3Portable(uint8_t* row, const uint8_t* above, size_t size);
+
 // The portable RGB row, which the SIMD rows use for their last pixels.
 void PngRgbRowPortable(const uint8_t* rgb, uint32_t* out, int count);
 

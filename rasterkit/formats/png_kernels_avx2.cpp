@@ -10,7 +10,7 @@ namespace rasterkit {
 
 #if defined(__x86_64__) && defined(__AVX2__)
 const PngKernels* PngAvx2Kernels() {
-  static constexpr PngKernels kAvx2 = {"avx2",         SubSimd<3>,   SubSimd<4>, AverageSimd<3>,
+  static constexpr PngKernels kAvx2 = {"avx2",         SubSimd<3>,   SubSimd<4>, PngAverage3Portable,
                                        AverageSimd<4>, PaethSimd<3>, PaethSimd<4>, RgbRowSimd};
   return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
 }

@@ -41,16 +41,26 @@ inline __m128i PixelBytes(__m128i v) {
   return v;
 }
 
-// Runs step(filtered, above) -> raw over the pixels of a row, left to right. Four bytes
-// are loaded and stored while a fourth is there, which for 3 bytes per pixel is the next
-// pixel's first byte, stored back as it was (the step leaves that lane alone); the last
-// such pixel goes three bytes at a time.
+// Runs step(filtered, above) -> raw over the pixels of a row, left to right, four bytes
+// at a time. With 3 bytes per pixel the fourth is the next pixel's first byte, which the
+// step leaves alone and which is stored back as it was; each pixel is loaded before the
+// one to its left is stored, as a load that overlaps an earlier store by part would wait
+// for that store to reach the cache. The last pixel goes three bytes at a time.
 template <int Bpp, typename Step>
 inline void ForEachPixel(uint8_t* row, const uint8_t* above, size_t size, Step step) {
-  size_t i = 0;
-  for (; i + 4 <= size; i += Bpp) Store4(row + i, step(Load4(row + i), Load4(above + i)));
-  if constexpr (Bpp == 3) {
-    if (i < size) Store3(row + i, step(Load3(row + i), Load3(above + i)));
+  if constexpr (Bpp == 4) {
+    for (size_t i = 0; i + 4 <= size; i += 4)
+      Store4(row + i, step(Load4(row + i), Load4(above + i)));
+  } else {
+    if (size < 3) return;
+    size_t i = 0;
+    __m128i filtered = size >= 4 ? Load4(row) : Load3(row);
+    for (; i + 4 <= size; i += 3) {
+      const __m128i next = i + 7 <= size ? Load4(row + i + 3) : Load3(row + i + 3);
+      Store4(row + i, step(filtered, Load4(above + i)));
+      filtered = next;
+    }
+    Store3(row + i, step(filtered, Load3(above + i)));
   }
 }
 

@@ -9,7 +9,7 @@ namespace rasterkit {
 
 #if defined(__x86_64__)
 const PngKernels* PngSse2Kernels() {
-  static constexpr PngKernels kSse2 = {"sse2",         SubSimd<3>,   SubSimd<4>, AverageSimd<3>,
+  static constexpr PngKernels kSse2 = {"sse2",         SubSimd<3>,   SubSimd<4>, PngAverage3Portable,
                                        AverageSimd<4>, PaethSimd<3>, PaethSimd<4>, RgbRowSimd};
   return &kSse2;
 }
