@@ -31,6 +31,7 @@
 #include "shell/imagefrm.h"
 #include "shell/imagefrmsnap.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/startwindows.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -94,7 +95,7 @@ void CheckInstalled(const TMainForm& mainForm) {
 
 }  // namespace
 
-void InstallUnits(TMainForm& mainForm) {
+void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallStartWindows(mainForm);
   InstallUndoHistory();
   InstallUndoCommands(mainForm);
@@ -116,7 +117,7 @@ void InstallUnits(TMainForm& mainForm) {
   InstallPrinting(mainForm);
   InstallMailCommand(mainForm);
   InstallColours(Units(), mainForm);
-  InstallHelp(Units());
+  InstallHelp(program);
   InstallDesktop(Units(), mainForm);
   InstallGallery(Units());
   InstallPreferences(Units(), mainForm);

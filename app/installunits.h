@@ -3,9 +3,10 @@
 // both install them through here.
 #pragma once
 
+class Program;
 class TMainForm;
 
 // Installs every unit for mainForm; call once per main window, before its start sequence.
 // Checks that every required operation has a provider and every command a handler: a
 // checked build (tests, debug) stops with the list of what is missing.
-void InstallUnits(TMainForm& mainForm);
+void InstallUnits(Program& program, TMainForm& mainForm);

@@ -11,6 +11,7 @@
 #include "desktop/programicon.h"
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -27,8 +28,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     QApplication::setWindowIcon(ProgramIcon());
+    Program program;
     TMainForm mainForm;
-    InstallUnits(mainForm);
+    InstallUnits(program, mainForm);
     ColorSel = Units().Call<op::CreateColorSel>();
     OpenPlus = Units().Call<op::CreateOpenPlus>();
     SavePlus = Units().Call<op::CreateSavePlus>();

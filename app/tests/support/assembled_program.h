@@ -16,6 +16,7 @@
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
@@ -37,7 +38,7 @@ class AssembledProgram : public ::testing::Test {
       store->setValue(QStringLiteral("Preferences/UndoDir"), undo_.path() + QLatin1Char('/'));
     }
     form_ = std::make_unique<TMainForm>();
-    InstallUnits(*form_);
+    InstallUnits(program_, *form_);
     form_->StartUp({});
     ASSERT_NE(CurrentImageForm(), nullptr);
   }
@@ -53,5 +54,6 @@ class AssembledProgram : public ::testing::Test {
   TMainForm& Form() { return *form_; }
 
   QTemporaryDir config_, undo_, sane_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
 };
