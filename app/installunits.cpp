@@ -119,7 +119,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallColours(Units(), mainForm);
   InstallHelp(program);
   InstallDesktop(Units(), mainForm);
-  InstallGallery(Units());
+  InstallGallery(program);
   InstallPreferences(Units(), mainForm);
 
   InstallTextTool(Units(), mainForm, tools);
