@@ -118,7 +118,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallMailCommand(mainForm);
   InstallColours(Units(), mainForm);
   InstallHelp(program);
-  InstallDesktop(Units(), mainForm);
+  InstallDesktop(program, mainForm);
   InstallGallery(program);
   InstallPreferences(Units(), mainForm);
 
