@@ -115,7 +115,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallBrowser(Units(), mainForm, effects);
   InstallPhotoshopFilters(mainForm, effects.progress);
   InstallPrinting(mainForm);
-  InstallMailCommand(mainForm);
+  InstallMailCommand(program, mainForm);
   InstallColours(Units(), mainForm);
   InstallHelp(program);
   InstallDesktop(program, mainForm);
