@@ -114,7 +114,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   EffectHost& effects = InstallEffects(Units(), mainForm, tools);
   InstallBrowser(Units(), mainForm, effects);
   InstallPhotoshopFilters(mainForm, effects.progress);
-  InstallPrinting(mainForm);
+  InstallPrinting(program, mainForm);
   InstallMailCommand(program, mainForm);
   InstallColours(Units(), mainForm);
   InstallHelp(program);

@@ -14,6 +14,7 @@
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "support/loaded_library.h"
 #include "support/program_setup.h"
 
@@ -49,17 +50,14 @@ class PrintCommandsTest : public ::testing::Test {
     ASSERT_TRUE(config_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
     document_.Alloc(Pair<int>(8, 4));
-    Workspace().ActiveBuffer = &document_;
+    program_.workspace.ActiveBuffer = &document_;
     form_ = std::make_unique<TMainForm>();
-    InstallPrinting(*form_);
+    InstallPrinting(program_, *form_);
   }
-  void TearDown() override {
-    Workspace().ActiveBuffer = nullptr;
-    form_.reset();
-    Units().Clear();
-  }
+  void TearDown() override { form_.reset(); }
 
   QTemporaryDir config_;
+  Program program_;
   UDBuffer document_;
   std::unique_ptr<TMainForm> form_;
 };
