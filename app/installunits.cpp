@@ -110,7 +110,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallLimitColors(Units(), mainForm);
   InstallScanning(Units(), mainForm);
   InstallFileDialogs(Units());
-  InstallSaveOptimizer(Units(), mainForm);
+  InstallSaveOptimizer(program, mainForm);
   EffectHost& effects = InstallEffects(Units(), mainForm, tools);
   InstallBrowser(Units(), mainForm, effects);
   InstallPhotoshopFilters(mainForm, effects.progress);
