@@ -109,7 +109,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallFileCommands(Units(), mainForm);
   InstallLimitColors(Units(), mainForm);
   InstallScanning(Units(), mainForm);
-  InstallFileDialogs(Units());
+  InstallFileDialogs(program);
   InstallSaveOptimizer(program, mainForm);
   EffectHost& effects = InstallEffects(Units(), mainForm, tools);
   InstallBrowser(Units(), mainForm, effects);

@@ -7,14 +7,16 @@
 #include "dialogs/saveplus.h"
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-void InstallFileDialogs(UnitHub& units) {
+void InstallFileDialogs(Program& program) {
+  UnitHub& units = program.units;
   // The main window owns the panel's form, which lives until the program ends.
   auto openPlus = std::make_shared<QPointer<TOpenPlus>>();
-  units.Provide<op::CreateOpenPlus>([openPlus]() -> QWidget* {
-    *openPlus = new TOpenPlus(MainForm);
+  units.Provide<op::CreateOpenPlus>([openPlus, &program]() -> QWidget* {
+    *openPlus = new TOpenPlus(program, MainForm);
     return openPlus->data();
   });
   units.Provide<op::RunOpenDialog>([openPlus](op::OpenDialogChoice& choice) {
@@ -24,8 +26,8 @@ void InstallFileDialogs(UnitHub& units) {
     if (*openPlus) (*openPlus)->AddRecentFolder(path);
   });
   auto savePlus = std::make_shared<QPointer<TSavePlus>>();
-  units.Provide<op::CreateSavePlus>([savePlus]() -> QWidget* {
-    *savePlus = new TSavePlus(MainForm);
+  units.Provide<op::CreateSavePlus>([savePlus, &program]() -> QWidget* {
+    *savePlus = new TSavePlus(program, MainForm);
     return savePlus->data();
   });
   units.Provide<op::RunSaveDialog>([savePlus](op::SaveDialogChoice& choice) {

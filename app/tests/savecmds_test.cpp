@@ -35,6 +35,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -127,7 +128,7 @@ class SaveCommandsTest : public ::testing::Test {
     InstallSaveCommands();
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    InstallFileDialogs(Units());
+    InstallFileDialogs(program_);
     savePlus_.reset(Units().Call<op::CreateSavePlus>());
     ASSERT_NE(savePlus_, nullptr);
     window_ = std::make_unique<DocWindow>();
@@ -161,6 +162,7 @@ class SaveCommandsTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_, undo_, config_;
+  Program program_;
   std::unique_ptr<QWidget> savePlus_;
   std::unique_ptr<DocWindow> window_;
 };
@@ -400,7 +402,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     form_ = ShowMainWindowWithImageWindows();
     InstallOpenCommands();
     InstallSaveCommands();
-    InstallFileDialogs(Units());
+    InstallFileDialogs(program_);
     savePlus_.reset(Units().Call<op::CreateSavePlus>());
   }
   void TearDown() override {
@@ -428,6 +430,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     return pixels;
   }
   QTemporaryDir config_, dir_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   std::unique_ptr<QWidget> savePlus_;
 };
