@@ -120,7 +120,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallHelp(program);
   InstallDesktop(program, mainForm);
   InstallGallery(program);
-  InstallPreferences(Units(), mainForm);
+  InstallPreferences(program, mainForm);
 
   InstallTextTool(Units(), mainForm, tools);
   CheckInstalled(mainForm);
