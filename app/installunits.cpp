@@ -107,7 +107,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallInfoCommand();
   InstallClipboard(mainForm);
   InstallFileCommands(Units(), mainForm);
-  InstallLimitColors(Units(), mainForm);
+  InstallLimitColors(program, mainForm);
   InstallScanning(Units(), mainForm);
   InstallFileDialogs(program);
   InstallSaveOptimizer(program, mainForm);
