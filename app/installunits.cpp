@@ -106,9 +106,9 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallSaveCommands();
   InstallInfoCommand();
   InstallClipboard(mainForm);
-  InstallFileCommands(Units(), mainForm);
+  InstallFileCommands(program, mainForm);
   InstallLimitColors(program, mainForm);
-  InstallScanning(Units(), mainForm);
+  InstallScanning(program, mainForm);
   InstallFileDialogs(program);
   InstallSaveOptimizer(program, mainForm);
   EffectHost& effects = InstallEffects(Units(), mainForm, tools);
