@@ -99,7 +99,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallStartWindows(mainForm);
   InstallUndoHistory();
   InstallUndoCommands(mainForm);
-  ToolSwitch& tools = InstallTools(Units(), mainForm);
+  program.tools = &InstallTools(Units(), mainForm);
   InstallImageWindows();
   InstallWindowSnapping();
   InstallOpenCommands();
@@ -111,9 +111,9 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallScanning(program, mainForm);
   InstallFileDialogs(program);
   InstallSaveOptimizer(program, mainForm);
-  EffectHost& effects = InstallEffects(Units(), mainForm, tools);
-  InstallBrowser(Units(), mainForm, effects);
-  InstallPhotoshopFilters(mainForm, effects.progress);
+  InstallEffects(program, mainForm);
+  InstallBrowser(program, mainForm);
+  InstallPhotoshopFilters(program, mainForm);
   InstallPrinting(program, mainForm);
   InstallMailCommand(program, mainForm);
   InstallColours(Units(), mainForm);
@@ -122,6 +122,6 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallGallery(program);
   InstallPreferences(program, mainForm);
 
-  InstallTextTool(Units(), mainForm, tools);
+  InstallTextTool(Units(), mainForm, *program.tools);
   CheckInstalled(mainForm);
 }

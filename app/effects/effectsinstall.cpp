@@ -29,6 +29,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/messages.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -38,15 +39,15 @@
 
 namespace {
 
-TImageForm* FormOf(const UDBuffer& doc) {
-  for (ImageWindow* window : Workspace().ImgForms)
+TImageForm* FormOf(const ImageWorkspace& workspace, const UDBuffer& doc) {
+  for (ImageWindow* window : workspace.ImgForms)
     if (&window->Document() == &doc) return qobject_cast<TImageForm*>(window);
   return nullptr;
 }
 
 class ShellEffectUi : public EffectUi {
  public:
-  explicit ShellEffectUi(TMainForm& form) : form_(form) {}
+  ShellEffectUi(Program& program, TMainForm& form) : program_(program), form_(form) {}
 
   void ShowError(const QString& text) override {
     QMessageBox box(QMessageBox::Warning, Translate(QStringLiteral("Err")), text, QMessageBox::Ok,
@@ -54,14 +55,14 @@ class ShellEffectUi : public EffectUi {
     box.exec();
   }
   void ShowImage(UDBuffer& doc) override {
-    if (&doc == Workspace().ActiveBuffer) {
+    if (&doc == program_.workspace.ActiveBuffer) {
       UpdateVisibleArea();
       ApplyZoom();
     }
     RepaintView(doc);
   }
   void RepaintImage(UDBuffer& doc) override {
-    if (&doc == Workspace().ActiveBuffer) ApplyZoom();
+    if (&doc == program_.workspace.ActiveBuffer) ApplyZoom();
     RepaintView(doc);
   }
   void RebuildSelection(UDBuffer& doc) override {
@@ -84,24 +85,25 @@ class ShellEffectUi : public EffectUi {
   void UseProgramHelp() override { helpFile = ProgramDir + Translate(QStringLiteral("HelpFile")); }
   void UseEffectHelp(const QString& file) override { helpFile = ProgramDir + file; }
   std::vector<int32_t> PaletteColors() override {
-    if (Units().Has<op::PaletteColors>()) return Units().Call<op::PaletteColors>();
+    if (program_.units.Has<op::PaletteColors>()) return program_.units.Call<op::PaletteColors>();
     // Without the palette bar a grey ramp of its size stands in.
-    std::vector<int32_t> colours(static_cast<size_t>(Prefs().PaletteCount));
+    std::vector<int32_t> colours(static_cast<size_t>(program_.settings.PaletteCount));
     for (size_t i = 0; i < colours.size(); ++i) {
       const auto grey = static_cast<int32_t>(i * 255 / std::max<size_t>(colours.size() - 1, 1));
       colours[i] = grey << 16 | grey << 8 | grey;
     }
     return colours;
   }
-  uint32_t ForeColor() override { return SwapColorBytes(Prefs().DrawCol); }
-  uint32_t BackColor() override { return SwapColorBytes(Prefs().BgndCol); }
+  uint32_t ForeColor() override { return SwapColorBytes(program_.settings.DrawCol); }
+  uint32_t BackColor() override { return SwapColorBytes(program_.settings.BgndCol); }
 
   QString helpFile;  // the application's help file
 
  private:
-  static void RepaintView(UDBuffer& doc) {
-    if (TImageForm* window = FormOf(doc)) window->ShowBuf->repaint();
+  void RepaintView(UDBuffer& doc) {
+    if (TImageForm* window = FormOf(program_.workspace, doc)) window->ShowBuf->repaint();
   }
+  Program& program_;
   TMainForm& form_;
 };
 
@@ -159,21 +161,24 @@ class StatusBarProgress : public ProgressView {
 // Owns the unit's objects for the main window's life.
 class EffectsUnit : public QObject {
  public:
-  EffectsUnit(TMainForm& form, ToolSwitch& tools)
+  EffectsUnit(Program& program, TMainForm& form, ToolSwitch& tools)
       : QObject(&form),
-        ui(form),
+        ui(program, form),
         busy([this] { return StopWidgets(); }),
         view(form, busy),
-        host(*this, tools, ui, view, SteadyClock(),
+        host(*this, program, tools, ui, view, SteadyClock(),
              [](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
                return SendMainMessage(msg, wParam, lParam);
              }),
-        box(host, ui, DialogHooks(form)) {
+        box(host, ui, DialogHooks(program, form)) {
     host.tool.SetDialog(&box);
   }
-  ~EffectsUnit() override { RemoveLibraryProgress(host.progress); }
+  ~EffectsUnit() override {
+    RemoveLibraryProgress(host.progress);
+    if (host.program.effects == &host) host.program.effects = nullptr;
+  }
 
-  static CompFormHooks DialogHooks(TMainForm& form) {
+  static CompFormHooks DialogHooks(Program& program, TMainForm& form) {
     CompFormHooks hooks;
     hooks.viewOnScreen = [] {
       TImageForm* window = CurrentImageForm();
@@ -193,13 +198,13 @@ class EffectsUnit : public QObject {
       }
     };
     hooks.focusMainWindow = [&form] { form.activateWindow(); };
-    hooks.editColor = [](const QString& caption, QColor colour,
-                         const std::function<void(const QColor&)>& changed) {
+    hooks.editColor = [&program](const QString& caption, QColor colour,
+                                 const std::function<void(const QColor&)>& changed) {
       ShapeColor shape;
       shape.caption = caption;
       shape.rgb = colour.rgb() & 0xFFFFFFu;
       shape.apply = [changed](uint32_t rgb, uint32_t) { changed(QColor::fromRgb(rgb)); };
-      Units().Call<op::EditShapeColor>(shape);
+      program.units.Call<op::EditShapeColor>(shape);
     };
     hooks.openBrowser = [](intptr_t item) { PostMainMessage(WM_OPENEFFECTBROWSER, 0, item); };
     hooks.imageMenu = form.Image1;
@@ -227,7 +232,7 @@ class EffectsUnit : public QObject {
   }
 
   void ScanEffectPlugins(TMainForm& form) {
-    if (!Prefs().UseZDL || host.Busy()) return;
+    if (!host.program.settings.UseZDL || host.Busy()) return;
     RemoveEffectMenus(*form.Image1);
     const QList<QAction*> bar = form.menuBar()->actions();
     const int itemHeight = bar.isEmpty() ? 0 : form.menuBar()->actionGeometry(bar.first()).height();
@@ -238,7 +243,7 @@ class EffectsUnit : public QObject {
                      {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
     BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); },
                      {});
-    if (Units().Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
+    if (host.program.units.Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
   }
 
   ShellEffectUi ui;
@@ -251,9 +256,11 @@ class EffectsUnit : public QObject {
 
 }  // namespace
 
-EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
-  auto* unit = new EffectsUnit(form, tools);
+void InstallEffects(Program& program, TMainForm& form) {
+  auto* unit = new EffectsUnit(program, form, *program.tools);
   EffectHost& host = unit->host;
+  program.effects = &host;
+  UnitHub& units = program.units;
   units.ProvideWhileAlive<op::ScanEffectPlugins>(*unit,
                                                  [unit, &form] { unit->ScanEffectPlugins(form); });
   units.ProvideWhileAlive<op::FreeEffectCategories>(*unit,
@@ -281,5 +288,4 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
     host.tool.LastRunValues[ZDL_PARAMETER_BLOCK_SIZE] = 1;
     host.tool.EditedValues[ZDL_PARAMETER_BLOCK_SIZE] = 0;
   });
-  return host;
 }
