@@ -116,7 +116,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallPhotoshopFilters(program, mainForm);
   InstallPrinting(program, mainForm);
   InstallMailCommand(program, mainForm);
-  InstallColours(Units(), mainForm);
+  InstallColours(program, mainForm);
   InstallHelp(program);
   InstallDesktop(program, mainForm);
   InstallGallery(program);

@@ -239,7 +239,7 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
 // change while the dialog is open, and afterwards the effect's own keys work again: Esc
 // cancels it.
 TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePreview) {
-  InstallColours(program_.units, *form_);
+  InstallColours(program_, *form_);
   ImageWindow* window = NewImageWindow(64, 48, QString());
   ASSERT_NE(window, nullptr);
   UDBuffer& doc = window->Document();
