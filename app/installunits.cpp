@@ -122,6 +122,6 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallGallery(program);
   InstallPreferences(program, mainForm);
 
-  InstallTextTool(Units(), mainForm, *program.tools);
+  InstallTextTool(program, mainForm);
   CheckInstalled(mainForm);
 }

@@ -34,6 +34,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -69,14 +70,14 @@ class TextToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().FixZoom = false;
-    Prefs().Level = 1;
-    Prefs().AntiAlias = false;
-    Prefs().Clipping = false;
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().DrawCol = 0x0000FF;  // red, stored byte-swapped
-    Prefs().BgndCol = 0xFFFFFF;
+    program_.settings.FixZoom = false;
+    program_.settings.Level = 1;
+    program_.settings.AntiAlias = false;
+    program_.settings.Clipping = false;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.DrawCol = 0x0000FF;  // red, stored byte-swapped
+    program_.settings.BgndCol = 0xFFFFFF;
     form_ = std::make_unique<TMainForm>();
     form_->resize(1000, 800);
     form_->show();
@@ -84,21 +85,20 @@ class TextToolTest : public ::testing::Test {
     InstallImageWindows();
     InstallUndoHistory();
     InstallUndoCommands(*form_);
-    tools_ = &InstallTools(Units(), *form_);
-    InstallTextTool(Units(), *form_, *tools_);
+    tools_ = program_.tools = &InstallTools(program_.units, *form_);
+    InstallTextTool(program_, *form_);
     window_ = qobject_cast<TImageForm*>(NewImageWindow(160, 100, QString()));
     ASSERT_NE(window_, nullptr);
     Paint(window_->Document(), 0);
     UpdateVisibleArea();
-    Units().Call<op::SelectDefaultTool>();
+    program_.units.Call<op::SelectDefaultTool>();
     form_->ImageChangeTimer.stop();
-    Workspace().AppInactive = false;
+    program_.workspace.AppInactive = false;
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
     DestroyLanguage();
   }
 
@@ -125,6 +125,7 @@ class TextToolTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<TMainForm> form_;
   ToolSwitch* tools_ = nullptr;
   TImageForm* window_ = nullptr;
@@ -155,7 +156,7 @@ TEST_F(TextToolTest, FirstOpeningCentresTheAnchorWithTheDefaults) {
 
 TEST_F(TextToolTest, AntiAliasingDrawsTheFaceAtTwiceTheSize) {
   for (const bool antiAlias : {false, true}) {
-    Prefs().AntiAlias = antiAlias;
+    program_.settings.AntiAlias = antiAlias;
     TTextForm& text = OpenText();
     text.FontSize->setValue(24);
     const auto* face = dynamic_cast<SystemTextFace*>(&text.Face());
@@ -232,8 +233,8 @@ TEST_F(TextToolTest, AFailedUndoStepLeavesTheOlderStepWhole) {
   const UndoEntry* older = HistoryOf(doc).undoList;
   TTextForm& text = OpenText();
   text.TextBox->setPlainText("No room");
-  Prefs().UndoMem = 0;
-  Prefs().UndoDir = undo_.path() + "/missing/";
+  program_.settings.UndoMem = 0;
+  program_.settings.UndoDir = undo_.path() + "/missing/";
   MessageBoxResponder responder;
   text.OkBtn->click();
   ASSERT_EQ(responder.shown().size(), 1u);
@@ -308,8 +309,8 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   auto* second = qobject_cast<TImageForm*>(NewImageWindow(160, 100, QString()));
   ASSERT_NE(second, nullptr);
   Paint(second->Document(), 77);
-  Workspace().ImageForm = second;
-  Workspace().ActiveBuffer = &second->Document();
+  program_.workspace.ImageForm = second;
+  program_.workspace.ActiveBuffer = &second->Document();
   UpdateVisibleArea();
   const std::vector<uint32_t> secondBefore = Pixels(second->Document());
   text.HideTextPreview();
@@ -319,8 +320,8 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   text.ShowTextPreview();
   ASSERT_NE(Pixels(second->Document()), secondBefore);
   const std::vector<uint32_t> withPreview = Pixels(second->Document());
-  Workspace().ImageForm = window_;
-  Workspace().ActiveBuffer = &window_->Document();
+  program_.workspace.ImageForm = window_;
+  program_.workspace.ActiveBuffer = &window_->Document();
   delete second;
   text.HideTextPreview();
   EXPECT_TRUE(StampSave.Empty());
@@ -438,12 +439,12 @@ TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKe
     return ink;
   };
   ASSERT_GT(inkOf(0xFF0000u), 10);
-  Prefs().DrawCol = 0xFF0000;  // blue, stored byte-swapped
-  Units().Call<op::ApplyColorToTool>();
+  program_.settings.DrawCol = 0xFF0000;  // blue, stored byte-swapped
+  program_.units.Call<op::ApplyColorToTool>();
   EXPECT_EQ(inkOf(0xFF0000u), 0);
   EXPECT_GT(inkOf(0x0000FFu), 10);
 
-  EXPECT_TRUE(Units().Call<op::ToolTakesText>());
+  EXPECT_TRUE(program_.units.Call<op::ToolTakesText>());
   const std::vector<uint32_t> shown = Pixels(doc);
   QKeyEvent clear(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
   QCoreApplication::sendEvent(window_, &clear);
@@ -453,7 +454,7 @@ TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKe
 }
 
 TEST_F(TextToolTest, NovicesSeeNoAdvancedControls) {
-  Prefs().Level = 0;
+  program_.settings.Level = 0;
   TTextForm& text = OpenText();
   for (QWidget* hidden :
        {static_cast<QWidget*>(text.OutlineBtn), static_cast<QWidget*>(text.ShadowBtn),
