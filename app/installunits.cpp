@@ -105,7 +105,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallOpenCommands();
   InstallSaveCommands();
   InstallInfoCommand();
-  InstallClipboard(mainForm);
+  InstallClipboard(program, mainForm);
   InstallFileCommands(program, mainForm);
   InstallLimitColors(program, mainForm);
   InstallScanning(program, mainForm);

@@ -419,7 +419,7 @@ TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
 // takes a new drawing colour at once, and the image window leaves the clipboard and delete
 // keys to the text while the tool is current.
 TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKeys) {
-  InstallClipboard(*form_);
+  InstallClipboard(program_, *form_);
   QCoreApplication::processEvents();  // the image window laid out, as a user finds it
   TTextForm& text = OpenText();
   QCoreApplication::processEvents();
