@@ -27,6 +27,7 @@
 #include "browser/thumbcache.h"
 #include "libjpeg_reference.h"
 #include "rasterkit/buffer.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 namespace {
@@ -73,9 +74,17 @@ struct FirstScreen {
   double openMs = 0;  // of the whole time: the window, its tree and the folder's list
 };
 
-FirstScreen ShowFirstScreen(BrowserState& state) {
+// What lasts from one visit to the next: the program, whose browser caches thumbnails, and
+// the browser's own state.
+struct Visits {
+  Visits() { program.settings.CacheThumbs = true; }
+  Program program;
+  BrowserState state;
+};
+
+FirstScreen ShowFirstScreen(Visits& visits) {
   const auto start = std::chrono::steady_clock::now();
-  TBrowseForm form(TBrowseForm::kImageBrowser, 0, state);
+  TBrowseForm form(visits.program, TBrowseForm::kImageBrowser, 0, visits.state);
   form.show();
   form.SelectFolder(BenchFolder());
   FirstScreen result;
@@ -97,11 +106,11 @@ FirstScreen ShowFirstScreen(BrowserState& state) {
 
 void BM_BrowserFirstVisit(benchmark::State& bench) {
   MakeFolder();
-  BrowserState state;
+  Visits visits;
   FirstScreen screen;
   for (auto _ : bench) {
     QFile::remove(CacheFilePath(BenchFolder()));
-    screen = ShowFirstScreen(state);
+    screen = ShowFirstScreen(visits);
   }
   bench.counters["thumbnails"] = screen.thumbnails;
   bench.counters["open_ms"] = screen.openMs;
@@ -110,11 +119,11 @@ BENCHMARK(BM_BrowserFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 void BM_BrowserSecondVisit(benchmark::State& bench) {
   MakeFolder();
-  BrowserState state;
+  Visits visits;
   QFile::remove(CacheFilePath(BenchFolder()));
-  ShowFirstScreen(state);  // the visit that fills the cache
+  ShowFirstScreen(visits);  // the visit that fills the cache
   FirstScreen screen;
-  for (auto _ : bench) screen = ShowFirstScreen(state);
+  for (auto _ : bench) screen = ShowFirstScreen(visits);
   bench.counters["thumbnails"] = screen.thumbnails;
   bench.counters["open_ms"] = screen.openMs;
 }
@@ -192,7 +201,6 @@ int main(int argc, char** argv) {
   qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(cache + QStringLiteral("/config")));
   QApplication app(argc, argv);
-  Prefs().CacheThumbs = true;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -39,6 +39,7 @@
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/screencenter.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -142,9 +143,14 @@ bool StampOf(const QString& path, FileStamp& stamp) {
 
 }  // namespace
 
-TBrowseForm::TBrowseForm(int browseMode, intptr_t browseCategory, BrowserState& state,
-                         EffectHost* effects, QMenu* imageMenu, QWidget* owner)
-    : QDialog(owner), mode_(browseMode), state_(state), effects_(effects), imageMenu_(imageMenu) {
+TBrowseForm::TBrowseForm(Program& program, int browseMode, intptr_t browseCategory,
+                         BrowserState& state, EffectHost* effects, QMenu* imageMenu, QWidget* owner)
+    : QDialog(owner),
+      mode_(browseMode),
+      program_(program),
+      state_(state),
+      effects_(effects),
+      imageMenu_(imageMenu) {
   setObjectName(QStringLiteral("BrowseForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setModal(true);
@@ -167,12 +173,13 @@ TBrowseForm::TBrowseForm(int browseMode, intptr_t browseCategory, BrowserState& 
     savedPrStep_ = GFXFile::PrStep;
     savedPrEnd_ = GFXFile::PrEnd;
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
-    CreateHTMLBtn->setVisible(Units().Has<op::CreateHtmlGallery>());
+    CreateHTMLBtn->setVisible(program_.units.Has<op::CreateHtmlGallery>());
     AddVolumeNodes();
     // The first time it starts where the open dialog would.
     QString start = state_.BrowseFolder;
     if (start.isEmpty())
-      start = QFileInfo(Prefs().ImageDir).isDir() ? Prefs().ImageDir : QDir::homePath();
+      start = QFileInfo(program_.settings.ImageDir).isDir() ? program_.settings.ImageDir
+                                                            : QDir::homePath();
     SelectFolder(start);
   }
   FitButtons();
@@ -205,7 +212,7 @@ TBrowseForm::~TBrowseForm() {
   store->setValue(kStoreGroup + QLatin1Char('/') + kTreeWidthKey, TreePanel->width());
   if (mode_ == kImageBrowser) {
     GFXFile::SetProgFunc(savedPrStart_, savedPrStep_, savedPrEnd_);
-    if (!state_.BrowseFolder.isEmpty()) Prefs().ImageDir = state_.BrowseFolder;
+    if (!state_.BrowseFolder.isEmpty()) program_.settings.ImageDir = state_.BrowseFolder;
   }
 }
 
@@ -231,7 +238,7 @@ void TBrowseForm::BuildControls() {
   CreateHTMLBtn = AddButton(*TreePanel, *buttons, "CreateHTMLBtn", "C&reate HTML...");
   CloseBtn = AddButton(*TreePanel, *buttons, "CloseBtn", "&Close");
   buttons->addStretch();
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program_.units.Has<op::ShowHelp>());
   auto* treeLayout = new QVBoxLayout(TreePanel);
   treeLayout->setContentsMargins(0, 0, 0, 0);
   treeLayout->addWidget(TreeView);
@@ -405,7 +412,7 @@ void TBrowseForm::ListItems(QTreeWidgetItem* node) {
       if (firstEffect_ + i < effects_->catalog.EffectCount())
         items_ << QString::fromStdString(effects_->catalog.Effect(firstEffect_ + i).path);
     scaledImage_.Free();
-    if (UDBuffer* doc = Workspace().ActiveBuffer; doc && !doc->Empty())
+    if (UDBuffer* doc = program_.workspace.ActiveBuffer; doc && !doc->Empty())
       ScaleToThumbnail(scaledImage_, *doc, browsegrid::kBoxWidth, browsegrid::kBoxHeight, true,
                        false);
     return;
@@ -428,7 +435,7 @@ void TBrowseForm::ListItems(QTreeWidgetItem* node) {
 
 void TBrowseForm::OpenCache() {
   cacheChecked_ = false;
-  if (mode_ != kImageBrowser || !Prefs().CacheThumbs) return;
+  if (mode_ != kImageBrowser || !program_.settings.CacheThumbs) return;
   // Without a cache file the thumbnails are made each time.
   if (cacheFile_.Open(CacheFilePath(state_.BrowseFolder)) && !cache_.Open(cacheFile_))
     cacheFile_.Close();
@@ -574,10 +581,13 @@ void TBrowseForm::CellDblClick(int index) {
   accept();
 }
 
-void TBrowseForm::HelpBtnClick() { Units().Call<op::ShowHelp>(property("HelpContext").toInt()); }
+void TBrowseForm::HelpBtnClick() {
+  program_.units.Call<op::ShowHelp>(property("HelpContext").toInt());
+}
 
 void TBrowseForm::CreateHTMLBtnClick() {
-  Units().Call<op::CreateHtmlGallery>(this, state_.BrowseFolder, static_cast<int>(items_.size()));
+  program_.units.Call<op::CreateHtmlGallery>(this, state_.BrowseFolder,
+                                             static_cast<int>(items_.size()));
   raise();
   activateWindow();
 }

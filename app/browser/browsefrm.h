@@ -17,6 +17,7 @@
 #include "shell/p_udbuf.h"
 
 class EffectHost;
+class Program;
 class QAction;
 class QLabel;
 class QMenu;
@@ -50,7 +51,7 @@ class TBrowseForm : public QDialog {
 
   // The effect browser needs effects and the Image menu holding the category submenus;
   // browseCategory is the Browse item (a QAction*) of the category to start with.
-  TBrowseForm(int browseMode, intptr_t browseCategory, BrowserState& state,
+  TBrowseForm(Program& program, int browseMode, intptr_t browseCategory, BrowserState& state,
               EffectHost* effects = nullptr, QMenu* imageMenu = nullptr, QWidget* owner = nullptr);
   ~TBrowseForm() override;
 
@@ -107,6 +108,7 @@ class TBrowseForm : public QDialog {
   void PlaceCell(Cell& cell, int p, int columns);
 
   int mode_;
+  Program& program_;
   BrowserState& state_;
   EffectHost* effects_;
   QMenu* imageMenu_;

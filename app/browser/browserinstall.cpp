@@ -5,6 +5,7 @@
 #include "browser/browsefrm.h"
 #include "effects/effecthost.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -13,18 +14,18 @@ namespace {
 // Owns what the browser keeps for the run.
 class BrowserUnit : public QObject {
  public:
-  BrowserUnit(TMainForm& form, EffectHost& effects)
-      : QObject(&form), form_(form), effects_(effects) {}
+  BrowserUnit(Program& program, TMainForm& form)
+      : QObject(&form), program_(program), form_(form), effects_(*program.effects) {}
 
   void BrowseImages() {
-    TBrowseForm browser(TBrowseForm::kImageBrowser, 0, state_, nullptr, nullptr, &form_);
+    TBrowseForm browser(program_, TBrowseForm::kImageBrowser, 0, state_, nullptr, nullptr, &form_);
     browser.exec();
   }
 
   void BrowseEffects(intptr_t categoryItem) {
     int chosen = -1;
     {
-      TBrowseForm browser(TBrowseForm::kEffectBrowser, categoryItem, state_, &effects_,
+      TBrowseForm browser(program_, TBrowseForm::kEffectBrowser, categoryItem, state_, &effects_,
                           form_.Image1, &form_);
       if (browser.exec() == QDialog::Accepted) chosen = browser.ChosenEffect();
     }
@@ -33,6 +34,7 @@ class BrowserUnit : public QObject {
   }
 
  private:
+  Program& program_;
   TMainForm& form_;
   EffectHost& effects_;
   BrowserState state_;
@@ -40,8 +42,9 @@ class BrowserUnit : public QObject {
 
 }  // namespace
 
-void InstallBrowser(UnitHub& units, TMainForm& form, EffectHost& effects) {
-  auto* unit = new BrowserUnit(form, effects);
+void InstallBrowser(Program& program, TMainForm& form) {
+  UnitHub& units = program.units;
+  auto* unit = new BrowserUnit(program, form);
   units.Command(Cmd::Browse1, [unit] { unit->BrowseImages(); });
   units.Provide<op::EffectBrowse>([unit](intptr_t item) { unit->BrowseEffects(item); });
   QObject::connect(unit, &QObject::destroyed, [&units] { units.Withdraw<op::EffectBrowse>(); });

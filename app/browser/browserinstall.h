@@ -2,9 +2,9 @@
 // effect categories' Browse items and the effect dialog's Browse button the effect browser.
 #pragma once
 
-class EffectHost;
+class Program;
 class TMainForm;
-class UnitHub;
 
-// Installs the unit for form; it lives as long as form and withdraws its operations then.
-void InstallBrowser(UnitHub& units, TMainForm& form, EffectHost& effects);
+// Installs the unit for form, the effect browser on program.effects; it lives as long as
+// form and withdraws its operations then.
+void InstallBrowser(Program& program, TMainForm& form);

@@ -11,6 +11,7 @@
 #include "clipboard/clipboardio.h"
 #include "clipboard/editcmds.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/units.h"
 
 namespace {
@@ -23,12 +24,13 @@ void ShowPasteOffer(TMainForm& form) {
 
 }  // namespace
 
-void InstallClipboard(TMainForm& form) {
-  Units().Command(Cmd::Copy1, [] { Copy1Click(true); });
-  Units().Command(Cmd::Paste1, Paste1Click);
-  Units().Command(Cmd::PasteAsNew1, PasteAsNew1Click);
-  Units().Command(Cmd::Delete1, [] { Delete1Click(true); });
-  Units().Command(Cmd::Cut1, Cut1Click);
+void InstallClipboard(Program& program, TMainForm& form) {
+  UnitHub& units = program.units;
+  units.Command(Cmd::Copy1, [&program] { Copy1Click(program, true); });
+  units.Command(Cmd::Paste1, [&program] { Paste1Click(program); });
+  units.Command(Cmd::PasteAsNew1, [&program] { PasteAsNew1Click(program); });
+  units.Command(Cmd::Delete1, [&program] { Delete1Click(program, true); });
+  units.Command(Cmd::Cut1, [&program] { Cut1Click(program); });
   ShowPasteOffer(form);
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &form,
                    [&form] { ShowPasteOffer(form); });
@@ -38,10 +40,11 @@ void InstallClipboard(TMainForm& form) {
   QAction* undo = form.Command(Cmd::Undo1);
   QAction* redo = form.Command(Cmd::Redo1);
   auto enabledBefore = std::make_shared<std::pair<bool, bool>>();
-  QObject::connect(form.Edit1, &QMenu::aboutToShow, &form, [&form, undo, redo, enabledBefore] {
-    *enabledBefore = {undo->isEnabled(), redo->isEnabled()};
-    Edit1Click(form);
-  });
+  QObject::connect(form.Edit1, &QMenu::aboutToShow, &form,
+                   [&program, &form, undo, redo, enabledBefore] {
+                     *enabledBefore = {undo->isEnabled(), redo->isEnabled()};
+                     Edit1Click(program, form);
+                   });
   QObject::connect(form.Edit1, &QMenu::aboutToHide, &form, [undo, redo, enabledBefore] {
     undo->setEnabled(enabledBefore->first);
     redo->setEnabled(enabledBefore->second);

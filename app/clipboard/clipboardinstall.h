@@ -2,9 +2,10 @@
 // menu's enabling and captions.
 #pragma once
 
+class Program;
 class TMainForm;
 
 // Binds the commands through the unit hub (their menu items, function-bar buttons and the
 // image windows' keys reach them by id) and follows the Edit menu and the clipboard for as
 // long as form lives.
-void InstallClipboard(TMainForm& form);
+void InstallClipboard(Program& program, TMainForm& form);

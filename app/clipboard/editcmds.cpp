@@ -13,6 +13,7 @@
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-UDBuffer* CurrentDocument() {
-  return Workspace().ImgForms.isEmpty() ? nullptr : Workspace().ActiveBuffer;
+UDBuffer* CurrentDocument(const ImageWorkspace& workspace) {
+  return workspace.ImgForms.isEmpty() ? nullptr : workspace.ActiveBuffer;
 }
 
-void ShowImageChange() {
-  if (TImageForm* window = CurrentImageForm(Workspace())) {
+void ShowImageChange(const ImageWorkspace& workspace) {
+  if (TImageForm* window = CurrentImageForm(workspace)) {
     window->ShowBuf->update();
     window->UpdateCaption();
   }
@@ -56,10 +57,10 @@ bool PasteImage(UDBuffer& doc, rasterkit::Buffer& image, rasterkit::Pair<int> co
 
 }  // namespace
 
-bool Copy1Click(bool byUser) {
-  UDBuffer* doc = CurrentDocument();
+bool Copy1Click(Program& program, bool byUser) {
+  UDBuffer* doc = CurrentDocument(program.workspace);
   if (doc == nullptr) return false;
-  Units().Call<op::SuspendTool>();
+  program.units.Call<op::SuspendTool>();
   bool copied = false;
   try {
     PutDibOnClipboard(MakeCopyDib(*doc));
@@ -67,54 +68,55 @@ bool Copy1Click(bool byUser) {
   } catch (const std::bad_alloc&) {
     ShowMessageByKey(QStringLiteral("NoMem"), QStringLiteral("Err"), MessageKind::Warning);
   }
-  if (byUser) Units().Call<op::ResumeTool>();
+  if (byUser) program.units.Call<op::ResumeTool>();
   return copied;
 }
 
-void Paste1Click() {
-  UDBuffer* doc = CurrentDocument();
+void Paste1Click(Program& program) {
+  UDBuffer* doc = CurrentDocument(program.workspace);
   if (doc == nullptr || !ClipboardOffersImage()) return;
-  Units().Call<op::SuspendTool>();
+  program.units.Call<op::SuspendTool>();
   rasterkit::Buffer image;
   // Decoded before the undo step: a paste that fails leaves the undo and redo lists alone.
   if (TakeClipboardImage(image)) {
     const bool atSelection = doc->outline != nullptr;
     const rasterkit::Pair<int> corner(atSelection ? doc->selLeft : 0,
                                       atSelection ? doc->selTop : 0);
-    if (PasteImage(*doc, image, corner, QStringLiteral("PasteImg"), true)) ShowImageChange();
+    if (PasteImage(*doc, image, corner, QStringLiteral("PasteImg"), true)) ShowImageChange(program.workspace);
   }
-  Units().Call<op::ResumeTool>();
+  program.units.Call<op::ResumeTool>();
 }
 
-void PasteAsNew1Click() {
+void PasteAsNew1Click(Program& program) {
   if (!ClipboardOffersImage()) return;
-  const bool maximised = Workspace().ImageForm != nullptr && Workspace().ImageForm->IsMaximized();
-  Units().Call<op::SuspendTool>();
+  const ImageWindow* current = program.workspace.ImageForm;
+  const bool maximised = current != nullptr && current->IsMaximized();
+  program.units.Call<op::SuspendTool>();
   rasterkit::Buffer image;
   if (TakeClipboardImage(image)) {
     // Without a new window (the window limit, no memory: the user was told) the current
     // image stays untouched.
     if (ImageWindow* window =
-            NewImageWindow(Workspace(), Units(), image.Width(), image.Height(), QString())) {
+            NewImageWindow(program.workspace, program.units, image.Width(), image.Height(), QString())) {
       // The picture as it is, transparent pixels included: the new image is exactly it.
       PasteImage(window->Document(), image, rasterkit::Pair<int>(0, 0),
                  QStringLiteral("PasteImgNew"), false);
       if (maximised) {
         window->Maximize();
-        Units().Call<op::DockToolbars>(*window);
+        program.units.Call<op::DockToolbars>(*window);
       }
       window->UpdateCaption();
       window->show();
       window->FitWindowToImage();
     }
   }
-  Units().Call<op::ResumeTool>();
+  program.units.Call<op::ResumeTool>();
 }
 
-void Delete1Click(bool byUser) {
-  UDBuffer* doc = CurrentDocument();
-  if (byUser) Units().Call<op::SuspendTool>();
-  const uint32_t colour = SwapColorBytes(Prefs().BgndCol) & 0xFFFFFF;
+void Delete1Click(Program& program, bool byUser) {
+  UDBuffer* doc = CurrentDocument(program.workspace);
+  if (byUser) program.units.Call<op::SuspendTool>();
+  const uint32_t colour = SwapColorBytes(program.settings.BgndCol) & 0xFFFFFF;
   if (doc != nullptr &&
       PushUndo(*doc, byUser ? QStringLiteral("DeleteImg") : QStringLiteral("CutImg"), nullptr, -1,
                0, 0, 0)) {
@@ -130,29 +132,29 @@ void Delete1Click(bool byUser) {
       doc->Box(doc->Bounds(), colour);
     }
     ++doc->changeCount;
-    Units().Call<op::ApplyZoom>();
-    ShowImageChange();
+    program.units.Call<op::ApplyZoom>();
+    ShowImageChange(program.workspace);
   }
   // Also after Cut's copy, whose suspension this ends.
-  Units().Call<op::ResumeTool>();
+  program.units.Call<op::ResumeTool>();
 }
 
-void Cut1Click() {
-  if (CurrentDocument() == nullptr) return;
+void Cut1Click(Program& program) {
+  if (CurrentDocument(program.workspace) == nullptr) return;
   // A copy that failed has told the user; its suspension ends here and nothing is deleted.
-  if (!Copy1Click(false)) {
-    Units().Call<op::ResumeTool>();
+  if (!Copy1Click(program, false)) {
+    program.units.Call<op::ResumeTool>();
     return;
   }
-  Delete1Click(false);
+  Delete1Click(program, false);
 }
 
-void Edit1Click(TMainForm& form) {
+void Edit1Click(Program& program, TMainForm& form) {
   const bool offered = ClipboardOffersImage();
   for (const Cmd command : {Cmd::Paste1, Cmd::PasteAsNew1})
     form.Command(command)->setEnabled(offered);
-  const UDBuffer* doc = CurrentDocument();
-  const bool idle = Units().Call<op::ToolPhase>() == 0;
+  const UDBuffer* doc = CurrentDocument(program.workspace);
+  const bool idle = program.units.Call<op::ToolPhase>() == 0;
   for (const bool redo : {false, true}) {
     QAction* item = form.Command(redo ? Cmd::Redo1 : Cmd::Undo1);
     const UndoEntry* step = doc != nullptr ? HistoryOf(*doc).Newest(redo) : nullptr;

@@ -13,6 +13,7 @@
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
 #include "shell/appglobals.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -93,7 +94,7 @@ int32_t ParseComponent(const QString& text, bool hex) {
   return value <= 255 ? value : -1;
 }
 
-TColorSel::TColorSel(QWidget* owner) : QDialog(owner) {
+TColorSel::TColorSel(Program& program, QWidget* owner) : QDialog(owner), program_(program) {
   setObjectName(QStringLiteral("ColorSel"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setModal(true);
@@ -168,7 +169,8 @@ TColorSel::TColorSel(QWidget* owner) : QDialog(owner) {
   HelpBtn = button("HelpBtn", "&Help", 2);
   connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(HelpBtn, &QPushButton::clicked, this, [] { Units().Call<op::ShowHelp>(kHelpContext); });
+  connect(HelpBtn, &QPushButton::clicked, this,
+          [this] { program_.units.Call<op::ShowHelp>(kHelpContext); });
 
   setFixedSize(kClientWidth + 2 * kFrame,
                Cap->Layout().caption.bottom() + 1 + kClientHeight + kFrame);
@@ -190,12 +192,12 @@ uint32_t TColorSel::Colour() const {
 
 void TColorSel::Apply(uint32_t rgb, uint32_t tag) {
   if (EditedShape.apply) EditedShape.apply(rgb, tag);
-  Units().Call<op::ApplyColorToTool>();
+  program_.units.Call<op::ApplyColorToTool>();
 }
 
 void TColorSel::ShowComponent(int bar) {
   const int value = 255 - ColourBar(bar)->value();
-  ColourEdit(bar)->setText(Prefs().ColorInHex
+  ColourEdit(bar)->setText(program_.settings.ColorInHex
                                ? QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper()
                                : QString::number(value));
 }
@@ -281,7 +283,7 @@ void TColorSel::SVChange() {
 }
 
 void TColorSel::ColEditExit(int bar) {
-  const int32_t value = ParseComponent(ColourEdit(bar)->text(), Prefs().ColorInHex);
+  const int32_t value = ParseComponent(ColourEdit(bar)->text(), program_.settings.ColorInHex);
   if (value >= 0) ColourBar(bar)->setValue(255 - value);
 }
 
@@ -314,7 +316,7 @@ void TColorSel::done(int result) {
 
 void TColorSel::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    Units().Call<op::ShowHelp>(kHelpContext);
+    program_.units.Call<op::ShowHelp>(kHelpContext);
     return;
   }
   QDialog::keyPressEvent(event);

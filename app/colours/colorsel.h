@@ -10,6 +10,7 @@
 #include "colours/colourops.h"
 #include "rasterkit/buffer.h"
 
+class Program;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,7 +30,7 @@ class TColorSel : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TColorSel(QWidget* owner = nullptr);
+  explicit TColorSel(Program& program, QWidget* owner = nullptr);
   ~TColorSel() override;
 
   // Edits shape's colour modally; returns once the dialog is closed.
@@ -75,6 +76,7 @@ class TColorSel : public QDialog {
   // The shape's colour becomes rgb with tag, and the current tool shows it.
   void Apply(uint32_t rgb, uint32_t tag);
 
+  Program& program_;
   ShapeColor EditedShape;
   int32_t SavedRed = 255, SavedGreen = 255, SavedBlue = 255;
   uint32_t savedTag_ = 0;

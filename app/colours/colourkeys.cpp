@@ -9,6 +9,7 @@
 #include "colours/hsv.h"
 #include "colours/swatches.h"
 #include "shell/imagefrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 
@@ -18,7 +19,8 @@ QString HsvText(const Hsv& hsv, bool hex) { return HsvReadout(hsv.h, hsv.s, hsv.
 
 }  // namespace
 
-ColourKeys::ColourKeys(std::function<void(bool)> editColour) : editColour_(std::move(editColour)) {}
+ColourKeys::ColourKeys(Program& program, std::function<void(bool)> editColour)
+    : program_(program), editColour_(std::move(editColour)) {}
 
 bool ColourKeys::KeyDown(int key, int modifiers) {
   const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
@@ -30,10 +32,12 @@ bool ColourKeys::KeyDown(int key, int modifiers) {
   }
   switch (key) {
     case Qt::Key_Up: {
-      const uint32_t drawing = CurrentColor(false), drawingTag = CurrentColorTag(false);
-      SetCurrentColor(false, CurrentColor(true), CurrentColorTag(true));
-      SetCurrentColor(true, drawing, drawingTag);
-      Units().Call<op::ApplyColorToTool>();
+      const uint32_t drawing = CurrentColor(program_.settings, false),
+                     drawingTag = CurrentColorTag(program_.settings, false);
+      SetCurrentColor(program_.settings, false, CurrentColor(program_.settings, true),
+                      CurrentColorTag(program_.settings, true));
+      SetCurrentColor(program_.settings, true, drawing, drawingTag);
+      program_.units.Call<op::ApplyColorToTool>();
       return true;
     }
     case Qt::Key_Down:
@@ -64,7 +68,7 @@ bool ColourKeys::KeyDown(int key, int modifiers) {
 }
 
 void ColourKeys::Nudge(int component, int delta) {
-  const uint32_t rgb = CurrentColor(false);
+  const uint32_t rgb = CurrentColor(program_.settings, false);
   uint32_t newRgb, tag;
   if (ColourKeysRGB) {
     const int shift = 16 - 8 * component;
@@ -73,7 +77,7 @@ void ColourKeys::Nudge(int component, int delta) {
     newRgb = (rgb & ~(0xFFu << shift)) | value << shift;
     tag = HsvTag(RgbToHsv(newRgb));
   } else {
-    Hsv hsv = HsvOfTag(CurrentColorTag(false));
+    Hsv hsv = HsvOfTag(CurrentColorTag(program_.settings, false));
     if (component == 0)
       hsv.h = (hsv.h + delta + 360) % 360;
     else if (component == 1)
@@ -83,15 +87,16 @@ void ColourKeys::Nudge(int component, int delta) {
     newRgb = PackRgb(HsvToRgb(hsv.h, hsv.s, hsv.v));
     tag = HsvTag(hsv);
   }
-  SetCurrentColor(false, newRgb, tag);
+  SetCurrentColor(program_.settings, false, newRgb, tag);
   ShowDrawColor();
-  Units().Call<op::ApplyColorToTool>();
+  program_.units.Call<op::ApplyColorToTool>();
 }
 
 void ColourKeys::ShowDrawColor() {
-  TImageForm* window = CurrentImageForm(Workspace());
+  TImageForm* window = CurrentImageForm(program_.workspace);
   if (!window) return;
-  const bool hex = Prefs().ColorInHex;
-  window->SetPanelText(2, ColourKeysRGB ? ColorReadout(CurrentColor(false), hex)
-                                        : HsvText(HsvOfTag(CurrentColorTag(false)), hex));
+  const bool hex = program_.settings.ColorInHex;
+  window->SetPanelText(2, ColourKeysRGB
+                              ? ColorReadout(CurrentColor(program_.settings, false), hex)
+                              : HsvText(HsvOfTag(CurrentColorTag(program_.settings, false)), hex));
 }

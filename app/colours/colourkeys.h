@@ -6,10 +6,12 @@
 
 #include <functional>
 
+class Program;
+
 class ColourKeys {
  public:
   // editColour(background): edit that current colour in the colour dialog.
-  explicit ColourKeys(std::function<void(bool background)> editColour);
+  ColourKeys(Program& program, std::function<void(bool background)> editColour);
 
   // key and modifiers as Qt gives them; true when the key was a colour key.
   bool KeyDown(int key, int modifiers);
@@ -21,5 +23,6 @@ class ColourKeys {
   void Nudge(int component, int delta);
   void ShowDrawColor();
 
+  Program& program_;
   std::function<void(bool)> editColour_;
 };

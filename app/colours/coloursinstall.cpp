@@ -15,6 +15,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -22,25 +23,27 @@ namespace {
 
 class ColoursUnit : public QObject {
  public:
-  ColoursUnit(UnitHub& units, TMainForm& form)
+  ColoursUnit(Program& program, TMainForm& form)
       : QObject(&form),
-        units_(units),
+        program_(program),
+        units_(program.units),
         form_(form),
         drawSwatch_(form.DrawColSwatch),
         backSwatch_(form.BackColSwatch),
         bar_(form.Palettebar),
         workspace_(form.WorkspaceWidget()),
-        palette_(*form.Palettebar) {
+        palette_(program, *form.Palettebar) {
     for (QWidget* watched :
          {form.DrawColSwatch, form.BackColSwatch, static_cast<QWidget*>(form.Palettebar)})
       watched->installEventFilter(this);
+    UnitHub& units = program.units;
     units.Provide<op::SetPaletteSize>(
         [this](int count, bool regenerate) { palette_.SetPaletteSize(count, regenerate); });
     units.Provide<op::SetPaletteEntry>(
         [this](int index, uint32_t rgb) { palette_.SetPaletteEntry(index, rgb); });
     units.Provide<op::PaletteColors>([this] { return palette_.Colors(); });
     units.Provide<op::CreateColorSel>([this]() -> QWidget* {
-      if (!colorSel_) colorSel_ = new TColorSel(&form_);
+      if (!colorSel_) colorSel_ = new TColorSel(program_, &form_);
       return colorSel_;
     });
     units.Provide<op::EditShapeColor>([this](const ShapeColor& shape) { EditShapeColor(shape); });
@@ -71,7 +74,7 @@ class ColoursUnit : public QObject {
 
  private:
   void EditShapeColor(const ShapeColor& shape) {
-    if (!colorSel_) colorSel_ = new TColorSel(&form_);
+    if (!colorSel_) colorSel_ = new TColorSel(program_, &form_);
     colorSel_->EditShapeColor(shape);
   }
 
@@ -80,10 +83,10 @@ class ColoursUnit : public QObject {
     ShapeColor shape;
     shape.caption =
         Translate(background ? QStringLiteral("SelBackCol") : QStringLiteral("SelDrawCol"));
-    shape.rgb = CurrentColor(background);
-    shape.tag = CurrentColorTag(background);
-    shape.apply = [background](uint32_t rgb, uint32_t tag) {
-      SetCurrentColor(background, rgb, tag);
+    shape.rgb = CurrentColor(program_.settings, background);
+    shape.tag = CurrentColorTag(program_.settings, background);
+    shape.apply = [this, background](uint32_t rgb, uint32_t tag) {
+      SetCurrentColor(program_.settings, background, rgb, tag);
     };
     EditShapeColor(shape);
   }
@@ -94,7 +97,7 @@ class ColoursUnit : public QObject {
     if (snapping_ || !workspace_ || !bar.isWindow() || !bar.isVisible()) return;
     const QRect work(workspace_->mapToGlobal(QPoint(0, 0)), workspace_->size());
     QList<QRect> windows;
-    for (const ImageWindow* window : Workspace().ImgForms)
+    for (const ImageWindow* window : program_.workspace.ImgForms)
       windows << QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QPoint to = SnapPaletteBar(bar.frameGeometry(), work, work.top() - 1, windows);
     if (to == bar.frameGeometry().topLeft()) return;
@@ -103,16 +106,17 @@ class ColoursUnit : public QObject {
     snapping_ = false;
   }
 
+  Program& program_;
   UnitHub& units_;
   TMainForm& form_;
   const QObject *drawSwatch_, *backSwatch_, *bar_;  // compared only: they may be half destroyed
   QPointer<QWidget> workspace_;
   PaletteBar palette_;
-  ColourKeys keys_{[this](bool background) { ActivateColorSel(background); }};
+  ColourKeys keys_{program_, [this](bool background) { ActivateColorSel(background); }};
   QPointer<TColorSel> colorSel_;
   bool snapping_ = false;
 };
 
 }  // namespace
 
-void InstallColours(UnitHub& units, TMainForm& form) { new ColoursUnit(units, form); }
+void InstallColours(Program& program, TMainForm& form) { new ColoursUnit(program, form); }

@@ -3,8 +3,8 @@
 // snapping.
 #pragma once
 
+class Program;
 class TMainForm;
-class UnitHub;
 
 // Installs the unit for as long as form lives; its operations go with it.
-void InstallColours(UnitHub& units, TMainForm& form);
+void InstallColours(Program& program, TMainForm& form);

@@ -9,6 +9,7 @@
 #include "colours/swatches.h"
 #include "comps/tbuffer.h"
 #include "shell/imagefrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 
@@ -19,13 +20,13 @@ namespace {
 constexpr int kHolderZoom = 2;
 }  // namespace
 
-PaletteBar::PaletteBar(QToolBar& bar)
-    : PaletteHolder(new TBuffer(&bar)), holderObject_(PaletteHolder) {
+PaletteBar::PaletteBar(Program& program, QToolBar& bar)
+    : program_(program), PaletteHolder(new TBuffer(&bar)), holderObject_(PaletteHolder) {
   PaletteHolder->setObjectName(QStringLiteral("PaletteHolder"));
   PaletteHolder->SetZoom(kHolderZoom);
   PaletteHolder->setMouseTracking(true);
   PaletteHolder->installEventFilter(this);
-  geometry_ = PaletteGeometryFor(Prefs().PaletteCount);
+  geometry_ = PaletteGeometryFor(program_.settings.PaletteCount);
   PaletteBuffer.Alloc(Pair<int>(geometry_.Width(), PaletteGeometry::Height()));
   PaletteBuffer.Box(PaletteBuffer.Bounds(), 0);
   PaletteHolder->SetBuffer(&PaletteBuffer);
@@ -41,8 +42,8 @@ PaletteBar::~PaletteBar() {
 
 void PaletteBar::SetPaletteSize(int64_t n, bool regenerate) {
   if (regenerate) PaletteColors = DefaultPalette();
-  Prefs().PaletteCount = PaletteSizeFor(n);
-  geometry_ = PaletteGeometryFor(Prefs().PaletteCount);
+  program_.settings.PaletteCount = PaletteSizeFor(n);
+  geometry_ = PaletteGeometryFor(program_.settings.PaletteCount);
   // The view must never paint from memory that is gone.
   PaletteHolder->SetBuffer(nullptr);
   PaletteBuffer.Alloc(Pair<int>(geometry_.Width(), PaletteGeometry::Height()));
@@ -50,7 +51,7 @@ void PaletteBar::SetPaletteSize(int64_t n, bool regenerate) {
   PaletteHolder->SetBuffer(&PaletteBuffer);
   PaletteHolder->setFixedSize(kHolderZoom * geometry_.Width(),
                               kHolderZoom * PaletteGeometry::Height());
-  for (int i = 0; i < Prefs().PaletteCount; ++i) DrawCell(i);
+  for (int i = 0; i < program_.settings.PaletteCount; ++i) DrawCell(i);
   PaletteHolder->update();
 }
 
@@ -63,7 +64,7 @@ void PaletteBar::DrawCell(int index) {
 void PaletteBar::SetPaletteEntry(int index, uint32_t rgb) {
   if (index < 0 || index >= static_cast<int>(PaletteColors.size())) return;
   PaletteColors[static_cast<size_t>(index)] = static_cast<int32_t>(rgb & 0xFFFFFF);
-  if (index >= Prefs().PaletteCount) return;  // kept in the table for a larger palette
+  if (index >= program_.settings.PaletteCount) return;  // kept in the table for a larger palette
   DrawCell(index);
   const PaletteCell cell = PaletteCellRect(geometry_, index);
   PaletteHolder->update(kHolderZoom * cell.left, kHolderZoom * cell.top,
@@ -77,7 +78,7 @@ QPoint PaletteBar::PaletteCellEnd(int index) const {
 }
 
 std::vector<int32_t> PaletteBar::Colors() const {
-  return {PaletteColors.begin(), PaletteColors.begin() + Prefs().PaletteCount};
+  return {PaletteColors.begin(), PaletteColors.begin() + program_.settings.PaletteCount};
 }
 
 bool PaletteBar::eventFilter(QObject* watched, QEvent* event) {
@@ -101,15 +102,16 @@ bool PaletteBar::eventFilter(QObject* watched, QEvent* event) {
 
 void PaletteBar::PaletteHolderMouseMove(QPoint at) {
   // No image window at all (none yet, or the program is closing): nowhere to show it.
-  TImageForm* window = CurrentImageForm(Workspace());
+  TImageForm* window = CurrentImageForm(program_.workspace);
   const int x = at.x() / kHolderZoom, y = at.y() / kHolderZoom;
   if (!window || x < 0 || y < 0 || x >= PaletteBuffer.Width() || y >= PaletteBuffer.Height())
     return;
-  window->SetPanelText(2, ColorReadout(PaletteBuffer.At(x, y) & 0xFFFFFF, Prefs().ColorInHex));
+  window->SetPanelText(
+      2, ColorReadout(PaletteBuffer.At(x, y) & 0xFFFFFF, program_.settings.ColorInHex));
 }
 
 void PaletteBar::PaletteHolderMouseLeave() {
-  if (TImageForm* window = CurrentImageForm(Workspace())) window->SetPanelText(2, QString());
+  if (TImageForm* window = CurrentImageForm(program_.workspace)) window->SetPanelText(2, QString());
 }
 
 void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
@@ -117,11 +119,12 @@ void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModi
   if (button != Qt::LeftButton && button != Qt::RightButton) return;
   const bool background = button == Qt::RightButton;
   const int index = PaletteIndexAt(at.x() / kHolderZoom, at.y() / kHolderZoom);
-  if (index < 0 || index >= Prefs().PaletteCount) return;
+  if (index < 0 || index >= program_.settings.PaletteCount) return;
   if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
-    SetPaletteEntry(index, CurrentColor(background));
+    SetPaletteEntry(index, CurrentColor(program_.settings, background));
     return;
   }
-  SetCurrentColor(background, static_cast<uint32_t>(PaletteColors[static_cast<size_t>(index)]));
-  Units().Call<op::ApplyColorToTool>();
+  SetCurrentColor(program_.settings, background,
+                  static_cast<uint32_t>(PaletteColors[static_cast<size_t>(index)]));
+  program_.units.Call<op::ApplyColorToTool>();
 }

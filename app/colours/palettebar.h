@@ -14,12 +14,13 @@
 #include "comps/tbuffer.h"
 #include "rasterkit/buffer.h"
 
+class Program;
 class QToolBar;
 
 class PaletteBar : public QObject {
  public:
   // Puts the palette view into bar.
-  explicit PaletteBar(QToolBar& bar);
+  PaletteBar(Program& program, QToolBar& bar);
   ~PaletteBar() override;
   PaletteBar(const PaletteBar&) = delete;
   PaletteBar& operator=(const PaletteBar&) = delete;
@@ -47,6 +48,7 @@ class PaletteBar : public QObject {
   void PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
   void PaletteHolderMouseLeave();
 
+  Program& program_;
   PaletteTable PaletteColors{};
   PaletteGeometry geometry_;
   rasterkit::Buffer PaletteBuffer;

@@ -15,14 +15,19 @@ QWidget* Swatch(bool background) {
   return background ? MainForm->BackColSwatch : MainForm->DrawColSwatch;
 }
 
-uint32_t& Stored(bool background) { return background ? Prefs().BgndCol : Prefs().DrawCol; }
+template <class S>
+auto& Stored(S& settings, bool background) {
+  return background ? settings.BgndCol : settings.DrawCol;
+}
 
 }  // namespace
 
-uint32_t CurrentColor(bool background) { return SwapColorBytes(Stored(background)) & 0xFFFFFF; }
+uint32_t CurrentColor(const Settings& settings, bool background) {
+  return SwapColorBytes(Stored(settings, background)) & 0xFFFFFF;
+}
 
-uint32_t CurrentColorTag(bool background) {
-  const uint32_t rgb = CurrentColor(background);
+uint32_t CurrentColorTag(const Settings& settings, bool background) {
+  const uint32_t rgb = CurrentColor(settings, background);
   const QWidget* swatch = Swatch(background);
   // The tag belongs to the colour it was stored with; whoever set the colour alone (the
   // settings at start) left a tag that no longer describes it.
@@ -32,15 +37,15 @@ uint32_t CurrentColorTag(bool background) {
   return HsvTag(RgbToHsv(rgb));
 }
 
-void SetCurrentColor(bool background, uint32_t rgb) {
-  SetCurrentColor(background, rgb, HsvTag(RgbToHsv(rgb)));
+void SetCurrentColor(Settings& settings, bool background, uint32_t rgb) {
+  SetCurrentColor(settings, background, rgb, HsvTag(RgbToHsv(rgb)));
 }
 
-void SetCurrentColor(bool background, uint32_t rgb, uint32_t tag) {
+void SetCurrentColor(Settings& settings, bool background, uint32_t rgb, uint32_t tag) {
   rgb &= 0xFFFFFF;
-  Stored(background) = SwapColorBytes(rgb);
+  Stored(settings, background) = SwapColorBytes(rgb);
   if (QWidget* swatch = Swatch(background)) {
-    ShowSwatchColor(swatch, Stored(background));
+    ShowSwatchColor(swatch, Stored(settings, background));
     swatch->setProperty("Tag", tag);
     swatch->setProperty("TagColor", rgb);
   }

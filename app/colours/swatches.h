@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+struct Settings;
+
 // 0x00RRGGBB of the drawing (background false) or background colour.
-uint32_t CurrentColor(bool background);
+uint32_t CurrentColor(const Settings& settings, bool background);
 // The tag stored with the colour; a colour set without a tag has the tag of its own HSV.
-uint32_t CurrentColorTag(bool background);
-void SetCurrentColor(bool background, uint32_t rgb);
-void SetCurrentColor(bool background, uint32_t rgb, uint32_t tag);
+uint32_t CurrentColorTag(const Settings& settings, bool background);
+void SetCurrentColor(Settings& settings, bool background, uint32_t rgb);
+void SetCurrentColor(Settings& settings, bool background, uint32_t rgb, uint32_t tag);

@@ -6,17 +6,20 @@
 #include "desktop/associations.h"
 #include "desktop/wallpapercmds.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-void InstallDesktop(UnitHub& units, TMainForm& form) {
+void InstallDesktop(Program& program, TMainForm& form) {
+  UnitHub& units = program.units;
   units.Provide<op::IsAssociated>(IsAssociated);
   units.Provide<op::AssociateExtension>([](const QString& ext) { AssociateExtension(ext); });
   units.Provide<op::RestoreAssociation>(RestoreAssociation);
 
   const WallpaperDesktop desktop{DetectDesktop(), RunProgram};
   units.Command(Cmd::WallpaperImport1, [desktop] { ImportWallpaper(desktop); });
-  units.Command(Cmd::WallpaperExport1, [desktop] { ExportWallpaper(desktop); });
+  units.Command(Cmd::WallpaperExport1,
+                [desktop, &program] { ExportWallpaper(program.workspace, desktop); });
   const auto showState = [&form](const WallpaperItems& items) {
     if (QAction* import = form.Command(Cmd::WallpaperImport1))
       import->setEnabled(items.importEnabled);

@@ -4,10 +4,10 @@
 
 #include <QString>
 
+class Program;
 class TMainForm;
-class UnitHub;
 
-void InstallDesktop(UnitHub& units, TMainForm& form);
+void InstallDesktop(Program& program, TMainForm& form);
 
 namespace op {
 

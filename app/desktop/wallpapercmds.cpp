@@ -38,8 +38,8 @@ LoadImageResult ImportWallpaper(const WallpaperDesktop& desktop) {
   return LoadImageFile(nullptr, file, 0, false);
 }
 
-bool ExportWallpaper(const WallpaperDesktop& desktop) {
-  UDBuffer* document = Workspace().ActiveBuffer;
+bool ExportWallpaper(const ImageWorkspace& workspace, const WallpaperDesktop& desktop) {
+  UDBuffer* document = workspace.ActiveBuffer;
   if (!document) return false;
   const ToolSuspension suspended;
   const QString path = WallpaperExportPath();

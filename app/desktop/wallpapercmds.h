@@ -8,6 +8,8 @@
 #include "desktop/programrunner.h"
 #include "files/loadimage.h"
 
+struct ImageWorkspace;
+
 // The desktop the items work on and how its setting is reached.
 struct WallpaperDesktop {
   DesktopKind kind = DesktopKind::None;
@@ -32,6 +34,6 @@ WallpaperItems WallpaperItemsState(const WallpaperDesktop& desktop);
 // Loads the wallpaper into a new image window by the loading road, which reports and
 // closes again a window whose file gave no image.
 LoadImageResult ImportWallpaper(const WallpaperDesktop& desktop);
-// Writes the current image to WallpaperExportPath() and makes that the wallpaper. The
+// Writes the workspace's current image to WallpaperExportPath() and makes that the wallpaper. The
 // document keeps its own name and state. False after telling the user what failed.
-bool ExportWallpaper(const WallpaperDesktop& desktop);
+bool ExportWallpaper(const ImageWorkspace& workspace, const WallpaperDesktop& desktop);

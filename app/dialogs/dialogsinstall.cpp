@@ -8,6 +8,7 @@
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -18,10 +19,10 @@ namespace {
 template <typename Panel>
 class LatePanel {
  public:
-  explicit LatePanel(QWidget*& global) : global_(global) {}
+  LatePanel(Program& program, QWidget*& global) : program_(program), global_(global) {}
 
   Panel* Create() {
-    panel_ = new Panel(MainForm);
+    panel_ = new Panel(program_, MainForm);
     global_ = panel_.data();
     ApplyLateFormTranslations(panel_->objectName());
     return panel_.data();
@@ -29,20 +30,22 @@ class LatePanel {
   Panel* Get() { return panel_ ? panel_.data() : Create(); }
 
  private:
+  Program& program_;
   QWidget*& global_;
   QPointer<Panel> panel_;
 };
 
 }  // namespace
 
-void InstallFileDialogs(UnitHub& units) {
-  auto openPlus = std::make_shared<LatePanel<TOpenPlus>>(OpenPlus);
+void InstallFileDialogs(Program& program) {
+  UnitHub& units = program.units;
+  auto openPlus = std::make_shared<LatePanel<TOpenPlus>>(program, OpenPlus);
   units.Provide<op::CreateOpenPlus>([openPlus]() -> QWidget* { return openPlus->Create(); });
   units.Provide<op::RunOpenDialog>(
       [openPlus](op::OpenDialogChoice& choice) { return openPlus->Get()->Execute(choice); });
   units.Provide<op::AddRecentOpenFolder>(
       [openPlus](const QString& path) { openPlus->Get()->AddRecentFolder(path); });
-  auto savePlus = std::make_shared<LatePanel<TSavePlus>>(SavePlus);
+  auto savePlus = std::make_shared<LatePanel<TSavePlus>>(program, SavePlus);
   units.Provide<op::CreateSavePlus>([savePlus]() -> QWidget* { return savePlus->Create(); });
   units.Provide<op::RunSaveDialog>(
       [savePlus](op::SaveDialogChoice& choice) { return savePlus->Get()->Execute(choice); });

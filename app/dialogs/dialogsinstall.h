@@ -3,6 +3,6 @@
 // run), and their recent folders.
 #pragma once
 
-class UnitHub;
+class Program;
 
-void InstallFileDialogs(UnitHub& units);
+void InstallFileDialogs(Program& program);

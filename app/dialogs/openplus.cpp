@@ -21,6 +21,7 @@
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 using rasterkit::GFXFile;
@@ -93,7 +94,8 @@ QSize PreviewSize(int width, int height) {
   return {side(width), side(height)};
 }
 
-TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
+TOpenPlus::TOpenPlus(Program& program, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), program_(program) {
   setObjectName(QStringLiteral("OpenPlus"));
   setWindowTitle(QStringLiteral("OpenPlus"));
   Panel1 = new QWidget(this);
@@ -142,6 +144,9 @@ TOpenPlus::TOpenPlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   CustomOpenDialog1->resize(780, 660);  // the file list keeps room above the panel
   CustomOpenDialog1->owner = mainWindow;
   CustomOpenDialog1->helpContext = kHelpContext;
+  CustomOpenDialog1->ShowHelp = [&units = program.units](int context) {
+    units.Call<op::ShowHelp>(context);
+  };
   CustomOpenDialog1->ClearFileNameOnFolderChange = true;
   CustomOpenDialog1->OnSelChange = [this] { LoadPreview(); };
   CustomOpenDialog1->OnFileOk = [this](bool& accept) {
@@ -248,7 +253,7 @@ void TOpenPlus::SetAsDefaultClick() {
   int formats = 0;
   for (const GFXFile* format = GFXFile::Formats(); format; format = format->next) ++formats;
   const int index = CustomOpenDialog1->GetSelFilterIndex();
-  if (index >= 1 && index != formats + 1) Prefs().DefFileExt = index - 1;
+  if (index >= 1 && index != formats + 1) program_.settings.DefFileExt = index - 1;
 }
 
 void TOpenPlus::RefreshImageNumber() {

@@ -13,6 +13,7 @@
 
 #include "shell/unitops.h"
 
+class Program;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,7 +36,7 @@ class TOpenPlus : public QWidget {
   static constexpr int64_t kPreviewPixelLimit = int64_t{1} << 26;
 
   // mainWindow: the dialog's parent window while it runs; the recent folders are read.
-  explicit TOpenPlus(QWidget* mainWindow = nullptr);
+  explicit TOpenPlus(Program& program, QWidget* mainWindow = nullptr);
   // Stores the recent folders.
   ~TOpenPlus() override;
 
@@ -78,6 +79,7 @@ class TOpenPlus : public QWidget {
   bool Postpone(bool newFile);
   static bool PreviewStep(int percent);
 
+  Program& program_;
   static TOpenPlus* decoding_;  // the form whose preview the library is decoding
   bool cancel_ = false;
   bool againFile_ = false, againImage_ = false;

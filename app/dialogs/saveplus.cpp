@@ -22,6 +22,7 @@
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 
@@ -53,7 +54,8 @@ bool Offers(const GFXFile& format, int bits) {
 
 }  // namespace
 
-TSavePlus::TSavePlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
+TSavePlus::TSavePlus(Program& program, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), program_(program) {
   setObjectName(QStringLiteral("SavePlus"));
   setWindowTitle(QStringLiteral("SavePlus"));
   Panel1 = new QWidget(this);
@@ -105,6 +107,9 @@ TSavePlus::TSavePlus(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
   SavePicDlg->resize(780, 620);
   SavePicDlg->owner = mainWindow;
   SavePicDlg->helpContext = kHelpContext;
+  SavePicDlg->ShowHelp = [&units = program.units](int context) {
+    units.Call<op::ShowHelp>(context);
+  };
   SavePicDlg->OnTypeChange = [this](int index) { SavePicDlgTypeChange(true, index); };
   SavePicDlg->OnFileOk = [this](bool& accept) { SavePicDlgFileOk(accept); };
 
@@ -139,7 +144,7 @@ bool TSavePlus::Execute(op::SaveDialogChoice& choice) {
   dialog.setNameFilters(filters);
   dialog.setDirectory(choice.folder);
   RecFolders->setCurrentIndex(-1);
-  OptimizeBtn->setEnabled(Units().Has<op::RunSaveOptimizer>());
+  OptimizeBtn->setEnabled(program_.units.Has<op::RunSaveOptimizer>());
   QString typed = choice.fileName;
   int index = choice.filterIndex;
   for (;;) {
@@ -284,7 +289,7 @@ void TSavePlus::SavePicDlgFileOk(bool& accept) {
 
 void TSavePlus::OptimizeBtnClick() {
   op::SaveOptimChoice choice;
-  if (!Units().Call<op::RunSaveOptimizer>(SavePicDlg, choice)) return;
+  if (!program_.units.Call<op::RunSaveOptimizer>(SavePicDlg, choice)) return;
   SavePicDlg->SetSelFilterIndex(choice.typeIndex + 1);
   LimitColsCB->setChecked(choice.limitColours);
   LimitCols->setValue(choice.colourLimit);
@@ -308,7 +313,7 @@ void TSavePlus::SetAsDefaultClick() {
   int position = 0;
   for (const GFXFile* format = GFXFile::Formats(); format; format = format->next, ++position) {
     if (format == chosen) {
-      Prefs().DefFileExt = position;
+      program_.settings.DefFileExt = position;
       return;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "shell/unitops.h"
 
+class Program;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -27,7 +28,7 @@ class TSavePlus : public QWidget {
 
  public:
   // mainWindow: the dialog's parent window while it runs; the recent folders are read.
-  explicit TSavePlus(QWidget* mainWindow = nullptr);
+  explicit TSavePlus(Program& program, QWidget* mainWindow = nullptr);
   // Stores the recent folders.
   ~TSavePlus() override;
 
@@ -74,5 +75,6 @@ class TSavePlus : public QWidget {
  private:
   QList<QRadioButton*> DepthButtons() const;
   const rasterkit::GFXSaveParams& DocumentParams() const;
+  Program& program_;
   QString proposedName_;  // the name Execute offers, before the dialog shows it
 };

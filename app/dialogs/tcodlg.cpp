@@ -9,9 +9,6 @@
 #include <QLineEdit>
 #include <climits>
 
-#include "shell/unitops.h"
-#include "shell/units.h"
-
 TCustomDialog::TCustomDialog(QWidget* panel) : QFileDialog(nullptr), panel_(panel) {
   // Qt's own dialog: it takes a panel into its layout, and it matches the file patterns
   // without regard to case.
@@ -120,8 +117,8 @@ void TCustomDialog::done(int result) {
 }
 
 void TCustomDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && helpContext != 0) {
-    Units().Call<op::ShowHelp>(helpContext);
+  if (event->key() == Qt::Key_F1 && helpContext != 0 && ShowHelp) {
+    ShowHelp(helpContext);
     return;
   }
   QFileDialog::keyPressEvent(event);

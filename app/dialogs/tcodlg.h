@@ -34,7 +34,8 @@ class TCustomDialog : public QFileDialog {
   void SetSelFolder(const QString& folder);
 
   QWidget* owner = nullptr;  // the parent window while the dialog runs
-  int helpContext = 0;       // F1 shows it when not 0
+  int helpContext = 0;       // F1 shows it through ShowHelp when not 0
+  std::function<void(int context)> ShowHelp;
   bool ClearFileNameOnFolderChange = false;
   // Runs before the dialog closes with a file; the dialog stays open unless accept is set.
   std::function<void(bool& accept)> OnFileOk;

@@ -54,8 +54,10 @@ class ShellToolHost : public ToolHost {
   UDBuffer* Document() override {
     return program_.workspace.ImgForms.isEmpty() ? nullptr : program_.workspace.ActiveBuffer;
   }
-  uint32_t Color(bool background) override { return CurrentColor(background); }
-  void SetColor(bool background, uint32_t rgb) override { SetCurrentColor(background, rgb); }
+  uint32_t Color(bool background) override { return CurrentColor(Prefs(), background); }
+  void SetColor(bool background, uint32_t rgb) override {
+    SetCurrentColor(Prefs(), background, rgb);
+  }
   void ImageChanged() override {
     if (TImageForm* window = CurrentImageForm(program_.workspace)) {
       window->ShowBuf->update();

@@ -19,6 +19,7 @@
 #include "effects/effectnames.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -153,7 +154,7 @@ void TCompForm::LayoutEffectDialog() {
   CopyrightMessage->setToolTip(DescriptorText(effect.contact));
 
   const int n = NonClientHeight();
-  const auto kinds = DialogRowKinds(effect.parText, Prefs().Level);
+  const auto kinds = DialogRowKinds(effect.parText, host_.program.settings.Level);
   const UDBuffer* doc = host_.tool.Document();
   const QSize image = doc ? QSize(doc->Width(), doc->Height()) : QSize(1, 1);
   geometry_ =
@@ -186,7 +187,7 @@ void TCompForm::LayoutEffectDialog() {
        std::initializer_list<QWidget*>{OkBtn, CancelBtn, PresetBtn, HelpBtn, CopyrightMessage})
     shown->show();
   BrowseBtn->setVisible(BrowseItem() != 0);
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(host_.program.units.Has<op::ShowHelp>());
 
   const QSize size = geometry_.size;
   Client->setGeometry(kFrame, n - kFrame, size.width() - 2 * kFrame, size.height() - n);
@@ -202,7 +203,7 @@ void TCompForm::LayoutEffectDialog() {
 
 intptr_t TCompForm::BrowseItem() const {
   // Browse leads to the effect browser: without one it stays hidden.
-  if (!hooks_.imageMenu || !hooks_.openBrowser || !Units().Has<op::EffectBrowse>() ||
+  if (!hooks_.imageMenu || !hooks_.openBrowser || !host_.program.units.Has<op::EffectBrowse>() ||
       effectIndex_ < 0)
     return 0;
   for (QAction* item : hooks_.imageMenu->actions()) {
@@ -253,7 +254,7 @@ void TCompForm::EnableEffectDialog(bool on) {
   for (QWidget* widget : std::initializer_list<QWidget*>{BrowseBtn, PresetBtn, HelpBtn, InstPreview,
                                                          InstPreviewBuf, OkBtn, CancelBtn})
     widget->setEnabled(on);
-  if (on) HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  if (on) HelpBtn->setEnabled(host_.program.units.Has<op::ShowHelp>());
   PreviewBtn->setEnabled(true);
   PreviewBtn->setText(Translate(on ? QStringLiteral("&Preview") : QStringLiteral("&Stop")));
 }
@@ -290,7 +291,9 @@ void TCompForm::BrowseBtnClick() {
   if (hooks_.openBrowser) hooks_.openBrowser(BrowseItem());
 }
 
-void TCompForm::HelpBtnClick() { Units().Call<op::ShowHelp>(property("HelpContext").toInt()); }
+void TCompForm::HelpBtnClick() {
+  host_.program.units.Call<op::ShowHelp>(property("HelpContext").toInt());
+}
 
 bool TCompForm::FormKeyDown(QKeyEvent& key, QWidget* focused) {
   const int code = key.key();

@@ -18,6 +18,7 @@
 #include "effects/effecthost.h"
 #include "effects/effectnames.h"
 #include "shell/imagewindow.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 namespace {
@@ -91,7 +92,9 @@ int32_t RgbValue(QColor colour) {
                               static_cast<uint32_t>(colour.blue()));
 }
 
-int OpenImages() { return static_cast<int>(Workspace().ImgForms.size()); }
+int OpenImages(const ImageWorkspace& workspace) {
+  return static_cast<int>(workspace.ImgForms.size());
+}
 
 }  // namespace
 
@@ -123,7 +126,7 @@ bool TCompForm::CreateParameterRow(int i, int& top, int b) {
   const ParamEntry entry = ParseParamEntry(text);
   if (entry.type == ParNone) return false;
   row.type = entry.type;
-  row.shown = entry.Shown(Prefs().Level);
+  row.shown = entry.Shown(host_.program.settings.Level);
   const int y = top;
   QWidget& client = *Client;
   const auto addLabel = [&](int left, int offset) {
@@ -245,8 +248,8 @@ bool TCompForm::CreateParameterRow(int i, int& top, int b) {
       display->setGeometry(row.pictureBox);
       QSpinBox* spin = NewSpin(client, i * 256 + kSpinTag);
       spin->setGeometry(2, y + 26, 43, kControlHeight);
-      spin->setRange(1, std::max(1, OpenImages()));
-      spin->setSingleStep(OpenImages() > 1 ? 1 : 0);
+      spin->setRange(1, std::max(1, OpenImages(host_.program.workspace)));
+      spin->setSingleStep(OpenImages(host_.program.workspace) > 1 ? 1 : 0);
       row.control = display;
       row.second = spin;
       break;
@@ -339,7 +342,7 @@ void TCompForm::SetRowValue(int i, const unsigned char* at, bool rounded) {
     }
     case ParImage: {
       // An image number of 0 or beyond the open windows chooses the nearest one there is.
-      row.imageTag = std::clamp(ReadInt(at), 1, std::max(1, OpenImages()));
+      row.imageTag = std::clamp(ReadInt(at), 1, std::max(1, OpenImages(host_.program.workspace)));
       auto* spin = static_cast<QSpinBox*>(row.second);
       const QSignalBlocker quiet(spin);
       spin->setValue(row.imageTag);
@@ -409,8 +412,9 @@ void TCompForm::ReadParameterValues(unsigned char* edited) {
 void TCompForm::ShowImageChoice(int i) {
   CompFormRow& row = rows_[static_cast<size_t>(i)];
   const int k = row.imageTag;
-  if (row.type != ParImage || k < 1 || k > OpenImages()) return;
-  UDBuffer& shown = Workspace().ImgForms[k - 1]->Document();
+  const ImageWorkspace& workspace = host_.program.workspace;
+  if (row.type != ParImage || k < 1 || k > OpenImages(workspace)) return;
+  UDBuffer& shown = workspace.ImgForms[k - 1]->Document();
   rasterkit::Buffer& picture = &shown == host_.tool.Document()
                                    ? static_cast<rasterkit::Buffer&>(host_.tool.before)
                                    : static_cast<rasterkit::Buffer&>(shown);

@@ -1,14 +1,15 @@
 // Wiring of the effect host's parts.
 #include "effects/effecthost.h"
 
-EffectHost::EffectHost(QObject& context, ToolSwitch& toolSwitch, EffectUi& ui, ProgressView& view,
-                       MonotonicClock clock, ZdlMessageSink::Handler send)
-    : tools(toolSwitch),
+EffectHost::EffectHost(QObject& context, Program& owner, ToolSwitch& toolSwitch, EffectUi& ui,
+                       ProgressView& view, MonotonicClock clock, ZdlMessageSink::Handler send)
+    : program(owner),
+      tools(toolSwitch),
       progress(view, std::move(clock)),
       sink(context, std::move(send),
            [this](uint32_t msg, uintptr_t wParam) { return PayloadOf(msg, wParam); }),
       record(sink.Window(), progress),
-      tool(catalog, progress, record, sink, toolSwitch, ui) {}
+      tool(catalog, progress, record, sink, toolSwitch, ui, owner) {}
 
 void EffectHost::EffectMenuClick(int tag) {
   if (Busy()) return;

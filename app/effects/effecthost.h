@@ -11,12 +11,14 @@
 #include "effects/progress.h"
 #include "effects/zdlwindow.h"
 
+class Program;
+
 class EffectHost {
  public:
   // context carries the posted plug-in messages and must outlive the host's queue;
   // send delivers a message to the program's dispatch (it reaches HandleEffectMessage).
-  EffectHost(QObject& context, ToolSwitch& tools, EffectUi& ui, ProgressView& view,
-             MonotonicClock clock, ZdlMessageSink::Handler send);
+  EffectHost(QObject& context, Program& program, ToolSwitch& tools, EffectUi& ui,
+             ProgressView& view, MonotonicClock clock, ZdlMessageSink::Handler send);
   EffectHost(const EffectHost&) = delete;
   EffectHost& operator=(const EffectHost&) = delete;
 
@@ -25,6 +27,7 @@ class EffectHost {
   // A long operation (an effect run) is under way: image windows refuse to close.
   bool Busy() const { return tool.Running() || progress.Running(); }
 
+  Program& program;
   ToolSwitch& tools;
   EffectCatalog catalog;
   ProgressProtocol progress;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -30,6 +31,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/messages.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -39,15 +41,15 @@
 
 namespace {
 
-TImageForm* FormOf(const UDBuffer& doc) {
-  for (ImageWindow* window : Workspace().ImgForms)
+TImageForm* FormOf(const ImageWorkspace& workspace, const UDBuffer& doc) {
+  for (ImageWindow* window : workspace.ImgForms)
     if (&window->Document() == &doc) return qobject_cast<TImageForm*>(window);
   return nullptr;
 }
 
 class ShellEffectUi : public EffectUi {
  public:
-  explicit ShellEffectUi(TMainForm& form) : form_(form) {}
+  ShellEffectUi(Program& program, TMainForm& form) : program_(program), form_(form) {}
 
   void ShowError(const QString& text) override {
     QMessageBox box(QMessageBox::Warning, Translate(QStringLiteral("Err")), text, QMessageBox::Ok,
@@ -55,14 +57,14 @@ class ShellEffectUi : public EffectUi {
     box.exec();
   }
   void ShowImage(UDBuffer& doc) override {
-    if (&doc == Workspace().ActiveBuffer) {
-      Units().Call<op::UpdateVisibleArea>();
-      Units().Call<op::ApplyZoom>();
+    if (&doc == program_.workspace.ActiveBuffer) {
+      program_.units.Call<op::UpdateVisibleArea>();
+      program_.units.Call<op::ApplyZoom>();
     }
     RepaintView(doc);
   }
   void RepaintImage(UDBuffer& doc) override {
-    if (&doc == Workspace().ActiveBuffer) Units().Call<op::ApplyZoom>();
+    if (&doc == program_.workspace.ActiveBuffer) program_.units.Call<op::ApplyZoom>();
     RepaintView(doc);
   }
   void RebuildSelection(UDBuffer& doc) override {
@@ -85,34 +87,36 @@ class ShellEffectUi : public EffectUi {
   void UseProgramHelp() override { helpFile = ProgramDir + Translate(QStringLiteral("HelpFile")); }
   void UseEffectHelp(const QString& file) override { helpFile = ProgramDir + file; }
   std::vector<int32_t> PaletteColors() override {
-    if (Units().Has<op::PaletteColors>()) return Units().Call<op::PaletteColors>();
+    if (program_.units.Has<op::PaletteColors>()) return program_.units.Call<op::PaletteColors>();
     // Without the palette bar a grey ramp of its size stands in.
-    std::vector<int32_t> colours(static_cast<size_t>(Prefs().PaletteCount));
+    std::vector<int32_t> colours(static_cast<size_t>(program_.settings.PaletteCount));
     for (size_t i = 0; i < colours.size(); ++i) {
       const auto grey = static_cast<int32_t>(i * 255 / std::max<size_t>(colours.size() - 1, 1));
       colours[i] = grey << 16 | grey << 8 | grey;
     }
     return colours;
   }
-  uint32_t ForeColor() override { return SwapColorBytes(Prefs().DrawCol); }
-  uint32_t BackColor() override { return SwapColorBytes(Prefs().BgndCol); }
+  uint32_t ForeColor() override { return SwapColorBytes(program_.settings.DrawCol); }
+  uint32_t BackColor() override { return SwapColorBytes(program_.settings.BgndCol); }
 
   QString helpFile;  // the application's help file
 
  private:
-  static void RepaintView(UDBuffer& doc) {
-    if (TImageForm* window = FormOf(doc)) window->ShowBuf->repaint();
+  void RepaintView(UDBuffer& doc) {
+    if (TImageForm* window = FormOf(program_.workspace, doc)) window->ShowBuf->repaint();
   }
+  Program& program_;
   TMainForm& form_;
 };
 
 // The progress display of the current image window.
 class StatusBarProgress : public ProgressView {
  public:
-  StatusBarProgress(TMainForm& form, BusyFilter& busy) : form_(form), busy_(busy) {}
+  StatusBarProgress(ImageWorkspace& workspace, TMainForm& form, BusyFilter& busy)
+      : workspace_(workspace), form_(form), busy_(busy) {}
 
   void ShowBar(int32_t max) override {
-    TImageForm* window = CurrentImageForm(Workspace());
+    TImageForm* window = CurrentImageForm(workspace_);
     if (!window) return;
     int left = window->ProgressBar->property("Tag").toInt();
     if (window->CancelProgressBtn->isVisible()) left += window->CancelProgressBtn->width();
@@ -124,20 +128,20 @@ class StatusBarProgress : public ProgressView {
     window->ProgressBar->show();
   }
   void SetBarPosition(int32_t position) override {
-    if (TImageForm* window = CurrentImageForm(Workspace()))
+    if (TImageForm* window = CurrentImageForm(workspace_))
       window->ProgressBar->SetPosition(position);
   }
   void SetBarMaximum(int32_t max) override {
-    if (TImageForm* window = CurrentImageForm(Workspace())) window->ProgressBar->SetMax(max);
+    if (TImageForm* window = CurrentImageForm(workspace_)) window->ProgressBar->SetMax(max);
   }
   void HideBar() override {
-    if (TImageForm* window = CurrentImageForm(Workspace())) window->ProgressBar->hide();
+    if (TImageForm* window = CurrentImageForm(workspace_)) window->ProgressBar->hide();
   }
   void RepaintImage() override {
-    if (TImageForm* window = CurrentImageForm(Workspace())) window->ShowBuf->repaint();
+    if (TImageForm* window = CurrentImageForm(workspace_)) window->ShowBuf->repaint();
   }
   void ShowStatus(const QString& text) override {
-    if (TImageForm* window = CurrentImageForm(Workspace())) {
+    if (TImageForm* window = CurrentImageForm(workspace_)) {
       window->SetPanelText(3, text);
       window->StatusBar->repaint();
     }
@@ -147,13 +151,14 @@ class StatusBarProgress : public ProgressView {
     if (form_.Palettebar) form_.Palettebar->setEnabled(!busy);
   }
   bool CancelButtonVisible() override {
-    TImageForm* window = CurrentImageForm(Workspace());
+    TImageForm* window = CurrentImageForm(workspace_);
     return window && window->CancelProgressBtn->isVisible();
   }
   void PumpEvents() override { QCoreApplication::processEvents(); }
   QString Translate(const QString& key) override { return ::Translate(key); }
 
  private:
+  ImageWorkspace& workspace_;
   TMainForm& form_;
   BusyFilter& busy_;
 };
@@ -161,48 +166,51 @@ class StatusBarProgress : public ProgressView {
 // Owns the unit's objects for the main window's life.
 class EffectsUnit : public QObject {
  public:
-  EffectsUnit(TMainForm& form, ToolSwitch& tools)
+  EffectsUnit(Program& program, TMainForm& form, ToolSwitch& tools)
       : QObject(&form),
-        ui(form),
+        ui(program, form),
         busy([this] { return StopWidgets(); }),
-        view(form, busy),
-        host(*this, tools, ui, view, SteadyClock(),
+        view(program.workspace, form, busy),
+        host(*this, program, tools, ui, view, SteadyClock(),
              [](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
                return SendMainMessage(msg, wParam, lParam);
              }),
-        box(host, ui, DialogHooks(form)) {
+        box(host, ui, DialogHooks(program, form)) {
     host.tool.SetDialog(&box);
     connect(form.Image1, &QMenu::aboutToShow, this, [this, &form] { EnsureScanned(form); });
   }
-  ~EffectsUnit() override { RemoveLibraryProgress(host.progress); }
+  ~EffectsUnit() override {
+    RemoveLibraryProgress(host.progress);
+    if (host.program.effects == &host) host.program.effects = nullptr;
+  }
 
-  static CompFormHooks DialogHooks(TMainForm& form) {
+  static CompFormHooks DialogHooks(Program& program, TMainForm& form) {
     CompFormHooks hooks;
-    hooks.viewOnScreen = [] {
-      TImageForm* window = CurrentImageForm(Workspace());
+    hooks.viewOnScreen = [&program] {
+      TImageForm* window = CurrentImageForm(program.workspace);
       if (!window) return QRect();
       return QRect(window->MaxSize->mapToGlobal(QPoint(0, 0)), window->MaxSize->size());
     };
-    hooks.screenArea = [&form] {
-      TImageForm* window = CurrentImageForm(Workspace());
+    hooks.screenArea = [&program, &form] {
+      TImageForm* window = CurrentImageForm(program.workspace);
       const QScreen* screen = window ? window->screen() : form.screen();
       return screen ? screen->availableGeometry() : QRect();
     };
-    hooks.hotKeys = [](int key, Qt::KeyboardModifiers modifiers) {
+    hooks.hotKeys = [&program](int key, Qt::KeyboardModifiers modifiers) {
       // The main window's key map hands keys to the current image window.
-      if (TImageForm* window = CurrentImageForm(Workspace())) {
+      if (TImageForm* window = CurrentImageForm(program.workspace)) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(window, &event);
       }
     };
     hooks.focusMainWindow = [&form] { form.activateWindow(); };
-    hooks.editColor = [](const QString& caption, QColor colour,
-                         const std::function<void(const QColor&)>& changed) {
+    hooks.editColor = [&program](const QString& caption, QColor colour,
+                                 const std::function<void(const QColor&)>& changed) {
       ShapeColor shape;
       shape.caption = caption;
       shape.rgb = colour.rgb() & 0xFFFFFFu;
       shape.apply = [changed](uint32_t rgb, uint32_t) { changed(QColor::fromRgb(rgb)); };
-      Units().Call<op::EditShapeColor>(shape);
+      program.units.Call<op::EditShapeColor>(shape);
     };
     hooks.openBrowser = [](intptr_t item) { PostMainMessage(WM_OPENEFFECTBROWSER, 0, item); };
     hooks.imageMenu = form.Image1;
@@ -225,7 +233,7 @@ class EffectsUnit : public QObject {
 
   QList<QWidget*> StopWidgets() {
     QList<QWidget*> widgets{&box};
-    if (TImageForm* window = CurrentImageForm(Workspace())) widgets << window->CancelProgressBtn;
+    if (TImageForm* window = CurrentImageForm(host.program.workspace)) widgets << window->CancelProgressBtn;
     return widgets;
   }
 
@@ -233,15 +241,20 @@ class EffectsUnit : public QObject {
   // it is shown the scan waits for its first paint, and anything that needs the effects
   // before then (the Image menu opening, their names) has it done at once.
   void ScanEffectPlugins(TMainForm& form) {
-    if (form.isVisible() || scanPending_) {
-      ScanNow(form);
-      return;
-    }
+    if (scanPending_) return EnsureScanned(form);
+    if (form.isVisible()) return ScanNow(form);
     scanPending_ = true;
     RunAfterFirstPaint(form, [this, &form] { EnsureScanned(form); });
   }
   void EnsureScanned(TMainForm& form) {
-    if (scanPending_) ScanNow(form);
+    if (!scanPending_) return;
+    // A picture named on the command line may still be loading, which holds the host:
+    // the scan follows as soon as the load is over.
+    if (host.Busy()) {
+      QTimer::singleShot(kBusyRetryMs, this, [this, &form] { EnsureScanned(form); });
+      return;
+    }
+    ScanNow(form);
   }
   void ForgetPendingScan() { scanPending_ = false; }
 
@@ -255,7 +268,7 @@ class EffectsUnit : public QObject {
  private:
   void ScanNow(TMainForm& form) {
     scanPending_ = false;
-    if (!Prefs().UseZDL || host.Busy()) return;
+    if (!host.program.settings.UseZDL || host.Busy()) return;
     RemoveEffectMenus(*form.Image1);
     const QList<QAction*> bar = form.menuBar()->actions();
     const int itemHeight = bar.isEmpty() ? 0 : form.menuBar()->actionGeometry(bar.first()).height();
@@ -266,17 +279,20 @@ class EffectsUnit : public QObject {
                      {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
     BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); },
                      {});
-    if (Units().Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
+    if (host.program.units.Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
   }
 
+  static constexpr int kBusyRetryMs = 50;
   bool scanPending_ = false;
 };
 
 }  // namespace
 
-EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
-  auto* unit = new EffectsUnit(form, tools);
+void InstallEffects(Program& program, TMainForm& form) {
+  auto* unit = new EffectsUnit(program, form, *program.tools);
   EffectHost& host = unit->host;
+  program.effects = &host;
+  UnitHub& units = program.units;
   units.ProvideWhileAlive<op::ScanEffectPlugins>(*unit,
                                                  [unit, &form] { unit->ScanEffectPlugins(form); });
   units.ProvideWhileAlive<op::FreeEffectCategories>(*unit, [unit, &form] {
@@ -300,8 +316,8 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
   units.ProvideWhileAlive<op::OperationRunning>(*unit, [&host] { return host.Busy(); });
   units.ProvideWhileAlive<op::CancelOperation>(*unit, [&host] { host.progress.RequestStop(); });
   units.ProvideWhileAlive<op::InstallLoadProgress>(*unit, [&host] {
-    InstallLibraryProgress(host.progress, [](bool show) {
-      if (TImageForm* window = CurrentImageForm(Workspace()))
+    InstallLibraryProgress(host.progress, [&host](bool show) {
+      if (TImageForm* window = CurrentImageForm(host.program.workspace))
         window->CancelProgressBtn->setVisible(show);
     });
   });
@@ -311,5 +327,4 @@ EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
     host.tool.LastRunValues[ZDL_PARAMETER_BLOCK_SIZE] = 1;
     host.tool.EditedValues[ZDL_PARAMETER_BLOCK_SIZE] = 0;
   });
-  return host;
 }

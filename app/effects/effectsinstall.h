@@ -3,11 +3,10 @@
 // messages of the main window's dispatch.
 #pragma once
 
-class EffectHost;
+class Program;
 class TMainForm;
-class ToolSwitch;
-class UnitHub;
 
-// Installs the unit into units for form's Image menu, status bars and timers; the unit
-// lives as long as form and withdraws its operations when it goes. Returns its host.
-EffectHost& InstallEffects(UnitHub& units, TMainForm& form, ToolSwitch& tools);
+// Installs the unit into the program's hub for form's Image menu, status bars and timers,
+// its effect tool selected through program.tools; the unit lives as long as form and
+// withdraws its operations when it goes. Its host becomes program.effects.
+void InstallEffects(Program& program, TMainForm& form);

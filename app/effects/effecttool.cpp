@@ -14,6 +14,7 @@
 #include "effects/zdlwindow.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 using rasterkit::Buffer;
@@ -48,8 +49,14 @@ void SetPictures(EffectRecord& r, const UDBuffer& before, UDBuffer& doc) {
 
 P_wq_component::P_wq_component(EffectCatalog& catalog, ProgressProtocol& progress,
                                EffectRecordHost& record, ZdlMessageSink& sink, ToolSwitch& tools,
-                               EffectUi& ui)
-    : catalog_(catalog), progress_(progress), record_(record), sink_(sink), tools_(tools), ui_(ui) {
+                               EffectUi& ui, const Program& program)
+    : catalog_(catalog),
+      progress_(progress),
+      record_(record),
+      sink_(sink),
+      tools_(tools),
+      ui_(ui),
+      program_(program) {
   kindFlags = 1;
   pushesUndo = 0;
   deselectsFirst = 0;
@@ -62,14 +69,15 @@ void P_wq_component::Activate() {
   hasDialog = 0;
   endPending_ = false;
   effectIndex = catalog_.CurrentEffect;
-  if (effectIndex < 0 || effectIndex >= catalog_.EffectCount() ||
-      Workspace().ActiveBuffer == nullptr || Workspace().ActiveBuffer->Empty()) {
+  UDBuffer* current = tools_.Host().Document();
+  if (effectIndex < 0 || effectIndex >= catalog_.EffectCount() || current == nullptr ||
+      current->Empty()) {
     tools_.SelectPreviousTool(true);
     return;
   }
   ZDLDSTR& effect = catalog_.Effect(effectIndex);
   effect.process = nullptr;
-  UDBuffer& doc = *Workspace().ActiveBuffer;
+  UDBuffer& doc = *current;
   try {
     before.Alloc(Pair<int>(doc.Width(), doc.Height()));
   } catch (const std::bad_alloc&) {
@@ -123,12 +131,12 @@ void P_wq_component::Activate() {
 }
 
 void P_wq_component::FillImages() {
-  const int count =
-      std::min<int>(static_cast<int>(Workspace().ImgForms.size()), EffectRecordHost::kMaxImages);
+  const QList<ImageWindow*>& windows = program_.workspace.ImgForms;
+  const int count = std::min<int>(static_cast<int>(windows.size()), EffectRecordHost::kMaxImages);
   record_.images.fill({});
   record_.record.image_number = 0;
   for (int i = 0; i < count; ++i) {
-    UDBuffer& image = Workspace().ImgForms[i]->Document();
+    UDBuffer& image = windows[i]->Document();
     const bool edited = &image == doc_;
     const Buffer& shown = edited ? static_cast<const Buffer&>(before) : image;
     record_.images[static_cast<size_t>(i)] = {shown.pixels, shown.Width(), shown.Height()};
@@ -177,7 +185,7 @@ void P_wq_component::SendEffectValues(const unsigned char* block) {
   unsigned char copy[ZDL_PARAMETER_COPY_SIZE];
   std::memcpy(copy, block, sizeof copy);
   ClampParameterValues(copy, catalog_.Effect(effectIndex).parText,
-                       static_cast<int>(Workspace().ImgForms.size()));
+                       static_cast<int>(program_.workspace.ImgForms.size()));
   Guarded(copy, ZDL_PARAMS);
 }
 
@@ -248,7 +256,7 @@ void P_wq_component::RunEffect() {
   Rect rect = WholeImage(doc);
   if (doc.outline)
     rect = SelectionBounds(doc);
-  else if (Prefs().Clipping && &doc == Workspace().ActiveBuffer && !VisibleArea.Empty())
+  else if (program_.settings.Clipping && &doc == tools_.Host().Document() && !VisibleArea.Empty())
     rect = Intersection(VisibleArea.Bounds(), rect);
   SetRectangle(r, rect);
   r.progress = 1;
@@ -354,9 +362,10 @@ void P_wq_component::Click(const ToolClick& at) {
 }
 
 bool P_wq_component::RenderPreview(int index, const Buffer& picture, Buffer& out) {
+  UDBuffer* current = tools_.Host().Document();
   if (Active() || index < 0 || index >= catalog_.EffectCount() || picture.Empty() ||
-      out.Width() != picture.Width() || out.Height() != picture.Height() ||
-      Workspace().ActiveBuffer == nullptr || Workspace().ActiveBuffer->Empty())
+      out.Width() != picture.Width() || out.Height() != picture.Height() || current == nullptr ||
+      current->Empty())
     return false;
   ZDLDSTR& effect = catalog_.Effect(index);
   if (!module_.Load(effect.path)) return false;
@@ -366,7 +375,7 @@ bool P_wq_component::RenderPreview(int index, const Buffer& picture, Buffer& out
   hasDialog = 0;
   accepted = 1;
   LivePreview = 1;
-  UDBuffer& doc = *Workspace().ActiveBuffer;
+  UDBuffer& doc = *current;
   before.Alloc(doc, doc.Bounds(), true);  // a view: the images table shows the image as it is
   doc_ = &doc;
   quiet_ = true;

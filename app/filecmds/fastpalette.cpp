@@ -7,6 +7,7 @@
 
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/regularfile.h"
 #include "shell/lang.h"
 #include "shell/settings.h"
@@ -98,18 +99,18 @@ bool WriteFastPaletteFile(const QString& fileName, std::span<const uint32_t> col
   return file.commit();
 }
 
-bool LoadFastPalette(const QString& fileName) {
+bool LoadFastPalette(Program& program, const QString& fileName) {
   const std::optional<FastPaletteFile> palette = ReadFastPaletteFile(fileName);
   if (!palette) {
     ShowMessageByKey(QStringLiteral("ErrOpenPal"), QStringLiteral("Err"), MessageKind::Warning);
     return false;
   }
-  Units().Call<op::SetPaletteSize>(palette->count, false);
-  const size_t cells =
-      std::min(palette->colours.size(),
-               static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
+  program.units.Call<op::SetPaletteSize>(palette->count, false);
+  const size_t cells = std::min(
+      palette->colours.size(),
+      static_cast<size_t>(std::clamp(program.settings.PaletteCount, 0, kMaxPaletteColours)));
   for (size_t i = 0; i < cells; ++i)
-    Units().Call<op::SetPaletteEntry>(static_cast<int>(i), palette->colours[i]);
+    program.units.Call<op::SetPaletteEntry>(static_cast<int>(i), palette->colours[i]);
   return true;
 }
 
@@ -131,27 +132,28 @@ QString PaletteDialogFile(const QString& title, const QString& dir, const QStrin
 
 }  // namespace
 
-void LoadPaletteClick(FastPaletteFiles& files) {
-  Units().Call<op::SelectPreviousTool>(1);
+void LoadPaletteClick(Program& program, FastPaletteFiles& files) {
+  program.units.Call<op::SelectPreviousTool>(1);
   const QString chosen =
       PaletteDialogFile(QStringLiteral("Open Fast Palette"), files.dir, QString(), false);
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
-  LoadFastPalette(files.lastFile);
+  LoadFastPalette(program, files.lastFile);
 }
 
-void SavePaletteClick(FastPaletteFiles& files) {
-  Units().Call<op::SelectPreviousTool>(1);
+void SavePaletteClick(Program& program, FastPaletteFiles& files) {
+  program.units.Call<op::SelectPreviousTool>(1);
   const QString chosen =
       PaletteDialogFile(QStringLiteral("Save Fast Palette"), files.dir, files.lastFile, true);
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
-  const std::vector<int32_t> shown = Units().Call<op::PaletteColors>();
+  const std::vector<int32_t> shown = program.units.Call<op::PaletteColors>();
   const std::vector<uint32_t> colours(shown.begin(), shown.end());
   const size_t count = std::min(
-      colours.size(), static_cast<size_t>(std::clamp(Prefs().PaletteCount, 0, kMaxPaletteColours)));
+      colours.size(),
+      static_cast<size_t>(std::clamp(program.settings.PaletteCount, 0, kMaxPaletteColours)));
   if (!WriteFastPaletteFile(files.lastFile, std::span(colours).first(count)))
     ShowMessageByKey(QStringLiteral("ErrSavePal"), QStringLiteral("Err"), MessageKind::Warning);
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+class Program;
+
 // What a palette file holds: its count (at most 256) and the colours it gives, in order,
 // each masked to 0x00RRGGBB (at most 256; a file may give fewer or more than its count).
 struct FastPaletteFile {
@@ -26,12 +28,12 @@ bool WriteFastPaletteFile(const QString& fileName, std::span<const uint32_t> col
 
 // Gives the palette bar the file's size and colours; cells the file has no number for keep
 // their colours. An unreadable file is reported ("ErrOpenPal") and gives false.
-bool LoadFastPalette(const QString& fileName);
+bool LoadFastPalette(Program& program, const QString& fileName);
 
 // The palette dialogs' state: the file last loaded or saved and the folder they start in.
 struct FastPaletteFiles {
   QString lastFile;  // LastPaletteFile
   QString dir;       // PaletteDir
 };
-void LoadPaletteClick(FastPaletteFiles& files);
-void SavePaletteClick(FastPaletteFiles& files);
+void LoadPaletteClick(Program& program, FastPaletteFiles& files);
+void SavePaletteClick(Program& program, FastPaletteFiles& files);

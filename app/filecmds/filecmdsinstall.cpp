@@ -11,6 +11,7 @@
 #include "files/loadview.h"
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -26,21 +27,22 @@ class FileCommandsUnit : public QObject {
 };
 
 // Reopens a recent-files entry; an entry whose file is gone leaves the list.
-void MRUFileList1MRUItemClick(RecentFiles& recent, const QString& entry) {
+void MRUFileList1MRUItemClick(UnitHub& units, RecentFiles& recent, const QString& entry) {
   const RecentFileTarget target = ExistingRecentFileTarget(entry);
-  Units().Call<op::SuspendTool>();
+  units.Call<op::SuspendTool>();
   const LoadImageResult result = LoadImageFile(nullptr, target.fileName, target.imageNumber, false);
-  Units().Call<op::ResumeTool>();
+  units.Call<op::ResumeTool>();
   if (result != kImageLoaded && !QFileInfo::exists(target.fileName)) recent.Remove(entry);
 }
 
-void Close1Click() {
-  if (Workspace().ImageForm) Workspace().ImageForm->RequestClose();
+void Close1Click(const ImageWorkspace& workspace) {
+  if (workspace.ImageForm) workspace.ImageForm->RequestClose();
 }
 
 }  // namespace
 
-void InstallFileCommands(UnitHub& units, TMainForm& form) {
+void InstallFileCommands(Program& program, TMainForm& form) {
+  UnitHub& units = program.units;
   auto* unit = new FileCommandsUnit(form);
   const QPointer<FileCommandsUnit> alive(unit);
   unit->recent.AttachMenu(form.findChild<QMenu*>(QStringLiteral("Reopen1")));
@@ -48,19 +50,22 @@ void InstallFileCommands(UnitHub& units, TMainForm& form) {
   // its click.
   QObject::connect(
       &unit->recent, &RecentFiles::ItemClicked, unit,
-      [unit](const QString& entry) { MRUFileList1MRUItemClick(unit->recent, entry); },
+      [unit, &units](const QString& entry) {
+        MRUFileList1MRUItemClick(units, unit->recent, entry);
+      },
       Qt::QueuedConnection);
 
-  units.Command(Cmd::New1, New1Click);
-  units.Command(Cmd::Close1, Close1Click);
-  units.Command(Cmd::CloseAll1, [] { CloseAllImages(Workspace()); });
-  units.Command(Cmd::LoadPalette1, [alive] {
-    if (alive) LoadPaletteClick(alive->palettes);
+  units.Command(Cmd::New1, [&program] { New1Click(program); });
+  units.Command(Cmd::Close1, [&program] { Close1Click(program.workspace); });
+  units.Command(Cmd::CloseAll1, [&program] { CloseAllImages(program.workspace); });
+  units.Command(Cmd::LoadPalette1, [alive, &program] {
+    if (alive) LoadPaletteClick(program, alive->palettes);
   });
-  units.Command(Cmd::SavePalette1, [alive] {
-    if (alive) SavePaletteClick(alive->palettes);
+  units.Command(Cmd::SavePalette1, [alive, &program] {
+    if (alive) SavePaletteClick(program, alive->palettes);
   });
-  units.Provide<op::LoadFastPalette>(LoadFastPalette);
+  units.Provide<op::LoadFastPalette>(
+      [&program](const QString& fileName) { return LoadFastPalette(program, fileName); });
   units.Provide<op::AddRecentFile>([alive](const QString& entry) {
     if (alive) alive->recent.Add(entry);
   });

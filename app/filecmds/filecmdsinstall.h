@@ -2,10 +2,10 @@
 // list, and the Color menu's fast palette files.
 #pragma once
 
+class Program;
 class TMainForm;
-class UnitHub;
 
-void InstallFileCommands(UnitHub& units, TMainForm& form);
+void InstallFileCommands(Program& program, TMainForm& form);
 
 namespace op {
 

@@ -24,7 +24,7 @@ QPushButton* Button(QDialog* form, const char* name, const char* text, const cha
 
 }  // namespace
 
-TNewForm::TNewForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
+TNewForm::TNewForm(UnitHub& units, QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("NewForm"));
   setWindowTitle(QStringLiteral("New Picture"));
   SizeX = new QSpinBox(this);
@@ -43,9 +43,10 @@ TNewForm::TNewForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
   HelpBtn = Button(this, "HelpBtn", "&Help", nullptr);
   CancelBtn = Button(this, "CancelBtn", "&Cancel", "Abandon New Size");
   OkBtn->setDefault(true);  // Enter accepts; Esc cancels as in every dialog
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(units.Has<op::ShowHelp>());
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(HelpBtn, &QPushButton::clicked, this, [] { Units().Call<op::ShowHelp>(kHelpContext); });
+  connect(HelpBtn, &QPushButton::clicked, this,
+          [&units] { units.Call<op::ShowHelp>(kHelpContext); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QGridLayout(this);

@@ -5,10 +5,11 @@
 
 class QPushButton;
 class QSpinBox;
+class UnitHub;
 
 class TNewForm : public QDialog {
  public:
-  explicit TNewForm(QWidget* parent);
+  TNewForm(UnitHub& units, QWidget* parent);
 
   QSpinBox* SizeX = nullptr;
   QSpinBox* SizeY = nullptr;

@@ -6,18 +6,20 @@
 #include "shell/appglobals.h"
 #include "shell/imagewindow.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-ImageWindow* CreateNewImage(int width, int height) {
-  const bool previousMaximized = Workspace().ImageForm && Workspace().ImageForm->IsMaximized();
-  ImageWindow* window = NewImageWindow(Workspace(), Units(), width, height, QString());
+ImageWindow* CreateNewImage(Program& program, int width, int height) {
+  const ImageWindow* previous = program.workspace.ImageForm;
+  const bool previousMaximized = previous && previous->IsMaximized();
+  ImageWindow* window = NewImageWindow(program.workspace, program.units, width, height, QString());
   if (!window) return nullptr;
-  Units().Call<op::ApplyZoom>();
+  program.units.Call<op::ApplyZoom>();
   if (previousMaximized) {
     window->Maximize();
-    Units().Call<op::DockToolbars>(*window);
+    program.units.Call<op::DockToolbars>(*window);
   }
   window->UpdateCaption();
   window->show();
@@ -27,8 +29,8 @@ ImageWindow* CreateNewImage(int width, int height) {
 
 namespace {
 
-bool AskNewImageSize(int32_t& width, int32_t& height) {
-  TNewForm form(MainForm);
+bool AskNewImageSize(UnitHub& units, int32_t& width, int32_t& height) {
+  TNewForm form(units, MainForm);
   form.SizeX->setValue(width);
   form.SizeY->setValue(height);
   form.SizeX->selectAll();
@@ -44,15 +46,15 @@ bool AskNewImageSize(int32_t& width, int32_t& height) {
 
 }  // namespace
 
-void New1Click() {
+void New1Click(Program& program) {
   if (!MainForm) return;
-  Units().Call<op::SuspendTool>();
-  if (AskNewImageSize(MainForm->NewImageWidth, MainForm->NewImageHeight)) {
+  program.units.Call<op::SuspendTool>();
+  if (AskNewImageSize(program.units, MainForm->NewImageWidth, MainForm->NewImageHeight)) {
     try {
-      CreateNewImage(MainForm->NewImageWidth, MainForm->NewImageHeight);
+      CreateNewImage(program, MainForm->NewImageWidth, MainForm->NewImageHeight);
     } catch (...) {
       // A window that cannot be made has said why; nothing else is to be done.
     }
   }
-  Units().Call<op::ResumeTool>();
+  program.units.Call<op::ResumeTool>();
 }

@@ -3,12 +3,13 @@
 #pragma once
 
 class ImageWindow;
+class Program;
 
 // A new current image window of width x height, filled with the background colour,
 // zoomed, maximised and holding the docked tool bars when the previous window was
 // maximised, shown and fitted to its image. Null when it could not be made (reported).
-ImageWindow* CreateNewImage(int width, int height);
+ImageWindow* CreateNewImage(Program& program, int width, int height);
 
 // Asks for the size of a new image, starting from the main window's NewImageWidth and
 // NewImageHeight, stores the answer there and creates the image.
-void New1Click();
+void New1Click(Program& program);

@@ -41,8 +41,8 @@ class WindowLoadView : public LoadImageView {
     if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
   }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
-    SetCurrentColor(false, drawing);
-    SetCurrentColor(true, background);
+    SetCurrentColor(Prefs(), false, drawing);
+    SetCurrentColor(Prefs(), true, background);
   }
   void AddRecent(const QString& entry) override {
     Units().Call<op::AddRecentFile>(entry);

@@ -26,6 +26,7 @@
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/screencenter.h"
 #include "shell/settings.h"
@@ -79,8 +80,8 @@ QLineEdit* AddEdit(QWidget& parent, const char* name, QRect place) {
 
 }  // namespace
 
-TCreateHTMLForm::TCreateHTMLForm(const QString& folder, QWidget* owner)
-    : QDialog(owner), folder_(folder) {
+TCreateHTMLForm::TCreateHTMLForm(Program& program, const QString& folder, QWidget* owner)
+    : QDialog(owner), program_(program), folder_(folder) {
   setObjectName(QStringLiteral("CreateHTMLForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Create HTML"));
@@ -94,7 +95,7 @@ TCreateHTMLForm::TCreateHTMLForm(const QString& folder, QWidget* owner)
   prevImagePath_ = ProgramDir + QStringLiteral("previmage.gif");
   nextImagePath_ = ProgramDir + QStringLiteral("nextimage.gif");
   SetClientHeight(OkBtn->geometry().bottom() + 1 + 3);
-  if (Prefs().Level == 0)
+  if (program_.settings.Level == 0)
     for (QWidget* control : expert_) control->hide();
   RestoreSettings();
   WatchChanges();
@@ -170,7 +171,7 @@ void TCreateHTMLForm::BuildControls() {
   OkBtn->setDefault(true);
   PreviewBtn = AddButton(c, "PreviewBtn", "&Preview", {102, 332, 86, 25});
   HelpBtn = AddButton(c, "HelpBtn", "&Help", {196, 332, 86, 25});
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program_.units.Has<op::ShowHelp>());
   CancelBtn = AddButton(c, "CancelBtn", "&Cancel", {290, 332, 86, 25});
   ProgressBar = Named(new TDSProgress(&c), "ProgressBar");
   ProgressBar->setGeometry(8, 366, kClientWidth - 16, 18);
@@ -343,7 +344,7 @@ void TCreateHTMLForm::done(int result) {
   QDialog::done(result);
 }
 
-void TCreateHTMLForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TCreateHTMLForm::HelpBtnClick() { program_.units.Call<op::ShowHelp>(kHelpContext); }
 
 void TCreateHTMLForm::paintEvent(QPaintEvent*) {
   QPainter painter(this);

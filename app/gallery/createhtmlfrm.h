@@ -13,6 +13,7 @@
 #include "gallery/gallerysettings.h"
 #include "shell/p_udbuf.h"
 
+class Program;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -28,7 +29,7 @@ class TCreateHTMLForm : public QDialog, private GalleryHost {
 
  public:
   // folder: the folder the image browser shows.
-  explicit TCreateHTMLForm(const QString& folder, QWidget* owner = nullptr);
+  TCreateHTMLForm(Program& program, const QString& folder, QWidget* owner = nullptr);
   ~TCreateHTMLForm() override;
 
   void LimitRowsToCBClick();
@@ -93,6 +94,7 @@ class TCreateHTMLForm : public QDialog, private GalleryHost {
   void ReportUnreadableNames(const QStringList& names) override;
   bool AskReplace(const QString& fileName) override;
 
+  Program& program_;
   const QString folder_;
   QString prevImagePath_, nextImagePath_;
   QString lastPage_;  // the first page of the last complete build

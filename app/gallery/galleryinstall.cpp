@@ -3,16 +3,18 @@
 #include <QWidget>
 
 #include "gallery/createhtmlfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-void InstallGallery(UnitHub& units) {
-  units.Provide<op::CreateHtmlGallery>([](QWidget* browser, const QString& folder, int) {
-    TCreateHTMLForm form(folder, browser);
-    form.exec();
-    if (browser) {
-      browser->raise();
-      browser->activateWindow();
-    }
-  });
+void InstallGallery(Program& program) {
+  program.units.Provide<op::CreateHtmlGallery>(
+      [&program](QWidget* browser, const QString& folder, int) {
+        TCreateHTMLForm form(program, folder, browser);
+        form.exec();
+        if (browser) {
+          browser->raise();
+          browser->activateWindow();
+        }
+      });
 }

@@ -4,12 +4,12 @@
 #include <QString>
 
 class QWidget;
-class UnitHub;
+class Program;
 
 // Provides CreateHtmlGallery: the gallery dialog of a folder, modal over the browser,
 // which comes back to the top afterwards. The gallery counts the folder's images itself,
 // at the moment it is built.
-void InstallGallery(UnitHub& units);
+void InstallGallery(Program& program);
 
 namespace op {
 

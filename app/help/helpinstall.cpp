@@ -7,6 +7,7 @@
 
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -22,7 +23,8 @@ QUrl HelpPageUrl(const QString& helpFile, int context) {
   return url;
 }
 
-void InstallHelp(UnitHub& units, UrlOpener open) {
+void InstallHelp(Program& program, UrlOpener open) {
+  UnitHub& units = program.units;
   if (!open) open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   const auto currentFile = [&units] {
     // Without the effect host nothing switches help files: the program's stays.

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <functional>
 
-class UnitHub;
+class Program;
 
 // Opens a URL outside the program.
 using UrlOpener = std::function<void(const QUrl&)>;
@@ -21,4 +21,4 @@ inline constexpr char kHelpContentsAnchor[] = "contents";
 
 // Provides ShowHelp and binds Help > Contents (the current help file's contents) and the
 // function bar's Help button, opening pages through open (the desktop's browser by default).
-void InstallHelp(UnitHub& units, UrlOpener open = {});
+void InstallHelp(Program& program, UrlOpener open = {});

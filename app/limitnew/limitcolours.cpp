@@ -8,6 +8,7 @@
 #include "colours/hsv.h"
 #include "rasterkit/quant.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -30,27 +31,28 @@ bool ComesBefore(const Hsv& b, const Hsv& a) {
   return b.v - a.v > kSortStep || b.h - a.h > kSortStep || b.s - a.s > kSortStep;
 }
 
-uint32_t KeyColour(const LimitColorsChoice& choice) {
-  return choice.keepBackground ? SwapColorBytes(Prefs().BgndCol) & 0xFFFFFF : rasterkit::kNoKey;
+uint32_t KeyColour(const Settings& settings, const LimitColorsChoice& choice) {
+  return choice.keepBackground ? SwapColorBytes(settings.BgndCol) & 0xFFFFFF : rasterkit::kNoKey;
 }
 
 // The adaptive palette goes to the palette bar, sorted; returns the number of entries
 // made from the image.
-int32_t PutAdaptivePalette(UDBuffer& doc, Palette& palette, const LimitColorsChoice& choice) {
-  const uint32_t key = KeyColour(choice);
+int32_t PutAdaptivePalette(Program& program, UDBuffer& doc, Palette& palette,
+                           const LimitColorsChoice& choice) {
+  const uint32_t key = KeyColour(program.settings, choice);
   const int32_t made = rasterkit::CreatePalette(doc, palette.data(), choice.limit, key, nullptr);
-  Units().Call<op::SetPaletteSize>(FastPaletteSize(choice.limit), false);
-  const int32_t cells = std::min(Prefs().PaletteCount, kMaxEntries);
+  program.units.Call<op::SetPaletteSize>(FastPaletteSize(choice.limit), false);
+  const int32_t cells = std::min(program.settings.PaletteCount, kMaxEntries);
   Palette shown = palette;
   SortPaletteByHsv(shown.data(), cells, key == rasterkit::kNoKey ? 0 : 1);
   for (int32_t i = 0; i < cells; ++i)
-    Units().Call<op::SetPaletteEntry>(i, EntryRgb(shown.data(), i));
+    program.units.Call<op::SetPaletteEntry>(i, EntryRgb(shown.data(), i));
   return made;
 }
 
 // The palette bar's colours; the number of entries they fill.
-int32_t TakeFastPalette(Palette& palette) {
-  const std::vector<int32_t> colours = Units().Call<op::PaletteColors>();
+int32_t TakeFastPalette(UnitHub& units, Palette& palette) {
+  const std::vector<int32_t> colours = units.Call<op::PaletteColors>();
   const auto count = static_cast<int32_t>(std::min<size_t>(colours.size(), kMaxEntries));
   for (int32_t i = 0; i < count; ++i) {
     const auto rgb = static_cast<uint32_t>(colours[static_cast<size_t>(i)]);
@@ -81,21 +83,23 @@ void SortPaletteByHsv(uint8_t* palette, int32_t count, int32_t first) {
   }
 }
 
-bool LimitColors(UDBuffer& doc, const LimitColorsChoice& choice) {
+bool LimitColors(Program& program, UDBuffer& doc, const LimitColorsChoice& choice) {
   Palette palette{};
   int32_t entries = 0;
   if (choice.operation == LimitOperation::UseFastPalette) {
     // Only the colours the palette bar holds: the zeroed entries behind them would add
     // black to the image.
-    entries = std::min(choice.limit, TakeFastPalette(palette));
+    entries = std::min(choice.limit, TakeFastPalette(program.units, palette));
   } else {
-    entries = PutAdaptivePalette(doc, palette, choice);
+    entries = PutAdaptivePalette(program, doc, palette, choice);
   }
   if (choice.operation == LimitOperation::CreateFastPaletteOnly || entries <= 0) return true;
 
-  if (!Units().Call<op::RecordUndo>(doc, QStringLiteral("LimitCols"), -1, 0, 0, 0)) return false;
-  rasterkit::Quantize(doc, palette.data(), entries, KeyColour(choice), choice.dither, nullptr, 0);
+  if (!program.units.Call<op::RecordUndo>(doc, QStringLiteral("LimitCols"), -1, 0, 0, 0))
+    return false;
+  rasterkit::Quantize(doc, palette.data(), entries, KeyColour(program.settings, choice),
+                      choice.dither, nullptr, 0);
   ++doc.changeCount;
-  Units().Call<op::InvalidateView>();
+  program.units.Call<op::InvalidateView>();
   return true;
 }

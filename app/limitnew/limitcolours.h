@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class Program;
 class UDBuffer;
 
 enum class LimitOperation : int32_t {
@@ -29,4 +30,4 @@ void SortPaletteByHsv(uint8_t* palette, int32_t count, int32_t first);
 
 // Runs the choice on doc; false when the undo step could not be stored (the image is
 // then unchanged).
-bool LimitColors(UDBuffer& doc, const LimitColorsChoice& choice);
+bool LimitColors(Program& program, UDBuffer& doc, const LimitColorsChoice& choice);

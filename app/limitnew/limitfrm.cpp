@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/appglobals.h"
+#include "shell/program.h"
 #include "shell/screencenter.h"
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
@@ -32,8 +33,8 @@ QPushButton* Button(QDialog* form, const char* name, const char* text) {
 
 }  // namespace
 
-TLimitColorsForm::TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice)
-    : QDialog(parent), choice_(choice) {
+TLimitColorsForm::TLimitColorsForm(Program& program, QWidget* parent, LimitColorsChoice& choice)
+    : QDialog(parent), program_(program), choice_(choice) {
   setObjectName(QStringLiteral("LimitColorsForm"));
   setWindowTitle(QStringLiteral("Limit Colors"));
   auto* limitLab = new QLabel(QStringLiteral("Limit Colors to"), this);
@@ -64,9 +65,10 @@ TLimitColorsForm::TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice)
   HelpBtn = Button(this, "HelpBtn", "&Help");
   CancelBtn = Button(this, "CancelBtn", "&Cancel");
   OkBtn->setDefault(true);
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program_.units.Has<op::ShowHelp>());
   connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
-  connect(HelpBtn, &QPushButton::clicked, this, [] { Units().Call<op::ShowHelp>(kHelpContext); });
+  connect(HelpBtn, &QPushButton::clicked, this,
+          [this] { program_.units.Call<op::ShowHelp>(kHelpContext); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* limitRow = new QHBoxLayout;
@@ -94,10 +96,10 @@ void TLimitColorsForm::OkBtnClick() {
   for (int i = 0; i < 3; ++i)
     if (OperationItems[i]->isChecked()) next.operation = static_cast<LimitOperation>(i);
 
-  UDBuffer* const doc = Workspace().ActiveBuffer;
+  UDBuffer* const doc = program_.workspace.ActiveBuffer;
   if (doc && !doc->Empty()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = LimitColors(*doc, next);
+    const bool done = LimitColors(program_, *doc, next);
     QApplication::restoreOverrideCursor();
     // A step that could not be recorded was reported; the dialog stays for another try.
     if (!done) return;
@@ -106,9 +108,10 @@ void TLimitColorsForm::OkBtnClick() {
   accept();
 }
 
-void LimitColors1Click(LimitColorsChoice& choice, int32_t& LimitFormLeft, int32_t& LimitFormTop) {
-  if (!Workspace().ActiveBuffer) return;
-  TLimitColorsForm form(MainForm, choice);
+void LimitColors1Click(Program& program, LimitColorsChoice& choice, int32_t& LimitFormLeft,
+                       int32_t& LimitFormTop) {
+  if (!program.workspace.ActiveBuffer) return;
+  TLimitColorsForm form(program, MainForm, choice);
   form.move(RememberedOrCentred(LimitFormLeft, LimitFormTop, form.size()));
   form.exec();
   LimitFormLeft = form.x();

@@ -7,6 +7,7 @@
 #include "limitnew/limitcolours.h"
 
 class QCheckBox;
+class Program;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -14,7 +15,7 @@ class QSpinBox;
 class TLimitColorsForm : public QDialog {
  public:
   // Starts from choice; OK stores the new choice there.
-  TLimitColorsForm(QWidget* parent, LimitColorsChoice& choice);
+  TLimitColorsForm(Program& program, QWidget* parent, LimitColorsChoice& choice);
 
   QSpinBox* ColorLimit = nullptr;
   QCheckBox* SaveBgndCB = nullptr;
@@ -27,9 +28,11 @@ class TLimitColorsForm : public QDialog {
   void OkBtnClick();
 
  private:
+  Program& program_;
   LimitColorsChoice& choice_;
 };
 
 // Color > Limit Colors on the current image; the dialog opens where it was last closed
 // (LimitFormLeft -1: centred in the work area).
-void LimitColors1Click(LimitColorsChoice& choice, int32_t& LimitFormLeft, int32_t& LimitFormTop);
+void LimitColors1Click(Program& program, LimitColorsChoice& choice, int32_t& LimitFormLeft,
+                       int32_t& LimitFormTop);

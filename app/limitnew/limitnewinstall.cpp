@@ -5,6 +5,7 @@
 
 #include "limitnew/limitfrm.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/units.h"
 
 namespace {
@@ -19,9 +20,9 @@ class LimitColorsUnit : public QObject {
 
 }  // namespace
 
-void InstallLimitColors(UnitHub& units, TMainForm& form) {
+void InstallLimitColors(Program& program, TMainForm& form) {
   const QPointer<LimitColorsUnit> unit(new LimitColorsUnit(&form));
-  units.Command(Cmd::LimitColors1, [unit] {
-    if (unit) LimitColors1Click(unit->choice, unit->LimitFormLeft, unit->LimitFormTop);
+  program.units.Command(Cmd::LimitColors1, [unit, &program] {
+    if (unit) LimitColors1Click(program, unit->choice, unit->LimitFormLeft, unit->LimitFormTop);
   });
 }

@@ -1,7 +1,7 @@
 // Plugs Color > Limit Colors into the main window through the unit hub.
 #pragma once
 
+class Program;
 class TMainForm;
-class UnitHub;
 
-void InstallLimitColors(UnitHub& units, TMainForm& form);
+void InstallLimitColors(Program& program, TMainForm& form);

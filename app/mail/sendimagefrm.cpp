@@ -26,6 +26,7 @@
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/toolsuspension.h"
 #include "shell/unitops.h"
@@ -72,8 +73,10 @@ QByteArray ContentTypeOf(const QString& fileName) {
 
 }  // namespace
 
-TSendImageForm::TSendImageForm(UDBuffer& document, MailSession& session, QWidget* owner)
+TSendImageForm::TSendImageForm(Program& program, UDBuffer& document, MailSession& session,
+                               QWidget* owner)
     : QDialog(owner),
+      program_(program),
       document_(document),
       session_(session),
       needsTemporary_(document.neverSaved || document.changeCount != 0) {
@@ -84,7 +87,7 @@ TSendImageForm::TSendImageForm(UDBuffer& document, MailSession& session, QWidget
   if (Lang) ApplySection(*Lang, QStringLiteral("[SendImageForm]"));
   AdvancedBtn->setText(Translate(QStringLiteral("Advanced")));
   setFixedSize(kClientWidth, FromNameEdit->y() - 4);
-  if (Prefs().Level != 0) AdvancedBtnClick();
+  if (program_.settings.Level != 0) AdvancedBtnClick();
   RestoreFields();
   // Without a server the user needs the advanced fields to enter one.
   if (SMTPServerEdit->text().isEmpty() && !AdvancedShown()) AdvancedBtnClick();
@@ -104,7 +107,7 @@ void TSendImageForm::BuildControls() {
   SendBtn->setDefault(true);
   AdvancedBtn = AddButton(*this, "AdvancedBtn", "&Advanced", 89, 262);
   HelpBtn = AddButton(*this, "HelpBtn", "&Help", 170, 262);
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program_.units.Has<op::ShowHelp>());
   CancelBtn = AddButton(*this, "CancelBtn", "&Cancel", 249, 262);
   FromNameEdit = AddField(*this, "FromNameEdit", "From Name:", 300);
   ReplyToEdit = AddField(*this, "ReplyToEdit", "Reply To:", 326);
@@ -178,7 +181,7 @@ void TSendImageForm::CancelBtnClick() {
   reject();
 }
 
-void TSendImageForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TSendImageForm::HelpBtnClick() { program_.units.Call<op::ShowHelp>(kHelpContext); }
 
 void TSendImageForm::done(int result) {
   if (sending_) return;  // the send in progress owns the files
@@ -370,17 +373,17 @@ void TSendImageForm::SendBtnClick() {
   }
 }
 
-void InstallMailCommand(QWidget& mainForm) {
+void InstallMailCommand(Program& program, QWidget& mainForm) {
   // The session lives as long as the main window.
   struct MailUnit : QObject {
     using QObject::QObject;
     MailSession session;
   };
   auto* unit = new MailUnit(&mainForm);
-  Units().Command(Cmd::SendviaEmail1, [&mainForm, unit] {
-    UDBuffer* document = Workspace().ActiveBuffer;
+  program.units.Command(Cmd::SendviaEmail1, [&program, &mainForm, unit] {
+    UDBuffer* document = program.workspace.ActiveBuffer;
     if (document == nullptr || document->Empty()) return;
-    TSendImageForm form(*document, unit->session, &mainForm);
+    TSendImageForm form(program, *document, unit->session, &mainForm);
     form.exec();
   });
 }

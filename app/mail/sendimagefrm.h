@@ -9,6 +9,7 @@
 
 #include "mail/smtpsender.h"
 
+class Program;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,8 @@ class TSendImageForm : public QDialog {
   Q_OBJECT
 
  public:
-  TSendImageForm(UDBuffer& document, MailSession& session, QWidget* owner = nullptr);
+  TSendImageForm(Program& program, UDBuffer& document, MailSession& session,
+                 QWidget* owner = nullptr);
   ~TSendImageForm() override;
 
   void AdvancedBtnClick();
@@ -63,6 +65,7 @@ class TSendImageForm : public QDialog {
   bool AskPassword(const QString& user);
   SmtpResult Deliver(const SmtpAccount& account, const QByteArray& message);
 
+  Program& program_;
   UDBuffer& document_;
   MailSession& session_;
   const bool needsTemporary_;
@@ -73,4 +76,4 @@ class TSendImageForm : public QDialog {
 };
 
 // Gives the main window's Send via Email command its handler.
-void InstallMailCommand(QWidget& mainForm);
+void InstallMailCommand(Program& program, QWidget& mainForm);

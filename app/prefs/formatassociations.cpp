@@ -17,25 +17,26 @@ QStringList FormatExtensions(const std::string& patterns) {
   return extensions;
 }
 
-bool AssociationsAvailable() {
-  return Units().Has<op::IsAssociated>() && Units().Has<op::AssociateExtension>() &&
-         Units().Has<op::RestoreAssociation>();
+bool AssociationsAvailable(UnitHub& units) {
+  return units.Has<op::IsAssociated>() && units.Has<op::AssociateExtension>() &&
+         units.Has<op::RestoreAssociation>();
 }
 
-Qt::CheckState AssociationState(const QStringList& extensions) {
+Qt::CheckState AssociationState(UnitHub& units, const QStringList& extensions) {
   qsizetype associated = 0;
   for (const QString& extension : extensions)
-    if (Units().Call<op::IsAssociated>(extension)) ++associated;
+    if (units.Call<op::IsAssociated>(extension)) ++associated;
   if (associated == 0) return Qt::Unchecked;
   return associated == extensions.size() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
-void ApplyAssociation(const QStringList& extensions, Qt::CheckState now, Qt::CheckState start) {
+void ApplyAssociation(UnitHub& units, const QStringList& extensions, Qt::CheckState now,
+                      Qt::CheckState start) {
   if (now == start || now == Qt::PartiallyChecked) return;
   for (const QString& extension : extensions) {
     if (now == Qt::Checked)
-      Units().Call<op::AssociateExtension>(extension);
+      units.Call<op::AssociateExtension>(extension);
     else
-      Units().Call<op::RestoreAssociation>(extension);
+      units.Call<op::RestoreAssociation>(extension);
   }
 }

@@ -6,12 +6,15 @@
 #include <Qt>
 #include <string>
 
+class UnitHub;
+
 // The patterns of a format list ("*.BMP;*.RLE") as the desktop names them: ".bmp", ".rle".
 QStringList FormatExtensions(const std::string& patterns);
 // Whether the desktop unit that answers and changes associations is installed.
-bool AssociationsAvailable();
+bool AssociationsAvailable(UnitHub& units);
 // None of the extensions opens with this program: unticked; all: ticked; some: grayed.
-Qt::CheckState AssociationState(const QStringList& extensions);
+Qt::CheckState AssociationState(UnitHub& units, const QStringList& extensions);
 // After OK, for a box that differs from its state at opening: ticked associates every
 // extension, unticked gives each back to its previous owner, grayed leaves them alone.
-void ApplyAssociation(const QStringList& extensions, Qt::CheckState now, Qt::CheckState start);
+void ApplyAssociation(UnitHub& units, const QStringList& extensions, Qt::CheckState now,
+                      Qt::CheckState start);

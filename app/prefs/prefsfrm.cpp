@@ -38,7 +38,8 @@ QString GammaText(int hundredths) { return QString::number(hundredths * 0.01, 'f
 
 }  // namespace
 
-TPreferences::TPreferences(QWidget* owner, PrefsPlace& place) : QDialog(owner), place_(place) {
+TPreferences::TPreferences(UnitHub& units, QWidget* owner, PrefsPlace& place)
+    : QDialog(owner), units_(units), place_(place) {
   setObjectName(QStringLiteral("Preferences"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Preferences"));
@@ -82,7 +83,7 @@ TPreferences::TPreferences(QWidget* owner, PrefsPlace& place) : QDialog(owner), 
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
   OkBtn->setDefault(true);
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(units_.Has<op::ShowHelp>());
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, &TPreferences::HelpBtnClick);
@@ -147,7 +148,7 @@ void TPreferences::paintEvent(QPaintEvent*) {
   qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
-void TPreferences::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TPreferences::HelpBtnClick() { units_.Call<op::ShowHelp>(kHelpContext); }
 
 void TPreferences::BrowseForFile() {
   QFileDialog dialog(this, QString(),
@@ -169,7 +170,7 @@ void TPreferences::BrowseForDir(QLineEdit* edit, const QString& titleKey) {
 }
 
 void TPreferences::FileListLenChange() {
-  Units().Call<op::SetRecentFilesMaximum>(FileListLength->value());
+  units_.Call<op::SetRecentFilesMaximum>(FileListLength->value());
 }
 
 void TPreferences::ExtensBoxClickCheck(QListWidgetItem* item) {
@@ -186,9 +187,9 @@ void TPreferences::UndoDirEditChange() {
                               : QString::number(space.available / 1048576) + QStringLiteral(" MB"));
 }
 
-void TPreferences::ClrFListBtnClick() { Units().Call<op::ClearRecentFiles>(); }
+void TPreferences::ClrFListBtnClick() { units_.Call<op::ClearRecentFiles>(); }
 
-void TPreferences::RemEntriesBtnClick() { Units().Call<op::RemoveDeadRecentFiles>(); }
+void TPreferences::RemEntriesBtnClick() { units_.Call<op::RemoveDeadRecentFiles>(); }
 
 void TPreferences::GammaBarChange() {
   const int grey = GreyGammaBar->value();

@@ -26,6 +26,7 @@ class QTabWidget;
 class QToolButton;
 class TBuffer;
 class TMarsCaption;
+class UnitHub;
 
 // What the dialog remembers from one opening to the next: the page, the place (left -1:
 // centred in the work area) and the folder of the last palette file chosen.
@@ -39,7 +40,7 @@ class TPreferences : public QDialog {
   Q_OBJECT
 
  public:
-  TPreferences(QWidget* owner, PrefsPlace& place);
+  TPreferences(UnitHub& units, QWidget* owner, PrefsPlace& place);
   ~TPreferences() override;
 
   void FormDestroy();
@@ -119,6 +120,7 @@ class TPreferences : public QDialog {
   QWidget* BuildColorsPage();
   QWidget* BuildGammaPage();
 
+  UnitHub& units_;
   PrefsPlace& place_;
   QWidget* gammaSheet_ = nullptr;
   // The test patterns the gamma views show: grey, red, green, blue.

@@ -6,6 +6,7 @@
 #include "prefs/prefsfrm.h"
 #include "prefs/prefsmenu.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/units.h"
 
 namespace {
@@ -18,9 +19,9 @@ class PreferencesUnit : public QObject {
 
 }  // namespace
 
-void InstallPreferences(UnitHub& units, TMainForm& form) {
+void InstallPreferences(Program& program, TMainForm& form) {
   const QPointer<PreferencesUnit> unit(new PreferencesUnit(&form));
-  units.Command(Cmd::PrefsMenu, [unit, &form] {
-    if (unit) PrefsMenuClick(form, unit->place);
+  program.units.Command(Cmd::PrefsMenu, [unit, &program, &form] {
+    if (unit) PrefsMenuClick(program, form, unit->place);
   });
 }

@@ -2,8 +2,8 @@
 // main window through the unit hub.
 #pragma once
 
+class Program;
 class TMainForm;
-class UnitHub;
 
 // The dialog remembers its page and place for as long as form lives.
-void InstallPreferences(UnitHub& units, TMainForm& form);
+void InstallPreferences(Program& program, TMainForm& form);

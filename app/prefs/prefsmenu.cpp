@@ -29,6 +29,7 @@
 #include "shell/imagefrm.h"
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -57,12 +58,12 @@ int ShowBudget(QSpinBox& spin, int64_t kb) {
   return spin.value();
 }
 
-void FillExtensions(TPreferences& dialog, Opening& opening) {
-  const bool available = AssociationsAvailable();
+void FillExtensions(UnitHub& units, TPreferences& dialog, Opening& opening) {
+  const bool available = AssociationsAvailable(units);
   for (const rasterkit::GFXFile* format = rasterkit::GFXFile::Formats(); format;
        format = format->next) {
     const QStringList extensions = FormatExtensions(format->extensions);
-    const Qt::CheckState state = available ? AssociationState(extensions) : Qt::Unchecked;
+    const Qt::CheckState state = available ? AssociationState(units, extensions) : Qt::Unchecked;
     dialog.ExtStartGrey.push_back(state == Qt::PartiallyChecked);
     dialog.ExtStartState.push_back(state);
     auto* line = new QListWidgetItem(QString::fromStdString(format->name));
@@ -74,8 +75,8 @@ void FillExtensions(TPreferences& dialog, Opening& opening) {
   dialog.ExtensBox->setEnabled(available);
 }
 
-void FillControls(TPreferences& dialog, Opening& opening) {
-  const Settings& prefs = Prefs();
+void FillControls(Program& program, TPreferences& dialog, Opening& opening) {
+  const Settings& prefs = program.settings;
   dialog.Langs->addItems(LanguageNames);
   dialog.Langs->setCurrentRow(static_cast<int>(LanguageNames.indexOf(prefs.Language)));
 
@@ -98,10 +99,10 @@ void FillControls(TPreferences& dialog, Opening& opening) {
     const QSignalBlocker quiet(dialog.FileListLength);
     dialog.FileListLength->setValue(prefs.MRUFiles);
   }
-  const bool recentFiles = Units().Has<op::SetRecentFilesMaximum>();
+  const bool recentFiles = program.units.Has<op::SetRecentFilesMaximum>();
   dialog.FileListLength->setEnabled(recentFiles);
-  dialog.ClrFListBtn->setEnabled(Units().Has<op::ClearRecentFiles>());
-  dialog.RemEntriesBtn->setEnabled(Units().Has<op::RemoveDeadRecentFiles>());
+  dialog.ClrFListBtn->setEnabled(program.units.Has<op::ClearRecentFiles>());
+  dialog.RemEntriesBtn->setEnabled(program.units.Has<op::RemoveDeadRecentFiles>());
   opening.undoMemMB = ShowBudget(*dialog.UndoMem, prefs.UndoMem);
   opening.undoDiskMB = ShowBudget(*dialog.UndoDisk, prefs.UndoDisk);
   dialog.UndoDirEdit->setText(prefs.UndoDir);
@@ -131,30 +132,32 @@ QList<QAction*> EffectMenuItems(const QMenu& imageMenu, const QMenu* filterMenu)
   return first < items.size() ? items.mid(first) : QList<QAction*>();
 }
 
-void ApplyPluginSettings(const TPreferences& dialog, TMainForm& form) {
-  if (dialog.UseZDLCB->isChecked() != Prefs().UseZDL) {
-    Prefs().UseZDL = dialog.UseZDLCB->isChecked();
-    const QMenu* filters = Units().Call<op::PhotoshopFilterMenu>();
-    if (EffectMenuItems(*form.Image1, filters).isEmpty()) Units().Call<op::ScanEffectPlugins>();
-    for (QAction* item : EffectMenuItems(*form.Image1, filters)) item->setVisible(Prefs().UseZDL);
+void ApplyPluginSettings(Program& program, const TPreferences& dialog, TMainForm& form) {
+  if (dialog.UseZDLCB->isChecked() != program.settings.UseZDL) {
+    program.settings.UseZDL = dialog.UseZDLCB->isChecked();
+    const QMenu* filters = program.units.Call<op::PhotoshopFilterMenu>();
+    if (EffectMenuItems(*form.Image1, filters).isEmpty())
+      program.units.Call<op::ScanEffectPlugins>();
+    for (QAction* item : EffectMenuItems(*form.Image1, filters))
+      item->setVisible(program.settings.UseZDL);
   }
-  if (dialog.UseAdobeCB->isChecked() != Prefs().UseAdobe) {
-    Prefs().UseAdobe = dialog.UseAdobeCB->isChecked();
-    if (QMenu* filters = Units().Call<op::PhotoshopFilterMenu>())
-      filters->menuAction()->setVisible(Prefs().UseAdobe);
-    else if (Prefs().UseAdobe)
-      Units().Call<op::ScanPhotoshopPlugins>();
+  if (dialog.UseAdobeCB->isChecked() != program.settings.UseAdobe) {
+    program.settings.UseAdobe = dialog.UseAdobeCB->isChecked();
+    if (QMenu* filters = program.units.Call<op::PhotoshopFilterMenu>())
+      filters->menuAction()->setVisible(program.settings.UseAdobe);
+    else if (program.settings.UseAdobe)
+      program.units.Call<op::ScanPhotoshopPlugins>();
   }
   const QString adobeLoc = WithSlash(dialog.AdobeLocEdit->text());
-  if (adobeLoc != Prefs().AdobeLoc) {
-    Prefs().AdobeLoc = adobeLoc;
+  if (adobeLoc != program.settings.AdobeLoc) {
+    program.settings.AdobeLoc = adobeLoc;
     // The scan replaces the submenu of the old folder.
-    if (Prefs().UseAdobe) Units().Call<op::ScanPhotoshopPlugins>();
+    if (program.settings.UseAdobe) program.units.Call<op::ScanPhotoshopPlugins>();
   }
 }
 
 // True when the language changed.
-bool ApplyLanguageChoice(const TPreferences& dialog, TMainForm& form) {
+bool ApplyLanguageChoice(Settings& prefs, const TPreferences& dialog, TMainForm& form) {
   const QListWidgetItem* line = dialog.Langs->currentItem();
   if (!line) return false;
   const QString name = line->text();
@@ -164,8 +167,8 @@ bool ApplyLanguageChoice(const TPreferences& dialog, TMainForm& form) {
                      MessageKind::Warning);
     return false;
   }
-  if (name == Prefs().Language) return false;
-  Prefs().Language = name;
+  if (name == prefs.Language) return false;
+  prefs.Language = name;
   LoadLanguage(name);
   form.ApplyLanguage();
   const auto store = OpenUserSettings();
@@ -176,43 +179,45 @@ bool ApplyLanguageChoice(const TPreferences& dialog, TMainForm& form) {
   return true;
 }
 
-void ApplyLevel(int level, bool languageChanged, TMainForm& form) {
-  const bool levelChanged = level != Prefs().Level;
+void ApplyLevel(Program& program, int level, bool languageChanged, TMainForm& form) {
+  const bool levelChanged = level != program.settings.Level;
   if (levelChanged)
-    for (ImageWindow* window : Workspace().ImgForms)
+    for (ImageWindow* window : program.workspace.ImgForms)
       if (auto* imageForm = qobject_cast<TImageForm*>(window)) imageForm->ApplyLevel(level != 0);
   if (!levelChanged && !languageChanged) return;
-  Units().Call<op::SuspendTool>();
-  Prefs().Level = level;
+  program.units.Call<op::SuspendTool>();
+  program.settings.Level = level;
   form.FitToToolbars();
-  Units().Call<op::ResumeTool>();
+  program.units.Call<op::ResumeTool>();
 }
 
-void ApplyUndoSettings(const TPreferences& dialog, const Opening& opening) {
+void ApplyUndoSettings(Program& program, const TPreferences& dialog, const Opening& opening) {
   const QString text = dialog.UndoDirEdit->text();
   if (text.isEmpty()) {
-    Prefs().UndoDir = WithSlash(QDir::tempPath());
+    program.settings.UndoDir = WithSlash(QDir::tempPath());
   } else if (const QString folder = WithSlash(text); !QDir(folder).exists()) {
     ShowMessageByKey(QStringLiteral("NoSuchDir"), QStringLiteral("Err"), MessageKind::Warning);
-  } else if (folder != Prefs().UndoDir) {
-    Prefs().UndoDir = folder;
-    Units().Call<op::MoveUndoFiles>();
+  } else if (folder != program.settings.UndoDir) {
+    program.settings.UndoDir = folder;
+    program.units.Call<op::MoveUndoFiles>();
   }
   if (dialog.UndoMem->value() != opening.undoMemMB)
-    Prefs().UndoMem = int64_t{dialog.UndoMem->value()} * 1024;
+    program.settings.UndoMem = int64_t{dialog.UndoMem->value()} * 1024;
   if (dialog.UndoDisk->value() != opening.undoDiskMB)
-    Prefs().UndoDisk = int64_t{dialog.UndoDisk->value()} * 1024;
-  Units().Call<op::FitUndoBudgets>();
+    program.settings.UndoDisk = int64_t{dialog.UndoDisk->value()} * 1024;
+  program.units.Call<op::FitUndoBudgets>();
 }
 
-void ApplyPreferences(const TPreferences& dialog, const Opening& opening, TMainForm& form) {
-  Settings& prefs = Prefs();
+void ApplyPreferences(Program& program, const TPreferences& dialog, const Opening& opening,
+                      TMainForm& form) {
+  Settings& prefs = program.settings;
   for (int row = 0; row < dialog.ExtensBox->count(); ++row)
-    ApplyAssociation(opening.formats.at(row), dialog.ExtensBox->item(row)->checkState(),
+    ApplyAssociation(program.units, opening.formats.at(row),
+                     dialog.ExtensBox->item(row)->checkState(),
                      static_cast<Qt::CheckState>(dialog.ExtStartState.at(row)));
-  ApplyPluginSettings(dialog, form);
-  const bool languageChanged = ApplyLanguageChoice(dialog, form);
-  ApplyLevel(std::max(dialog.LevelItems->checkedId(), 0), languageChanged, form);
+  ApplyPluginSettings(program, dialog, form);
+  const bool languageChanged = ApplyLanguageChoice(prefs, dialog, form);
+  ApplyLevel(program, std::max(dialog.LevelItems->checkedId(), 0), languageChanged, form);
 
   prefs.Clipping = dialog.Clipping->isChecked();
   prefs.FixRefresh = dialog.FixRefreshCB->isChecked();
@@ -220,7 +225,7 @@ void ApplyPreferences(const TPreferences& dialog, const Opening& opening, TMainF
   prefs.AlwaysDock = dialog.AlwaysDockCB->isChecked();
   if (!prefs.MaxWQ && dialog.MaxWQCB->isChecked()) {
     form.showMaximized();
-    if (ImageWindow* current = Workspace().ImageForm) current->Maximize();
+    if (ImageWindow* current = program.workspace.ImageForm) current->Maximize();
   }
   prefs.MaxWQ = dialog.MaxWQCB->isChecked();
   if (dialog.MinToTaskbarCB->isChecked() != prefs.MinToTaskbarNext) {
@@ -239,10 +244,10 @@ void ApplyPreferences(const TPreferences& dialog, const Opening& opening, TMainF
   // A typed count keeps to the bar's steps of four, as a stored one does.
   if (const int count = dialog.PalEntries->value() / 4 * 4; count != prefs.PaletteCount) {
     prefs.PaletteCount = count;
-    Units().Call<op::SetPaletteSize>(prefs.PaletteCount, false);
+    program.units.Call<op::SetPaletteSize>(prefs.PaletteCount, false);
   }
   prefs.DefPal = dialog.DefPalEdit->text();
-  ApplyUndoSettings(dialog, opening);
+  ApplyUndoSettings(program, dialog, opening);
   if (dialog.FlatIconsCB->isChecked() != prefs.FlatIcons) {
     prefs.FlatIcons = dialog.FlatIconsCB->isChecked();
     QList<QToolButton*> buttons{form.UndoBtn, form.RedoBtn};
@@ -261,26 +266,26 @@ void ApplyPreferences(const TPreferences& dialog, const Opening& opening, TMainF
 
 // Cancel: the windows' anti-aliasing switches and the text tool's preview agree with the
 // setting again.
-void CancelPreferences() {
-  for (ImageWindow* window : Workspace().ImgForms)
+void CancelPreferences(Program& program) {
+  for (ImageWindow* window : program.workspace.ImgForms)
     if (auto* imageForm = qobject_cast<TImageForm*>(window))
-      imageForm->AntiAliasBtn->setChecked(Prefs().AntiAlias);
-  Units().Call<op::AntiAliasChanged>();
+      imageForm->AntiAliasBtn->setChecked(program.settings.AntiAlias);
+  program.units.Call<op::AntiAliasChanged>();
 }
 
 }  // namespace
 
-void PrefsMenuClick(TMainForm& form, PrefsPlace& place) {
-  Units().Call<op::SelectPreviousTool>(1);
-  TPreferences dialog(&form, place);
+void PrefsMenuClick(Program& program, TMainForm& form, PrefsPlace& place) {
+  program.units.Call<op::SelectPreviousTool>(1);
+  TPreferences dialog(program.units, &form, place);
   Opening opening;
-  FillExtensions(dialog, opening);
-  FillControls(dialog, opening);
+  FillExtensions(program.units, dialog, opening);
+  FillControls(program, dialog, opening);
   if (dialog.exec() != QDialog::Accepted) {
-    CancelPreferences();
+    CancelPreferences(program);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ApplyPreferences(dialog, opening, form);
+  ApplyPreferences(program, dialog, opening, form);
   QApplication::restoreOverrideCursor();
 }

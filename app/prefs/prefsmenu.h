@@ -3,7 +3,8 @@
 // the dialog took at once remain.
 #pragma once
 
+class Program;
 class TMainForm;
 struct PrefsPlace;
 
-void PrefsMenuClick(TMainForm& form, PrefsPlace& place);
+void PrefsMenuClick(Program& program, TMainForm& form, PrefsPlace& place);

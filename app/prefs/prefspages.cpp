@@ -188,8 +188,8 @@ QWidget* TPreferences::BuildPluginsPage() {
           [this] { BrowseForDir(AdobeLocEdit, QStringLiteral("BrowseAdobeDir")); });
   PluginList = Named(new QPlainTextEdit(page), "PluginList");
   PluginList->setReadOnly(true);
-  if (Units().Has<op::FailedFilterFiles>())
-    PluginList->setPlainText(Units().Call<op::FailedFilterFiles>().join(QLatin1Char('\n')));
+  if (units_.Has<op::FailedFilterFiles>())
+    PluginList->setPlainText(units_.Call<op::FailedFilterFiles>().join(QLatin1Char('\n')));
 
   QVBoxLayout* column = Column(page);
   column->addWidget(UseZDLCB);

@@ -12,6 +12,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/toolsuspension.h"
 
 namespace {
@@ -23,8 +24,11 @@ QString PrinterTitle(const QPrinter& printer) {
 
 }  // namespace
 
-PrintCommands::PrintCommands(QWidget& mainForm)
-    : QObject(&mainForm), mainForm_(mainForm), printer_(std::make_unique<QPrinter>()) {
+PrintCommands::PrintCommands(Program& program, QWidget& mainForm)
+    : QObject(&mainForm),
+      program_(program),
+      mainForm_(mainForm),
+      printer_(std::make_unique<QPrinter>()) {
   printer_->setResolution(300);
   // Without a printer the page goes to a PDF file, named when the user prints.
   if (QPrinterInfo::defaultPrinter().isNull()) printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -35,9 +39,10 @@ PrintCommands::~PrintCommands() = default;
 bool PrintCommands::PrintingAvailable() { return true; }
 
 std::unique_ptr<TPrintForm> PrintCommands::CreatePrintForm() {
-  UDBuffer* document = Workspace().ActiveBuffer;
+  UDBuffer* document = program_.workspace.ActiveBuffer;
   if (document == nullptr || document->Empty()) return nullptr;
-  auto form = std::make_unique<TPrintForm>(*document, *printer_, position_, &mainForm_);
+  auto form =
+      std::make_unique<TPrintForm>(program_.units, *document, *printer_, position_, &mainForm_);
   form->Cap->SetApplicationName(Translate(QStringLiteral("PrintImg")) + QLatin1Char(' ') +
                                 PrinterTitle(*printer_));
   return form;
@@ -61,7 +66,7 @@ void PrintCommands::PrinterSetup1Click() {
 }
 
 void PrintCommands::Preview1Click() {
-  UDBuffer* document = Workspace().ActiveBuffer;
+  UDBuffer* document = program_.workspace.ActiveBuffer;
   if (document == nullptr || document->Empty()) return;
   const QScreen* screen =
       mainForm_.screen() ? mainForm_.screen() : QGuiApplication::primaryScreen();
@@ -71,6 +76,7 @@ void PrintCommands::Preview1Click() {
   form.exec();
 }
 
-extern "C" __attribute__((visibility("default"))) PrintUnit* CreatePrintUnit(QWidget& mainForm) {
-  return new PrintCommands(mainForm);  // the main window owns it
+extern "C" __attribute__((visibility("default"))) PrintUnit* CreatePrintUnit(Program& program,
+                                                                             QWidget& mainForm) {
+  return new PrintCommands(program, mainForm);  // the main window owns it
 }

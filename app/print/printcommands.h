@@ -9,12 +9,13 @@
 #include "print/printfrm.h"
 #include "print/printunit.h"
 
+class Program;
 class QPrinter;
 class QWidget;
 
 class PrintCommands : public QObject, public PrintUnit {
  public:
-  explicit PrintCommands(QWidget& mainForm);
+  PrintCommands(Program& program, QWidget& mainForm);
   ~PrintCommands() override;
 
   // The dialog for the current image on the current printer, modal.
@@ -31,6 +32,7 @@ class PrintCommands : public QObject, public PrintUnit {
   static bool PrintingAvailable();
 
  private:
+  Program& program_;
   QWidget& mainForm_;
   std::unique_ptr<QPrinter> printer_;
   PrintFormPosition position_;

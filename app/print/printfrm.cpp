@@ -91,9 +91,9 @@ PrintAlign AlignOf(const QButtonGroup& group) {
 
 }  // namespace
 
-TPrintForm::TPrintForm(UDBuffer& document, QPrinter& printer, PrintFormPosition& position,
-                       QWidget* owner)
-    : QDialog(owner), document_(document), printer_(printer), position_(position) {
+TPrintForm::TPrintForm(UnitHub& units, UDBuffer& document, QPrinter& printer,
+                       PrintFormPosition& position, QWidget* owner)
+    : QDialog(owner), units_(units), document_(document), printer_(printer), position_(position) {
   setObjectName(QStringLiteral("PrintForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Print Image"));
@@ -165,7 +165,7 @@ void TPrintForm::BuildControls() {
   PrintBtn = AddButton(*client, "PrintBtn", "&Print", {kColumn, 324, 50, 25});
   PrintBtn->setDefault(true);
   HelpBtn = AddButton(*client, "HelpBtn", "&Help", {kColumn + 54, 324, 50, 25});
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(units_.Has<op::ShowHelp>());
   CancelBtn = AddButton(*client, "CancelBtn", "&Cancel", {kColumn + 108, 324, 50, 25});
 
   connect(Copies, &QSpinBox::valueChanged, this, &TPrintForm::CopiesChange);
@@ -289,7 +289,7 @@ void TPrintForm::PrintBtnClick() {
 
 void TPrintForm::CancelBtnClick() { reject(); }
 
-void TPrintForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TPrintForm::HelpBtnClick() { units_.Call<op::ShowHelp>(kHelpContext); }
 
 void TPrintForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

@@ -19,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class TMarsCaption;
 class UDBuffer;
+class UnitHub;
 
 // Where the dialog was when it last closed; x -1 means centred in the work area.
 struct PrintFormPosition {
@@ -29,7 +30,7 @@ class TPrintForm : public QDialog {
   Q_OBJECT
 
  public:
-  TPrintForm(UDBuffer& document, QPrinter& printer, PrintFormPosition& position,
+  TPrintForm(UnitHub& units, UDBuffer& document, QPrinter& printer, PrintFormPosition& position,
              QWidget* owner = nullptr);
   ~TPrintForm() override;
 
@@ -70,6 +71,7 @@ class TPrintForm : public QDialog {
   // Asks for the PDF file when the output is one, proposing the last; false when cancelled.
   bool ChooseOutputFile();
 
+  UnitHub& units_;
   UDBuffer& document_;
   QPrinter& printer_;
   PrintFormPosition& position_;

@@ -7,6 +7,7 @@
 #include "print/printunit.h"
 #include "shell/lang.h"
 #include "shell/loadedlibrary.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/units.h"
 
@@ -15,7 +16,8 @@ namespace {
 // The print module's commands for the main window, made on the first printing command.
 class PrintModuleCommands : public QObject {
  public:
-  explicit PrintModuleCommands(QWidget& mainForm) : QObject(&mainForm), mainForm_(mainForm) {}
+  PrintModuleCommands(Program& program, QWidget& mainForm)
+      : QObject(&mainForm), program_(program), mainForm_(mainForm) {}
 
   // Null, after saying why, while the module cannot be loaded.
   PrintUnit* Unit() {
@@ -27,24 +29,25 @@ class PrintModuleCommands : public QObject {
                         Translate(QStringLiteral("Err")), MessageKind::Warning);
         return nullptr;
       }
-      unit_ = create(mainForm_);
+      unit_ = create(program_, mainForm_);
     }
     return unit_;
   }
 
  private:
+  Program& program_;
   QWidget& mainForm_;
   PrintUnit* unit_ = nullptr;  // a child of the main window, made after this one
 };
 
 }  // namespace
 
-void InstallPrinting(QWidget& mainForm) {
-  const QPointer<PrintModuleCommands> commands(new PrintModuleCommands(mainForm));
+void InstallPrinting(Program& program, QWidget& mainForm) {
+  const QPointer<PrintModuleCommands> commands(new PrintModuleCommands(program, mainForm));
   const auto run = [commands](void (PrintUnit::*command)()) {
     if (PrintUnit* unit = commands ? commands->Unit() : nullptr) (unit->*command)();
   };
-  Units().Command(Cmd::Print1, [run] { run(&PrintUnit::Print1Click); });
-  Units().Command(Cmd::PrinterSetup1, [run] { run(&PrintUnit::PrinterSetup1Click); });
-  Units().Command(Cmd::Preview1, [run] { run(&PrintUnit::Preview1Click); });
+  program.units.Command(Cmd::Print1, [run] { run(&PrintUnit::Print1Click); });
+  program.units.Command(Cmd::PrinterSetup1, [run] { run(&PrintUnit::PrinterSetup1Click); });
+  program.units.Command(Cmd::Preview1, [run] { run(&PrintUnit::Preview1Click); });
 }

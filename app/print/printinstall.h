@@ -3,6 +3,7 @@
 // this run.
 #pragma once
 
+class Program;
 class QWidget;
 
-void InstallPrinting(QWidget& mainForm);
+void InstallPrinting(Program& program, QWidget& mainForm);

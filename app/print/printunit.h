@@ -2,6 +2,7 @@
 // which is loaded on the first printing command instead of at start.
 #pragma once
 
+class Program;
 class QWidget;
 
 class PrintUnit {
@@ -13,7 +14,7 @@ class PrintUnit {
 };
 
 // The module beside the program and its one entry, which makes the commands for the main
-// window (they belong to it and end with it).
+// window (they belong to it and end with it) and the program's current image.
 inline constexpr char kPrintModule[] = "libqobprint.so";
 inline constexpr char kCreatePrintUnit[] = "CreatePrintUnit";
-using CreatePrintUnitFn = PrintUnit* (*)(QWidget& mainForm);
+using CreatePrintUnitFn = PrintUnit* (*)(Program& program, QWidget& mainForm);

@@ -103,8 +103,9 @@ class OptimProgressHooks {
 
 }  // namespace
 
-TSaveOptimForm::TSaveOptimForm(QWidget* parent, UDBuffer& image, SaveOptimMemory& memory)
-    : QDialog(parent), image_(image), memory_(memory) {
+TSaveOptimForm::TSaveOptimForm(UnitHub& units, QWidget* parent, UDBuffer& image,
+                               SaveOptimMemory& memory)
+    : QDialog(parent), units_(units), image_(image), memory_(memory) {
   setObjectName(QStringLiteral("SaveOptimForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Save Optimizer"));
@@ -221,7 +222,7 @@ void TSaveOptimForm::BuildControls() {
   client->setGeometry(kFrame, captionBottom, kClientWidth, progressTop + 22 + kMargin);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + client->height() + kFrame);
 
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(units_.Has<op::ShowHelp>());
   connect(TabControl, &QTabBar::currentChanged, this, [this](int tab) {
     if (tab >= 0) PageChange(tab);
   });
@@ -342,7 +343,7 @@ void TSaveOptimForm::EnableControls(bool enable) {
            Type, CDepth, LimitCB, LimitED, DitherCB, TranspCB, InterlCB, QualityLabel, QScbar,
            QValue, Config4Combo, Add4Btn, Del4Btn, Ret4Btn, ExpandBtn, CancelBtn})
     control->setEnabled(enable);
-  HelpBtn->setEnabled(enable && Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(enable && units_.Has<op::ShowHelp>());
   // Only the pane being written can be stopped; no second preview starts meanwhile.
   PrevBtn->setEnabled(enable || running_ == current_);
   if (!enable) return;
@@ -535,7 +536,7 @@ void TSaveOptimForm::ExpandBtnClick() {
   Layout();
 }
 
-void TSaveOptimForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TSaveOptimForm::HelpBtnClick() { units_.Call<op::ShowHelp>(kHelpContext); }
 
 int TSaveOptimForm::PaneWidth() const { return fourPanes_ ? kPaneWidth4 : kPaneWidth2; }
 

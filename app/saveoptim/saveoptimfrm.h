@@ -24,6 +24,7 @@ class TBuffer;
 class TDSProgress;
 class TMarsCaption;
 class TSaveOptions;
+class UnitHub;
 namespace rasterkit {
 class GFXFile;
 }
@@ -42,7 +43,7 @@ class TSaveOptimForm : public QDialog {
 
   // Shows image, which must outlive the form. Panes never set up start from their
   // defaults in memory, which takes the panes' settings and the position when it closes.
-  TSaveOptimForm(QWidget* parent, UDBuffer& image, SaveOptimMemory& memory);
+  TSaveOptimForm(UnitHub& units, QWidget* parent, UDBuffer& image, SaveOptimMemory& memory);
   ~TSaveOptimForm() override;
 
   // The accepted pane's settings; meaningful after the dialog was accepted.
@@ -133,6 +134,7 @@ class TSaveOptimForm : public QDialog {
   void RefreshPresetList();
   void FormClose(int result);
 
+  UnitHub& units_;
   UDBuffer& image_;
   SaveOptimMemory& memory_;
   std::array<PaneView, kOptimPanes> panes_;

@@ -5,6 +5,7 @@
 
 #include "saveoptim/saveoptimfrm.h"
 #include "shell/imagewindow.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -18,14 +19,15 @@ class SaveOptimUnit : public QObject {
 
 }  // namespace
 
-void InstallSaveOptimizer(UnitHub& units, QObject& owner) {
+void InstallSaveOptimizer(Program& program, QObject& owner) {
   const QPointer<SaveOptimUnit> unit(new SaveOptimUnit(owner));
-  units.Provide<op::RunSaveOptimizer>([unit](QWidget* parent, op::SaveOptimChoice& choice) {
-    UDBuffer* image = Workspace().ActiveBuffer;
-    if (!unit || !image || image->Empty()) return false;
-    TSaveOptimForm form(parent, *image, unit->memory);
-    if (form.exec() != QDialog::Accepted) return false;
-    choice = form.Result();
-    return true;
-  });
+  program.units.Provide<op::RunSaveOptimizer>(
+      [unit, &program](QWidget* parent, op::SaveOptimChoice& choice) {
+        UDBuffer* image = program.workspace.ActiveBuffer;
+        if (!unit || !image || image->Empty()) return false;
+        TSaveOptimForm form(program.units, parent, *image, unit->memory);
+        if (form.exec() != QDialog::Accepted) return false;
+        choice = form.Result();
+        return true;
+      });
 }

@@ -16,6 +16,7 @@
 #include "shell/lang.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -105,14 +106,14 @@ void SelectSource1Click(ScanState& state) {
   if (form.exec() == QDialog::Accepted && !form.Chosen().isEmpty()) SetScanSource(form.Chosen());
 }
 
-void Acquire1Click(ScanState& state) {
-  Units().Call<op::SuspendTool>();
+void Acquire1Click(Program& program, ScanState& state) {
+  program.units.Call<op::SuspendTool>();
   const std::vector<uint8_t> dib = AcquireNative(state);
-  if (!dib.empty()) PlaceScannedImage(dib);
-  Units().Call<op::ResumeTool>();
+  if (!dib.empty()) PlaceScannedImage(program, dib);
+  program.units.Call<op::ResumeTool>();
 }
 
-void PlaceScannedImage(std::span<const uint8_t> dib) {
+void PlaceScannedImage(Program& program, std::span<const uint8_t> dib) {
   const QuietLibraryProgress quiet;
   try {
     if (dib.size() >= 4 && rasterkit::GetLE32(dib.data()) == 12)
@@ -125,7 +126,7 @@ void PlaceScannedImage(std::span<const uint8_t> dib) {
       MainForm->NewImageWidth = width;
       MainForm->NewImageHeight = height;
     }
-    ImageWindow* window = CreateNewImage(width, height);
+    ImageWindow* window = CreateNewImage(program, width, height);
     if (!window) return;  // it said why
     UDBuffer& doc = window->Document();
     try {

@@ -10,6 +10,8 @@
 
 #include "scan/sanedevice.h"
 
+class Program;
+
 // What the commands keep between uses: the library once started, the previous scan's
 // options.
 struct ScanState {
@@ -31,9 +33,9 @@ QString ScanSource();
 void SetScanSource(const QString& name);
 
 void SelectSource1Click(ScanState& state);
-void Acquire1Click(ScanState& state);
+void Acquire1Click(Program& program, ScanState& state);
 
 // Puts a scanned DIB into a new image window of its size: a core header or a block that
 // fails the checks is reported ("ErrScan"); a bitmap that does not decode leaves the new
 // image in the background colour. The library's progress display stays off meanwhile.
-void PlaceScannedImage(std::span<const uint8_t> dib);
+void PlaceScannedImage(Program& program, std::span<const uint8_t> dib);

@@ -5,6 +5,7 @@
 
 #include "scan/scancmds.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -19,13 +20,14 @@ class ScanUnit : public QObject {
 
 }  // namespace
 
-void InstallScanning(UnitHub& units, TMainForm& form) {
+void InstallScanning(Program& program, TMainForm& form) {
+  UnitHub& units = program.units;
   const QPointer<ScanUnit> unit(new ScanUnit(form));
   units.Provide<op::TwainAvailable>([unit] { return unit && TwainNotRuledOut(unit->state); });
   units.Command(Cmd::SelectSource1, [unit] {
     if (unit) SelectSource1Click(unit->state);
   });
-  units.Command(Cmd::Acquire1, [unit] {
-    if (unit) Acquire1Click(unit->state);
+  units.Command(Cmd::Acquire1, [unit, &program] {
+    if (unit) Acquire1Click(program, unit->state);
   });
 }

@@ -2,7 +2,7 @@
 // whether scanning is available.
 #pragma once
 
+class Program;
 class TMainForm;
-class UnitHub;
 
-void InstallScanning(UnitHub& units, TMainForm& form);
+void InstallScanning(Program& program, TMainForm& form);

@@ -129,7 +129,7 @@ class SaveCommandsTest : public ::testing::Test {
     InstallSaveCommands(program_);
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    InstallFileDialogs(Units());
+    InstallFileDialogs(program_);
     savePlus_.reset(Units().Call<op::CreateSavePlus>());
     ASSERT_NE(savePlus_, nullptr);
     window_ = std::make_unique<DocWindow>(Workspace());
@@ -402,7 +402,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     form_ = ShowMainWindowWithImageWindows(program_);
     InstallOpenCommands(program_);
     InstallSaveCommands(program_);
-    InstallFileDialogs(Units());
+    InstallFileDialogs(program_);
     savePlus_.reset(Units().Call<op::CreateSavePlus>());
   }
   void TearDown() override {

@@ -36,6 +36,7 @@
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/screencenter.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
@@ -86,8 +87,9 @@ void ShowSwatch(QToolButton& swatch, uint32_t rgb) {
 
 }  // namespace
 
-TTextForm::TTextForm(P_icon& tool, TextToolValues& values, ToolSwitch& tools, QWidget* owner)
-    : QDialog(owner), tool_(tool), values_(values), tools_(tools) {
+TTextForm::TTextForm(Program& program, P_icon& tool, TextToolValues& values, ToolSwitch& tools,
+                     QWidget* owner)
+    : QDialog(owner), program_(program), tool_(tool), values_(values), tools_(tools) {
   setObjectName(QStringLiteral("TextForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Write Text"));
@@ -190,7 +192,7 @@ void TTextForm::BuildControls() {
   HelpBtn = Named(new QPushButton(QStringLiteral("&Help")), "HelpBtn");
   CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel")), "CancelBtn");
   OkBtn->setAutoDefault(false);
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program_.units.Has<op::ShowHelp>());
   for (QPushButton* button : {OkBtn, HelpBtn, CancelBtn}) buttons->addWidget(button);
   grid->addLayout(buttons, 2, 4);
 
@@ -237,7 +239,7 @@ void TTextForm::SetPosition(int32_t x, int32_t y) {
 }
 
 void TTextForm::PlaceBesideText() {
-  auto* window = qobject_cast<TImageForm*>(Workspace().ImageForm);
+  auto* window = qobject_cast<TImageForm*>(program_.workspace.ImageForm);
   if (window == nullptr) return;
   const rasterkit::Rect block =
       BlockRect(values_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
@@ -297,7 +299,7 @@ void TTextForm::FormShow() {
   }
   if (QAbstractButton* button = alignButtons_->button(values_.alignment)) button->setChecked(true);
   HandleImg->SetHandle(values_.handle);
-  const bool expert = Prefs().Level != 0;
+  const bool expert = program_.settings.Level != 0;
   for (QWidget* control :
        {static_cast<QWidget*>(OutlineBtn), static_cast<QWidget*>(ShadowBtn),
         static_cast<QWidget*>(ShadowGroup), static_cast<QWidget*>(SizeGroup),
@@ -309,7 +311,7 @@ TextStyle TTextForm::Style() const {
   TextStyle style;
   style.sizeX = SizeX->value();
   style.sizeY = SizeY->value();
-  style.antiAlias = Prefs().AntiAlias;
+  style.antiAlias = program_.settings.AntiAlias;
   style.outline = OutlineBtn->isChecked();
   style.shadow = ShadowBtn->isChecked();
   style.shadowDepth = ShDepth->value();
@@ -324,8 +326,8 @@ void TTextForm::FontChanged(const QObject* sender) {
   troubleShown_ = false;
   rasterkit::FontDesc font;
   if (!FontType->currentText().isEmpty()) font.family = FontType->currentText().toStdString();
-  const int32_t points =
-      static_cast<int32_t>(std::trunc(FontSize->value() * (Prefs().AntiAlias ? 2.0 : 1.0)));
+  const int32_t points = static_cast<int32_t>(
+      std::trunc(FontSize->value() * (program_.settings.AntiAlias ? 2.0 : 1.0)));
   font.height = std::clamp(PointsToPixels(points), 1, rasterkit::kMaxFontHeight);
   font.weight = BoldBtn->isChecked() ? 700 : 400;
   font.italic = ItalicBtn->isChecked();
@@ -414,7 +416,7 @@ void TTextForm::HideTextPreview() {
 void TTextForm::ShowTextPreview() {
   HideTextPreview();
   UDBuffer* doc = tools_.Host().Document();
-  ImageWindow* window = Workspace().ImageForm;
+  ImageWindow* window = program_.workspace.ImageForm;
   if (doc == nullptr || window == nullptr || &window->Document() != doc) return;
   TextTrouble trouble;
   try {
@@ -502,7 +504,7 @@ void TTextForm::OkBtnClick() {
   tools.Host().ImageChanged();
 }
 
-void TTextForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TTextForm::HelpBtnClick() { program_.units.Call<op::ShowHelp>(kHelpContext); }
 
 void TTextForm::StoreControls() {
   values_.text = TextBox->toPlainText();

@@ -16,6 +16,7 @@
 class HandleImage;
 class ImageWindow;
 class P_icon;
+class Program;
 class ToolSwitch;
 struct TextToolValues;
 class QButtonGroup;
@@ -33,7 +34,8 @@ class UDBuffer;
 class TTextForm : public QDialog {
  public:
   // The dialog of tool, which keeps its values in values.
-  TTextForm(P_icon& tool, TextToolValues& values, ToolSwitch& tools, QWidget* owner);
+  TTextForm(Program& program, P_icon& tool, TextToolValues& values, ToolSwitch& tools,
+            QWidget* owner);
   ~TTextForm() override;
 
   // Loads the controls from the tool and places the dialog (centred in the work area the
@@ -104,6 +106,7 @@ class TTextForm : public QDialog {
   // Puts the pixels under the preview back; the image they went into, or null.
   UDBuffer* TakeBackPreview();
 
+  Program& program_;
   P_icon& tool_;
   TextToolValues& values_;
   ToolSwitch& tools_;

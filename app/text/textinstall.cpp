@@ -6,6 +6,7 @@
 
 #include "editing/tools.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "text/textfrm.h"
@@ -16,20 +17,21 @@ namespace {
 // Owns the tool for the main window's life.
 class TextUnit : public QObject {
  public:
-  TextUnit(TMainForm& form, ToolSwitch& tools) : QObject(&form), tool(tools) {}
+  TextUnit(Program& program, TMainForm& form) : QObject(&form), tool(program, *program.tools) {}
   P_text tool;
 };
 
 }  // namespace
 
-void InstallTextTool(UnitHub& units, TMainForm& form, ToolSwitch& tools) {
-  auto* unit = new TextUnit(form, tools);
-  units.Command(Cmd::QOBTextBtn, [alive = QPointer<TextUnit>(unit), &tools] {
+void InstallTextTool(Program& program, TMainForm& form) {
+  auto* unit = new TextUnit(program, form);
+  ToolSwitch& tools = *program.tools;
+  program.units.Command(Cmd::QOBTextBtn, [alive = QPointer<TextUnit>(unit), &tools] {
     if (alive) tools.SelectTool(alive->tool, true);
   });
   // The face is drawn at twice the size while anti-aliasing: the open dialog measures
   // and previews again.
-  units.ProvideWhileAlive<op::AntiAliasChanged>(*unit, [unit, &tools] {
+  program.units.ProvideWhileAlive<op::AntiAliasChanged>(*unit, [unit, &tools] {
     TTextForm* dialog = unit->tool.Form();
     if (tools.CurrentTool() == &unit->tool && dialog != nullptr && !dialog->closing)
       dialog->FontChanged(nullptr);

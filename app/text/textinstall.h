@@ -2,9 +2,8 @@
 // the anti-alias switch.
 #pragma once
 
+class Program;
 class TMainForm;
-class ToolSwitch;
-class UnitHub;
 
-// Installs the text tool for as long as form lives.
-void InstallTextTool(UnitHub& units, TMainForm& form, ToolSwitch& tools);
+// Installs the text tool, selected through program.tools, for as long as form lives.
+void InstallTextTool(Program& program, TMainForm& form);

@@ -9,11 +9,12 @@
 #include "shell/appglobals.h"
 #include "shell/mainfrm.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
 #include "text/textfrm.h"
 
-P_text::P_text(ToolSwitch& tools) : tools_(tools) {
+P_text::P_text(Program& program, ToolSwitch& tools) : program_(program), tools_(tools) {
   kindFlags = 2;
   pushesUndo = 0;
   deselectsFirst = 0;
@@ -30,7 +31,8 @@ void P_text::Activate() {
   // the deselection nor the pixels kept under the preview hold any of it.
   if (UDBuffer* doc = tools_.Host().Document()) Deselect(*doc, true);
   // A dialog still on its way out (closed by the switch just now) is not reused.
-  if (form_ == nullptr || form_->closing) form_ = new TTextForm(*this, *this, tools_, MainForm);
+  if (form_ == nullptr || form_->closing)
+    form_ = new TTextForm(program_, *this, *this, tools_, MainForm);
   form_->FormShow();
   form_->show();
   updating = false;
@@ -61,7 +63,8 @@ void P_text::DrawFeedback() {
     const UDBuffer* doc = tools_.Host().Document();
     const int32_t x = tools_.LastDrawnX, y = tools_.LastDrawnY;
     if (doc != nullptr && x >= 0 && y >= 0 && x < doc->Width() && y < doc->Height())
-      tools_.Host().SetStatusText(2, ColorReadout(doc->At(x, y) & 0xFFFFFF, Prefs().ColorInHex));
+      tools_.Host().SetStatusText(
+          2, ColorReadout(doc->At(x, y) & 0xFFFFFF, program_.settings.ColorInHex));
     return;
   }
   if (form_ == nullptr || (tools_.ToolPhase != 3 && tools_.ToolPhase != 1)) return;

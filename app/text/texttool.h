@@ -7,11 +7,12 @@
 #include "editing/tools.h"
 #include "text/textvalues.h"
 
+class Program;
 class TTextForm;
 
 class P_text : public P_icon, public TextToolValues {
  public:
-  explicit P_text(ToolSwitch& tools);
+  P_text(Program& program, ToolSwitch& tools);
   ~P_text() override;
 
   void Activate() override;
@@ -29,6 +30,7 @@ class P_text : public P_icon, public TextToolValues {
   TTextForm* Form() const { return form_; }
 
  private:
+  Program& program_;
   ToolSwitch& tools_;
   QPointer<TTextForm> form_;
 };

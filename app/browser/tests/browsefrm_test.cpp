@@ -31,6 +31,7 @@
 #include "files/loadimage.h"
 #include "gallery/galleryinstall.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -51,11 +52,10 @@ class BrowseFormTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home_.filePath(QStringLiteral("cache"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
-    Prefs().CacheThumbs = true;
+    program_.settings.CacheThumbs = true;
     folder_ = home_.filePath(QStringLiteral("photos")) + QLatin1Char('/');
     QDir().mkpath(folder_);
   }
-  void TearDown() override { Units().Clear(); }
 
   // count PNG images img000.png ... of distinct colours.
   void MakeImages(int count, int width = 16, int height = 12) {
@@ -69,7 +69,7 @@ class BrowseFormTest : public ::testing::Test {
   std::unique_ptr<TBrowseForm> OpenBrowser(int mode = TBrowseForm::kImageBrowser,
                                            intptr_t category = 0, EffectHost* host = nullptr,
                                            QMenu* menu = nullptr) {
-    auto form = std::make_unique<TBrowseForm>(mode, category, state_, host, menu);
+    auto form = std::make_unique<TBrowseForm>(program_, mode, category, state_, host, menu);
     form->ThumbTimer->setInterval(0);  // the ticks as fast as the events allow
     form->show();
     if (mode == TBrowseForm::kImageBrowser) {
@@ -115,6 +115,7 @@ class BrowseFormTest : public ::testing::Test {
     return nullptr;
   }
 
+  Program program_;
   QTemporaryDir home_;
   QString folder_;
   BrowserState state_;
@@ -237,7 +238,7 @@ TEST_F(BrowseFormTest, CreateHtmlOnlyWithAGalleryUnitWhichGetsTheFolder) {
   QWidget* owner = nullptr;
   QString folder;
   int count = -1;
-  Units().Provide<op::CreateHtmlGallery>(
+  program_.units.Provide<op::CreateHtmlGallery>(
       [&](QWidget* browser, const QString& f, int n) { owner = browser, folder = f, count = n; });
   auto form = OpenBrowser();
   ASSERT_FALSE(form->CreateHTMLBtn->isHidden());
@@ -261,7 +262,7 @@ class TestLoadView : public LoadImageView {
 TEST_F(BrowseFormTest, DoubleClickOpensTheImage) {
   MakeImages(2, 30, 20);
   TestLoadView view;
-  Units().Provide<op::ImageLoadView>([&view] { return &view; });
+  program_.units.Provide<op::ImageLoadView>([&view] { return &view; });
   auto form = OpenBrowser();
   ASSERT_TRUE(ShowVisible(*form));
   const TBrowseForm::Cell* cell = CellOf(*form, 1);
@@ -286,12 +287,13 @@ TEST_F(BrowseFormTest, EffectBrowserRendersEveryEffectOfTheCategory) {
         QFile::link(QString::fromStdString(TestEffect(libraries[i])),
                     comps.filePath(QStringLiteral("Tests/%1%2.zdl").arg(i).arg(libraries[i]))));
   QObject context;
-  ToolSwitch tools;
+  WorkspaceToolHost toolHost(program_.workspace);
+  ToolSwitch tools(toolHost);
   TestUi ui;
   TestView view;
   std::unique_ptr<EffectHost> host;
   host = std::make_unique<EffectHost>(
-      context, tools, ui, view, [] { return uint64_t{0}; },
+      context, program_, tools, ui, view, [] { return uint64_t{0}; },
       [&host](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         return host->tool.HandleEffectMessage(msg, wParam, lParam);
       });
@@ -309,8 +311,8 @@ TEST_F(BrowseFormTest, EffectBrowserRendersEveryEffectOfTheCategory) {
   window.doc.Alloc(Pair<int>(240, 120));
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 240; ++x) window.doc.At(x, y) = static_cast<uint32_t>(x << 16 | y << 8 | 7);
-  Workspace().ImageForm = &window;
-  Workspace().ActiveBuffer = &window.doc;
+  program_.workspace.ImageForm = &window;
+  program_.workspace.ActiveBuffer = &window.doc;
   const std::vector<uint32_t> image = Pixels(window.doc);
 
   auto form = OpenBrowser(TBrowseForm::kEffectBrowser, reinterpret_cast<intptr_t>(browse),
@@ -349,8 +351,8 @@ TEST_F(BrowseFormTest, EffectBrowserRendersEveryEffectOfTheCategory) {
   EXPECT_EQ(form->ChosenEffect(), 3);
   EXPECT_EQ(form->result(), QDialog::Accepted);
   form.reset();
-  Workspace().ImageForm = nullptr;
-  Workspace().ActiveBuffer = nullptr;
+  program_.workspace.ImageForm = nullptr;
+  program_.workspace.ActiveBuffer = nullptr;
 }
 
 }  // namespace

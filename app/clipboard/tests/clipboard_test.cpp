@@ -92,11 +92,11 @@ class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Workspace().UntitledCounter = 1;
-    Prefs().FixZoom = false;
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().BgndCol = SwapColorBytes(kBackground);
+    program_.workspace.UntitledCounter = 1;
+    program_.settings.FixZoom = false;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.BgndCol = SwapColorBytes(kBackground);
     QGuiApplication::clipboard()->clear();
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
@@ -106,14 +106,13 @@ class ClipboardTest : public ::testing::Test {
     InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
     tools_ = &InstallTools(program_, *form_);
-    InstallClipboard(*form_);
-    Units().Call<op::SelectDefaultTool>();
+    InstallClipboard(program_, *form_);
+    program_.units.Call<op::SelectDefaultTool>();
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
     DestroyLanguage();
     rasterkit::GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
   }
@@ -156,7 +155,7 @@ TEST_F(ClipboardTest, CopyWritesTheWholeImageAsA32BitBottomUpDib) {
     const uint32_t words[2][2] = {{0x112233, 0x445566}, {0x778899, 0x01AABBCC}};
     return words[y][x];
   });
-  ASSERT_TRUE(Copy1Click(true));
+  ASSERT_TRUE(Copy1Click(program_, true));
   const QByteArray golden =
       InfoHeader(2, 2) + Bytes({0x99, 0x88, 0x77, 0, 0xCC, 0xBB, 0xAA, 1,  // bottom row
                                 0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0});
@@ -169,7 +168,7 @@ TEST_F(ClipboardTest, CopyOfAnIrregularSelectionMarksTheUnselectedPixelsTranspar
   UDBuffer& doc = NewImage(4, 3, Grid);
   doc.At(2, 1) |= kTransparentFlag;  // other flags travel with a selected pixel
   Select(doc, {{1, 0}, {1, 1}, {2, 1}, {3, 2}});
-  ASSERT_TRUE(Copy1Click(true));
+  ASSERT_TRUE(Copy1Click(program_, true));
   const QByteArray none = Bytes({0, 0, 0, 1});
   const QByteArray golden = InfoHeader(3, 3) + none + none +
                             Bytes({0x32, 0xB0, 0xA0, 0}) +                              // row 2
@@ -196,11 +195,11 @@ TEST_F(ClipboardTest, CopyOfAnIrregularSelectionMarksTheUnselectedPixelsTranspar
 TEST_F(ClipboardTest, PasteBringsOnlyTheSelectedPixelsToTheTargetsSelectionCorner) {
   UDBuffer& source = NewImage(4, 3, Grid);
   Select(source, {{1, 0}, {1, 1}, {2, 1}, {3, 2}});
-  ASSERT_TRUE(Copy1Click(true));
+  ASSERT_TRUE(Copy1Click(program_, true));
   UDBuffer& target = NewImage(6, 5, [](int, int) { return 0x00FFFFFFu; });
   Select(target, {{2, 1}, {3, 1}});
   const Picture before = PictureOf(target);
-  Paste1Click();
+  Paste1Click(program_);
   // The copied rectangle (1..3, 0..2) lands at the selection's corner (2, 1).
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x) {
@@ -220,9 +219,9 @@ TEST_F(ClipboardTest, PasteBringsOnlyTheSelectedPixelsToTheTargetsSelectionCorne
 
 TEST_F(ClipboardTest, PasteWithoutSelectionStartsAtTheCornerAndIsCutAtTheEdges) {
   NewImage(5, 4, Grid);
-  ASSERT_TRUE(Copy1Click(true));
+  ASSERT_TRUE(Copy1Click(program_, true));
   UDBuffer& target = NewImage(3, 2, [](int, int) { return 0u; });
-  Paste1Click();
+  Paste1Click(program_);
   EXPECT_EQ(target.Width(), 3);
   EXPECT_EQ(target.Height(), 2);
   for (int y = 0; y < 2; ++y)
@@ -232,12 +231,12 @@ TEST_F(ClipboardTest, PasteWithoutSelectionStartsAtTheCornerAndIsCutAtTheEdges) 
 TEST_F(ClipboardTest, PasteAsNewMakesAnImageOfTheCopiedRectangle) {
   UDBuffer& source = NewImage(4, 3, Grid);
   Select(source, {{1, 0}, {1, 1}, {2, 1}, {3, 2}});
-  ASSERT_TRUE(Copy1Click(true));
-  const qsizetype windows = Workspace().ImgForms.size();
-  PasteAsNew1Click();
-  ASSERT_EQ(Workspace().ImgForms.size(), windows + 1);
-  UDBuffer& made = *Workspace().ActiveBuffer;
-  ASSERT_EQ(&made, &Workspace().ImgForms.last()->Document());
+  ASSERT_TRUE(Copy1Click(program_, true));
+  const qsizetype windows = program_.workspace.ImgForms.size();
+  PasteAsNew1Click(program_);
+  ASSERT_EQ(program_.workspace.ImgForms.size(), windows + 1);
+  UDBuffer& made = *program_.workspace.ActiveBuffer;
+  ASSERT_EQ(&made, &program_.workspace.ImgForms.last()->Document());
   ASSERT_EQ(made.Width(), 3);
   ASSERT_EQ(made.Height(), 3);
   for (int y = 0; y < 3; ++y)
@@ -273,22 +272,22 @@ TEST_F(ClipboardTest, PasteAsNewReadsTheClipboardOnce) {
   int reads = 0;
   QGuiApplication::clipboard()->setMimeData(
       new CountedDib(InfoHeader(2, 1) + Bytes({1, 2, 3, 0, 4, 5, 6, 0}), reads));
-  PasteAsNew1Click();
+  PasteAsNew1Click(program_);
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(PictureOf(*Workspace().ActiveBuffer), (Picture{2, 1, {0x030201, 0x060504}}));
+  EXPECT_EQ(PictureOf(*program_.workspace.ActiveBuffer), (Picture{2, 1, {0x030201, 0x060504}}));
 }
 
 TEST_F(ClipboardTest, PasteAsNewWithoutRoomForAWindowLeavesTheCurrentImageAlone) {
   NewImage(3, 2, Grid);
-  ASSERT_TRUE(Copy1Click(true));
-  while (Workspace().ImgForms.size() < kMaxImageWindows)
+  ASSERT_TRUE(Copy1Click(program_, true));
+  while (program_.workspace.ImgForms.size() < kMaxImageWindows)
     NewImage(2, 2, [](int, int) { return 0x0F0F0Fu; });
-  UDBuffer& current = *Workspace().ActiveBuffer;
+  UDBuffer& current = *program_.workspace.ActiveBuffer;
   const Picture before = PictureOf(current);
   MessageBoxResponder responder;
-  PasteAsNew1Click();
-  EXPECT_EQ(Workspace().ImgForms.size(), kMaxImageWindows);
-  EXPECT_EQ(Workspace().ActiveBuffer, &current);
+  PasteAsNew1Click(program_);
+  EXPECT_EQ(program_.workspace.ImgForms.size(), kMaxImageWindows);
+  EXPECT_EQ(program_.workspace.ActiveBuffer, &current);
   EXPECT_EQ(PictureOf(current), before);
   EXPECT_EQ(UndoCount(current), 0);
   ASSERT_EQ(responder.shown().size(), 1u);
@@ -298,7 +297,7 @@ TEST_F(ClipboardTest, PasteAsNewWithoutRoomForAWindowLeavesTheCurrentImageAlone)
 TEST_F(ClipboardTest, DeleteFillsTheSelectionAndRecordsOnlyItsRectangle) {
   UDBuffer& doc = NewImage(5, 4, Grid);
   Select(doc, {{1, 1}, {3, 1}, {2, 2}});
-  Delete1Click(true);
+  Delete1Click(program_, true);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x) {
       const bool selected = (x == 1 && y == 1) || (x == 3 && y == 1) || (x == 2 && y == 2);
@@ -317,7 +316,7 @@ TEST_F(ClipboardTest, DeleteFillsTheSelectionAndRecordsOnlyItsRectangle) {
 TEST_F(ClipboardTest, DeleteWithoutSelectionFillsTheWholeImage) {
   UDBuffer& doc = NewImage(3, 2, Grid);
   doc.At(1, 1) |= kTransparentFlag;
-  Delete1Click(true);
+  Delete1Click(program_, true);
   EXPECT_EQ(PictureOf(doc), (Picture{3, 2, std::vector<uint32_t>(6, kBackground)}));
   EXPECT_EQ(HistoryOf(doc).undoList->actionKey, "DeleteImg");
 }
@@ -326,7 +325,7 @@ TEST_F(ClipboardTest, CutIsOneUndoStepAndUndoRestoresEveryByte) {
   UDBuffer& doc = NewImage(5, 4, Grid);
   Select(doc, {{0, 0}, {1, 0}, {4, 3}});
   const Picture before = PictureOf(doc);
-  Cut1Click();
+  Cut1Click(program_);
   // The copy went to the clipboard: the selection's rectangle is the whole image here.
   const QByteArray dib = ClipboardData(kDibMimeType);
   ASSERT_EQ(dib.size(), 40 + 5 * 4 * 4);
@@ -350,7 +349,7 @@ TEST_F(ClipboardTest, CutIsOneUndoStepAndUndoRestoresEveryByte) {
 // The image window's keys ask the hub for the commands by their ids.
 TEST_F(ClipboardTest, CommandIdsReachTheCommands) {
   std::map<Cmd, UnitHub::Handler> bound;
-  Units().AttachCommandBinder(
+  program_.units.AttachCommandBinder(
       [&bound](Cmd command, const UnitHub::Handler& handler) { bound[command] = handler; });
   for (const Cmd command : {Cmd::Copy1, Cmd::Paste1, Cmd::PasteAsNew1, Cmd::Delete1, Cmd::Cut1})
     EXPECT_TRUE(bound.count(command)) << CommandName(command);
@@ -376,9 +375,9 @@ TEST_F(ClipboardTest, PicturesOfOtherProgramsPasteWithTheirTransparency) {
   mime->setImageData(picture);
   QGuiApplication::clipboard()->setMimeData(mime);
   ASSERT_TRUE(ClipboardOffersImage());
-  PasteAsNew1Click();
+  PasteAsNew1Click(program_);
   EXPECT_EQ(
-      PictureOf(*Workspace().ActiveBuffer),
+      PictureOf(*program_.workspace.ActiveBuffer),
       (Picture{
           3, 2, {0xFF0000, kClipTransparent, 0x0000FF, 0x010203, 0x28323C, kClipTransparent}}));
 }
@@ -392,7 +391,7 @@ TEST_F(ClipboardTest, EditMenuFollowsTheClipboardTheStepsAndTheTool) {
   EXPECT_FALSE(paste->isEnabled());
   EXPECT_FALSE(pasteNew->isEnabled());
   EXPECT_FALSE(form_->Button("PasteBtn")->isEnabled());
-  ASSERT_TRUE(Copy1Click(true));
+  ASSERT_TRUE(Copy1Click(program_, true));
   EXPECT_TRUE(paste->isEnabled());
   EXPECT_TRUE(form_->Button("PasteAsNewBtn")->isEnabled());
 
@@ -407,8 +406,8 @@ TEST_F(ClipboardTest, EditMenuFollowsTheClipboardTheStepsAndTheTool) {
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_TRUE(redo->isEnabled());
 
-  Paste1Click();
-  Delete1Click(true);
+  Paste1Click(program_);
+  Delete1Click(program_, true);
   Undo1Click(program_);
   emit menu->aboutToShow();
   EXPECT_EQ(undo->text(), "&Undo Paste");
@@ -482,7 +481,7 @@ TEST_F(ClipboardTest, DamagedOrHostileDibsChangeNothing) {
        header(4, 4, 8, 1, 2, 2) + QByteArray(8, '\0') + Bytes({4, 1})},
   };
   UDBuffer& doc = NewImage(4, 3, Grid);
-  Delete1Click(true);
+  Delete1Click(program_, true);
   Undo1Click(program_);
   ASSERT_EQ(UndoCount(doc, true), 1);
   const Picture before = PictureOf(doc);
@@ -491,17 +490,17 @@ TEST_F(ClipboardTest, DamagedOrHostileDibsChangeNothing) {
     SCOPED_TRACE(c.label);
     for (const bool asNew : {false, true}) {
       SetClipboard(kDibMimeType, c.dib);
-      const qsizetype windows = Workspace().ImgForms.size();
+      const qsizetype windows = program_.workspace.ImgForms.size();
       MessageBoxResponder responder;
       if (asNew)
-        PasteAsNew1Click();
+        PasteAsNew1Click(program_);
       else
-        Paste1Click();
+        Paste1Click(program_);
       ASSERT_EQ(responder.shown().size(), 1u);
       EXPECT_EQ(responder.shown()[0].text, Translate("ErrClp"));
       EXPECT_EQ(responder.shown()[0].caption, Translate("Err"));
-      EXPECT_EQ(Workspace().ImgForms.size(), windows);
-      EXPECT_EQ(Workspace().ActiveBuffer, &doc);
+      EXPECT_EQ(program_.workspace.ImgForms.size(), windows);
+      EXPECT_EQ(program_.workspace.ActiveBuffer, &doc);
       EXPECT_EQ(PictureOf(doc), before);
       EXPECT_EQ(UndoCount(doc), 0);
       EXPECT_EQ(UndoCount(doc, true), 1);
@@ -513,7 +512,7 @@ TEST_F(ClipboardTest, DamagedOrHostileDibsChangeNothing) {
   }
   // A good DIB afterwards pastes, without the progress display.
   SetClipboard(kDibMimeType, InfoHeader(1, 2) + Bytes({1, 2, 3, 0, 4, 5, 6, 0}));
-  Paste1Click();
+  Paste1Click(program_);
   EXPECT_EQ(doc.At(0, 0), 0x060504u);
   EXPECT_EQ(doc.At(0, 1), 0x030201u);
   EXPECT_EQ(UndoCount(doc), 1);
@@ -576,13 +575,13 @@ TEST_F(ClipboardTest, DibsWrittenByImageMagickPasteAsItsOwnPixels) {
          writer.uncompressed ? QList<QByteArray>{dib, topDown} : QList<QByteArray>{dib}) {
       SetClipboard(kDibMimeType, data);
       MessageBoxResponder responder;
-      PasteAsNew1Click();
+      PasteAsNew1Click(program_);
       ASSERT_TRUE(responder.shown().empty()) << responder.shown()[0].text.toStdString();
       Picture expected{13, 7, {}};
       for (int i = 0; i < 13 * 7; ++i)
         expected.words.push_back(uint32_t(uint8_t(rgb[3 * i])) << 16 |
                                  uint8_t(rgb[3 * i + 1]) << 8 | uint8_t(rgb[3 * i + 2]));
-      EXPECT_EQ(PictureOf(*Workspace().ActiveBuffer), expected);
+      EXPECT_EQ(PictureOf(*program_.workspace.ActiveBuffer), expected);
     }
   }
 }

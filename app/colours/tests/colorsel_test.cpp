@@ -14,6 +14,7 @@
 #include "colours/hsv.h"
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
@@ -63,9 +64,8 @@ TEST(SquareTest, PixelsAreHsvToRgbWithinOne) {
 class ColorSelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Units().Clear();
-    Prefs().ColorInHex = false;
-    Units().Provide<op::ApplyColorToTool>([this] { ++toolUpdates_; });
+    program_.settings.ColorInHex = false;
+    program_.units.Provide<op::ApplyColorToTool>([this] { ++toolUpdates_; });
     shape_.caption = QStringLiteral("Drawing colour");
     shape_.rgb = 0x336699;
     shape_.tag = HsvTag(RgbToHsv(0x336699u));
@@ -76,7 +76,6 @@ class ColorSelTest : public ::testing::Test {
     dialog_.BeginEdit(shape_);
     dialog_.show();
   }
-  void TearDown() override { Units().Clear(); }
 
   // Types text into an edit key by key, as a user would.
   static void Type(QLineEdit* edit, const QString& text) {
@@ -97,7 +96,8 @@ class ColorSelTest : public ::testing::Test {
   ShapeColor shape_;
   std::vector<uint32_t> colours_, tags_;
   int toolUpdates_ = 0;
-  TColorSel dialog_;
+  Program program_;
+  TColorSel dialog_{program_};
 };
 
 TEST_F(ColorSelTest, StartsFromTheColourWithBarsUpsideDown) {
@@ -119,7 +119,7 @@ TEST_F(ColorSelTest, EditsTakeOnlyOneNumberInRange) {
   dialog_.GreenEdit->editingFinished();
   EXPECT_EQ(dialog_.Colour() >> 8 & 0xFF, 12u);
 
-  Prefs().ColorInHex = true;
+  program_.settings.ColorInHex = true;
   Type(dialog_.BlueEdit, QStringLiteral("FF"));
   EXPECT_EQ(dialog_.Colour() & 0xFF, 255u);
   EXPECT_EQ(dialog_.Blue->value(), 0);

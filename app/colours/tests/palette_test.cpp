@@ -9,6 +9,7 @@
 #include "colours/palettebar.h"
 #include "colours/palettegeometry.h"
 #include "comps/tbuffer.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
 
@@ -116,12 +117,12 @@ TEST(PaletteGeometryTest, EveryPixelBelongsToTheCellWhoseRectangleHoldsIt) {
 
 class PaletteBarTest : public ::testing::Test {
  protected:
-  void SetUp() override { Prefs().PaletteCount = 8; }
+  void SetUp() override { program_.settings.PaletteCount = 8; }
   // The colour each cell shows in the bar's buffer, checked over the whole cell.
   std::vector<uint32_t> Cells() {
     const rasterkit::Buffer& buffer = *bar_.Holder()->GetBuffer();
     std::vector<uint32_t> cells;
-    for (int i = 0; i < Prefs().PaletteCount; ++i) {
+    for (int i = 0; i < program_.settings.PaletteCount; ++i) {
       const PaletteCell cell = PaletteCellRect(bar_.Geometry(), i);
       const uint32_t colour = buffer.At(cell.left, cell.top);
       for (int y = cell.top; y <= cell.bottom; ++y)
@@ -131,13 +132,14 @@ class PaletteBarTest : public ::testing::Test {
     return cells;
   }
 
+  Program program_;
   QToolBar toolbar_;
-  PaletteBar bar_{toolbar_};
+  PaletteBar bar_{program_, toolbar_};
 };
 
 TEST_F(PaletteBarTest, ResizingKeepsTheTableAndTheHolderIsTwiceTheBuffer) {
   bar_.SetPaletteSize(13, true);
-  EXPECT_EQ(Prefs().PaletteCount, 16);
+  EXPECT_EQ(program_.settings.PaletteCount, 16);
   const PaletteTable table = DefaultPalette();
   EXPECT_EQ(Cells(), std::vector<uint32_t>(table.begin(), table.begin() + 16));
   EXPECT_EQ(bar_.Holder()->size(), QSize(56, 128));
@@ -149,7 +151,7 @@ TEST_F(PaletteBarTest, ResizingKeepsTheTableAndTheHolderIsTwiceTheBuffer) {
   bar_.SetPaletteEntry(-1, 0x111111);
   EXPECT_EQ(Cells()[3], 0x123456u);
   bar_.SetPaletteSize(40, false);
-  EXPECT_EQ(Prefs().PaletteCount, 40);
+  EXPECT_EQ(program_.settings.PaletteCount, 40);
   EXPECT_EQ(bar_.Holder()->size(), QSize(60, 128));
   const std::vector<uint32_t> cells = Cells();
   EXPECT_EQ(cells[3], 0x123456u);
@@ -160,7 +162,7 @@ TEST_F(PaletteBarTest, ResizingKeepsTheTableAndTheHolderIsTwiceTheBuffer) {
   EXPECT_EQ(bar_.PaletteIndexAt(11, 15), 9);
 
   bar_.SetPaletteSize(1000, true);  // an unchecked setting or palette file
-  EXPECT_EQ(Prefs().PaletteCount, 256);
+  EXPECT_EQ(program_.settings.PaletteCount, 256);
   EXPECT_EQ(Cells()[255], static_cast<uint32_t>(table[255]));
   EXPECT_EQ(Cells()[3], static_cast<uint32_t>(table[3]));
 }

@@ -19,6 +19,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
@@ -197,16 +198,20 @@ TEST(WallpaperSetting, GsettingsTakesAndGivesBackTheFile) {
 // Stands in for the image windows of the loading road.
 class OneWindowMoreView : public LoadImageView {
  public:
+  explicit OneWindowMoreView(ImageWorkspace& workspace) : workspace_(workspace) {}
   UDBuffer* NewWindow(const QString&) override {
     ++made;
     doc.Alloc(rasterkit::Pair<int>(1, 1));
-    Workspace().ActiveBuffer = &doc;
+    workspace_.ActiveBuffer = &doc;
     return &doc;
   }
   int WindowCount() const override { return 2; }
   void ReleaseCurrentWindow() override { ++released; }
   UDBuffer doc;
   int made = 0, released = 0;
+
+ private:
+  ImageWorkspace& workspace_;
 };
 
 class WallpaperCommandsTest : public ::testing::Test {
@@ -217,13 +222,12 @@ class WallpaperCommandsTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     saved_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath("data")));
-    Units().Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
-    Units().Provide<op::SuspendTool>([this] { ++suspended_; });
-    Units().Provide<op::ResumeTool>([this] { ++resumed_; });
+    program_.units.Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
+    program_.units.Provide<op::SuspendTool>([this] { ++suspended_; });
+    program_.units.Provide<op::ResumeTool>([this] { ++resumed_; });
   }
   void TearDown() override {
     qputenv("XDG_DATA_HOME", saved_);
-    Units().Clear();
     DestroyLanguage();
   }
   // A desktop whose setting names file as its wallpaper.
@@ -234,7 +238,8 @@ class WallpaperCommandsTest : public ::testing::Test {
 
   QTemporaryDir home_;
   QByteArray saved_;
-  OneWindowMoreView view_;
+  Program program_;
+  OneWindowMoreView view_{program_.workspace};
   RecordingRunner runner_;
   int suspended_ = 0, resumed_ = 0;
 };
@@ -267,9 +272,9 @@ TEST_F(WallpaperCommandsTest, ExportWritesTheUsersFolderAndLeavesTheDocumentAlon
   doc.Box(doc.Bounds(), 0x123456);
   doc.fileName = "/pictures/holiday.png";
   doc.changeCount = 3;
-  Workspace().ActiveBuffer = &doc;
+  program_.workspace.ActiveBuffer = &doc;
   const WallpaperDesktop desktop{DesktopKind::Gnome, runner_.Runner()};
-  ASSERT_TRUE(ExportWallpaper(desktop));
+  ASSERT_TRUE(ExportWallpaper(program_.workspace, desktop));
 
   const QString written = home_.filePath("data/qob/Brimwall.bmp");
   EXPECT_EQ(WallpaperExportPath(), written);
@@ -285,10 +290,10 @@ TEST_F(WallpaperCommandsTest, ExportWritesTheUsersFolderAndLeavesTheDocumentAlon
   // A desktop that refuses the setting is reported, not taken for success.
   runner_.failingCall = static_cast<int>(runner_.calls.size());
   MessageBoxResponder responder;
-  EXPECT_FALSE(ExportWallpaper(desktop));
+  EXPECT_FALSE(ExportWallpaper(program_.workspace, desktop));
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, QString("CantSetWallpaper"));
-  Workspace().ActiveBuffer = nullptr;
+  program_.workspace.ActiveBuffer = nullptr;
 }
 
 }  // namespace

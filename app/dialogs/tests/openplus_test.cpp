@@ -61,14 +61,20 @@ bool WaitFor(const std::function<bool()>& done) {
 // windows send it.
 class Documents : public LoadImageView {
  public:
+  explicit Documents(Program& program) : program_(program) {}
   UDBuffer* NewWindow(const QString&) override {
     docs.push_back(std::make_unique<UDBuffer>());
-    Workspace().ActiveBuffer = docs.back().get();
-    return Workspace().ActiveBuffer;
+    program_.workspace.ActiveBuffer = docs.back().get();
+    return program_.workspace.ActiveBuffer;
   }
   int WindowCount() const override { return static_cast<int>(docs.size()); }
-  void AddRecent(const QString& entry) override { Units().Call<op::AddRecentOpenFolder>(entry); }
+  void AddRecent(const QString& entry) override {
+    program_.units.Call<op::AddRecentOpenFolder>(entry);
+  }
   std::vector<std::unique_ptr<UDBuffer>> docs;
+
+ private:
+  Program& program_;
 };
 
 TEST(PreviewSize, FitsTheAreaKeepingTheShapeWithSidesOfAtLeastOne) {
@@ -90,12 +96,12 @@ class OpenPlusTest : public ::testing::Test {
     ASSERT_TRUE(StartProgramState(config_.path()));
     counted_.loads = 0;
     counted_.duringLoad = nullptr;
-    Units().Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &documents_; });
-    InstallFileDialogs(Units());
-    form_.reset(qobject_cast<TOpenPlus*>(Units().Call<op::CreateOpenPlus>()));
+    program_.units.Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &documents_; });
+    InstallFileDialogs(program_);
+    form_.reset(qobject_cast<TOpenPlus*>(program_.units.Call<op::CreateOpenPlus>()));
     ASSERT_NE(form_, nullptr);
-    Prefs().ImageDir = dir_.path() + "/";
-    Prefs().DefFileExt = 0;
+    program_.settings.ImageDir = dir_.path() + "/";
+    program_.settings.DefFileExt = 0;
     a_ = MakeImage("a.cnt", {"-size", "30x20", "-seed", "3", "plasma:fractal"}, "png24:");
     b_ = MakeImage("b.cnt", {"-size", "60x10", "-seed", "5", "plasma:fractal"}, "png24:");
     gif_ = MakeImage("anim.gif",
@@ -108,8 +114,7 @@ class OpenPlusTest : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     counted_.duringLoad = nullptr;
-    Units().Clear();
-    Workspace().ActiveBuffer = nullptr;
+    program_.workspace.ActiveBuffer = nullptr;
     Working.Reset();
     DestroyLanguage();
   }
@@ -153,9 +158,9 @@ class OpenPlusTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, dir_;
-  CountingFormat& counted_ = CountingFormat::Installed();
-  Documents documents_;
   Program program_;
+  CountingFormat& counted_ = CountingFormat::Installed();
+  Documents documents_{program_};
   std::unique_ptr<TOpenPlus> form_;
   QString a_, b_, gif_, fake_;
 };
@@ -201,7 +206,7 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
   ExpectPixelsOf(doc, a_, "PNG");
   EXPECT_FALSE(PreloadValid);
   EXPECT_TRUE(PreloadImage.Empty());
-  EXPECT_EQ(Prefs().ImageDir, dir_.path() + "/");
+  EXPECT_EQ(program_.settings.ImageDir, dir_.path() + "/");
   ASSERT_GE(form_->RecFolders->count(), 1);
   EXPECT_EQ(form_->RecFolders->itemText(0), dir_.path() + "/");
 }
@@ -331,10 +336,10 @@ TEST_F(OpenPlusTest, SetAsDefaultTakesAFormatButNotAllFormats) {
   Open([&] {
     form_->CustomOpenDialog1->SetSelFilterIndex(formats + 1);
     form_->SetAsDefault->click();
-    EXPECT_EQ(Prefs().DefFileExt, 0);
+    EXPECT_EQ(program_.settings.DefFileExt, 0);
     form_->CustomOpenDialog1->SetSelFilterIndex(3);
     form_->SetAsDefault->click();
-    EXPECT_EQ(Prefs().DefFileExt, 2);
+    EXPECT_EQ(program_.settings.DefFileExt, 2);
   });
 }
 
@@ -351,7 +356,7 @@ TEST_F(OpenPlusTest, RecentFoldersMoveToTheTopKeepEightAndSurviveTheRun) {
   EXPECT_EQ(items(), expected);
   EXPECT_EQ(form_->RecFolders->currentIndex(), -1);
   form_.reset();  // written at the end, read at the start
-  form_.reset(qobject_cast<TOpenPlus*>(Units().Call<op::CreateOpenPlus>()));
+  form_.reset(qobject_cast<TOpenPlus*>(program_.units.Call<op::CreateOpenPlus>()));
   EXPECT_EQ(items(), expected);
   EXPECT_EQ(ReadRecentFolders("OF Items"), expected);
   // Choosing one moves the dialog there.

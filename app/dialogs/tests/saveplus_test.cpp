@@ -23,6 +23,7 @@
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -53,8 +54,8 @@ class SavePlusTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
-    InstallFileDialogs(Units());
-    form_.reset(qobject_cast<TSavePlus*>(Units().Call<op::CreateSavePlus>()));
+    InstallFileDialogs(program_);
+    form_.reset(qobject_cast<TSavePlus*>(program_.units.Call<op::CreateSavePlus>()));
     ASSERT_NE(form_, nullptr);
     QString filterText;
     BuildFormatFilter(filterText, true);
@@ -68,7 +69,6 @@ class SavePlusTest : public ::testing::Test {
   }
   void TearDown() override {
     form_.reset();
-    Units().Clear();
     DestroyLanguage();
   }
   // The user picks a file type in the dialog.
@@ -93,6 +93,7 @@ class SavePlusTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, dir_;
+  Program program_;
   UDBuffer doc_;
   std::unique_ptr<TSavePlus> form_;
 };
@@ -229,7 +230,7 @@ TEST_F(SavePlusTest, SetAsDefaultStoresThePositionInTheWholeFormatList) {
   for (const GFXFile* format = GFXFile::Formats(); format != FindFormatForFile("x.gif").format;
        format = format->next)
     ++position;
-  EXPECT_EQ(Prefs().DefFileExt, position);
+  EXPECT_EQ(program_.settings.DefFileExt, position);
 }
 
 TEST_F(SavePlusTest, TheOptionsChangeTheWrittenFile) {
@@ -278,7 +279,7 @@ TEST_F(SavePlusTest, TheOptionsChangeTheWrittenFile) {
 TEST_F(SavePlusTest, OptimizeTakesTheAcceptedPanesSettings) {
   op::SaveOptimChoice offered;
   bool accept = true;
-  Units().Provide<op::RunSaveOptimizer>([&](QWidget*, op::SaveOptimChoice& choice) {
+  program_.units.Provide<op::RunSaveOptimizer>([&](QWidget*, op::SaveOptimChoice& choice) {
     choice = offered;
     return accept;
   });

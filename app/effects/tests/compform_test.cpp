@@ -24,6 +24,7 @@
 #include "effects/effectmenus.h"
 #include "effecttestkit.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -63,12 +64,11 @@ class CompFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Lang) CreateLanguage();
-    Units().Clear();
     ASSERT_TRUE(undoDir_.isValid());
-    Prefs().UndoDir = undoDir_.path();
-    Prefs().Clipping = false;
+    program_.settings.UndoDir = undoDir_.path();
+    program_.settings.Clipping = false;
     host_ = std::make_unique<EffectHost>(
-        context_, tools_, ui_, view_, [] { return uint64_t{1000}; },
+        context_, program_, tools_, ui_, view_, [] { return uint64_t{1000}; },
         [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
           return host_->tool.HandleEffectMessage(msg, wParam, lParam);
         });
@@ -94,9 +94,8 @@ class CompFormTest : public ::testing::Test {
     imageMenu_.reset();
     host_.reset();
     windows_.clear();
-    Workspace().ImageForm = nullptr;
-    Workspace().ActiveBuffer = nullptr;
-    Units().Clear();
+    program_.workspace.ImageForm = nullptr;
+    program_.workspace.ActiveBuffer = nullptr;
   }
 
   UDBuffer& AddWindow(int width, int height) {
@@ -106,11 +105,11 @@ class CompFormTest : public ::testing::Test {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         doc.At(x, y) = static_cast<uint32_t>((x * 7) << 16 | (y * 5) << 8 | (x ^ y)) | 0x01000000u;
-    Workspace().ImageForm = windows_.back().get();
-    Workspace().ActiveBuffer = &doc;
+    program_.workspace.ImageForm = windows_.back().get();
+    program_.workspace.ActiveBuffer = &doc;
     return doc;
   }
-  UDBuffer& Doc() { return *Workspace().ActiveBuffer; }
+  UDBuffer& Doc() { return *program_.workspace.ActiveBuffer; }
 
   int Register(const std::string& library) {
     host_->catalog.FileFound(TestEffect(library));
@@ -145,7 +144,9 @@ class CompFormTest : public ::testing::Test {
 
   QTemporaryDir undoDir_;
   QObject context_;
-  ToolSwitch tools_;
+  Program program_;
+  WorkspaceToolHost toolHost_{program_.workspace};
+  ToolSwitch tools_{toolHost_};
   TestUi ui_;
   TestView view_;
   TestProbe probe_;
@@ -390,7 +391,7 @@ TEST_F(CompFormTest, PlugInControlChangesForEveryType) {
 }
 
 TEST_F(CompFormTest, BrowseHiddenForRootEffectsAndOpensTheCategoryOtherwise) {
-  Units().Provide<op::EffectBrowse>([](intptr_t) {});
+  program_.units.Provide<op::EffectBrowse>([](intptr_t) {});
   const int root = Register("fxallrows");
   host_->catalog.FolderFound("/nowhere/Tests/");
   const int inCategory = Register("fxallrows");
@@ -494,7 +495,7 @@ TEST_F(CompFormTest, NoviceRowsHiddenButTheirValuesSent) {
   host_->catalog.Effect(index).parText[5] = "S2,Amount,0,255,128";
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
-    Prefs().Level = level;
+    program_.settings.Level = level;
     Start(index);
     const CompFormRow& row = form_->Row(5);
     EXPECT_EQ(row.control->isHidden(), level == 0);
@@ -508,7 +509,7 @@ TEST_F(CompFormTest, NoviceRowsHiddenButTheirValuesSent) {
 TEST_F(CompFormTest, HelpAndButtonsReachTheirTargets) {
   Observed seen("fxallrows");
   std::vector<int> contexts;
-  Units().Provide<op::ShowHelp>([&contexts](int context) { contexts.push_back(context); });
+  program_.units.Provide<op::ShowHelp>([&contexts](int context) { contexts.push_back(context); });
   Start(Register("fxallrows"));
   ASSERT_TRUE(form_->HelpBtn->isEnabled());
   form_->HelpBtn->click();

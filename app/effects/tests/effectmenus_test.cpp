@@ -65,28 +65,29 @@ class EffectMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().UseZDL = true;
-    Prefs().Clipping = false;
-    Prefs().FixZoom = false;
-    Prefs().AlwaysDock = false;
-    Prefs().MaxWQ = false;
+    program_.settings.UseZDL = true;
+    program_.settings.Clipping = false;
+    program_.settings.FixZoom = false;
+    program_.settings.AlwaysDock = false;
+    program_.settings.MaxWQ = false;
     ASSERT_TRUE(undo_.isValid());
-    Prefs().UndoDir = undo_.path();
+    program_.settings.UndoDir = undo_.path();
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoCommands(program_, *form_);
-    host_ = &InstallEffects(Units(), *form_, InstallTools(program_, *form_));
-    Units().Call<op::ScanEffectPlugins>();
-    Units().Call<op::SelectDefaultTool>();
+    program_.tools = &InstallTools(program_, *form_);
+    InstallEffects(program_, *form_);
+    host_ = program_.effects;
+    program_.units.Call<op::ScanEffectPlugins>();
+    program_.units.Call<op::SelectDefaultTool>();
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
     DestroyLanguage();
   }
   std::vector<std::pair<QString, QAction*>> Effects() {
@@ -141,15 +142,15 @@ TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
   EXPECT_EQ(*tags.rbegin(), 93);
   // The fixed items stay first.
   EXPECT_EQ(form_->Image1->actions().at(0)->objectName(), "Info1");
-  EXPECT_EQ(Units().Call<op::TranslatedEffectNames>().size(), 94);
+  EXPECT_EQ(program_.units.Call<op::TranslatedEffectNames>().size(), 94);
 }
 
 // The effects come in named families: the Image menu holds only category submenus, each
 // named in the language file and opened by Browse, and Browse shows that family in the
 // effect browser.
 TEST_F(EffectMenusTest, EveryEffectIsInANamedCategoryWhoseBrowseShowsIt) {
-  InstallBrowser(Units(), *form_, *host_);
-  Units().Call<op::ScanEffectPlugins>();
+  InstallBrowser(program_, *form_);
+  program_.units.Call<op::ScanEffectPlugins>();
   ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 64, 48, QString());
   ASSERT_NE(window, nullptr);
 
@@ -200,7 +201,7 @@ TEST_F(EffectMenusTest, ASecondScanBuildsTheSameMenus) {
   };
   const qsizetype items = form_->Image1->actions().size();
   const auto first = captions();
-  Units().Call<op::ScanEffectPlugins>();
+  program_.units.Call<op::ScanEffectPlugins>();
   EXPECT_EQ(form_->Image1->actions().size(), items);
   EXPECT_EQ(captions(), first);
   for (const QAction* action : form_->Image1->actions()) EXPECT_NE(action->text(), "&COMPS");
@@ -238,7 +239,7 @@ TEST_F(EffectMenusTest, EmbossInboFromTheMenuChangesTheImageAndUndoRestoresIt) {
 // change while the dialog is open, and afterwards the effect's own keys work again: Esc
 // cancels it.
 TEST_F(EffectMenusTest, AColourParameterIsChosenInTheColourDialogWithALivePreview) {
-  InstallColours(Units(), *form_);
+  InstallColours(program_, *form_);
   ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 64, 48, QString());
   ASSERT_NE(window, nullptr);
   UDBuffer& doc = window->Document();

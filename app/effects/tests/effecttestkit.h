@@ -15,6 +15,7 @@
 
 #include "effects/effecthost.h"
 #include "effects/zdlmodule.h"
+#include "shell/imagewindow.h"
 #include "plugins/testfx.h"
 #include "support/qt_app.h"
 
@@ -39,6 +40,16 @@ class Observed {
  private:
   void* handle_;
   TestFxSeen* seen_ = nullptr;
+};
+
+// The tools' host as far as the effect tool asks it: the workspace's current document.
+class WorkspaceToolHost : public ToolHost {
+ public:
+  explicit WorkspaceToolHost(const ImageWorkspace& workspace) : workspace_(workspace) {}
+  UDBuffer* Document() override { return workspace_.ActiveBuffer; }
+
+ private:
+  const ImageWorkspace& workspace_;
 };
 
 class TestUi : public EffectUi {

@@ -16,6 +16,7 @@
 #include "effects/effecthost.h"
 #include "effects/zdlmodule.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/doc_window.h"
@@ -58,10 +59,10 @@ class EffectToolTest : public ::testing::Test {
     TestApp();
     if (!Lang) CreateLanguage();
     ASSERT_TRUE(undoDir_.isValid());
-    Prefs().UndoDir = undoDir_.path();
-    Prefs().Clipping = false;
+    program_.settings.UndoDir = undoDir_.path();
+    program_.settings.Clipping = false;
     host_ = std::make_unique<EffectHost>(
-        context_, tools_, ui_, view_, [this] { return now_; },
+        context_, program_, tools_, ui_, view_, [this] { return now_; },
         [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
           return host_->tool.HandleEffectMessage(msg, wParam, lParam);
         });
@@ -74,8 +75,8 @@ class EffectToolTest : public ::testing::Test {
     tools_.SelectTool(tools_.NoTool, false);
     host_.reset();
     windows_.clear();
-    Workspace().ImageForm = nullptr;
-    Workspace().ActiveBuffer = nullptr;
+    program_.workspace.ImageForm = nullptr;
+    program_.workspace.ActiveBuffer = nullptr;
   }
 
   // A window of random pixels, every one flagged, made current.
@@ -93,10 +94,10 @@ class EffectToolTest : public ::testing::Test {
     return doc;
   }
   void MakeCurrent(int index) {
-    Workspace().ImageForm = windows_[static_cast<size_t>(index)].get();
-    Workspace().ActiveBuffer = &windows_[static_cast<size_t>(index)]->doc;
+    program_.workspace.ImageForm = windows_[static_cast<size_t>(index)].get();
+    program_.workspace.ActiveBuffer = &windows_[static_cast<size_t>(index)]->doc;
   }
-  UDBuffer& Doc() { return *Workspace().ActiveBuffer; }
+  UDBuffer& Doc() { return *program_.workspace.ActiveBuffer; }
 
   // Selects the rectangle: its pixels get the selected flag, the others none.
   void Select(Rect rect) {
@@ -131,7 +132,9 @@ class EffectToolTest : public ::testing::Test {
 
   QTemporaryDir undoDir_;
   QObject context_;
-  ToolSwitch tools_;
+  Program program_;
+  WorkspaceToolHost toolHost_{program_.workspace};
+  ToolSwitch tools_{toolHost_};
   TestUi ui_;
   TestView view_;
   uint64_t now_ = 1000;
@@ -231,7 +234,7 @@ TEST_F(EffectToolTest, FinalRunsUndoStepIsTheUnchangedCopyNotAThirdPicture) {
   constexpr int kWidth = 40, kHeight = 30;
   constexpr size_t kPicture = kWidth * kHeight + 4;  // a block holds four spare words
   constexpr size_t kCropped = 4 * 3 + 4;  // the selection's 4 x 3 pixels
-  Prefs().UndoMem = 64 * 1024;            // KB: the steps stay in memory
+  program_.settings.UndoMem = 64 * 1024;  // KB: the steps stay in memory
   const struct {
     const char* library;
     bool selection;

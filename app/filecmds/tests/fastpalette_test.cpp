@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "filecmds/fastpalette.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -24,29 +25,25 @@ class PaletteBarFixture : public ::testing::Test {
     ASSERT_TRUE(config_.isValid() && files_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
     Reset();
-    Units().Provide<op::SetPaletteSize>([this](int count, bool regenerate) {
+    program_.units.Provide<op::SetPaletteSize>([this](int count, bool regenerate) {
       EXPECT_FALSE(regenerate);
       ++resizes_;
-      Prefs().PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256);
+      program_.settings.PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256);
     });
-    Units().Provide<op::SetPaletteEntry>([this](int index, uint32_t rgb) {
+    program_.units.Provide<op::SetPaletteEntry>([this](int index, uint32_t rgb) {
       ASSERT_GE(index, 0);
-      ASSERT_LT(index, Prefs().PaletteCount);
+      ASSERT_LT(index, program_.settings.PaletteCount);
       cells_[static_cast<size_t>(index)] = rgb;
     });
-    Units().Provide<op::PaletteColors>([this] {
-      return std::vector<int32_t>(cells_.begin(), cells_.begin() + Prefs().PaletteCount);
+    program_.units.Provide<op::PaletteColors>([this] {
+      return std::vector<int32_t>(cells_.begin(), cells_.begin() + program_.settings.PaletteCount);
     });
   }
   void Reset() {
     cells_.resize(256);
     for (size_t i = 0; i < cells_.size(); ++i) cells_[i] = Untouched(i);
-    Prefs().PaletteCount = 8;
+    program_.settings.PaletteCount = 8;
     resizes_ = 0;
-  }
-  void TearDown() override {
-    Units().Clear();
-    Prefs().PaletteCount = 8;
   }
   QString Write(const QString& name, const QByteArray& bytes) {
     QFile file(files_.filePath(name));
@@ -62,6 +59,7 @@ class PaletteBarFixture : public ::testing::Test {
   uint32_t Untouched(size_t i) const { return 0xA00000 + static_cast<uint32_t>(i); }
 
   QTemporaryDir config_, files_;
+  Program program_;
   std::vector<uint32_t> cells_;
   int resizes_ = 0;
 };
@@ -96,9 +94,9 @@ TEST_F(PaletteBarFixture, CountSetsTheSizeAndColoursFillTheCellsTheyReach) {
   for (const auto& c : cases) {
     Reset();
     MessageBoxResponder responder;
-    ASSERT_TRUE(LoadFastPalette(Write("p.pal", c.text))) << c.label;
+    ASSERT_TRUE(LoadFastPalette(program_, Write("p.pal", c.text))) << c.label;
     EXPECT_TRUE(responder.shown().empty()) << c.label;
-    EXPECT_EQ(Prefs().PaletteCount, c.cells) << c.label;
+    EXPECT_EQ(program_.settings.PaletteCount, c.cells) << c.label;
     for (size_t i = 0; i < 256; ++i)
       EXPECT_EQ(cells_[i], i < c.expected.size() ? c.expected[i] : Untouched(i))
           << c.label << " cell " << i;
@@ -106,12 +104,12 @@ TEST_F(PaletteBarFixture, CountSetsTheSizeAndColoursFillTheCellsTheyReach) {
 }
 
 TEST_F(PaletteBarFixture, SavingWritesTheCountAndSixDigitLinesEndingInCrLf) {
-  Units().Call<op::SetPaletteSize>(8, false);
+  program_.units.Call<op::SetPaletteSize>(8, false);
   const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xABCDEF,
                               0x000001, 0x100000, 0xFFFFFF, 0x000000};
   std::copy(std::begin(colours), std::end(colours), cells_.begin());
   const QString path = files_.filePath("saved.pal");
-  const std::vector<int32_t> shown = Units().Call<op::PaletteColors>();
+  const std::vector<int32_t> shown = program_.units.Call<op::PaletteColors>();
   ASSERT_TRUE(WriteFastPaletteFile(path, std::vector<uint32_t>(shown.begin(), shown.end())));
   const QByteArray bytes = Read(path);
   EXPECT_EQ(
@@ -121,7 +119,7 @@ TEST_F(PaletteBarFixture, SavingWritesTheCountAndSixDigitLinesEndingInCrLf) {
 
   // What was written loads back into the same cells.
   std::fill(cells_.begin(), cells_.end(), 0x777777);
-  ASSERT_TRUE(LoadFastPalette(path));
+  ASSERT_TRUE(LoadFastPalette(program_, path));
   EXPECT_TRUE(std::equal(std::begin(colours), std::end(colours), cells_.begin()));
 }
 
@@ -170,8 +168,8 @@ TEST_F(PaletteBarFixture, HostileFilesAreCappedMaskedOrRefused) {
   for (const auto& c : cases) {
     Reset();
     MessageBoxResponder responder;
-    EXPECT_EQ(LoadFastPalette(Write("h.pal", c.text)), c.loads) << c.label;
-    EXPECT_EQ(Prefs().PaletteCount, c.cells) << c.label;
+    EXPECT_EQ(LoadFastPalette(program_, Write("h.pal", c.text)), c.loads) << c.label;
+    EXPECT_EQ(program_.settings.PaletteCount, c.cells) << c.label;
     ASSERT_EQ(responder.shown().size(), c.loads ? 0u : 1u) << c.label;
     if (!c.loads) {
       EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenPal")) << c.label;
@@ -182,7 +180,7 @@ TEST_F(PaletteBarFixture, HostileFilesAreCappedMaskedOrRefused) {
           << c.label << " cell " << i;
   }
   MessageBoxResponder responder;
-  EXPECT_FALSE(LoadFastPalette(files_.filePath("missing.pal")));
+  EXPECT_FALSE(LoadFastPalette(program_, files_.filePath("missing.pal")));
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenPal"));
 }
@@ -197,7 +195,7 @@ TEST_F(PaletteBarFixture, OnlyRegularFilesAreReadAndNothingWaits) {
        {files_.filePath("fifo.pal"), files_.filePath("folder.pal"), QStringLiteral("/dev/zero")}) {
     Reset();
     MessageBoxResponder responder;
-    EXPECT_FALSE(LoadFastPalette(path)) << path.toStdString();
+    EXPECT_FALSE(LoadFastPalette(program_, path)) << path.toStdString();
     ASSERT_EQ(responder.shown().size(), 1u) << path.toStdString();
     EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenPal"));
     EXPECT_EQ(resizes_, 0);

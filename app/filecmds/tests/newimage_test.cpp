@@ -30,8 +30,8 @@ namespace {
 
 // Runs the dialog with the width field set to width and ended by key; the dialog's result
 // and the width it then holds.
-std::pair<int, int> RunWithKey(int width, int key) {
-  TNewForm form(nullptr);
+std::pair<int, int> RunWithKey(UnitHub& units, int width, int key) {
+  TNewForm form(units, nullptr);
   form.SizeX->setValue(width);
   QTimer::singleShot(0, &form, [&form, key] {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -43,11 +43,13 @@ std::pair<int, int> RunWithKey(int width, int key) {
 
 TEST(NewForm, EnterAcceptsEscCancelsAndSizesStayInRange) {
   QTemporaryDir config;
+  Program program;
   ASSERT_TRUE(StartProgramState(config.path()));
-  EXPECT_EQ(RunWithKey(300, Qt::Key_Return), std::make_pair(int{QDialog::Accepted}, 300));
-  EXPECT_EQ(RunWithKey(300, Qt::Key_Escape).first, QDialog::Rejected);
-  EXPECT_EQ(RunWithKey(0, Qt::Key_Return).second, 1);
-  EXPECT_EQ(RunWithKey(20000, Qt::Key_Return).second, 16384);
+  EXPECT_EQ(RunWithKey(program.units, 300, Qt::Key_Return),
+            std::make_pair(int{QDialog::Accepted}, 300));
+  EXPECT_EQ(RunWithKey(program.units, 300, Qt::Key_Escape).first, QDialog::Rejected);
+  EXPECT_EQ(RunWithKey(program.units, 0, Qt::Key_Return).second, 1);
+  EXPECT_EQ(RunWithKey(program.units, 20000, Qt::Key_Return).second, 16384);
   DestroyLanguage();
 }
 
@@ -55,17 +57,16 @@ class NewImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().BgndCol = SwapColorBytes(0x336699);
+    program_.settings.BgndCol = SwapColorBytes(0x336699);
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
     form_->show();
     InstallImageWindows(program_, *form_);
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
     DestroyLanguage();
   }
   QTemporaryDir config_;
@@ -74,9 +75,9 @@ class NewImageTest : public ::testing::Test {
 };
 
 TEST_F(NewImageTest, OneByOneIsFilledWithTheBackgroundColour) {
-  ImageWindow* window = CreateNewImage(1, 1);
+  ImageWindow* window = CreateNewImage(program_, 1, 1);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Workspace().ImageForm, window);
+  EXPECT_EQ(program_.workspace.ImageForm, window);
   const UDBuffer& doc = window->Document();
   ASSERT_EQ(doc.Width(), 1);
   ASSERT_EQ(doc.Height(), 1);
@@ -87,11 +88,11 @@ TEST_F(NewImageTest, OneByOneIsFilledWithTheBackgroundColour) {
 // An image that cannot be made says so with "NoMem" and leaves no window behind.
 TEST_F(NewImageTest, AnImageThatCannotBeMadeSaysNoMem) {
   MessageBoxResponder responder;
-  EXPECT_EQ(CreateNewImage(65535, 65535), nullptr);
+  EXPECT_EQ(CreateNewImage(program_, 65535, 65535), nullptr);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, Translate(QStringLiteral("NoMem")));
   EXPECT_FALSE(responder.shown()[0].text.isEmpty());
-  EXPECT_TRUE(Workspace().ImgForms.isEmpty());
+  EXPECT_TRUE(program_.workspace.ImgForms.isEmpty());
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ class RecentFilesTest : public ::testing::Test {
     ASSERT_TRUE(config_.isValid() && files_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
   }
-  void TearDown() override { Units().Clear(); }
   QString Touch(const QString& name) {
     QFile file(files_.filePath(name));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -114,15 +113,19 @@ TEST_F(RecentFilesTest, TheSubmenuShowsNumberedEntriesAndReportsClicks) {
 // view sends them.
 class DocumentView : public LoadImageView {
  public:
+  explicit DocumentView(Program& program) : program_(program) {}
   UDBuffer* NewWindow(const QString&) override {
     docs.push_back(std::make_unique<UDBuffer>());
     docs.back()->Alloc(Pair<int>(1, 1));
-    Workspace().ActiveBuffer = docs.back().get();
-    return Workspace().ActiveBuffer;
+    program_.workspace.ActiveBuffer = docs.back().get();
+    return program_.workspace.ActiveBuffer;
   }
   int WindowCount() const override { return static_cast<int>(docs.size()); }
-  void AddRecent(const QString& entry) override { Units().Call<op::AddRecentFile>(entry); }
+  void AddRecent(const QString& entry) override { program_.units.Call<op::AddRecentFile>(entry); }
   std::vector<std::unique_ptr<UDBuffer>> docs;
+
+ private:
+  Program& program_;
 };
 
 TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) {
@@ -134,19 +137,19 @@ TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) 
   // A file whose whole name looks like an entry of image 3.
   const QString tricky = files_.filePath("shot: 3");
   ASSERT_EQ(QProcess::execute("convert", {"-size", "2x2", "xc:#808080", "png:" + tricky}), 0);
-  DocumentView view;
-  Units().Provide<op::ImageLoadView>([&view]() -> LoadImageView* { return &view; });
-  Units().Provide<op::AskLevel>([] {});
+  DocumentView view(program_);
+  program_.units.Provide<op::ImageLoadView>([&view]() -> LoadImageView* { return &view; });
+  program_.units.Provide<op::AskLevel>([] {});
   {
     TMainForm form(program_);
-    InstallFileCommands(Units(), form);
-    Units().Call<op::SetRecentFilesMaximum>(6);
+    InstallFileCommands(program_, form);
+    program_.units.Call<op::SetRecentFilesMaximum>(6);
     const struct {
       QString entry;
       uint32_t pixel;
     } cases[] = {
         {gif + ": 2", 0x0000FF}, {gif + ": 1", 0x00FF00}, {gif, 0xFF0000}, {tricky, 0x808080}};
-    for (const auto& c : cases) Units().Call<op::AddRecentFile>(c.entry);
+    for (const auto& c : cases) program_.units.Call<op::AddRecentFile>(c.entry);
     auto* reopen = form.findChild<QMenu*>("Reopen1");
     ASSERT_NE(reopen, nullptr);
     for (const auto& c : cases) {
@@ -174,7 +177,7 @@ TEST_F(RecentFilesTest, ReopenLoadsTheImageAnEntryNamesEvenWithColonsInTheName) 
     EXPECT_EQ(reopen->actions().size(), 3);
     for (QAction* action : reopen->actions()) EXPECT_FALSE(action->text().endsWith(" " + tricky));
   }
-  Workspace().ActiveBuffer = nullptr;
+  program_.workspace.ActiveBuffer = nullptr;
 }
 
 }  // namespace

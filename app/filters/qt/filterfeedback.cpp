@@ -10,39 +10,39 @@
 
 namespace {
 
-void ShowCancel(bool show) {
-  if (TImageForm* form = CurrentImageForm(Workspace())) form->CancelProgressBtn->setVisible(show);
+void ShowCancel(const ImageWorkspace& workspace, bool show) {
+  if (TImageForm* form = CurrentImageForm(workspace)) form->CancelProgressBtn->setVisible(show);
 }
 
-void HideBar() {
-  if (TImageForm* form = CurrentImageForm(Workspace())) form->ProgressBar->hide();
+void HideBar(const ImageWorkspace& workspace) {
+  if (TImageForm* form = CurrentImageForm(workspace)) form->ProgressBar->hide();
 }
 
 }  // namespace
 
 void ProgressFeedback::Begin() {
-  ShowCancel(true);
+  ShowCancel(workspace_, true);
   progress_.SetOperationKey(QStringLiteral("Procin"));
   progress_.BeginPercentProgress();
   // The filter's own callbacks show them when it uses them.
-  HideBar();
-  ShowCancel(false);
+  HideBar(workspace_);
+  ShowCancel(workspace_, false);
 }
 
 bool ProgressFeedback::AbortRequested() {
-  ShowCancel(true);
+  ShowCancel(workspace_, true);
   QCoreApplication::processEvents();
   // Cancel sets the protocol idle; a press already seen is kept.
   return progress_.ProgressIdle;
 }
 
 void ProgressFeedback::Progress(int32_t done, int32_t total) {
-  if (TImageForm* form = CurrentImageForm(Workspace())) form->ProgressBar->show();
+  if (TImageForm* form = CurrentImageForm(workspace_)) form->ProgressBar->show();
   progress_.SetProgressMax(total);
   progress_.StepProgress(done);
 }
 
 void ProgressFeedback::End() {
-  ShowCancel(false);
+  ShowCancel(workspace_, false);
   progress_.EndProgress();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ProgressProtocol;
+struct ImageWorkspace;
 
 class FilterRunFeedback {
  public:
@@ -25,7 +26,8 @@ class FilterRunFeedback {
 // image window's Cancel button stops whichever operation runs.
 class ProgressFeedback : public FilterRunFeedback {
  public:
-  explicit ProgressFeedback(ProgressProtocol& progress) : progress_(progress) {}
+  ProgressFeedback(ProgressProtocol& progress, const ImageWorkspace& workspace)
+      : progress_(progress), workspace_(workspace) {}
 
   void Begin() override;
   bool AbortRequested() override;
@@ -34,4 +36,5 @@ class ProgressFeedback : public FilterRunFeedback {
 
  private:
   ProgressProtocol& progress_;
+  const ImageWorkspace& workspace_;
 };

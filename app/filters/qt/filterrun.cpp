@@ -17,6 +17,7 @@
 #include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -69,11 +70,13 @@ uint32_t PickColorForPlugin(uint32_t color, const QString& prompt) {
   return chosen.isValid() ? chosen.rgb() & 0xFFFFFF : color & 0xFFFFFF;
 }
 
-void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedback& feedback,
-                        const WineBridges& bridges) {
-  if (FilterRunning || !Workspace().ActiveBuffer || Workspace().ActiveBuffer->Empty()) return;
+void RunPhotoshopFilter(Program& program, const PluginDescList& descs, int index,
+                        FilterRunFeedback& feedback, const WineBridges& bridges) {
+  UDBuffer* current = program.workspace.ActiveBuffer;
+  if (FilterRunning || !current || current->Empty()) return;
   const RunningScope running;
-  UDBuffer& doc = *Workspace().ActiveBuffer;
+  UDBuffer& doc = *current;
+  UnitHub& units = program.units;
   const std::string key = descs.GetPluginPath(index);
   const std::optional<ModuleInfo> module = ReadModuleFile(SplitFilterKey(key).module);
   if (const char* why = Unrunnable(module, doc, bridges)) {
@@ -88,13 +91,13 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
     copy.resize(size_t(width) * size_t(height));
   } catch (const std::bad_alloc&) {
     Refuse("NoMem");
-    Units().Call<op::SelectPreviousTool>(1);
+    units.Call<op::SelectPreviousTool>(1);
     return;
   }
   for (int32_t y = 0; y < height; ++y)
     std::copy_n(doc.Row(doc.top + y), width, copy.begin() + ptrdiff_t(y) * width);
 
-  Units().Call<op::SuspendTool>();
+  units.Call<op::SuspendTool>();
   feedback.Begin();
   const bool selection = doc.outline != nullptr;
   HostRect rect{0, 0, width - 1, height - 1};
@@ -103,7 +106,7 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
   else if (!VisibleArea.Empty())
     rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
 
-  TImageForm* form = CurrentImageForm(Workspace());
+  TImageForm* form = CurrentImageForm(program.workspace);
   DisplayCanvas canvas(form ? form->ShowBuf : nullptr);
   HostCallbacks callbacks;
   callbacks.display = [&canvas](const DisplayChunk& chunk) { canvas.Draw(chunk); };
@@ -116,13 +119,13 @@ void RunPhotoshopFilter(const PluginDescList& descs, int index, FilterRunFeedbac
                                  {copy.data(), width, width, height},
                                  key,
                                  0,
-                                 BgrToRgb(Prefs().BgndCol),
-                                 BgrToRgb(Prefs().DrawCol),
+                                 BgrToRgb(program.settings.BgndCol),
+                                 BgrToRgb(program.settings.DrawCol),
                                  rect,
                                  selection ? kSelectedFlag : 0};
-  auto finish = [&feedback] {
+  auto finish = [&feedback, &units] {
     feedback.End();
-    Units().Call<op::ResumeTool>();
+    units.Call<op::ResumeTool>();
   };
   int result = kFilterFailed;
   FilterUnrunnable unrunnable = FilterUnrunnable::None;

@@ -9,21 +9,24 @@
 #include "filters/qt/filterrun.h"
 #include "filters/qt/photoshopfilters.h"
 #include "shell/appglobals.h"
+#include "effects/effecthost.h"
 #include "shell/mainfrm.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
-PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form, ProgressProtocol& progress) {
+PhotoshopFilters& InstallPhotoshopFilters(Program& program, TMainForm& form) {
   auto* filters = new PhotoshopFilters(form.Image1, &form);
-  filters->onRun = [filters, &progress](int index) {
-    ProgressFeedback feedback(progress);
-    RunPhotoshopFilter(filters->Descs(), index, feedback);
+  ProgressProtocol& progress = program.effects->progress;
+  filters->onRun = [filters, &program, &progress](int index) {
+    ProgressFeedback feedback(progress, program.workspace);
+    RunPhotoshopFilter(program, filters->Descs(), index, feedback);
   };
-  auto scan = [filters, &form] {
+  auto scan = [filters, &form, &program] {
     FilterScanSettings settings;
-    settings.useAdobe = Prefs().UseAdobe;
-    settings.folder = Prefs().AdobeLoc;
+    settings.useAdobe = program.settings.UseAdobe;
+    settings.folder = program.settings.AdobeLoc;
     settings.cacheFile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                          QStringLiteral("/qob/adobe.cch");
     settings.workAreaHeight = WorkArea.height();
@@ -32,7 +35,7 @@ PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form, ProgressProtocol& pro
         items.isEmpty() ? 0 : form.menuBar()->actionGeometry(items.first()).height();
     filters->ScanPhotoshopPlugins(settings);
   };
-  Units().Provide<op::ScanPhotoshopPlugins>([filters, &form, scan] {
+  program.units.Provide<op::ScanPhotoshopPlugins>([filters, &form, scan] {
     // At start the main window is not shown yet: reading new modules must not hold back
     // its first paint, so the scan waits for the event loop.
     if (form.isVisible())
@@ -40,7 +43,7 @@ PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form, ProgressProtocol& pro
     else
       QTimer::singleShot(0, filters, scan);
   });
-  Units().Provide<op::PhotoshopFilterMenu>([filters] { return filters->AdobeMenu(); });
-  Units().Provide<op::FailedFilterFiles>([filters] { return filters->FailedFilterFiles(); });
+  program.units.Provide<op::PhotoshopFilterMenu>([filters] { return filters->AdobeMenu(); });
+  program.units.Provide<op::FailedFilterFiles>([filters] { return filters->FailedFilterFiles(); });
   return *filters;
 }

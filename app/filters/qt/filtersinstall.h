@@ -2,11 +2,11 @@
 // and the filter menu with its run command.
 #pragma once
 
-class TMainForm;
 class PhotoshopFilters;
-class ProgressProtocol;
+class Program;
+class TMainForm;
 
 // The filters object lives as long as the main window, which owns it. A filter run shows
-// its progress and is stopped through the program's progress protocol, the one the effect
-// host's runs use too.
-PhotoshopFilters& InstallPhotoshopFilters(TMainForm& form, ProgressProtocol& progress);
+// its progress and is stopped through the progress protocol of program.effects, the one
+// the effect host's runs use too.
+PhotoshopFilters& InstallPhotoshopFilters(Program& program, TMainForm& form);

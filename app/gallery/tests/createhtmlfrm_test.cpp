@@ -17,6 +17,7 @@
 #include "gallery/createhtmlfrm.h"
 #include "gallery/galleryinstall.h"
 #include "gallery/tests/gallery_fixture.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -36,6 +37,8 @@ class CreateHtmlForm : public ::testing::Test {
   QString Folder() const { return folder_.path(); }
   QString InFolder(const QString& name) const { return folder_.filePath(name); }
 
+  Program program_;
+
  private:
   QTemporaryDir config_, folder_;
 };
@@ -43,7 +46,7 @@ class CreateHtmlForm : public ::testing::Test {
 TEST_F(CreateHtmlForm, KeepsItsSettingsUnlessCancelled) {
   MessageBoxResponder responder;  // the empty folder is reported
   {
-    TCreateHTMLForm form(Folder());
+    TCreateHTMLForm form(program_, Folder());
     const GallerySettings s = form.Settings();
     EXPECT_EQ(s.pageWidth, 610);
     EXPECT_EQ(s.thumbnailWidth, 120);
@@ -76,7 +79,7 @@ TEST_F(CreateHtmlForm, KeepsItsSettingsUnlessCancelled) {
     form.OkBtn->click();
   }
   EXPECT_EQ(responder.shown().size(), 1u);
-  const auto reopened = [this] { return TCreateHTMLForm(Folder()).Settings(); };
+  const auto reopened = [this] { return TCreateHTMLForm(program_, Folder()).Settings(); };
   GallerySettings s = reopened();
   EXPECT_EQ(s.pageWidth, 700);
   EXPECT_TRUE(s.limitRows);
@@ -89,7 +92,7 @@ TEST_F(CreateHtmlForm, KeepsItsSettingsUnlessCancelled) {
   EXPECT_EQ(s.subfolder, "img/");
 
   for (const bool escape : {false, true}) {
-    TCreateHTMLForm form(Folder());
+    TCreateHTMLForm form(program_, Folder());
     form.PageWidthUD->setValue(900);
     if (escape) {
       QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -103,8 +106,8 @@ TEST_F(CreateHtmlForm, KeepsItsSettingsUnlessCancelled) {
 
 TEST_F(CreateHtmlForm, NoviceSeesNoExpertControls) {
   for (const int level : {0, 1}) {
-    Prefs().Level = level;
-    TCreateHTMLForm form(Folder());
+    program_.settings.Level = level;
+    TCreateHTMLForm form(program_, Folder());
     form.show();
     for (QWidget* expert : std::initializer_list<QWidget*>{
              form.FullFitCB, form.AlignmentCombo, form.HorizontalGapUD, form.VerticalGapUD})
@@ -116,7 +119,7 @@ TEST_F(CreateHtmlForm, NoviceSeesNoExpertControls) {
 
 // Each control, changed after a build, has the next build make the thumbnails again.
 TEST_F(CreateHtmlForm, AnyChangeMakesThumbnailsStale) {
-  TCreateHTMLForm form(Folder());
+  TCreateHTMLForm form(program_, Folder());
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"page width", [&] { form.PageWidthUD->setValue(800); }},
       {"thumbnail width", [&] { form.ThumbnailWidthUD->setValue(100); }},
@@ -138,7 +141,7 @@ TEST_F(CreateHtmlForm, AnyChangeMakesThumbnailsStale) {
 TEST_F(CreateHtmlForm, ReplacesANavigationImageOnlyByAnImage) {
   WriteImage(InFolder("arrow.png"), 100, 50);
   WriteBytes(InFolder("text.png"), "no image");
-  TCreateHTMLForm form(Folder());
+  TCreateHTMLForm form(program_, Folder());
   {
     MessageBoxResponder responder;
     EXPECT_FALSE(form.ReplaceNavigationImage(false, InFolder("text.png")));
@@ -155,7 +158,7 @@ TEST_F(CreateHtmlForm, PreviewOpensTheFirstPageOnlyWhenItWasWritten) {
   QList<QUrl> opened;
   bool browserAnswers = true;
   const auto make = [&] {
-    auto form = std::make_unique<TCreateHTMLForm>(Folder());
+    auto form = std::make_unique<TCreateHTMLForm>(program_, Folder());
     form->OpenUrl = [&](const QUrl& url) {
       opened << url;
       return browserAnswers;
@@ -188,8 +191,8 @@ TEST_F(CreateHtmlForm, PreviewOpensTheFirstPageOnlyWhenItWasWritten) {
 }
 
 TEST_F(CreateHtmlForm, TheBrowsersKeyShowsTheDialogModally) {
-  InstallGallery(Units());
-  ASSERT_TRUE(Units().Has<op::CreateHtmlGallery>());
+  InstallGallery(program_);
+  ASSERT_TRUE(program_.units.Has<op::CreateHtmlGallery>());
   QWidget browser;
   QString shownFolder;
   bool modal = false;
@@ -201,7 +204,7 @@ TEST_F(CreateHtmlForm, TheBrowsersKeyShowsTheDialogModally) {
     }
     if (shown) shown->close();
   });
-  Units().Call<op::CreateHtmlGallery>(&browser, Folder(), 0);
+  program_.units.Call<op::CreateHtmlGallery>(&browser, Folder(), 0);
   EXPECT_TRUE(modal);
   EXPECT_EQ(shownFolder, Folder());
 }

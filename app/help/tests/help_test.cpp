@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "help/helpinstall.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
@@ -47,9 +48,10 @@ TEST(HelpPageUrl, NamesTheHtmlPageAndTheContextAnchor) {
 TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
   QTemporaryDir config;
   ASSERT_TRUE(StartProgramState(config.path()));
-  UnitHub hub;
+  Program program;
+  UnitHub& hub = program.units;
   std::vector<QUrl> opened;
-  InstallHelp(hub, [&opened](const QUrl& url) { opened.push_back(url); });
+  InstallHelp(program, [&opened](const QUrl& url) { opened.push_back(url); });
   ASSERT_TRUE(hub.Has<op::ShowHelp>());
 
   hub.Call<op::ShowHelp>(1160);  // no effect host: the program's help file of the language
@@ -73,9 +75,10 @@ TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
 TEST(ShowHelp, ContentsOpensTheCurrentHelpFilesContentsList) {
   QTemporaryDir config;
   ASSERT_TRUE(StartProgramState(config.path()));
-  UnitHub hub;
+  Program program;
+  UnitHub& hub = program.units;
   std::vector<QUrl> opened;
-  InstallHelp(hub, [&opened](const QUrl& url) { opened.push_back(url); });
+  InstallHelp(program, [&opened](const QUrl& url) { opened.push_back(url); });
   ASSERT_TRUE(hub.RunCommand(Cmd::Contents1));
   hub.Provide<op::CurrentHelpFile>([] { return ProgramDir + QStringLiteral("ZDL2.HLP"); });
   ASSERT_TRUE(hub.RunCommand(Cmd::Contents1));

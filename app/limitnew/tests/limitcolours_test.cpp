@@ -67,19 +67,20 @@ class LimitColorsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().UndoDir = config_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().UndoDisk = int64_t{1} << 30;
-    Prefs().BgndCol = SwapColorBytes(kBackground);
-    Prefs().PaletteCount = 8;
+    program_.settings.UndoDir = config_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.UndoDisk = int64_t{1} << 30;
+    program_.settings.BgndCol = SwapColorBytes(kBackground);
+    program_.settings.PaletteCount = 8;
     cells_.assign(256, 0xABCDEF);
     InstallUndoHistory(program_);
-    Units().Provide<op::SetPaletteSize>(
-        [](int count, bool) { Prefs().PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256); });
-    Units().Provide<op::SetPaletteEntry>(
+    program_.units.Provide<op::SetPaletteSize>([this](int count, bool) {
+      program_.settings.PaletteCount = std::clamp((count + 3) / 4 * 4, 8, 256);
+    });
+    program_.units.Provide<op::SetPaletteEntry>(
         [this](int index, uint32_t rgb) { cells_.at(static_cast<size_t>(index)) = rgb; });
-    Units().Provide<op::PaletteColors>([this] {
-      return std::vector<int32_t>(cells_.begin(), cells_.begin() + Prefs().PaletteCount);
+    program_.units.Provide<op::PaletteColors>([this] {
+      return std::vector<int32_t>(cells_.begin(), cells_.begin() + program_.settings.PaletteCount);
     });
     // A photo-like image: smooth gradients, texture and a background band.
     doc_.Alloc(Pair<int>(96, 64));
@@ -88,10 +89,6 @@ class LimitColorsTest : public ::testing::Test {
         const uint32_t r = x * 255 / 95, g = y * 255 / 63, b = (x * 7 + y * 13 + x * y) & 0xFF;
         doc_.At(x, y) = y < 8 ? kBackground : r << 16 | g << 8 | b;
       }
-  }
-  void TearDown() override {
-    Units().Clear();
-    Prefs().PaletteCount = 8;
   }
   std::vector<uint32_t> Pixels() const {
     std::vector<uint32_t> out;
@@ -129,11 +126,11 @@ class LimitColorsTest : public ::testing::Test {
 // and leaves the image and its undo list alone.
 TEST_F(LimitColorsTest, CreateFastPaletteOnlyTouchesOnlyThePaletteBar) {
   const std::vector<uint32_t> before = Pixels();
-  ASSERT_TRUE(LimitColors(doc_, {LimitOperation::CreateFastPaletteOnly, 20, true, true}));
+  ASSERT_TRUE(LimitColors(program_, doc_, {LimitOperation::CreateFastPaletteOnly, 20, true, true}));
   EXPECT_EQ(Pixels(), before);
   EXPECT_EQ(doc_.changeCount, 0);
-  EXPECT_FALSE(Units().Call<op::HasUndoStep>(doc_, false));
-  EXPECT_EQ(Prefs().PaletteCount, 24);
+  EXPECT_FALSE(program_.units.Call<op::HasUndoStep>(doc_, false));
+  EXPECT_EQ(program_.settings.PaletteCount, 24);
   EXPECT_EQ(cells_[0], kBackground);
   EXPECT_EQ(std::count(cells_.begin(), cells_.begin() + 24, 0xABCDEF), 0);
 }
@@ -148,10 +145,11 @@ TEST_F(LimitColorsTest, PutColorsReducesThePhotoAndUndoRestoresIt) {
   for (bool dither : {false, true})
     for (bool keep : {false, true}) {
       SCOPED_TRACE(testing::Message() << "dither " << dither << " keep " << keep);
-      ASSERT_TRUE(LimitColors(doc_, {LimitOperation::PutColorsToFastPalette, 16, dither, keep}));
+      ASSERT_TRUE(
+          LimitColors(program_, doc_, {LimitOperation::PutColorsToFastPalette, 16, dither, keep}));
       EXPECT_LE(IdentifiedColours(), 16);
       EXPECT_GE(IdentifiedColours(), 8);
-      EXPECT_EQ(Prefs().PaletteCount, 16);
+      EXPECT_EQ(program_.settings.PaletteCount, 16);
       EXPECT_EQ(doc_.changeCount, 1);
       if (keep) {
         EXPECT_EQ(cells_[0], kBackground);
@@ -170,13 +168,13 @@ TEST_F(LimitColorsTest, UseFastPaletteTakesOnlyTheBarsColours) {
                                     0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x808080};
   std::copy(bar.begin(), bar.end(), cells_.begin());
   for (bool dither : {false, true}) {
-    ASSERT_TRUE(LimitColors(doc_, {LimitOperation::UseFastPalette, 256, dither, false}));
+    ASSERT_TRUE(LimitColors(program_, doc_, {LimitOperation::UseFastPalette, 256, dither, false}));
     std::set<uint32_t> used;
     for (uint32_t p : Pixels()) used.insert(p & 0xFFFFFF);
     for (uint32_t c : used)
       EXPECT_NE(std::find(bar.begin(), bar.end(), c), bar.end()) << std::hex << c;
     EXPECT_GE(used.size(), 4u);
-    EXPECT_TRUE(Units().Call<op::HasUndoStep>(doc_, false));
+    EXPECT_TRUE(program_.units.Call<op::HasUndoStep>(doc_, false));
     UndoStep(doc_, true);
   }
 }

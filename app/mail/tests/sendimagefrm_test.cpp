@@ -17,6 +17,7 @@
 #include "mail/sendimagefrm.h"
 #include "mail/tests/local_smtp_server.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
 
@@ -53,7 +54,7 @@ class SendImageForm : public ::testing::Test {
   }
   // A dialog addressed to the local server without encryption (allowed on loopback).
   std::unique_ptr<TSendImageForm> Form() {
-    auto form = std::make_unique<TSendImageForm>(doc_, session_);
+    auto form = std::make_unique<TSendImageForm>(program_, doc_, session_);
     form->FromEdit->setText(QStringLiteral("alice@example.org"));
     form->ToEdit->setText(QStringLiteral("bob@example.org"));
     form->SubjectEdit->setText(QStringLiteral("Photo"));
@@ -66,6 +67,7 @@ class SendImageForm : public ::testing::Test {
 
   QTemporaryDir config_, out_, images_;
   std::unique_ptr<LocalSmtpServer> server_;
+  Program program_;
   UDBuffer doc_;
   MailSession session_;
 };
@@ -157,17 +159,18 @@ TEST_F(SendImageForm, FieldsThatWouldAddHeadersOrRecipientsAreRefused) {
 
 TEST_F(SendImageForm, CancelForgetsTheEditsOkKeepsThem) {
   {
-    auto form = std::make_unique<TSendImageForm>(doc_, session_);
+    auto form = std::make_unique<TSendImageForm>(program_, doc_, session_);
     form->SMTPServerEdit->setText(QStringLiteral("mail.example.org"));
     form->CancelBtn->click();
   }
-  EXPECT_TRUE(std::make_unique<TSendImageForm>(doc_, session_)->SMTPServerEdit->text().isEmpty());
+  EXPECT_TRUE(
+      std::make_unique<TSendImageForm>(program_, doc_, session_)->SMTPServerEdit->text().isEmpty());
   {
-    auto form = std::make_unique<TSendImageForm>(doc_, session_);
+    auto form = std::make_unique<TSendImageForm>(program_, doc_, session_);
     form->SMTPServerEdit->setText(QStringLiteral("mail.example.org"));
     form->accept();
   }
-  auto form = std::make_unique<TSendImageForm>(doc_, session_);
+  auto form = std::make_unique<TSendImageForm>(program_, doc_, session_);
   EXPECT_EQ(form->SMTPServerEdit->text(), QStringLiteral("mail.example.org"));
 }
 

@@ -70,49 +70,47 @@ class PrefsMenuTest : public ::testing::Test {
     ASSERT_TRUE(StartProgramState(config_.path()));
     LanguageNames = QStringList{QStringLiteral("English")};
     NewMainForm();
-    Prefs().UndoDir = folders_.path() + QStringLiteral("/");
+    program_.settings.UndoDir = folders_.path() + QStringLiteral("/");
   }
   // A main window with the preferences installed, which remember nothing yet.
   void NewMainForm() {
     form_.reset();
-    Units().Clear();
-    Units().Provide<op::AskLevel>([] {});
+    program_.units.Provide<op::AskLevel>([] {});
     form_ = std::make_unique<TMainForm>(program_);
-    InstallPreferences(Units(), *form_);
+    InstallPreferences(program_, *form_);
   }
   void TearDown() override {
     form_.reset();
     LanguageNames.clear();
     DestroyLanguage();
-    Units().Clear();
   }
 
   // Every other unit the steps call, as stand-ins that write what they were asked.
   void InstallStandIns() {
     const auto note = [this](std::string what) { log_.push_back(std::move(what)); };
-    Units().Provide<op::IsAssociated>(
+    program_.units.Provide<op::IsAssociated>(
         [this](const QString& ext) { return associated_.contains(ext); });
-    Units().Provide<op::AssociateExtension>(
+    program_.units.Provide<op::AssociateExtension>(
         [note](const QString& ext) { note("associate " + ext.toStdString()); });
-    Units().Provide<op::RestoreAssociation>(
+    program_.units.Provide<op::RestoreAssociation>(
         [note](const QString& ext) { note("restore " + ext.toStdString()); });
-    Units().Provide<op::ScanEffectPlugins>([this, note] {
+    program_.units.Provide<op::ScanEffectPlugins>([this, note] {
       note("scan effects");
       form_->Image1->addAction(QStringLiteral("An effect"));
     });
-    Units().Provide<op::ScanPhotoshopPlugins>([note] { note("scan filters"); });
-    Units().Provide<op::SuspendTool>([note] { note("suspend tool"); });
-    Units().Provide<op::ResumeTool>([note] { note("resume tool"); });
-    Units().Provide<op::SetPaletteSize>([note](int count, bool regenerate) {
+    program_.units.Provide<op::ScanPhotoshopPlugins>([note] { note("scan filters"); });
+    program_.units.Provide<op::SuspendTool>([note] { note("suspend tool"); });
+    program_.units.Provide<op::ResumeTool>([note] { note("resume tool"); });
+    program_.units.Provide<op::SetPaletteSize>([note](int count, bool regenerate) {
       note("palette " + std::to_string(count) + (regenerate ? " regenerated" : ""));
     });
-    Units().Provide<op::MoveUndoFiles>([note] { note("move undo files"); });
-    Units().Provide<op::FitUndoBudgets>([note] { note("fit undo budgets"); });
-    Units().Provide<op::SetRecentFilesMaximum>(
+    program_.units.Provide<op::MoveUndoFiles>([note] { note("move undo files"); });
+    program_.units.Provide<op::FitUndoBudgets>([note] { note("fit undo budgets"); });
+    program_.units.Provide<op::SetRecentFilesMaximum>(
         [note](int maximum) { note("recent files " + std::to_string(maximum)); });
-    Units().Provide<op::ClearRecentFiles>([note] { note("clear recent files"); });
-    Units().Provide<op::RemoveDeadRecentFiles>([note] { note("remove dead recent files"); });
-    Units().Provide<op::AntiAliasChanged>([note] { note("anti-alias"); });
+    program_.units.Provide<op::ClearRecentFiles>([note] { note("clear recent files"); });
+    program_.units.Provide<op::RemoveDeadRecentFiles>([note] { note("remove dead recent files"); });
+    program_.units.Provide<op::AntiAliasChanged>([note] { note("anti-alias"); });
   }
 
   // Opens the dialog, lets edit work on it and presses OK (or Cancel); returns the texts
@@ -129,7 +127,7 @@ class PrefsMenuTest : public ::testing::Test {
       (ok ? dialog->OkBtn : dialog->CancelBtn)->click();
     });
     poll.start(5);
-    EXPECT_TRUE(Units().RunCommand(Cmd::PrefsMenu));
+    EXPECT_TRUE(program_.units.RunCommand(Cmd::PrefsMenu));
     EXPECT_TRUE(seen);
     std::vector<QString> texts;
     for (const ShownMessage& shown : messages.shown()) texts.push_back(shown.text);
@@ -162,9 +160,9 @@ TEST_F(PrefsMenuTest, OkAppliesTheChangesStepByStepInOrder) {
   ASSERT_NE(other.row, partly.row);
   associated_ = owned.extensions;
   associated_ << partly.extensions.first();
-  Prefs().UseZDL = Prefs().UseAdobe = false;
-  Prefs().UndoMem = 3000 * 1024;
-  Prefs().UndoDisk = 100 * 1024 + 7;
+  program_.settings.UseZDL = program_.settings.UseAdobe = false;
+  program_.settings.UndoMem = 3000 * 1024;
+  program_.settings.UndoDisk = 100 * 1024 + 7;
   const QString undoDir = folders_.path() + QStringLiteral("/undo");
   ASSERT_TRUE(QDir().mkpath(undoDir));
 
@@ -198,7 +196,7 @@ TEST_F(PrefsMenuTest, OkAppliesTheChangesStepByStepInOrder) {
   EXPECT_EQ(log_, expected);
   EXPECT_EQ(messages, std::vector<QString>{Translate(QStringLiteral("SettingsNextTime"))});
 
-  const Settings& prefs = Prefs();
+  const Settings& prefs = program_.settings;
   EXPECT_TRUE(prefs.UseZDL);
   EXPECT_TRUE(form_->Image1->actions().last()->isVisible());
   EXPECT_TRUE(prefs.UseAdobe);
@@ -223,7 +221,7 @@ TEST_F(PrefsMenuTest, OkAppliesTheChangesStepByStepInOrder) {
 TEST_F(PrefsMenuTest, MissingFolderAndLanguageFileAreReportedAndTheRestApplies) {
   InstallStandIns();
   LanguageNames << QStringLiteral("Nowhere");
-  const QString undoDir = Prefs().UndoDir;
+  const QString undoDir = program_.settings.UndoDir;
 
   const std::vector<QString> messages = RunDialog([](TPreferences& dialog) {
     dialog.Langs->setCurrentRow(1);
@@ -235,11 +233,11 @@ TEST_F(PrefsMenuTest, MissingFolderAndLanguageFileAreReportedAndTheRestApplies) 
 
   EXPECT_EQ(messages, (std::vector<QString>{Translate(QStringLiteral("CantFindLngFile")),
                                             Translate(QStringLiteral("NoSuchDir"))}));
-  EXPECT_EQ(Prefs().Language, QStringLiteral("English"));
-  EXPECT_EQ(Prefs().UndoDir, undoDir);
-  EXPECT_EQ(Prefs().PaletteCount, 12);
-  EXPECT_EQ(Prefs().UndoMem, 5 * 1024);
-  EXPECT_EQ(Prefs().GreyGamma, 250);
+  EXPECT_EQ(program_.settings.Language, QStringLiteral("English"));
+  EXPECT_EQ(program_.settings.UndoDir, undoDir);
+  EXPECT_EQ(program_.settings.PaletteCount, 12);
+  EXPECT_EQ(program_.settings.UndoMem, 5 * 1024);
+  EXPECT_EQ(program_.settings.GreyGamma, 250);
   EXPECT_EQ(log_, (Log{"palette 12", "fit undo budgets"}));
 }
 
@@ -331,7 +329,7 @@ TEST_F(PrefsMenuTest, AnotherLanguageIsLoadedAndWrittenAtOnce) {
 
   EXPECT_TRUE(RunDialog([](TPreferences& dialog) { dialog.Langs->setCurrentRow(1); }).empty());
 
-  EXPECT_EQ(Prefs().Language, QStringLiteral("Plain"));
+  EXPECT_EQ(program_.settings.Language, QStringLiteral("Plain"));
   EXPECT_EQ(log_, (Log{"suspend tool", "resume tool", "fit undo budgets"}));
   const auto store = OpenUserSettings();
   EXPECT_EQ(store->value(QStringLiteral("Preferences/Language")).toString(),
@@ -353,9 +351,9 @@ TEST_F(PrefsMenuTest, CancelKeepsTheSettingsButNotTheRecentFilesActions) {
       false);
   EXPECT_EQ(log_, (Log{"recent files 3", "clear recent files", "remove dead recent files",
                        "anti-alias"}));
-  EXPECT_EQ(Prefs().MRUFiles, 6);
-  EXPECT_EQ(Prefs().PaletteCount, 8);
-  EXPECT_EQ(Prefs().Level, 0);
+  EXPECT_EQ(program_.settings.MRUFiles, 6);
+  EXPECT_EQ(program_.settings.PaletteCount, 8);
+  EXPECT_EQ(program_.settings.Level, 0);
 }
 
 TEST_F(PrefsMenuTest, ExtensionsStartGrayedOnlyWhenPartlyAssociated) {
@@ -391,8 +389,8 @@ TEST_F(PrefsMenuTest, ExtensionsStartGrayedOnlyWhenPartlyAssociated) {
 }
 
 TEST_F(PrefsMenuTest, GammaPageShowsEachChannelAtItsOwnGamma) {
-  Prefs().GreyGamma = 180;
-  Prefs().RedGamma = -20;
+  program_.settings.GreyGamma = 180;
+  program_.settings.RedGamma = -20;
   RunDialog(
       [](TPreferences& dialog) {
         EXPECT_EQ(dialog.GammaRed->GammaRed, 0x1999Au);
@@ -423,7 +421,7 @@ TEST_F(PrefsMenuTest, GammaPageShowsEachChannelAtItsOwnGamma) {
 TEST_F(PrefsMenuTest, PlugInsPageListsTheFilterModulesThatCouldNotBeLoaded) {
   RunDialog([](TPreferences& dialog) { EXPECT_TRUE(dialog.PluginList->toPlainText().isEmpty()); },
             false);
-  Units().Provide<op::FailedFilterFiles>([] {
+  program_.units.Provide<op::FailedFilterFiles>([] {
     return QStringList{QStringLiteral("Broken"), QStringLiteral("Old32")};
   });
   RunDialog(

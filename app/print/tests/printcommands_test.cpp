@@ -50,19 +50,15 @@ class PrintCommandsTest : public ::testing::Test {
     ASSERT_TRUE(config_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
     document_.Alloc(Pair<int>(8, 4));
-    Workspace().ActiveBuffer = &document_;
+    program_.workspace.ActiveBuffer = &document_;
     form_ = std::make_unique<TMainForm>(program_);
-    InstallPrinting(*form_);
+    InstallPrinting(program_, *form_);
   }
-  void TearDown() override {
-    Workspace().ActiveBuffer = nullptr;
-    form_.reset();
-    Units().Clear();
-  }
+  void TearDown() override { form_.reset(); }
 
   QTemporaryDir config_;
-  UDBuffer document_;
   Program program_;
+  UDBuffer document_;
   std::unique_ptr<TMainForm> form_;
 };
 

@@ -33,6 +33,7 @@
 #include "saveoptim/saveoptiminstall.h"
 #include "shell/imagewindow.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -74,7 +75,7 @@ class SaveOptimTest : public ::testing::Test {
     DestroyLanguage();
   }
   void Open() {
-    form_ = std::make_unique<TSaveOptimForm>(nullptr, image_, memory_);
+    form_ = std::make_unique<TSaveOptimForm>(program_.units, nullptr, image_, memory_);
     form_->show();
   }
   void Preview(int pane) {
@@ -88,6 +89,7 @@ class SaveOptimTest : public ::testing::Test {
   }
 
   QTemporaryDir config_, dir_;
+  Program program_;
   UDBuffer image_;
   SaveOptimMemory memory_;
   std::unique_ptr<TSaveOptimForm> form_;
@@ -350,8 +352,8 @@ TEST_F(SaveOptimTest, TinyImagesOpenAtFullSize) {
 TEST_F(SaveOptimTest, AcceptingAPaneAnswersTheUnitKey) {
   form_.reset();
   QObject owner;
-  InstallSaveOptimizer(Units(), owner);
-  Workspace().ActiveBuffer = &image_;
+  InstallSaveOptimizer(program_, owner);
+  program_.workspace.ActiveBuffer = &image_;
   // The dialog runs modally: preview pane 2 with the GIF type and 16 colours, accept it.
   QTimer::singleShot(0, [] {
     auto* form = qobject_cast<TSaveOptimForm*>(QApplication::activeModalWidget());
@@ -368,7 +370,7 @@ TEST_F(SaveOptimTest, AcceptingAPaneAnswersTheUnitKey) {
     form->PrevBtn->click();
   });
   op::SaveOptimChoice choice;
-  ASSERT_TRUE(Units().Call<op::RunSaveOptimizer>(nullptr, choice));
+  ASSERT_TRUE(program_.units.Call<op::RunSaveOptimizer>(nullptr, choice));
   EXPECT_EQ(choice.typeIndex, TypeIndex("gif"));
   EXPECT_EQ(choice.depthCode, 4);
   EXPECT_TRUE(choice.limitColours);
@@ -377,9 +379,9 @@ TEST_F(SaveOptimTest, AcceptingAPaneAnswersTheUnitKey) {
   EXPECT_EQ(choice.quality, 65);
   // Cancel answers false; without an image there is no dialog.
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-  EXPECT_FALSE(Units().Call<op::RunSaveOptimizer>(nullptr, choice));
-  Workspace().ActiveBuffer = nullptr;
-  EXPECT_FALSE(Units().Call<op::RunSaveOptimizer>(nullptr, choice));
+  EXPECT_FALSE(program_.units.Call<op::RunSaveOptimizer>(nullptr, choice));
+  program_.workspace.ActiveBuffer = nullptr;
+  EXPECT_FALSE(program_.units.Call<op::RunSaveOptimizer>(nullptr, choice));
 }
 
 }  // namespace

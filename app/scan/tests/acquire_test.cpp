@@ -75,27 +75,26 @@ class AcquireTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && sane_.isValid());
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
-    Units().Provide<op::AskLevel>([] {});
-    Units().Provide<op::CreateImageWindow>(
+    program_.settings.BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
+    program_.units.Provide<op::AskLevel>([] {});
+    program_.units.Provide<op::CreateImageWindow>(
         [this](QWidget* workspace, int width, int height, const QString&) {
           quietDuringCreation_ = GFXFile::PrStep == nullptr;
           auto* window = new DocWindow(program_.workspace, workspace);
           window->doc.Alloc(Pair<int>(width, height));
-          window->doc.Box(window->doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
+          window->doc.Box(window->doc.Bounds(), SwapColorBytes(program_.settings.BgndCol));
           window->doc.neverSaved = true;
           windows_.push_back(window);
           return window;
         });
     form_ = std::make_unique<TMainForm>(program_);
-    InstallScanning(Units(), *form_);
+    InstallScanning(program_, *form_);
     GFXFile::SetProgFunc(
         nullptr, [](int) { return true; }, nullptr);
   }
   void TearDown() override {
     for (DocWindow* window : windows_) delete window;
     form_.reset();
-    Units().Clear();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
   }
   bool UseTestBackend(const QByteArray& options) {
@@ -125,7 +124,7 @@ TEST_F(AcquireTest, AcquireScansIntoANewChangedImage) {
   if (!UseTestBackend(
           "mode Color\ndepth 8\nresolution 20\ntest-picture \"Solid white\"\nbr_x 30\nbr_y 20\n"))
     GTEST_SKIP() << "the SANE utilities (sane-utils) are not installed";
-  ASSERT_TRUE(Units().Call<op::TwainAvailable>());
+  ASSERT_TRUE(program_.units.Call<op::TwainAvailable>());
   EXPECT_FALSE(LibraryLoaded("libsane.so.1")) << "the start's question loaded the library";
   {
     DialogResponder<TScanOptionsForm> options(true, [](TScanOptionsForm& form) {
@@ -268,7 +267,7 @@ TEST_F(AcquireTest, ScannedBitmapsAreCheckedBeforeTheyArePlaced) {
   for (const auto& c : cases) {
     const size_t before = windows_.size();
     MessageBoxResponder messages;
-    PlaceScannedImage(c.dib);
+    PlaceScannedImage(program_, c.dib);
     EXPECT_EQ(windows_.size(), before + (c.window ? 1 : 0)) << c.label;
     EXPECT_EQ(messages.shown().size(), c.reported ? 1u : 0u) << c.label;
     EXPECT_NE(GFXFile::PrStep, nullptr) << c.label;

@@ -70,14 +70,14 @@ class TextToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().FixZoom = false;
-    Prefs().Level = 1;
-    Prefs().AntiAlias = false;
-    Prefs().Clipping = false;
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().DrawCol = 0x0000FF;  // red, stored byte-swapped
-    Prefs().BgndCol = 0xFFFFFF;
+    program_.settings.FixZoom = false;
+    program_.settings.Level = 1;
+    program_.settings.AntiAlias = false;
+    program_.settings.Clipping = false;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.DrawCol = 0x0000FF;  // red, stored byte-swapped
+    program_.settings.BgndCol = 0xFFFFFF;
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
@@ -85,22 +85,20 @@ class TextToolTest : public ::testing::Test {
     InstallImageWindows(program_, *form_);
     InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
-    tools_ = &InstallTools(program_, *form_);
-    InstallTextTool(Units(), *form_, *tools_);
-    window_ = qobject_cast<TImageForm*>(
-        NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
+    tools_ = program_.tools = &InstallTools(program_, *form_);
+    InstallTextTool(program_, *form_);
+    window_ = qobject_cast<TImageForm*>(NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
     ASSERT_NE(window_, nullptr);
     Paint(window_->Document(), 0);
     UpdateVisibleArea(program_);
-    Units().Call<op::SelectDefaultTool>();
+    program_.units.Call<op::SelectDefaultTool>();
     form_->ImageChangeTimer.stop();
-    Workspace().AppInactive = false;
+    program_.workspace.AppInactive = false;
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
     DestroyLanguage();
   }
 
@@ -158,7 +156,7 @@ TEST_F(TextToolTest, FirstOpeningCentresTheAnchorWithTheDefaults) {
 
 TEST_F(TextToolTest, AntiAliasingDrawsTheFaceAtTwiceTheSize) {
   for (const bool antiAlias : {false, true}) {
-    Prefs().AntiAlias = antiAlias;
+    program_.settings.AntiAlias = antiAlias;
     TTextForm& text = OpenText();
     text.FontSize->setValue(24);
     const auto* face = dynamic_cast<SystemTextFace*>(&text.Face());
@@ -235,8 +233,8 @@ TEST_F(TextToolTest, AFailedUndoStepLeavesTheOlderStepWhole) {
   const UndoEntry* older = HistoryOf(doc).undoList;
   TTextForm& text = OpenText();
   text.TextBox->setPlainText("No room");
-  Prefs().UndoMem = 0;
-  Prefs().UndoDir = undo_.path() + "/missing/";
+  program_.settings.UndoMem = 0;
+  program_.settings.UndoDir = undo_.path() + "/missing/";
   MessageBoxResponder responder;
   text.OkBtn->click();
   ASSERT_EQ(responder.shown().size(), 1u);
@@ -312,8 +310,8 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
       NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
   ASSERT_NE(second, nullptr);
   Paint(second->Document(), 77);
-  Workspace().ImageForm = second;
-  Workspace().ActiveBuffer = &second->Document();
+  program_.workspace.ImageForm = second;
+  program_.workspace.ActiveBuffer = &second->Document();
   UpdateVisibleArea(program_);
   const std::vector<uint32_t> secondBefore = Pixels(second->Document());
   text.HideTextPreview();
@@ -323,8 +321,8 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   text.ShowTextPreview();
   ASSERT_NE(Pixels(second->Document()), secondBefore);
   const std::vector<uint32_t> withPreview = Pixels(second->Document());
-  Workspace().ImageForm = window_;
-  Workspace().ActiveBuffer = &window_->Document();
+  program_.workspace.ImageForm = window_;
+  program_.workspace.ActiveBuffer = &window_->Document();
   delete second;
   text.HideTextPreview();
   EXPECT_TRUE(StampSave.Empty());
@@ -422,7 +420,7 @@ TEST_F(TextToolTest, ClearingWhileTheToolIsCurrentReopensTheDialog) {
 // takes a new drawing colour at once, and the image window leaves the clipboard and delete
 // keys to the text while the tool is current.
 TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKeys) {
-  InstallClipboard(*form_);
+  InstallClipboard(program_, *form_);
   QCoreApplication::processEvents();  // the image window laid out, as a user finds it
   TTextForm& text = OpenText();
   QCoreApplication::processEvents();
@@ -442,12 +440,12 @@ TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKe
     return ink;
   };
   ASSERT_GT(inkOf(0xFF0000u), 10);
-  Prefs().DrawCol = 0xFF0000;  // blue, stored byte-swapped
-  Units().Call<op::ApplyColorToTool>();
+  program_.settings.DrawCol = 0xFF0000;  // blue, stored byte-swapped
+  program_.units.Call<op::ApplyColorToTool>();
   EXPECT_EQ(inkOf(0xFF0000u), 0);
   EXPECT_GT(inkOf(0x0000FFu), 10);
 
-  EXPECT_TRUE(Units().Call<op::ToolTakesText>());
+  EXPECT_TRUE(program_.units.Call<op::ToolTakesText>());
   const std::vector<uint32_t> shown = Pixels(doc);
   QKeyEvent clear(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
   QCoreApplication::sendEvent(window_, &clear);
@@ -457,7 +455,7 @@ TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKe
 }
 
 TEST_F(TextToolTest, NovicesSeeNoAdvancedControls) {
-  Prefs().Level = 0;
+  program_.settings.Level = 0;
   TTextForm& text = OpenText();
   for (QWidget* hidden :
        {static_cast<QWidget*>(text.OutlineBtn), static_cast<QWidget*>(text.ShadowBtn),

@@ -43,15 +43,17 @@ class FilterBusy : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().UndoDir = undo_.path() + "/";
+    program_.settings.UndoDir = undo_.path() + "/";
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
     form_->show();
     WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoCommands(program_, *form_);
-    host_ = &InstallEffects(Units(), *form_, InstallTools(program_, *form_));
-    filters_ = &InstallPhotoshopFilters(*form_, host_->progress);
+    program_.tools = &InstallTools(program_, *form_);
+    InstallEffects(program_, *form_);
+    host_ = program_.effects;
+    filters_ = &InstallPhotoshopFilters(program_, *form_);
     const QString module = QString::fromStdString(TestModulePath("testfilters.8bf"));
     for (const char* entry : {"InvertTiles", "PolledInvert", "ThrowFilter"})
       filters_->AddPhotoshopFilter(module + "#" + entry, "Tests", entry);
@@ -63,10 +65,9 @@ class FilterBusy : public ::testing::Test {
       for (int x = 0; x < kWidth; ++x) doc.At(x, y) = uint32_t(x * 13 + y * 7) * 0x010305u & 0xFFFFFF;
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
     DestroyLanguage();
   }
   UDBuffer& Doc() { return window_->Document(); }
@@ -112,7 +113,7 @@ TEST_F(FilterBusy, WhileAFilterRunsOnlyCancelCounts) {
   bool acted = false;
   DuringTheRun([&] {
     acted = true;
-    EXPECT_TRUE(Units().Call<op::OperationRunning>());
+    EXPECT_TRUE(program_.units.Call<op::OperationRunning>());
     PressCtrlZ();  // Undo must wait for the run
     EXPECT_EQ(Pixels(), inverted);
     EXPECT_EQ(HistoryOf(Doc()).Newest(false), earlier);
@@ -127,7 +128,7 @@ TEST_F(FilterBusy, WhileAFilterRunsOnlyCancelCounts) {
   ASSERT_NE(HistoryOf(Doc()).Newest(false), nullptr);
   EXPECT_EQ(HistoryOf(Doc()).Newest(false)->actionKey, "PolledInvert");
   EXPECT_EQ(HistoryOf(Doc()).Newest(false)->next, earlier);
-  EXPECT_FALSE(Units().Call<op::OperationRunning>());
+  EXPECT_FALSE(program_.units.Call<op::OperationRunning>());
 
   // Afterwards input counts again.
   PressCtrlZ();
@@ -161,7 +162,7 @@ TEST_F(FilterBusy, AModuleThatRaisesIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(Pixels(), before);
   EXPECT_EQ(HistoryOf(Doc()).Newest(false), undo);
   EXPECT_EQ(HistoryOf(Doc()).Newest(true), redo);
-  EXPECT_FALSE(Units().Call<op::OperationRunning>());
+  EXPECT_FALSE(program_.units.Call<op::OperationRunning>());
   EXPECT_TRUE(window_->isVisible());
   // The host is ready for the next run.
   Item("InvertTiles")->trigger();
@@ -172,14 +173,14 @@ TEST_F(FilterBusy, AfterAFilterRunTheEffectHostStillShowsBusyAndStops) {
   Item("InvertTiles")->trigger();
   // An effect run as the effect host starts and ends one.
   host_->progress.BeginPercentProgress();
-  EXPECT_TRUE(Units().Call<op::OperationRunning>());
+  EXPECT_TRUE(program_.units.Call<op::OperationRunning>());
   EXPECT_FALSE(window_->close());
   EXPECT_FALSE(host_->progress.ProgressIdle);
   window_->CancelProgressBtn->show();
   window_->CancelProgressBtn->click();
   EXPECT_TRUE(host_->progress.ProgressIdle) << "Cancel reaches the effect host";
   host_->progress.EndProgress();
-  EXPECT_FALSE(Units().Call<op::OperationRunning>());
+  EXPECT_FALSE(program_.units.Call<op::OperationRunning>());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "filters/qt/photoshopfilters.h"
 #include "filters/wine/wineprefix.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/units.h"
@@ -152,14 +153,13 @@ class FilterRun : public ::testing::Test {
     TestApp();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    Units().Clear();
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    window_ = std::make_unique<DocWindow>(Workspace());
-    Workspace().ImageForm = window_.get();
-    Workspace().ActiveBuffer = &window_->doc;
+    window_ = std::make_unique<DocWindow>(program_.workspace);
+    program_.workspace.ImageForm = window_.get();
+    program_.workspace.ActiveBuffer = &window_->doc;
     UDBuffer& doc = window_->doc;
     doc.Alloc(Pair<int>(19, 13));
     for (int y = 0; y < 13; ++y)
@@ -174,8 +174,8 @@ class FilterRun : public ::testing::Test {
       descs_.AddPluginDesc(TestModulePath("testfilters.8bf") + "#" + entry, entry);
   }
   void TearDown() override {
-    Workspace().ImageForm = nullptr;
-    Workspace().ActiveBuffer = nullptr;
+    program_.workspace.ImageForm = nullptr;
+    program_.workspace.ActiveBuffer = nullptr;
     window_.reset();
     DestroyLanguage();
   }
@@ -188,6 +188,7 @@ class FilterRun : public ::testing::Test {
   }
 
   QTemporaryDir config_, undo_;
+  Program program_;
   std::unique_ptr<DocWindow> window_;
   PluginDescList descs_;
   std::vector<uint32_t> original_;
@@ -197,7 +198,7 @@ TEST_F(FilterRun, SuccessChangesTheImageAsOneUndoableStep) {
   Feedback feedback;
   UDBuffer& doc = window_->doc;
   UndoEntry* before = HistoryOf(doc).Newest(false);
-  RunPhotoshopFilter(descs_, 0, feedback);
+  RunPhotoshopFilter(program_, descs_, 0, feedback);
   std::vector<uint32_t> inverted = original_;
   for (uint32_t& p : inverted) p ^= 0xFFFFFF;
   EXPECT_EQ(Pixels(), inverted);
@@ -224,7 +225,7 @@ TEST_F(FilterRun, CancelAndErrorsLeaveImageAndBothListsAlone) {
     UndoEntry* undo = HistoryOf(doc).Newest(false);
     UndoEntry* redo = HistoryOf(doc).Newest(true);
     MessageBoxResponder responder;
-    RunPhotoshopFilter(descs_, c.index, feedback);
+    RunPhotoshopFilter(program_, descs_, c.index, feedback);
     EXPECT_EQ(Pixels(), original_);
     EXPECT_EQ(HistoryOf(doc).Newest(false), undo);
     EXPECT_EQ(HistoryOf(doc).Newest(true), redo);
@@ -265,7 +266,7 @@ TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
     SCOPED_TRACE(c.key);
     Feedback feedback;
     MessageBoxResponder responder;
-    RunPhotoshopFilter(descs_, c.index, feedback, c.setup);
+    RunPhotoshopFilter(program_, descs_, c.index, feedback, c.setup);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].text, Translate(c.key));
     EXPECT_FALSE(Translate(c.key).isEmpty());
@@ -304,8 +305,8 @@ TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
     UndoEntry* undo = HistoryOf(doc).Newest(false);
     UndoEntry* redo = HistoryOf(doc).Newest(true);
     MessageBoxResponder responder;
-    RunPhotoshopFilter(descs_, descs_.AddPluginDesc(module + "#" + c.entry, c.entry), feedback,
-                       bridges);
+    RunPhotoshopFilter(program_, descs_, descs_.AddPluginDesc(module + "#" + c.entry, c.entry),
+                       feedback, bridges);
     EXPECT_EQ(Pixels(), original_);
     EXPECT_EQ(HistoryOf(doc).Newest(false), undo);
     EXPECT_EQ(HistoryOf(doc).Newest(true), redo);
@@ -329,8 +330,8 @@ TEST_F(FilterRun, WindowsFiltersRunThroughTheBridgeWithTheSameUndoRules) {
   Feedback feedback;
   UDBuffer& doc = window_->doc;
   UndoEntry* before = HistoryOf(doc).Newest(false);
-  RunPhotoshopFilter(descs_, descs_.AddPluginDesc(module + "#InvertTiles", "Invert"), feedback,
-                     bridges);
+  RunPhotoshopFilter(program_, descs_, descs_.AddPluginDesc(module + "#InvertTiles", "Invert"),
+                     feedback, bridges);
   std::vector<uint32_t> inverted = original_;
   for (uint32_t& p : inverted) p ^= 0xFFFFFF;
   EXPECT_EQ(Pixels(), inverted);
