@@ -4,14 +4,12 @@
 #include <QtGlobal>
 
 #include "browser/browserinstall.h"
-#include "colours/colourops.h"
 #include "clipboard/clipboardinstall.h"
+#include "colours/colourops.h"
 #include "colours/coloursinstall.h"
 #include "desktop/desktopinstall.h"
-#include "editing/toolsinstall.h"
-#include "editing/undocmds.h"
-#include "editing/undofrm.h"
 #include "dialogs/dialogsinstall.h"
+#include "editing/toolsinstall.h"
 #include "effects/effecthost.h"
 #include "effects/effectsinstall.h"
 #include "filecmds/filecmdsinstall.h"
@@ -28,14 +26,16 @@
 #include "print/printinstall.h"
 #include "saveoptim/saveoptiminstall.h"
 #include "scan/scaninstall.h"
-#include "shell/imagefrm.h"
-#include "shell/imagefrmsnap.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
-#include "shell/startwindows.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "text/textinstall.h"
+#include "undo/undocmds.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagefrmsnap.h"
+#include "window/mainfrm.h"
+#include "window/startwindows.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <exception>
 
-#include "installunits.h"
 #include "desktop/programicon.h"
+#include "installunits.h"
 #include "shell/appglobals.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -37,13 +37,13 @@
 #include "gallery/galleryinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/screencenter.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/screencenter.h"
 
 using rasterkit::GFXFile;
 using rasterkit::Pair;

@@ -14,7 +14,7 @@
 
 #include "browser/cachefile.h"
 #include "browser/thumbcache.h"
-#include "shell/p_udbuf.h"
+#include "document/p_udbuf.h"
 
 class EffectHost;
 class Program;

@@ -10,9 +10,9 @@
 
 #include "clipboard/clipboardio.h"
 #include "clipboard/editcmds.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 namespace {
 

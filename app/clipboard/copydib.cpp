@@ -1,8 +1,8 @@
 // Writing the copied pixels as a DIB and as a picture with alpha.
 #include "clipboard/copydib.h"
 
+#include "document/p_udbuf.h"
 #include "rasterkit/stream.h"
-#include "shell/p_udbuf.h"
 
 namespace {
 constexpr int kHeaderSize = 40;

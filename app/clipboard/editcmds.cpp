@@ -8,16 +8,16 @@
 #include "clipboard/clipboardio.h"
 #include "clipboard/copydib.h"
 #include "comps/tbuffer.h"
-#include "editing/undofrm.h"
+#include "document/selection.h"
 #include "rasterkit/buffer.h"
-#include "shell/imagefrm.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "colours/colourops.h"
-#include "shell/colorreadout.h"
 #include "colours/hsv.h"
 #include "colours/swatches.h"
-#include "shell/imagefrm.h"
+#include "shell/colorreadout.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
+#include "window/imagefrm.h"
 
 namespace {
 

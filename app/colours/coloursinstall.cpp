@@ -12,12 +12,12 @@
 #include "colours/palettesnap.h"
 #include "colours/swatches.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QToolBar>
 
 #include "colours/colourops.h"
-#include "shell/colorreadout.h"
 #include "colours/swatches.h"
 #include "comps/tbuffer.h"
-#include "shell/imagefrm.h"
+#include "shell/colorreadout.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
+#include "window/imagefrm.h"
 
 using rasterkit::Pair;
 using rasterkit::Rect;

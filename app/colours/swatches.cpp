@@ -5,8 +5,8 @@
 
 #include "colours/hsv.h"
 #include "shell/appglobals.h"
-#include "shell/mainfrm.h"
 #include "shell/settings.h"
+#include "window/mainfrm.h"
 
 namespace {
 

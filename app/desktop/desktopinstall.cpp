@@ -5,10 +5,10 @@
 
 #include "desktop/associations.h"
 #include "desktop/wallpapercmds.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 void InstallDesktop(Program& program, TMainForm& form) {
   UnitHub& units = program.units;

@@ -6,13 +6,13 @@
 #include <QStandardPaths>
 
 #include "desktop/wallpaper.h"
+#include "document/p_udbuf.h"
 #include "files/saveimage.h"
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/toolsuspension.h"
+#include "window/imagewindow.h"
 
 QString WallpaperExportPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

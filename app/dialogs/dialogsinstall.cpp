@@ -7,10 +7,10 @@
 #include "dialogs/saveplus.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "comps/tbuffer.h"
 #include "dialogs/recentfolders.h"
 #include "dialogs/tcodlg.h"
+#include "document/p_udbuf.h"
 #include "files/loadimage.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 

@@ -14,6 +14,7 @@
 
 #include "dialogs/recentfolders.h"
 #include "dialogs/tcodlg.h"
+#include "document/p_udbuf.h"
 #include "files/formatfilter.h"
 #include "files/saveasdialog.h"
 #include "files/saveparams.h"
@@ -21,7 +22,6 @@
 #include "saveoptim/saveoptions.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"

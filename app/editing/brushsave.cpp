@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "shell/p_udbuf.h"
+#include "document/p_udbuf.h"
 
 using rasterkit::Pair;
 using rasterkit::Rect;

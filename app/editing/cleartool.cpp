@@ -1,11 +1,11 @@
 // The clear command.
 #include "editing/cleartool.h"
 
-#include "editing/undofrm.h"
-#include "shell/imagefrm.h"
-#include "shell/imagewindow.h"
-#include "shell/p_udbuf.h"
-#include "shell/selection.h"
+#include "document/p_udbuf.h"
+#include "document/selection.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
 
 namespace {
 const QString kClearKey = QStringLiteral("ClrImageIcon");

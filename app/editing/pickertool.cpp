@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "document/p_udbuf.h"
 #include "shell/colorreadout.h"
-#include "shell/p_udbuf.h"
 
 P_get_col::P_get_col(ToolSwitch& tools, std::function<bool()> hex)
     : tools_(tools), hex_(std::move(hex)) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "document/p_udbuf.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 
 void SetDisplayName(P_icon& tool, const QString& key) { tool.displayName = Translate(key); }
 

@@ -17,9 +17,9 @@
 #include "effects/compform.h"
 #include "effects/effecthost.h"
 #include "effects/effectnames.h"
-#include "shell/imagewindow.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "window/imagewindow.h"
 
 namespace {
 

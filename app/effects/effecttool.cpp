@@ -6,16 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "editing/undofrm.h"
 #include "effects/effectcatalog.h"
 #include "effects/effectnames.h"
 #include "effects/effectrecord.h"
 #include "effects/progress.h"
 #include "effects/zdlwindow.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "undo/undofrm.h"
+#include "window/imagewindow.h"
 
 using rasterkit::Buffer;
 using rasterkit::Intersection;

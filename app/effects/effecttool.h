@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "document/p_udbuf.h"
 #include "editing/tools.h"
 #include "effects/zdlmodule.h"
-#include "shell/p_udbuf.h"
 #include "zdl.h"
 
 class EffectCatalog;

@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "shell/appglobals.h"
-#include "shell/mainfrm.h"
+#include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/regularfile.h"
-#include "shell/lang.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/userfolder.h"
+#include "window/mainfrm.h"
 
 namespace {
 

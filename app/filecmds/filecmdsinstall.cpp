@@ -9,11 +9,11 @@
 #include "filecmds/recentfiles.h"
 #include "files/loadimage.h"
 #include "files/loadview.h"
-#include "shell/imagewindow.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 namespace {
 

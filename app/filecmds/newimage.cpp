@@ -4,12 +4,12 @@
 
 #include "filecmds/newfrm.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
-#include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
+#include "window/screencenter.h"
 
 ImageWindow* CreateNewImage(Program& program, int width, int height) {
   const ImageWindow* previous = program.workspace.ImageForm;

@@ -13,16 +13,16 @@
 
 #include "comps/filelbl.h"
 #include "comps/marscap.h"
+#include "document/p_udbuf.h"
 #include "files/countcolors.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
-#include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
+#include "window/screencenter.h"
 
 int32_t InfoFormLeft = -1, InfoFormTop = 0;
 

@@ -11,15 +11,15 @@
 #include <utility>
 
 #include "colours/colourops.h"
+#include "document/p_udbuf.h"
 #include "effects/progresskeys.h"
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
 
 using rasterkit::Buffer;
 using rasterkit::EInvalidImage;

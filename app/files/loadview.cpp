@@ -6,12 +6,12 @@
 #include "files/saveimage.h"
 #include "files/statustext.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagewindow.h"
-#include "shell/mainfrm.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 namespace {
 

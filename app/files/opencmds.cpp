@@ -2,21 +2,21 @@
 
 #include <QFileInfo>
 
+#include "document/p_udbuf.h"
+#include "document/zoom.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/loadview.h"
 #include "files/neighbour.h"
 #include "files/statustext.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
-#include "shell/zoom.h"
+#include "window/imagefrm.h"
+#include "window/mainfrm.h"
 
 namespace {
 

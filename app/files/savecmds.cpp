@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "editing/undofrm.h"
+#include "document/p_udbuf.h"
+#include "document/selection.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/saveasdialog.h"
@@ -11,16 +12,15 @@
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
-#include "shell/unitops.h"
 #include "shell/toolsuspension.h"
+#include "shell/unitops.h"
 #include "shell/units.h"
+#include "undo/undofrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 using rasterkit::GFXFile;
 using rasterkit::GFXFileDesc;

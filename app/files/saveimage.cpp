@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "document/p_udbuf.h"
 #include "effects/progresskeys.h"
 #include "files/backupfile.h"
 #include "files/formatfilter.h"
@@ -10,7 +11,6 @@
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "shell/imagefrm.h"
+#include "window/imagefrm.h"
 
 namespace {
 constexpr int kMessagePanel = 3;

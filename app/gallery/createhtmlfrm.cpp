@@ -28,10 +28,10 @@
 #include "shell/namedwidgets.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
-#include "shell/screencenter.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/screencenter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <functional>
 
+#include "document/p_udbuf.h"
 #include "gallery/gallerybuild.h"
 #include "gallery/gallerysettings.h"
-#include "shell/p_udbuf.h"
 
 class Program;
 class QCheckBox;

@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "document/p_udbuf.h"
 #include "files/saveimage.h"
 #include "gallery/galleryfiles.h"
 #include "gallery/gallerylayout.h"
 #include "gallery/gallerypage.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/p_udbuf.h"
 
 using rasterkit::GFXFile;
 using rasterkit::GFXFileDesc;

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 QUrl HelpPageUrl(const QString& helpFile, int context) {
   const QFileInfo file(helpFile);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "colours/hsv.h"
+#include "document/p_udbuf.h"
 #include "rasterkit/quant.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"

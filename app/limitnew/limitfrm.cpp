@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "document/p_udbuf.h"
 #include "shell/appglobals.h"
-#include "shell/program.h"
-#include "shell/screencenter.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
+#include "window/screencenter.h"
 
 namespace {
 

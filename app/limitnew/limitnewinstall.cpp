@@ -4,9 +4,9 @@
 #include <QPointer>
 
 #include "limitnew/limitfrm.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -19,18 +19,18 @@
 #include <QTimer>
 #include <atomic>
 
+#include "document/p_udbuf.h"
 #include "files/saveimage.h"
 #include "mail/mailmessage.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/toolsuspension.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
 
 namespace {
 

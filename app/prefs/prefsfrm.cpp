@@ -17,15 +17,15 @@
 
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
+#include "document/zoom.h"
 #include "filecmds/filecmdsinstall.h"
 #include "prefs/gammapatterns.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
-#include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/userfolder.h"
-#include "shell/zoom.h"
+#include "window/screencenter.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "prefs/prefsfrm.h"
 #include "prefs/prefsmenu.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -20,19 +20,19 @@
 #include <algorithm>
 #include <climits>
 
-#include "editing/undofrm.h"
 #include "filecmds/filecmdsinstall.h"
 #include "prefs/formatassociations.h"
 #include "prefs/prefsfrm.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/displaysettings.h"
-#include "shell/imagefrm.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/mainfrm.h"
 
 namespace {
 

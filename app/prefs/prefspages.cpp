@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "comps/tbuffer.h"
+#include "document/zoom.h"
 #include "prefs/gammapatterns.h"
 #include "prefs/prefsfrm.h"
 #include "shell/namedwidgets.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
-#include "shell/zoom.h"
 
 namespace {
 

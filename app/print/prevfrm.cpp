@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "comps/tbuffer.h"
-#include "shell/p_udbuf.h"
+#include "document/p_udbuf.h"
 
 PreviewPlacement ComputePreviewPlacement(QSize screen, QSize image) {
   PreviewPlacement placement;

@@ -8,12 +8,12 @@
 #include <QWidget>
 
 #include "comps/marscap.h"
+#include "document/p_udbuf.h"
 #include "print/prevfrm.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/toolsuspension.h"
+#include "window/imagewindow.h"
 
 namespace {
 

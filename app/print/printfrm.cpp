@@ -22,13 +22,13 @@
 #include <algorithm>
 
 #include "comps/marscap.h"
+#include "document/p_udbuf.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
-#include "shell/p_udbuf.h"
-#include "shell/screencenter.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/screencenter.h"
 
 namespace {
 

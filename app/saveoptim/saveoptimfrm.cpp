@@ -36,10 +36,10 @@
 #include "shell/cursors.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
-#include "shell/screencenter.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/screencenter.h"
 
 using rasterkit::GFXFile;
 using rasterkit::GFXSaveParams;

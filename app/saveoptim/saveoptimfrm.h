@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <array>
 
+#include "document/p_udbuf.h"
 #include "saveoptim/optimpane.h"
-#include "shell/p_udbuf.h"
 #include "shell/unitops.h"
 
 class QCheckBox;

@@ -4,10 +4,10 @@
 #include <QPointer>
 
 #include "saveoptim/saveoptimfrm.h"
-#include "shell/imagewindow.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <cstdlib>
 
+#include "document/p_udbuf.h"
 #include "filecmds/newimage.h"
 #include "rasterkit/bmp.h"
 #include "rasterkit/dib.h"
@@ -12,14 +13,13 @@
 #include "scan/scanforms.h"
 #include "scan/scanprogress.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 using rasterkit::GFXFile;
 

@@ -4,10 +4,10 @@
 #include <QPointer>
 
 #include "scan/scancmds.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // function, and a test makes a fresh one for a first start.
 #pragma once
 
-#include "shell/imagewindow.h"
 #include "shell/settings.h"
 #include "shell/units.h"
+#include "window/imagewindow.h"
 
 class EffectHost;
 class ToolSwitch;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "document/p_udbuf.h"
 #include "editing/brushsave.h"
-#include "shell/p_udbuf.h"
 
 namespace {
 

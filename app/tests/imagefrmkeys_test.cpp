@@ -18,23 +18,23 @@
 #include <vector>
 
 #include "comps/tbuffer.h"
+#include "document/zoom.h"
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
-#include "editing/undofrm.h"
 #include "shell/appglobals.h"
 #include "shell/colorreadout.h"
-#include "shell/imagefrm.h"
-#include "shell/imagefrminput.h"
-#include "shell/imagefrmkeys.h"
-#include "shell/imagefrmscroll.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
-#include "shell/zoom.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagefrminput.h"
+#include "window/imagefrmkeys.h"
+#include "window/imagefrmscroll.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <QWidget>
 
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagefrmcaption.h"
-#include "shell/imagefrmsnap.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
+#include "window/imagefrm.h"
+#include "window/imagefrmcaption.h"
+#include "window/imagefrmsnap.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 
 #include "comps/filelbl.h"
 #include "comps/marscap.h"
+#include "document/p_udbuf.h"
 #include "files/infofrm.h"
-#include "shell/program.h"
-#include "shell/screencenter.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
+#include "window/screencenter.h"
 
 using rasterkit::Pair;
 

@@ -12,20 +12,20 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "editing/undofrm.h"
+#include "document/p_udbuf.h"
 #include "files/loadimage.h"
-#include "files/opencmds.h"
 #include "files/neighbour.h"
+#include "files/opencmds.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/counting_format.h"
+#include "undo/undofrm.h"
+#include "window/imagewindow.h"
 
-#include "shell/zoom.h"
+#include "document/zoom.h"
 #include "support/qt_app.h"
 
 using rasterkit::GFXFile;

@@ -26,22 +26,22 @@
 #include <memory>
 
 #include "comps/tbuffer.h"
-#include "editing/undofrm.h"
+#include "document/p_udbuf.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/messages.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
-#include "shell/windowmenu.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
+#include "undo/undofrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
+#include "window/windowmenu.h"
 
 using rasterkit::GFXFile;
 using rasterkit::Pair;

@@ -11,26 +11,26 @@
 #include <memory>
 
 #include "comps/tbuffer.h"
+#include "document/p_udbuf.h"
+#include "document/selection.h"
 #include "editing/pickertool.h"
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
-#include "editing/undocmds.h"
-#include "editing/undofrm.h"
 #include "shell/appglobals.h"
 #include "shell/colorreadout.h"
-#include "shell/imagefrm.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
+#include "undo/undocmds.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 namespace {
 

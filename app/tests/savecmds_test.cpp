@@ -22,7 +22,6 @@
 
 #include "comps/tbuffer.h"
 #include "dialogs/dialogsinstall.h"
-#include "editing/undofrm.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/opencmds.h"
@@ -31,10 +30,7 @@
 #include "files/saveinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -43,6 +39,10 @@
 #include "support/program_setup.h"
 #include "support/program_windows.h"
 #include "support/qt_app.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 using rasterkit::Buffer;
 using rasterkit::GFXFile;

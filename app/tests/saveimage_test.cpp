@@ -16,13 +16,13 @@
 #include <csignal>
 #include <functional>
 
+#include "document/p_udbuf.h"
 #include "files/backupfile.h"
+#include "files/formatfilter.h"
 #include "files/saveimage.h"
 #include "files/savelimits.h"
-#include "files/formatfilter.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/qt_app.h"

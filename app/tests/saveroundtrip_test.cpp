@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "document/p_udbuf.h"
 #include "files/saveimage.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "support/qt_app.h"
 
 using rasterkit::Buffer;

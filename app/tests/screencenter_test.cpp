@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "shell/screencenter.h"
 #include "support/qt_app.h"
+#include "window/screencenter.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "editing/undofrm.h"
-#include "shell/imagewindow.h"
+#include "document/selection.h"
 #include "shell/program.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "undo/undofrm.h"
+#include "window/imagewindow.h"
 
 using rasterkit::Pair;
 using rasterkit::Rect;

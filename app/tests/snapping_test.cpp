@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/snapping.h"
+#include "window/snapping.h"
 
 namespace {
 

@@ -18,18 +18,18 @@
 #include <memory>
 
 #include "comps/marscap.h"
-#include "shell/aboutfrm.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
-#include "shell/levelfrm.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
-#include "shell/startwindows.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
+#include "window/aboutfrm.h"
+#include "window/levelfrm.h"
+#include "window/mainfrm.h"
+#include "window/startwindows.h"
 
 // Records the web addresses the program asks the desktop to open.
 class UrlRecorder : public QObject {

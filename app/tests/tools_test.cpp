@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "document/p_udbuf.h"
+#include "document/zoom.h"
 #include "editing/toolinput.h"
 #include "editing/tools.h"
-#include "shell/p_udbuf.h"
-#include "shell/zoom.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "editing/undofrm.h"
+#include "document/p_udbuf.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
-#include "support/same_pixels.h"
 #include "support/qt_app.h"
+#include "support/same_pixels.h"
+#include "undo/undofrm.h"
 
 using rasterkit::Buffer;
 using rasterkit::GFXFile;

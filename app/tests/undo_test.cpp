@@ -15,18 +15,18 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "editing/undocmds.h"
-#include "editing/undofile.h"
-#include "editing/undofrm.h"
-#include "editing/undolist.h"
-#include "shell/imagewindow.h"
+#include "document/selection.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
+#include "undo/undocmds.h"
+#include "undo/undofile.h"
+#include "undo/undofrm.h"
+#include "undo/undolist.h"
+#include "window/imagewindow.h"
 
 using rasterkit::Buffer;
 using rasterkit::Pair;

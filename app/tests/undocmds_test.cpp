@@ -8,11 +8,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "editing/undocmds.h"
-#include "editing/undofrm.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
@@ -20,6 +16,10 @@
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
+#include "undo/undocmds.h"
+#include "undo/undofrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 // The function bar's theme icons need the application to end inside main(), before the
 // static destructors.

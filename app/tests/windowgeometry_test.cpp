@@ -3,8 +3,8 @@
 // visible image rectangle, captions and the window that becomes current after a close.
 #include <gtest/gtest.h>
 
-#include "shell/windowgeometry.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
+#include "window/windowgeometry.h"
 
 using rasterkit::Rect;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "comps/zoomband.h"
-#include "shell/zoom.h"
+#include "document/zoom.h"
 
 namespace {
 

@@ -26,19 +26,14 @@
 
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
+#include "document/p_udbuf.h"
+#include "document/selection.h"
 #include "editing/brushsave.h"
 #include "editing/tools.h"
-#include "editing/undofrm.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagefrmscroll.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
-#include "shell/screencenter.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -47,6 +42,11 @@
 #include "text/textlayout.h"
 #include "text/textrender.h"
 #include "text/textvalues.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagefrmscroll.h"
+#include "window/imagewindow.h"
+#include "window/screencenter.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <QPointer>
 
 #include "editing/tools.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "text/textfrm.h"
 #include "text/texttool.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include "document/p_udbuf.h"
+#include "document/selection.h"
 #include "editing/pickertool.h"
 #include "shell/appglobals.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
-#include "shell/selection.h"
 #include "shell/settings.h"
 #include "text/textfrm.h"
+#include "window/mainfrm.h"
 
 P_text::P_text(Program& program, ToolSwitch& tools) : program_(program), tools_(tools) {
   kindFlags = 2;

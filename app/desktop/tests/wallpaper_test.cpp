@@ -15,14 +15,14 @@
 #include "desktop/desktopkind.h"
 #include "desktop/wallpaper.h"
 #include "desktop/wallpapercmds.h"
+#include "document/p_udbuf.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
+#include "window/imagewindow.h"
 
 // Failures show texts as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }

@@ -30,16 +30,16 @@
 #include "dialogs/openplus.h"
 #include "dialogs/recentfolders.h"
 #include "dialogs/tcodlg.h"
+#include "document/p_udbuf.h"
 #include "files/loadimage.h"
 #include "files/opencmds.h"
-#include "shell/imagewindow.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/counting_format.h"
 #include "support/program_setup.h"
+#include "window/imagewindow.h"
 
 using rasterkit::GFXFile;
 using rasterkit::Pair;

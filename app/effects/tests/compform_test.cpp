@@ -19,7 +19,6 @@
 #include <memory>
 
 #include "comps/tbuffer.h"
-#include "editing/undofrm.h"
 #include "effects/compform.h"
 #include "effects/effectmenus.h"
 #include "effecttestkit.h"
@@ -29,6 +28,7 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
+#include "undo/undofrm.h"
 
 using rasterkit::Pair;
 

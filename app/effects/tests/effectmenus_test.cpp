@@ -20,22 +20,18 @@
 #include <map>
 #include <set>
 
-#include "browser/browserinstall.h"
 #include "browser/browsefrm.h"
+#include "browser/browserinstall.h"
 #include "colours/colorsel.h"
 #include "colours/coloursinstall.h"
 #include "editing/toolsinstall.h"
-#include "editing/undocmds.h"
-#include "editing/undofrm.h"
 #include "effects/compform.h"
 #include "effects/effecthost.h"
 #include "effects/effectmenus.h"
 #include "effects/effectnames.h"
 #include "effects/effectsinstall.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
@@ -43,6 +39,10 @@
 #include "shell/units.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
+#include "undo/undocmds.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/mainfrm.h"
 
 namespace {
 

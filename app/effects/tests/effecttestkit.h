@@ -15,9 +15,9 @@
 
 #include "effects/effecthost.h"
 #include "effects/zdlmodule.h"
-#include "shell/imagewindow.h"
 #include "plugins/testfx.h"
 #include "support/qt_app.h"
+#include "window/imagewindow.h"
 
 inline std::string TestEffect(const std::string& name) {
   return BinDir() + "/../tests/zdl/" + name + ".zdl";

@@ -12,17 +12,17 @@
 #include <map>
 #include <memory>
 
-#include "editing/undofrm.h"
 #include "effects/effecthost.h"
 #include "effects/zdlmodule.h"
+#include "effecttestkit.h"
+#include "plugins/testfx.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
-#include "effecttestkit.h"
-#include "plugins/testfx.h"
+#include "undo/undofrm.h"
 
 using rasterkit::Buffer;
 using rasterkit::Pair;

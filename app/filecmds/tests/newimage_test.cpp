@@ -11,18 +11,18 @@
 #include <memory>
 #include <utility>
 
+#include "document/p_udbuf.h"
 #include "filecmds/newfrm.h"
 #include "filecmds/newimage.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
+#include "window/imagefrm.h"
+#include "window/mainfrm.h"
 
 namespace {
 

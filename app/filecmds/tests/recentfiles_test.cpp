@@ -8,17 +8,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "document/p_udbuf.h"
 #include "filecmds/filecmdsinstall.h"
 #include "filecmds/recentfiles.h"
 #include "files/loadimage.h"
 #include "files/loadview.h"
-#include "shell/imagewindow.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/program_setup.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 // The function bar's theme icons need the application to end inside main(), before the
 // static destructors.

@@ -6,7 +6,7 @@
 
 #include "comps/dsprogrs.h"
 #include "effects/progress.h"
-#include "shell/imagefrm.h"
+#include "window/imagefrm.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <QColorDialog>
 #include <vector>
 
-#include "editing/undofrm.h"
+#include "comps/tbuffer.h"
+#include "document/p_udbuf.h"
 #include "filters/filterhost.h"
 #include "filters/filterkey.h"
 #include "filters/filterscan.h"
@@ -12,16 +13,15 @@
 #include "filters/qt/displaycanvas.h"
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/winefilters.h"
-#include "shell/imagefrm.h"
 #include "shell/appglobals.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
-#include "comps/tbuffer.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "effects/effecthost.h"
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/filterrun.h"
 #include "filters/qt/photoshopfilters.h"
 #include "shell/appglobals.h"
-#include "effects/effecthost.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "window/mainfrm.h"
 
 PhotoshopFilters& InstallPhotoshopFilters(Program& program, TMainForm& form) {
   auto* filters = new PhotoshopFilters(form.Image1, &form);

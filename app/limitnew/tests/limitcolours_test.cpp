@@ -10,13 +10,13 @@
 #include <set>
 #include <vector>
 
-#include "editing/undofrm.h"
+#include "document/p_udbuf.h"
 #include "limitnew/limitcolours.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/program_setup.h"
+#include "undo/undofrm.h"
 
 using rasterkit::Pair;
 

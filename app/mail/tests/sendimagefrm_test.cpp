@@ -13,10 +13,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "document/p_udbuf.h"
 #include "files/saveimage.h"
 #include "mail/sendimagefrm.h"
 #include "mail/tests/local_smtp_server.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"

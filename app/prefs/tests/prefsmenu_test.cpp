@@ -31,7 +31,6 @@
 
 #include "comps/tbuffer.h"
 #include "desktop/desktopinstall.h"
-#include "editing/undofrm.h"
 #include "filecmds/filecmdsinstall.h"
 #include "prefs/formatassociations.h"
 #include "prefs/prefsfrm.h"
@@ -39,12 +38,13 @@
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
+#include "undo/undofrm.h"
+#include "window/mainfrm.h"
 
 // The function bar's theme icons need the application to end inside main(), before the
 // static destructors.

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "comps/tbuffer.h"
+#include "document/p_udbuf.h"
 #include "print/pagefields.h"
 #include "print/prevfrm.h"
 #include "print/printfrm.h"
 #include "print/printplacement.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "support/qt_app.h"
 

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "document/p_udbuf.h"
 #include "print/printinstall.h"
-#include "shell/imagewindow.h"
-#include "shell/mainfrm.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "support/loaded_library.h"
 #include "support/program_setup.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 using rasterkit::Pair;
 

@@ -25,20 +25,20 @@
 #include <memory>
 
 #include "comps/tbuffer.h"
+#include "document/p_udbuf.h"
 #include "files/formatfilter.h"
 #include "files/saveimage.h"
 #include "rasterkit/gfxfiles.h"
 #include "saveoptim/optimpane.h"
 #include "saveoptim/saveoptimfrm.h"
 #include "saveoptim/saveoptiminstall.h"
-#include "shell/imagewindow.h"
-#include "shell/p_udbuf.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
+#include "window/imagewindow.h"
 
 using rasterkit::GFXSaveParams;
 using rasterkit::Pair;

@@ -21,13 +21,13 @@
 #include "scan/scancmds.h"
 #include "scan/scanforms.h"
 #include "scan/scaninstall.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "support/doc_window.h"
 #include "support/loaded_library.h"
 #include "support/program_setup.h"
+#include "window/mainfrm.h"
 
 // The function bar's theme icons need the application to end inside main(), before the
 // static destructors.

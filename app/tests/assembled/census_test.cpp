@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "editing/undofrm.h"
+#include "document/p_udbuf.h"
 #include "shell/commands.h"
-#include "shell/imagefrmkeys.h"
-#include "shell/p_udbuf.h"
 #include "shell/unitops.h"
 #include "support/assembled_program.h"
+#include "undo/undofrm.h"
+#include "window/imagefrmkeys.h"
 
 // The function bar's theme icons need the application to end inside main(), before the
 // static destructors.

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "comps/dsprogrs.h"
+#include "document/p_udbuf.h"
 #include "files/loadimage.h"
 #include "files/saveimage.h"
-#include "shell/p_udbuf.h"
 #include "shell/unitops.h"
 #include "support/assembled_program.h"
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <vector>
 
+#include "document/p_udbuf.h"
 #include "shell/commands.h"
-#include "shell/p_udbuf.h"
 #include "shell/settings.h"
 #include "support/assembled_program.h"
 #include "support/fontconfig_leak.h"

@@ -13,12 +13,12 @@
 
 #include "installunits.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "support/program_setup.h"
+#include "window/imagefrm.h"
+#include "window/mainfrm.h"
 
 // Qt's list of input devices must outlive the test's application object, which deletes
 // the devices it owns when the process ends: the list is made before the application.

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "shell/imagewindow.h"
-#include "shell/p_udbuf.h"
+#include "document/p_udbuf.h"
+#include "window/imagewindow.h"
 
 class DocWindow : public ImageWindow {
  public:

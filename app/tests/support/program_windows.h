@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/units.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 // A shown 1000 x 800 main window whose workspace is the work area, with the image windows
 // installed, for program.

@@ -14,17 +14,12 @@
 #include <functional>
 
 #include "editing/toolsinstall.h"
-#include "editing/undocmds.h"
-#include "editing/undofrm.h"
 #include "effects/effecthost.h"
 #include "effects/effectsinstall.h"
 #include "filters/qt/filtersinstall.h"
 #include "filters/qt/photoshopfilters.h"
 #include "shell/appglobals.h"
-#include "shell/imagefrm.h"
-#include "shell/imagewindow.h"
 #include "shell/lang.h"
-#include "shell/mainfrm.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -32,6 +27,11 @@
 #include "support/fixtures.h"
 #include "support/program_setup.h"
 #include "support/qt_app.h"
+#include "undo/undocmds.h"
+#include "undo/undofrm.h"
+#include "window/imagefrm.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "editing/undofrm.h"
 #include "filters/qt/displaycanvas.h"
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/filterrun.h"
@@ -25,6 +24,7 @@
 #include "support/fixtures.h"
 #include "support/piplbuilder.h"
 #include "support/qt_app.h"
+#include "undo/undofrm.h"
 
 namespace fs = std::filesystem;
 using rasterkit::Pair;
