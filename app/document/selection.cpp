@@ -8,7 +8,7 @@
 
 #include "shell/unitops.h"
 #include "shell/units.h"
-#include "window/imagewindow.h"
+#include "shell/workspace.h"
 
 using rasterkit::Buffer;
 using rasterkit::Intersection;

@@ -1,13 +1,7 @@
 #include "document/zoom.h"
 
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <algorithm>
 #include <cmath>
-
-#include "document/p_udbuf.h"
-#include "document/selection.h"
-#include "window/imagewindow.h"
 
 namespace {
 
@@ -27,16 +21,7 @@ const Reduction& ReductionAt(int position) {
   return kReductions[std::clamp(-position, 0, kLastReduction)];
 }
 
-QSpinBox* ZoomControl(const ImageWorkspace& workspace) {
-  return workspace.host ? workspace.host->ZoomControl() : nullptr;
-}
-
 }  // namespace
-
-void RescaleSelectionOutline(const ImageWorkspace& workspace) {
-  if (workspace.ActiveBuffer && workspace.ActiveBuffer->outline)
-    ZoomSelectionOutline(*workspace.ActiveBuffer);
-}
 
 double ZoomFactorAt(int position) { return position > 0 ? position : ReductionAt(position).factor; }
 
@@ -77,35 +62,4 @@ int AnchoredScroll(int offset, double newFactor, double oldFactor, int anchor) {
   if (!(oldFactor > 0)) oldFactor = newFactor;
   const double scroll = std::trunc(offset * newFactor / oldFactor - anchor);
   return scroll > 0 ? static_cast<int>(std::min(scroll, 1e9)) : 0;
-}
-
-void SetZoomPosition(ImageWorkspace& workspace, int position) {
-  position = std::clamp(position, kMinZoomPos, kMaxZoomPos);
-  if (QSpinBox* control = ZoomControl(workspace)) {
-    // Programmatic moves are not the user's clicks.
-    const QSignalBlocker quiet(control);
-    control->setValue(position);
-  } else {
-    workspace.DetachedZoomPos = position;
-  }
-}
-
-int ZoomPosition(const ImageWorkspace& workspace) {
-  const QSpinBox* control = ZoomControl(workspace);
-  return control ? control->value() : workspace.DetachedZoomPos;
-}
-
-double CurrentZoomFactor(const ImageWorkspace& workspace) {
-  return ZoomFactorAt(ZoomPosition(workspace));
-}
-
-double SetZoomFactor(ImageWorkspace& workspace, double x) {
-  const int position = ZoomPositionFor(x);
-  SetZoomPosition(workspace, position);
-  RescaleSelectionOutline(workspace);
-  return ZoomFactorAt(position);
-}
-
-uint32_t CurrentZoomRatio(const ImageWorkspace& workspace) {
-  return ZoomRatioAt(ZoomPosition(workspace));
 }

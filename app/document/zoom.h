@@ -1,11 +1,9 @@
 // The zoom model: the zoom control's positions (-8..32), their factors, display ratios and
-// labels, and the zoom control's position.
+// labels.
 #pragma once
 
 #include <QString>
 #include <cstdint>
-
-struct ImageWorkspace;
 
 inline constexpr int kMinZoomPos = -8, kMaxZoomPos = 32;
 // The zoomed image stays within this many pixels on its longer side.
@@ -28,16 +26,3 @@ int CappedZoomPosition(int position, int width, int height);
 // The scroll position that keeps the image point at offset (inside the view at oldFactor)
 // under the screen point anchor (inside the scroll box) at newFactor; never negative.
 int AnchoredScroll(int offset, double newFactor, double oldFactor, int anchor);
-
-// The zoom control's position (1 before the main window has its control).
-int ZoomPosition(const ImageWorkspace& workspace);
-// Moves the control without applying the zoom.
-void SetZoomPosition(ImageWorkspace& workspace, int position);
-double CurrentZoomFactor(const ImageWorkspace& workspace);
-// Moves the control to the step x reaches and returns its factor; rescales the current
-// document's selection outline. Does not apply the zoom.
-double SetZoomFactor(ImageWorkspace& workspace, double x);
-// The ratio word of the control's position (named apart from the display's ZoomRatio type).
-uint32_t CurrentZoomRatio(const ImageWorkspace& workspace);
-// Rescales the current document's selection outline to the control's zoom.
-void RescaleSelectionOutline(const ImageWorkspace& workspace);

@@ -4,7 +4,7 @@
 
 #include "shell/settings.h"
 #include "shell/units.h"
-#include "window/imagewindow.h"
+#include "shell/workspace.h"
 
 class EffectHost;
 class ToolSwitch;

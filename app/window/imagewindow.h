@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "shell/workspace.h"
+
 class QSpinBox;
 class QToolBar;
 class UDBuffer;
 class UnitHub;
-struct ImageWorkspace;
 
 // What a request to close an image window came to.
 enum class CloseDecision {
@@ -83,25 +84,6 @@ class ImageWindowHost {
 };
 
 inline constexpr int kMaxImageWindows = 32;
-
-// The image windows of the workspace and which of them is current.
-struct ImageWorkspace {
-  ImageWindowHost* host = nullptr;   // the main window while it exists
-  QList<ImageWindow*> ImgForms;      // creation order
-  ImageWindow* ImageForm = nullptr;  // the current image window
-  UDBuffer* ActiveBuffer = nullptr;  // its document
-  bool AppInactive = false;
-  bool LayoutChanged = false;  // image windows moved or resized since the last link check
-  int UntitledCounter = 1;     // the number the next untitled picture gets
-  // The last mouse position over the current view, in the view's pixels; -1 when the mouse
-  // is not over it, and then zooming keeps the centre of the window in place.
-  int ZoomAnchorX = -1, ZoomAnchorY = -1;
-  int32_t AntsPhase = 0;  // step of the marching selection outline, 0..11
-  int DetachedZoomPos = 1;  // the zoom position before the main window has its control
-};
-
-// The workspace of this run for code not yet handed its Program (see programstate.cpp).
-ImageWorkspace& Workspace();
 
 // Creates an image window of width x height named `name` (empty: untitled) in workspace
 // through the CreateImageWindow operation of units, registers it and makes it current. Null when no
