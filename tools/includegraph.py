@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Include circles in a source tree (default: app/).
 
-A header and the source of the same name are one unit; tests/ folders are left out.
+A header and the source of the same name are one unit; tests/ folders are left out. An
+include is looked up beside the including file first, then under ROOT.
 Prints which folders include which, the circles between folders and the circles
 between units, and exits 1 when there is any circle.
 
@@ -29,10 +30,16 @@ def read_graph(root):
             with open(path, encoding='utf-8', errors='replace') as text:
                 for line in text:
                     found = INCLUDE.match(line)
-                    if found and os.path.exists(os.path.join(root, found.group(1))):
-                        target = os.path.splitext(found.group(1))[0]
-                        if target != unit:
-                            edges[unit].add(target)
+                    if not found:
+                        continue
+                    # As the compiler looks: beside the including file first, then the root.
+                    for base in (folder, root):
+                        path_found = os.path.join(base, found.group(1))
+                        if os.path.exists(path_found):
+                            target = os.path.relpath(os.path.splitext(path_found)[0], root)
+                            if target != unit:
+                                edges[unit].add(target)
+                            break
     return units, edges
 
 
