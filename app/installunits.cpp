@@ -13,6 +13,7 @@
 #include "effects/effecthost.h"
 #include "effects/effectsinstall.h"
 #include "filecmds/filecmdsinstall.h"
+#include "files/filedialogs.h"
 #include "files/infofrm.h"
 #include "files/loadview.h"
 #include "files/opencmds.h"

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "colours/colourops.h"
 #include "desktop/programicon.h"
+#include "dialogs/dialogsinstall.h"
 #include "installunits.h"
 #include "shell/appglobals.h"
 #include "shell/program.h"

@@ -35,6 +35,7 @@
 #include "effects/effectnames.h"
 #include "files/loadimage.h"
 #include "gallery/galleryinstall.h"
+#include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"

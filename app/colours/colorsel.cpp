@@ -12,6 +12,7 @@
 #include "colours/hsv.h"
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"

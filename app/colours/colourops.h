@@ -1,5 +1,6 @@
-// What the colours unit offers other units through the unit hub (shell/units.h), and the
-// one operation it asks of the tools: show a changed current colour.
+// What the colours unit offers other units through the unit hub (shell/units.h): the
+// palette bar's cells, the colour dialog; and the one operation it asks of the tools: show
+// a changed current colour.
 #pragma once
 
 #include <QString>
@@ -7,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/unitops.h"  // the palette bar's keys: SetPaletteEntry, PaletteColors
+class QWidget;
 
 // A colour the colour dialog edits: its caption, the colour and swatch tag it starts
 // from, and where every change goes (the colour 0x00RRGGBB and its tag); the dialog ends
@@ -20,6 +21,18 @@ struct ShapeColor {
 };
 
 namespace op {
+// The palette bar's cells, 0x00RRGGBB: cell index takes a colour; the colours of its
+// PaletteCount cells.
+struct SetPaletteEntry {
+  using Signature = void(int index, uint32_t rgb);
+};
+struct PaletteColors {
+  using Signature = std::vector<int32_t>();
+};
+// The colour dialog, made once for the whole run.
+struct CreateColorSel {
+  using Signature = QWidget*();
+};
 // A current colour changed: the current tool shows it (provided by the tools).
 struct ApplyColorToTool {
   using Signature = void();

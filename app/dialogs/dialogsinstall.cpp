@@ -5,6 +5,7 @@
 
 #include "dialogs/openplus.h"
 #include "dialogs/saveplus.h"
+#include "files/filedialogs.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"

@@ -3,6 +3,17 @@
 // run), and their recent folders.
 #pragma once
 
+class QWidget;
 class Program;
+
+namespace op {
+// The open and save dialogs, each made once for the whole run.
+struct CreateOpenPlus {
+  using Signature = QWidget*();
+};
+struct CreateSavePlus {
+  using Signature = QWidget*();
+};
+}  // namespace op
 
 void InstallFileDialogs(Program& program);

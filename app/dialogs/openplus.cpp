@@ -18,6 +18,7 @@
 #include "dialogs/recentfolders.h"
 #include "dialogs/tcodlg.h"
 #include "document/p_udbuf.h"
+#include "files/filedialogs.h"
 #include "files/loadimage.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "files/filedialogs.h"
 #include "shell/unitops.h"
 
 class Program;

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "files/filedialogs.h"
 #include "shell/unitops.h"
 
 class Program;

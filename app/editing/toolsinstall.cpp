@@ -16,6 +16,7 @@
 #include "editing/pickertool.h"
 #include "editing/toolinput.h"
 #include "editing/tools.h"
+#include "help/helpinstall.h"
 #include "shell/cursors.h"
 #include "shell/program.h"
 #include "shell/settings.h"

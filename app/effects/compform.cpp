@@ -17,6 +17,7 @@
 #include "comps/tbuffer.h"
 #include "effects/effecthost.h"
 #include "effects/effectnames.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"

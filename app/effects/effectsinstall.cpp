@@ -27,6 +27,7 @@
 #include "effects/progresskeys.h"
 #include "effects/zdlmodule.h"
 #include "shell/afterfirstpaint.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/messages.h"

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "colours/colourops.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"

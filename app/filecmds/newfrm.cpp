@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "help/helpinstall.h"
 #include "shell/lang.h"
 #include "shell/unitops.h"
 #include "shell/units.h"

@@ -15,6 +15,7 @@
 #include "comps/marscap.h"
 #include "document/p_udbuf.h"
 #include "files/countcolors.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"

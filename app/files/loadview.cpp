@@ -2,6 +2,7 @@
 
 #include "colours/swatches.h"
 #include "comps/tbuffer.h"
+#include "files/filedialogs.h"
 #include "files/loadimage.h"
 #include "files/saveimage.h"
 #include "files/statustext.h"

@@ -4,6 +4,7 @@
 
 #include "document/p_udbuf.h"
 #include "document/zoom.h"
+#include "files/filedialogs.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/loadview.h"

@@ -5,6 +5,7 @@
 
 #include "document/p_udbuf.h"
 #include "document/selection.h"
+#include "files/filedialogs.h"
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/saveasdialog.h"

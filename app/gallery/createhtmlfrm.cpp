@@ -22,6 +22,7 @@
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
 #include "files/formatfilter.h"
+#include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"

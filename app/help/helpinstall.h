@@ -8,6 +8,18 @@
 
 class Program;
 
+namespace op {
+// Opens the application's help at a help context (provided by this unit).
+struct ShowHelp {
+  using Signature = void(int context);
+};
+// What this unit asks of the unit showing effect dialogs: the application's help file now,
+// the program's or the effect's while an effect dialog is active.
+struct CurrentHelpFile {
+  using Signature = QString();
+};
+}  // namespace op
+
 // Opens a URL outside the program.
 using UrlOpener = std::function<void(const QUrl&)>;
 

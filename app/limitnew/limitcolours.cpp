@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "colours/colourops.h"
 #include "colours/hsv.h"
 #include "document/p_udbuf.h"
 #include "rasterkit/quant.h"

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "document/p_udbuf.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"

@@ -21,6 +21,7 @@
 
 #include "document/p_udbuf.h"
 #include "files/saveimage.h"
+#include "help/helpinstall.h"
 #include "mail/mailmessage.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"

@@ -19,6 +19,7 @@
 #include "comps/tbuffer.h"
 #include "document/zoom.h"
 #include "filecmds/filecmdsinstall.h"
+#include "help/helpinstall.h"
 #include "prefs/gammapatterns.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"

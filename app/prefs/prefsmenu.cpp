@@ -21,6 +21,7 @@
 #include <climits>
 
 #include "filecmds/filecmdsinstall.h"
+#include "filters/qt/filtersinstall.h"
 #include "prefs/formatassociations.h"
 #include "prefs/prefsfrm.h"
 #include "rasterkit/gfxfiles.h"

@@ -17,6 +17,7 @@
 
 #include "comps/tbuffer.h"
 #include "document/zoom.h"
+#include "filters/qt/filtersinstall.h"
 #include "prefs/gammapatterns.h"
 #include "prefs/prefsfrm.h"
 #include "shell/namedwidgets.h"

@@ -23,6 +23,7 @@
 
 #include "comps/marscap.h"
 #include "document/p_udbuf.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"

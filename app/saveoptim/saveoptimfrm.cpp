@@ -28,6 +28,7 @@
 #include "files/formatfilter.h"
 #include "files/loadimage.h"
 #include "files/saveimage.h"
+#include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "saveoptim/optimpresets.h"
 #include "saveoptim/optimzoom.h"

@@ -10,6 +10,7 @@
 
 #include "document/p_udbuf.h"
 #include "saveoptim/optimpane.h"
+#include "saveoptim/saveoptimops.h"
 #include "shell/unitops.h"
 
 class QCheckBox;

@@ -5,6 +5,7 @@
 
 #include "saveoptim/saveoptimfrm.h"
 #include "shell/program.h"
+#include "saveoptim/saveoptimops.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/imagewindow.h"

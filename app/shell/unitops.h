@@ -1,20 +1,16 @@
-// The operations the shell calls on units, as keys for UnitHub (shell/units.h). Each key
-// says when the shell calls it; a key nobody provides is a step the shell leaves out.
+// The operations the shell (core, document and window) calls on units, as keys for UnitHub
+// (shell/units.h). Each key says when the shell calls it; a key nobody provides is a step
+// the shell leaves out. A key one unit provides for other units is in that unit's header.
 #pragma once
 
 #include <QStringList>
 #include <cstdint>
-#include <vector>
 
 class ImageWindow;
-class QMenu;
 class QRect;
 class QWidget;
 class TImageForm;
 class UDBuffer;
-namespace rasterkit {
-struct GFXSaveParams;
-}
 
 namespace op {
 
@@ -39,27 +35,11 @@ struct SetPaletteSize {
 struct LoadFastPalette {
   using Signature = bool(const QString& fileName);
 };
-// The palette bar's cells, 0x00RRGGBB: cell index takes a colour; the colours of its
-// PaletteCount cells.
-struct SetPaletteEntry {
-  using Signature = void(int index, uint32_t rgb);
-};
-struct PaletteColors {
-  using Signature = std::vector<int32_t>();
-};
 struct ScanEffectPlugins {
   using Signature = void();
 };
 struct ScanPhotoshopPlugins {
   using Signature = void();
-};
-// The Image menu's filter submenu; null while there is none.
-struct PhotoshopFilterMenu {
-  using Signature = QMenu*();
-};
-// The names (no folder, no extension) of the filter modules the last scan could not load.
-struct FailedFilterFiles {
-  using Signature = QStringList();
 };
 // Opens a file named on the command line in a new image window; 0 on success, otherwise
 // the failure was reported and the rest are not opened.
@@ -74,68 +54,6 @@ struct TwainAvailable {
 };  // not provided: scanning disabled
 struct SetRecentFilesMaximum {
   using Signature = void(int maximum);
-};
-// The windows of the whole run besides the main window (colour, open and save dialogs).
-struct CreateColorSel {
-  using Signature = QWidget*();
-};
-struct CreateOpenPlus {
-  using Signature = QWidget*();
-};
-struct CreateSavePlus {
-  using Signature = QWidget*();
-};
-// The open dialog of File > Open: it starts in folder with the file types filters at the
-// 1-based filterIndex; true when a file was chosen, then named with its image number and
-// the file type last chosen.
-struct OpenDialogChoice {
-  QString folder;
-  QStringList filters;
-  int filterIndex = 1;
-  QString fileName;
-  int imageNumber = 0;
-};
-struct RunOpenDialog {
-  using Signature = bool(OpenDialogChoice& choice);
-};
-// Save As's dialog with the format options: it starts in folder with fileName and the
-// 1-based filterIndex among the writable formats, its options preselected from
-// document's save parameters; true when a name was chosen whose extension agrees with
-// the type, then named in full with the type and the chosen parameters in params.
-struct SaveDialogChoice {
-  QString folder;
-  QString fileName;
-  int filterIndex = 1;
-  const UDBuffer* document = nullptr;
-  rasterkit::GFXSaveParams* params = nullptr;
-};
-struct RunSaveDialog {
-  using Signature = bool(SaveDialogChoice& choice);
-};
-// The save dialog's Optimize button: the save optimizer on the active image, modal over
-// parent; true when a pane was accepted, whose settings are then in choice (typeIndex is
-// the 0-based position among the writable formats; depthCode 24, 16, 15, 8, 4, 1, -8 for
-// 8-bit grey, -1 for adaptive).
-struct SaveOptimChoice {
-  int typeIndex = 0;
-  int depthCode = 24;
-  bool limitColours = false;
-  int colourLimit = 234;
-  bool dither = false;
-  bool transparency = false;
-  bool interlaced = false;
-  int quality = 75;
-};
-struct RunSaveOptimizer {
-  using Signature = bool(QWidget* parent, SaveOptimChoice& choice);
-};
-// A file was saved: its folder joins the save dialog's recent folders.
-struct AddRecentSaveFolder {
-  using Signature = void(const QString& path);
-};
-// A file was opened: its folder joins the open dialog's recent folders.
-struct AddRecentOpenFolder {
-  using Signature = void(const QString& path);
 };
 
 // Shutdown, after the settings were written.
@@ -220,14 +138,6 @@ struct TranslatedCategoryNames {
   using Signature = QStringList();
 };
 
-// Help: opens the application's help at a help context; the application's help file now
-// (the program's, or the effect's while an effect dialog is active).
-struct ShowHelp {
-  using Signature = void(int context);
-};
-struct CurrentHelpFile {
-  using Signature = QString();
-};
 
 // The image windows and the zoom, as the main window asks for them when the current
 // window changes.

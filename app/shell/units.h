@@ -11,11 +11,12 @@
 //     menus, the function bar and the key map reach a command through its id only. A bound
 //     command is enabled; a command that no unit binds stays disabled.
 //   - provides operations: `units.Provide<SuspendTool>([] { ... })`. An operation is a key
-//     type, declared by the side that calls it, with `using Signature = R(Args...);`. The
-//     operations the shell calls (start steps, tool seam, effect messages, help, the save
-//     question's save, image window events ...) are declared in shell/unitops.h, each
-//     beside the comment saying when the shell calls it. A key one unit provides for others
-//     is declared in that unit's header, which its users include.
+//     type with `using Signature = R(Args...);`. The operations the shell calls (start
+//     steps, tool seam, effect messages, the save question's save, image window events ...)
+//     are declared in shell/unitops.h, each beside the comment saying when the shell calls
+//     it. A key one unit provides for others is declared in that unit's header, which its
+//     users include; where the provider already builds on its user, the user declares what
+//     it asks (help/helpinstall.h, files/filedialogs.h).
 //   - owns what it provides: `units.Provide<Key>(owner, ...)` with an address the unit
 //     owns (its unit object). Only that owner replaces or withdraws its provider. Another
 //     owner's Provide lays its provider over it, and that owner's Withdraw uncovers it

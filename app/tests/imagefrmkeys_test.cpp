@@ -21,6 +21,7 @@
 #include "document/zoom.h"
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/colorreadout.h"
 #include "shell/program.h"

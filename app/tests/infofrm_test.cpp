@@ -17,6 +17,7 @@
 #include "comps/marscap.h"
 #include "document/p_udbuf.h"
 #include "files/infofrm.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"

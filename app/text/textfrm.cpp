@@ -30,6 +30,7 @@
 #include "document/selection.h"
 #include "editing/brushsave.h"
 #include "editing/tools.h"
+#include "help/helpinstall.h"
 #include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"

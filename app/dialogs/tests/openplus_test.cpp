@@ -31,6 +31,7 @@
 #include "dialogs/recentfolders.h"
 #include "dialogs/tcodlg.h"
 #include "document/p_udbuf.h"
+#include "files/filedialogs.h"
 #include "files/loadimage.h"
 #include "files/opencmds.h"
 #include "shell/program.h"

@@ -24,6 +24,7 @@
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/program.h"
+#include "saveoptim/saveoptimops.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"

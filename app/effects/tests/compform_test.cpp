@@ -22,6 +22,7 @@
 #include "effects/compform.h"
 #include "effects/effectmenus.h"
 #include "effecttestkit.h"
+#include "help/helpinstall.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "colours/colourops.h"
 #include "filecmds/fastpalette.h"
 #include "shell/program.h"
 #include "shell/settings.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "colours/colourops.h"
 #include "document/p_udbuf.h"
 #include "limitnew/limitcolours.h"
 #include "shell/program.h"

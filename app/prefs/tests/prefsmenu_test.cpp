@@ -32,6 +32,7 @@
 #include "comps/tbuffer.h"
 #include "desktop/desktopinstall.h"
 #include "filecmds/filecmdsinstall.h"
+#include "filters/qt/filtersinstall.h"
 #include "prefs/formatassociations.h"
 #include "prefs/prefsfrm.h"
 #include "prefs/prefsinstall.h"

@@ -33,6 +33,7 @@
 #include "saveoptim/saveoptimfrm.h"
 #include "saveoptim/saveoptiminstall.h"
 #include "shell/program.h"
+#include "saveoptim/saveoptimops.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
