@@ -5,13 +5,14 @@
 #include "shell/imagefrm.h"
 #include "shell/imagewindow.h"
 #include "shell/p_udbuf.h"
+#include "shell/program.h"
 #include "shell/selection.h"
 
 namespace {
 const QString kClearKey = QStringLiteral("ClrImageIcon");
 }
 
-P_clear::P_clear(ToolSwitch& tools) : tools_(tools) {
+P_clear::P_clear(ToolSwitch& tools, Program& program) : tools_(tools), program_(program) {
   pushesUndo = 1;
   toolHelpContext = 3700;
   iconName = kClearKey;
@@ -30,10 +31,10 @@ void P_clear::Activate() {
   doc->neverSaved = true;
   if (!doc->fileName.isEmpty()) {
     doc->fileName.clear();
-    doc->untitledNo = Workspace().UntitledCounter++;
+    doc->untitledNo = program_.workspace.UntitledCounter++;
   }
   ++doc->changeCount;
   clearedCount_ = doc->changeCount;
-  Deselect(*doc, true);
+  Deselect(program_.units, *doc, true);
   tools_.Host().ImageChanged();
 }

@@ -70,7 +70,7 @@ class ShellToolHost : public ToolHost {
   bool StartSequence(P_icon& tool) override {
     UDBuffer* doc = Document();
     if (doc == nullptr) return false;
-    if (tool.deselectsFirst) Deselect(*doc, true);
+    if (tool.deselectsFirst) Deselect(program_.units, *doc, true);
     if (tool.pushesUndo && !PushUndo(*doc, tool.iconName, nullptr, -1, 0, 0, 0)) return false;
     while (HistoryOf(*doc).redoList) PopRedoHead(*doc);
     return true;
@@ -95,7 +95,7 @@ class ToolsUnit : public QObject {
         tools(host),
         input(tools, SteadyMs),
         picker(tools, [&settings = program.settings] { return settings.ColorInHex; }),
-        clear(tools) {}
+        clear(tools, program) {}
 
   ShellToolHost host;
   ToolSwitch tools;

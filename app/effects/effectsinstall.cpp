@@ -69,8 +69,8 @@ class ShellEffectUi : public EffectUi {
   }
   void RebuildSelection(UDBuffer& doc) override {
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(doc, true);
-    ZoomSelectionOutline(doc);
+    TraceSelectionOutline(Units(), doc, true);
+    ZoomSelectionOutline(Units(), doc);
   }
   void SetBusyCursor(bool busy) override {
     if (busy)

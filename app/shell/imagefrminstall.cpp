@@ -88,8 +88,8 @@ void InstallImageWindows(Program& program, TMainForm& mainForm) {
   });
   units.Provide<op::ForgetMousePosition>(
       [&workspace] { workspace.ZoomAnchorX = workspace.ZoomAnchorY = -1; });
-  units.Provide<op::ZoomSelectionOutline>([&workspace] {
-    if (workspace.ActiveBuffer) ZoomSelectionOutline(*workspace.ActiveBuffer);
+  units.Provide<op::ZoomSelectionOutline>([&workspace, &units] {
+    if (workspace.ActiveBuffer) ZoomSelectionOutline(units, *workspace.ActiveBuffer);
   });
   units.Provide<op::ZoomRatio>([&workspace] { return CurrentZoomRatio(workspace); });
   units.Provide<op::InvalidateView>([&workspace] {

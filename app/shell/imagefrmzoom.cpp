@@ -22,7 +22,7 @@ void ApplyZoom(Program& program) {
   const int capped = CappedZoomPosition(position, width, height);
   if (capped != position) {
     SetZoomPosition(workspace, capped);
-    RescaleSelectionOutline(workspace);
+    RescaleSelectionOutline(workspace, program.units);
     position = capped;
   }
   const double factor = ZoomFactorAt(position);
@@ -56,6 +56,6 @@ void ZoomClick(Program& program, int oldPosition, bool shift) {
   if (shift && position != oldPosition)
     SetZoomPosition(workspace, ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
   program.units.Call<op::CloseUndoList>();
-  RescaleSelectionOutline(workspace);
+  RescaleSelectionOutline(workspace, program.units);
   ApplyZoom(program);
 }

@@ -326,9 +326,9 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
   for (int y = 5; y <= 14; ++y)
     for (int x = 8; x <= 27; ++x) doc.At(x, y) |= kSelectedFlag;
   ComputeSelectionBounds(doc);
-  TraceSelectionOutline(doc, true);
+  TraceSelectionOutline(program_.units, doc, true);
   EXPECT_FALSE(form_->ActivityTimer.isActive());
-  ZoomSelectionOutline(doc);
+  ZoomSelectionOutline(program_.units, doc);
   EXPECT_TRUE(form_->ActivityTimer.isActive());
   ASSERT_EQ(window->ShowBuf->size(), QSize(80, 60));
 
@@ -337,7 +337,7 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
     Settle();
     const QImage shot = window->ShowBuf->grab().toImage().convertToFormat(QImage::Format_RGB32);
     std::map<std::pair<int, int>, QRgb> dots;
-    for (const AntDot& dot : MarchingAntsDots(doc, rasterkit::Rect(0, 0, 79, 59), false))
+    for (const AntDot& dot : MarchingAntsDots(doc, program_.workspace.AntsPhase, rasterkit::Rect(0, 0, 79, 59), false))
       dots[{dot.x, dot.y}] = dot.colour == kAntBlack ? 0xFF000000 : 0xFFFFFFFF;
     ASSERT_GT(dots.size(), 20u);
     int drawn = 0;
@@ -349,9 +349,9 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
         ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
       }
     EXPECT_EQ(drawn, static_cast<int>(dots.size()));
-    const int phase = Workspace().AntsPhase;
+    const int phase = program_.workspace.AntsPhase;
     form_->ActivateIconFunc();
-    EXPECT_EQ(Workspace().AntsPhase, (phase + 1) % 12);
+    EXPECT_EQ(program_.workspace.AntsPhase, (phase + 1) % 12);
   }
 }
 

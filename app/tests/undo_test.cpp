@@ -199,12 +199,12 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
       for (int x = 0; x < 20; ++x) n += (doc.At(x, y) & kSelectedFlag) != 0;
     return n;
   };
-  auto selectSquare = [&doc] {
+  auto selectSquare = [&doc, this] {
     for (int y = 4; y <= 6; ++y)
       for (int x = 4; x <= 6; ++x) doc.At(x, y) |= kSelectedFlag;
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(doc, false);
-    ZoomSelectionOutline(doc);
+    TraceSelectionOutline(program_.units, doc, false);
+    ZoomSelectionOutline(program_.units, doc);
   };
   auto expectSelection = [&](bool present, const char* step) {
     SCOPED_TRACE(step);
@@ -222,11 +222,11 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
   };
 
   selectSquare();
-  Deselect(doc, true);
+  Deselect(program_.units, doc, true);
   expectSelection(false, "deselected");
   UndoStep(doc, true);
   expectSelection(true, "deselect undone");
-  Deselect(doc, true);
+  Deselect(program_.units, doc, true);
   expectSelection(false, "deselected again");
   UndoStep(doc, true);
   RedoStep(doc);
