@@ -69,8 +69,8 @@ class ShellEffectUi : public EffectUi {
   }
   void RebuildSelection(UDBuffer& doc) override {
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(Units(), doc, true);
-    ZoomSelectionOutline(Units(), doc);
+    TraceSelectionOutline(program_.units, doc, true);
+    ZoomSelectionOutline(program_.units, doc);
   }
   void SetBusyCursor(bool busy) override {
     if (busy)

@@ -480,7 +480,7 @@ void TTextForm::OkBtnClick() {
     ShowTextPreview();
     return;
   }
-  Deselect(Units(), *doc, true);
+  Deselect(program_.units, *doc, true);
   const bool recorded = PushUndo(*doc, QStringLiteral("TextIcon"), nullptr, -1, 0, 0, 0);
   tools.ResetDirtyRect();
   ShowTextPreview();

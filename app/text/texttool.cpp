@@ -12,7 +12,6 @@
 #include "shell/program.h"
 #include "shell/selection.h"
 #include "shell/settings.h"
-#include "shell/units.h"
 #include "text/textfrm.h"
 
 P_text::P_text(Program& program, ToolSwitch& tools) : program_(program), tools_(tools) {
@@ -30,7 +29,7 @@ void P_text::Activate() {
   placed = 1;
   // The selection goes before the preview is drawn, so that neither the undo step of
   // the deselection nor the pixels kept under the preview hold any of it.
-  if (UDBuffer* doc = tools_.Host().Document()) Deselect(Units(), *doc, true);
+  if (UDBuffer* doc = tools_.Host().Document()) Deselect(program_.units, *doc, true);
   // A dialog still on its way out (closed by the switch just now) is not reused.
   if (form_ == nullptr || form_->closing)
     form_ = new TTextForm(program_, *this, *this, tools_, MainForm);
