@@ -54,9 +54,9 @@ class ShellToolHost : public ToolHost {
   UDBuffer* Document() override {
     return program_.workspace.ImgForms.isEmpty() ? nullptr : program_.workspace.ActiveBuffer;
   }
-  uint32_t Color(bool background) override { return CurrentColor(Prefs(), background); }
+  uint32_t Color(bool background) override { return CurrentColor(program_.settings, background); }
   void SetColor(bool background, uint32_t rgb) override {
-    SetCurrentColor(Prefs(), background, rgb);
+    SetCurrentColor(program_.settings, background, rgb);
   }
   void ImageChanged() override {
     if (TImageForm* window = CurrentImageForm(program_.workspace)) {

@@ -44,8 +44,8 @@ class WindowLoadView : public LoadImageView {
     if (program_.workspace.ImageForm) program_.workspace.ImageForm->UpdateCaption();
   }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
-    SetCurrentColor(Prefs(), false, drawing);
-    SetCurrentColor(Prefs(), true, background);
+    SetCurrentColor(program_.settings, false, drawing);
+    SetCurrentColor(program_.settings, true, background);
   }
   void AddRecent(const QString& entry) override {
     program_.units.Call<op::AddRecentFile>(entry);
