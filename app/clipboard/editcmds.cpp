@@ -49,7 +49,7 @@ bool TakeClipboardImage(rasterkit::Buffer& image) {
 bool PasteImage(UDBuffer& doc, rasterkit::Buffer& image, rasterkit::Pair<int> corner,
                 const QString& actionKey, bool keyed) {
   if (!PushUndo(doc, actionKey, nullptr, -1, 0, 0, 0)) return false;
-  Deselect(doc, false);
+  Deselect(Units(), doc, false);
   doc.Copy(image, corner, keyed ? kClipTransparent : 0xFFFFFFFFu);
   ++doc.changeCount;
   return true;

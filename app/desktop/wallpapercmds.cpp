@@ -34,14 +34,14 @@ WallpaperItems WallpaperItemsState(const WallpaperDesktop& desktop) {
 LoadImageResult ImportWallpaper(const WallpaperDesktop& desktop) {
   const QString file = CurrentWallpaper(desktop.kind, desktop.run);
   if (file.isEmpty()) return kImageNotOpened;
-  const ToolSuspension suspended;
+  const ToolSuspension suspended(Units());
   return LoadImageFile(nullptr, file, 0, false);
 }
 
 bool ExportWallpaper(const ImageWorkspace& workspace, const WallpaperDesktop& desktop) {
   UDBuffer* document = workspace.ActiveBuffer;
   if (!document) return false;
-  const ToolSuspension suspended;
+  const ToolSuspension suspended(Units());
   const QString path = WallpaperExportPath();
   QDir().mkpath(QFileInfo(path).absolutePath());
   // The format follows from the name; the depth and options from the document where the

@@ -20,6 +20,7 @@
 #include "document/p_udbuf.h"
 #include "files/filedialogs.h"
 #include "files/loadimage.h"
+#include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
 #include "shell/program.h"

@@ -19,6 +19,7 @@
 #include "files/formatfilter.h"
 #include "files/saveasdialog.h"
 #include "files/saveparams.h"
+#include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
 #include "saveoptim/saveoptions.h"
 #include "saveoptim/saveoptimops.h"

@@ -8,10 +8,10 @@
 #include "document/p_udbuf.h"
 #include "document/selection.h"
 
-void DrawMarchingAnts(const UDBuffer& doc, QPainter& canvas, const QRect& visible) {
+void DrawMarchingAnts(const UDBuffer& doc, int32_t phase, QPainter& canvas, const QRect& visible) {
   if (!doc.zoomOutline || visible.isEmpty()) return;
   const std::vector<AntDot> dots = MarchingAntsDots(
-      doc, rasterkit::Rect(visible.left(), visible.top(), visible.right(), visible.bottom()),
+      doc, phase, rasterkit::Rect(visible.left(), visible.top(), visible.right(), visible.bottom()),
       false);
   std::vector<QPoint> black, white;
   for (const AntDot& dot : dots)

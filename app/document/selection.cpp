@@ -17,9 +17,9 @@ using rasterkit::Rect;
 
 namespace {
 
-void SetActivityTimer(bool on) { Units().Call<op::ActivityTimer>(on); }
+void SetActivityTimer(UnitHub& units, bool on) { units.Call<op::ActivityTimer>(on); }
 
-void InvalidateView() { Units().Call<op::InvalidateView>(); }
+void InvalidateView(UnitHub& units) { units.Call<op::InvalidateView>(); }
 
 Rect SelectionRect(const UDBuffer& doc) {
   return Rect(doc.selLeft, doc.selTop, doc.selRight, doc.selBottom);
@@ -142,26 +142,27 @@ void ClearScratchMarks(UDBuffer& doc, Rect area) {
 
 }  // namespace
 
-void TraceSelectionOutline(UDBuffer& doc, bool busyCursor) {
+void TraceSelectionOutline(UnitHub& units, UDBuffer& doc, bool busyCursor) {
   const Rect area = Intersection(SelectionRect(doc), doc.Bounds());
   // The timer stays off until the rescaling that follows a trace, unless the trace fails;
   // the cursor and the scratch marks are restored on every path.
   struct Guard {
+    UnitHub& units;
     UDBuffer& doc;
     Rect area;
     bool cursor;
     const int failures = std::uncaught_exceptions();
     ~Guard() {
-      if (cursor) Units().Call<op::BusyCursor>(false);
+      if (cursor) units.Call<op::BusyCursor>(false);
       if (std::uncaught_exceptions() > failures) {
         if (!doc.Empty() && !area.Empty()) ClearScratchMarks(doc, area);
-        SetActivityTimer(true);
+        SetActivityTimer(units, true);
       }
     }
   };
-  SetActivityTimer(false);
-  Guard guard{doc, area, busyCursor};
-  if (busyCursor) Units().Call<op::BusyCursor>(true);
+  SetActivityTimer(units, false);
+  Guard guard{units, doc, area, busyCursor};
+  if (busyCursor) units.Call<op::BusyCursor>(true);
 
   doc.outline = std::make_unique<ChainCode>();
   OutlineCursor out(*doc.outline);
@@ -182,29 +183,29 @@ void TraceSelectionOutline(UDBuffer& doc, bool busyCursor) {
   ClearScratchMarks(doc, area);
 }
 
-void ZoomSelectionOutline(UDBuffer& doc) {
+void ZoomSelectionOutline(UnitHub& units, UDBuffer& doc) {
   if (doc.outline) {
-    const uint32_t ratio = Units().Has<op::ZoomRatio>() ? Units().Call<op::ZoomRatio>() : 0x10001;
+    const uint32_t ratio = units.Has<op::ZoomRatio>() ? units.Call<op::ZoomRatio>() : 0x10001;
     doc.zoomOutline = std::make_unique<ChainCode>(RescaleChainCode(
         *doc.outline, static_cast<int32_t>(ratio & 0xFFFF), static_cast<int32_t>(ratio >> 16)));
   }
-  InvalidateView();
-  SetActivityTimer(true);
+  InvalidateView(units);
+  SetActivityTimer(units, true);
 }
 
-void Deselect(UDBuffer& doc, bool recordUndo) {
+void Deselect(UnitHub& units, UDBuffer& doc, bool recordUndo) {
   if (!doc.outline) return;
   if (recordUndo)
-    Units().Call<op::RecordUndo>(doc, QStringLiteral("DelSel"), doc.selLeft, doc.selTop,
-                                 doc.selRight, doc.selBottom);
-  SetActivityTimer(false);
+    units.Call<op::RecordUndo>(doc, QStringLiteral("DelSel"), doc.selLeft, doc.selTop,
+                               doc.selRight, doc.selBottom);
+  SetActivityTimer(units, false);
   doc.outline.reset();
   doc.zoomOutline.reset();
   doc.Bool(1, ~kSelectedFlag);
   doc.selLeft = doc.selTop = kNoSelectionLow;
   doc.selRight = doc.selBottom = kNoSelectionHigh;
-  SetActivityTimer(true);
-  InvalidateView();
+  SetActivityTimer(units, true);
+  InvalidateView(units);
 }
 
 void ComputeSelectionBounds(UDBuffer& doc) {
@@ -225,18 +226,19 @@ void ComputeSelectionBounds(UDBuffer& doc) {
   doc.selBottom = bounds.bottom;
 }
 
-void RebuildSelectionOutline(UDBuffer& doc) {
+void RebuildSelectionOutline(UnitHub& units, UDBuffer& doc) {
   ComputeSelectionBounds(doc);
-  TraceSelectionOutline(doc, true);
-  ZoomSelectionOutline(doc);
+  TraceSelectionOutline(units, doc, true);
+  ZoomSelectionOutline(units, doc);
 }
 
-void AdvanceAntsPhase() { Workspace().AntsPhase = (Workspace().AntsPhase + 1) % 12; }
+void AdvanceAntsPhase(int32_t& phase) { phase = (phase + 1) % 12; }
 
-std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool advance) {
+std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, int32_t& phase, Rect visible,
+                                     bool advance) {
   std::vector<AntDot> dots;
   if (!doc.zoomOutline) return dots;
-  if (advance) AdvanceAntsPhase();
+  if (advance) AdvanceAntsPhase(phase);
   auto modulo = [](int64_t value, int64_t m) { return (value % m + m) % m; };
   auto colourAt = [&](int64_t index) { return modulo(index, 12) < 6 ? kAntBlack : kAntWhite; };
   ChainReader in(*doc.zoomOutline);
@@ -247,7 +249,7 @@ std::vector<AntDot> MarchingAntsDots(const UDBuffer& doc, Rect visible, bool adv
     while (in.NextRun(run)) {
       const Pair<int32_t> unit = kStep[run.direction / 2];
       const int sign = unit.x + unit.y;  // +1 right and down, -1 left and up
-      const int64_t index0 = Workspace().AntsPhase + px + py;
+      const int64_t index0 = phase + px + py;
       // The run's points p0 + k * unit, k = 0..length, that lie inside visible.
       int64_t kFirst = 0, kLast = run.length;
       auto clip = [&](int64_t along, int64_t across, int32_t low, int32_t high, int32_t acrossLow,

@@ -3,6 +3,7 @@
 
 #include "document/p_udbuf.h"
 #include "document/selection.h"
+#include "shell/program.h"
 #include "undo/undofrm.h"
 #include "window/imagefrm.h"
 #include "window/imagewindow.h"
@@ -11,7 +12,7 @@ namespace {
 const QString kClearKey = QStringLiteral("ClrImageIcon");
 }
 
-P_clear::P_clear(ToolSwitch& tools) : tools_(tools) {
+P_clear::P_clear(ToolSwitch& tools, Program& program) : tools_(tools), program_(program) {
   pushesUndo = 1;
   toolHelpContext = 3700;
   iconName = kClearKey;
@@ -30,10 +31,10 @@ void P_clear::Activate() {
   doc->neverSaved = true;
   if (!doc->fileName.isEmpty()) {
     doc->fileName.clear();
-    doc->untitledNo = Workspace().UntitledCounter++;
+    doc->untitledNo = program_.workspace.UntitledCounter++;
   }
   ++doc->changeCount;
   clearedCount_ = doc->changeCount;
-  Deselect(*doc, true);
+  Deselect(program_.units, *doc, true);
   tools_.Host().ImageChanged();
 }

@@ -6,16 +6,18 @@
 
 #include "editing/tools.h"
 
+class Program;
 class UndoEntry;
 
 class P_clear : public P_func {
  public:
-  explicit P_clear(ToolSwitch& tools);
+  P_clear(ToolSwitch& tools, Program& program);
 
   void Activate() override;
 
  private:
   ToolSwitch& tools_;
+  Program& program_;
   // The undo step of the last clear and the change count it left: a document still in
   // that state is already cleared.
   const UndoEntry* clearedStep_ = nullptr;

@@ -55,9 +55,9 @@ class ShellToolHost : public ToolHost {
   UDBuffer* Document() override {
     return program_.workspace.ImgForms.isEmpty() ? nullptr : program_.workspace.ActiveBuffer;
   }
-  uint32_t Color(bool background) override { return CurrentColor(Prefs(), background); }
+  uint32_t Color(bool background) override { return CurrentColor(program_.settings, background); }
   void SetColor(bool background, uint32_t rgb) override {
-    SetCurrentColor(Prefs(), background, rgb);
+    SetCurrentColor(program_.settings, background, rgb);
   }
   void ImageChanged() override {
     if (TImageForm* window = CurrentImageForm(program_.workspace)) {
@@ -71,7 +71,7 @@ class ShellToolHost : public ToolHost {
   bool StartSequence(P_icon& tool) override {
     UDBuffer* doc = Document();
     if (doc == nullptr) return false;
-    if (tool.deselectsFirst) Deselect(*doc, true);
+    if (tool.deselectsFirst) Deselect(program_.units, *doc, true);
     if (tool.pushesUndo && !PushUndo(*doc, tool.iconName, nullptr, -1, 0, 0, 0)) return false;
     while (HistoryOf(*doc).redoList) PopRedoHead(*doc);
     return true;
@@ -96,7 +96,7 @@ class ToolsUnit : public QObject {
         tools(host),
         input(tools, SteadyMs),
         picker(tools, [&settings = program.settings] { return settings.ColorInHex; }),
-        clear(tools) {}
+        clear(tools, program) {}
 
   ShellToolHost host;
   ToolSwitch tools;

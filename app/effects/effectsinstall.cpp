@@ -70,8 +70,8 @@ class ShellEffectUi : public EffectUi {
   }
   void RebuildSelection(UDBuffer& doc) override {
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(doc, true);
-    ZoomSelectionOutline(doc);
+    TraceSelectionOutline(program_.units, doc, true);
+    ZoomSelectionOutline(program_.units, doc);
   }
   void SetBusyCursor(bool busy) override {
     if (busy)

@@ -68,7 +68,8 @@ QString Field(const char* key, const QString& value) {
 
 }  // namespace
 
-TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), document_(document) {
+TInfoForm::TInfoForm(UnitHub& units, UDBuffer& document, QWidget* owner)
+    : QDialog(owner), units_(units), document_(document) {
   setObjectName(QStringLiteral("InfoForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Information"));
@@ -109,7 +110,7 @@ TInfoForm::TInfoForm(UDBuffer& document, QWidget* owner) : QDialog(owner), docum
   OkBtn->setDefault(true);
   HelpBtn = AddButton(client, "HelpBtn", "&Help", nullptr,
                       {QPoint(buttonsLeft + kButtonSize.width() + 12, 0), kButtonSize});
-  HelpBtn->setEnabled(Units().Has<op::ShowHelp>());
+  HelpBtn->setEnabled(units_.Has<op::ShowHelp>());
   connect(ImgColCnt, &QPushButton::clicked, this, &TInfoForm::ImgColCntClick);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(HelpBtn, &QPushButton::clicked, this, &TInfoForm::HelpBtnClick);
@@ -172,7 +173,7 @@ void TInfoForm::FormKeyDown(QKeyEvent& event) {
   event.accept();
 }
 
-void TInfoForm::HelpBtnClick() { Units().Call<op::ShowHelp>(kHelpContext); }
+void TInfoForm::HelpBtnClick() { units_.Call<op::ShowHelp>(kHelpContext); }
 
 bool TInfoForm::event(QEvent* event) {
   if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
@@ -197,12 +198,12 @@ void TInfoForm::paintEvent(QPaintEvent*) {
   qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
-void Info1Click(const ImageWorkspace& workspace) {
-  if (workspace.ActiveBuffer == nullptr) return;
-  TInfoForm form(*workspace.ActiveBuffer, MainForm);
+void Info1Click(Program& program) {
+  if (program.workspace.ActiveBuffer == nullptr) return;
+  TInfoForm form(program.units, *program.workspace.ActiveBuffer, MainForm);
   form.exec();
 }
 
 void InstallInfoCommand(Program& program) {
-  program.units.Command(Cmd::Info1, [&workspace = program.workspace] { Info1Click(workspace); });
+  program.units.Command(Cmd::Info1, [&program] { Info1Click(program); });
 }

@@ -15,7 +15,7 @@ class QPushButton;
 class TFileLabel;
 class TMarsCaption;
 class UDBuffer;
-struct ImageWorkspace;
+class UnitHub;
 
 // Where the panel was when it was last deactivated; InfoFormLeft -1 means centred.
 extern int32_t InfoFormLeft, InfoFormTop;
@@ -25,8 +25,8 @@ class TInfoForm : public QDialog {
 
  public:
   // Fills the fields for document and places the panel where it was last deactivated,
-  // or centred in the work area.
-  explicit TInfoForm(UDBuffer& document, QWidget* owner = nullptr);
+  // or centred in the work area. Help asks units for the help window.
+  TInfoForm(UnitHub& units, UDBuffer& document, QWidget* owner = nullptr);
 
   void ImgColCntClick();
   void FormDeactivate();
@@ -51,11 +51,12 @@ class TInfoForm : public QDialog {
  private:
   void FillFileFields();
 
+  UnitHub& units_;
   UDBuffer& document_;
 };
 
 // The handler of Image > Info and the info button: the panel about the current image,
 // modal.
-void Info1Click(const ImageWorkspace& workspace);
+void Info1Click(Program& program);
 // Gives the main window's Info command its handler.
 void InstallInfoCommand(Program& program);

@@ -7,64 +7,80 @@
 #include "files/saveimage.h"
 #include "files/statustext.h"
 #include "shell/appglobals.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/imagefrm.h"
+#include "window/imagefrm.h"
 #include "window/imagewindow.h"
+#include "window/imagewindow.h"
+#include "window/mainfrm.h"
 #include "window/mainfrm.h"
 
 namespace {
 
 class WindowLoadView : public LoadImageView {
  public:
+  explicit WindowLoadView(Program& program) : program_(program) {}
+
   UDBuffer* NewWindow(const QString& name) override {
-    ImageWindow* window = NewImageWindow(Workspace(), Units(), 1, 1, name);
+    ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 1, 1, name);
     return window ? &window->Document() : nullptr;
   }
-  int WindowCount() const override { return static_cast<int>(Workspace().ImgForms.size()); }
+  int WindowCount() const override { return static_cast<int>(program_.workspace.ImgForms.size()); }
   void ReleaseCurrentWindow() override {
-    if (Workspace().ImageForm) Workspace().ImageForm->deleteLater();
+    if (program_.workspace.ImageForm) program_.workspace.ImageForm->deleteLater();
   }
-  int UntitledCounter() const override { return Workspace().UntitledCounter; }
+  int UntitledCounter() const override { return program_.workspace.UntitledCounter; }
   void ShowCurrent() override {
-    TImageForm* form = CurrentImageForm(Workspace());
+    TImageForm* form = CurrentImageForm(program_.workspace);
     if (!form) return;
-    form->ShowBuf->SetBuffer(Workspace().ActiveBuffer);
-    Units().Call<op::UpdateVisibleArea>();
+    form->ShowBuf->SetBuffer(program_.workspace.ActiveBuffer);
+    program_.units.Call<op::UpdateVisibleArea>();
     form->update();
     form->show();
   }
   void FitCurrent() override {
-    if (Workspace().ImageForm) Workspace().ImageForm->FitWindowToImage();
+    if (program_.workspace.ImageForm) program_.workspace.ImageForm->FitWindowToImage();
   }
   void RefreshCaption() override {
-    if (Workspace().ImageForm) Workspace().ImageForm->UpdateCaption();
+    if (program_.workspace.ImageForm) program_.workspace.ImageForm->UpdateCaption();
   }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
-    SetCurrentColor(Prefs(), false, drawing);
-    SetCurrentColor(Prefs(), true, background);
+    SetCurrentColor(program_.settings, false, drawing);
+    SetCurrentColor(program_.settings, true, background);
   }
   void AddRecent(const QString& entry) override {
-    Units().Call<op::AddRecentFile>(entry);
-    Units().Call<op::AddRecentOpenFolder>(entry);
+    program_.units.Call<op::AddRecentFile>(entry);
+    program_.units.Call<op::AddRecentOpenFolder>(entry);
   }
+
+ private:
+  Program& program_;
 };
 
 class WindowSaveView : public SaveImageView {
  public:
-  void AddRecent(const QString& fileName) override { Units().Call<op::AddRecentFile>(fileName); }
-  void ShowStatusText(const QString& text) override { ::ShowStatusText(text, 0); }
+  explicit WindowSaveView(Program& program) : program_(program) {}
+
+  void AddRecent(const QString& fileName) override {
+    program_.units.Call<op::AddRecentFile>(fileName);
+  }
+  void ShowStatusText(const QString& text) override {
+    ::ShowStatusText(program_.workspace, text, 0);
+  }
+
+ private:
+  Program& program_;
 };
 
 }  // namespace
 
-LoadImageView& ImageWindowLoadView() {
-  static WindowLoadView view;
-  return view;
+std::shared_ptr<LoadImageView> MakeImageWindowLoadView(Program& program) {
+  return std::make_shared<WindowLoadView>(program);
 }
 
-SaveImageView& ImageWindowSaveView() {
-  static WindowSaveView view;
-  return view;
+std::shared_ptr<SaveImageView> MakeImageWindowSaveView(Program& program) {
+  return std::make_shared<WindowSaveView>(program);
 }

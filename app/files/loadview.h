@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class LoadImageView;
+class Program;
 class SaveImageView;
 
 namespace op {
@@ -14,7 +16,7 @@ struct AddRecentFile {
 };
 }  // namespace op
 
-// The view the program installs into the loading road.
-LoadImageView& ImageWindowLoadView();
-// The view the program installs into the saving road.
-SaveImageView& ImageWindowSaveView();
+// The view the program installs into the loading road: the windows of program.
+std::shared_ptr<LoadImageView> MakeImageWindowLoadView(Program& program);
+// The view the program installs into the saving road: the windows of program.
+std::shared_ptr<SaveImageView> MakeImageWindowSaveView(Program& program);

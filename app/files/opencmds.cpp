@@ -18,6 +18,7 @@
 #include "shell/units.h"
 #include "window/imagefrm.h"
 #include "window/mainfrm.h"
+#include "window/zoomcontrol.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ void OpenNeighbour(Program& program, bool next) {
       FindNeighbourFile(program.workspace.ActiveBuffer->fileName, next, PreloadNeighbour);
   if (neighbour.file.isEmpty()) {
     if (next)
-      ShowStatusText(Translate(QStringLiteral("NoNextImg")), 5);
+      ShowStatusText(program.workspace, Translate(QStringLiteral("NoNextImg")), 5);
     else if (neighbour.currentFound)
-      ShowStatusText(Translate(QStringLiteral("NoPrevImg")), 5);
+      ShowStatusText(program.workspace, Translate(QStringLiteral("NoPrevImg")), 5);
     return;
   }
   TImageForm* form = CurrentImageForm(program.workspace);
@@ -93,7 +94,8 @@ void OpenNextBtnClick(Program& program) { OpenNeighbour(program, true); }
 
 void InstallOpenCommands(Program& program) {
   UnitHub& units = program.units;
-  units.Provide<op::ImageLoadView>([]() -> LoadImageView* { return &ImageWindowLoadView(); });
+  units.Provide<op::ImageLoadView>(
+      [view = MakeImageWindowLoadView(program)]() -> LoadImageView* { return view.get(); });
   units.Provide<op::OpenImageFile>(OpenCommandLineFile);
   units.Command(Cmd::OpenImage1, [&program] { OpenImageClick(program); });
   units.Command(Cmd::OpenPrevBtn, [&program] { OpenPrevBtnClick(program); });

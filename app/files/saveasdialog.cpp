@@ -13,10 +13,10 @@ namespace {
 
 // The save filter index of the format DefFileExt names (a position in the whole list);
 // 1 when that format cannot be written or the list is shorter.
-int DefaultFilterIndex() {
+int DefaultFilterIndex(int defFileExt) {
   int position = 0, writablePassed = 0;
   for (GFXFile* format = GFXFile::Formats(); format; format = format->next, ++position) {
-    if (position == Prefs().DefFileExt) return format->colourMask != 0 ? writablePassed + 1 : 1;
+    if (position == defFileExt) return format->colourMask != 0 ? writablePassed + 1 : 1;
     if (format->colourMask != 0) ++writablePassed;
   }
   return 1;
@@ -36,12 +36,12 @@ QString WithTypeExtension(const QString& fileName, int filterIndex) {
   return extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
 }
 
-SaveAsChoice StartSaveAs(const QString& documentName) {
+SaveAsChoice StartSaveAs(const Settings& settings, const QString& documentName) {
   SaveAsChoice choice;
   const FormatMatch match = FindFormatForFile(documentName);
-  choice.filterIndex = match.format ? match.filterIndex : DefaultFilterIndex();
+  choice.filterIndex = match.format ? match.filterIndex : DefaultFilterIndex(settings.DefFileExt);
   if (documentName.isEmpty()) {
-    choice.folder = Prefs().ImageDir;
+    choice.folder = settings.ImageDir;
     return choice;
   }
   const QFileInfo info(documentName);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct Settings;
+
 struct SaveAsChoice {
   QString folder;       // where the dialog opens
   QString fileName;     // proposed, then chosen; a full path once chosen
@@ -15,7 +17,7 @@ struct SaveAsChoice {
 // type of the setting DefFileExt (the first writable format when that one cannot be
 // written), and for an untitled document the folder ImageDir. The proposed name is the
 // document's base name with the type's extension.
-SaveAsChoice StartSaveAs(const QString& documentName);
+SaveAsChoice StartSaveAs(const Settings& settings, const QString& documentName);
 
 // The name with its extension replaced by the lower-cased default extension of the
 // writable format at filterIndex ("/p/photo.png" with JPEG gives "/p/photo.jpg").

@@ -46,15 +46,15 @@ bool OneOfSeveralImages(const UDBuffer& doc) {
 // hold less than the image, and then reading the file back so that the window shows what
 // it holds. The parameters stay the document's: the file's description would lose what
 // it does not record, such as the quality.
-int SaveWithAutoReload(UDBuffer& doc, const QString& fileName, const GFXFile* format,
-                       const GFXSaveParams params) {
-  const bool reload = AutoReloadWanted(format, params);
+int SaveWithAutoReload(Program& program, UDBuffer& doc, const QString& fileName,
+                       const GFXFile* format, const GFXSaveParams params) {
+  const bool reload = AutoReloadWanted(program.settings, format, params);
   const bool recorded = reload && PushUndo(doc, QStringLiteral("AutoReload"), nullptr, -1, 0, 0, 0);
   const int result = SaveImageFile(fileName, doc, &params, false);
   // A step that restores what the unchanged image shows would only mislead.
   if (result != kImageSaved && recorded) PopUndoHead(doc);
   if (result == kImageSaved && reload) {
-    Deselect(doc, false);
+    Deselect(program.units, doc, false);
     LoadImageFile(&doc, doc.fileName, 0, true);
   }
   doc.saveParams = params;
@@ -77,9 +77,9 @@ void SavePicture(Program& program) {
   }
   int result;
   {
-    ToolSuspension suspended;
+    ToolSuspension suspended(program.units);
     const FormatMatch match = FindFormatForFile(doc->fileName);
-    result = SaveWithAutoReload(*doc, doc->fileName, match.format, doc->saveParams);
+    result = SaveWithAutoReload(program, *doc, doc->fileName, match.format, doc->saveParams);
     if (program.workspace.ImageForm) program.workspace.ImageForm->UpdateCaption();
   }
   if (result == kImageFormatError) SavePictureAs(program);
@@ -88,8 +88,8 @@ void SavePicture(Program& program) {
 bool SavePictureAs(Program& program) {
   UDBuffer* doc = program.workspace.ActiveBuffer;
   if (!doc) return true;
-  ToolSuspension suspended;
-  const SaveAsChoice start = StartSaveAs(doc->fileName);
+  ToolSuspension suspended(program.units);
+  const SaveAsChoice start = StartSaveAs(program.settings, doc->fileName);
   GFXSaveParams params;
   op::SaveDialogChoice choice{start.folder, start.fileName, start.filterIndex, doc, &params};
   if (!program.units.Call<op::RunSaveDialog>(choice)) return false;
@@ -97,7 +97,7 @@ bool SavePictureAs(Program& program) {
   const GFXFile* format = WritableFormat(choice.filterIndex);
   if (program.workspace.ImageForm) program.workspace.ImageForm->update();
   doc->neverSaved = true;
-  if (SaveWithAutoReload(*doc, choice.fileName, format, params) == kImageSaved)
+  if (SaveWithAutoReload(program, *doc, choice.fileName, format, params) == kImageSaved)
     program.units.Call<op::AddRecentSaveFolder>(choice.fileName);
   if (program.workspace.ImageForm) program.workspace.ImageForm->UpdateCaption();
   return true;

@@ -9,7 +9,8 @@
 
 void InstallSaveCommands(Program& program) {
   UnitHub& units = program.units;
-  units.Provide<op::ImageSaveView>([]() -> SaveImageView* { return &ImageWindowSaveView(); });
+  units.Provide<op::ImageSaveView>(
+      [view = MakeImageWindowSaveView(program)]() -> SaveImageView* { return view.get(); });
   units.Provide<op::SavePicture>([&program] { SavePicture(program); });
   units.Command(Cmd::Save1, [&program] { SavePicture(program); });
   units.Command(Cmd::SaveAs1, [&program] { SavePictureAs(program); });

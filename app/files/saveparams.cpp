@@ -68,7 +68,7 @@ int DepthToWrite(const GFXFile* format, const GFXSaveParams& params) {
   return completed.bitsPerPixel;
 }
 
-bool AutoReloadWanted(const GFXFile* format, const GFXSaveParams& params) {
-  return Prefs().AutoReload &&
+bool AutoReloadWanted(const Settings& settings, const GFXFile* format, const GFXSaveParams& params) {
+  return settings.AutoReload &&
          (DepthToWrite(format, params) < 24 || (format && format->quality > 0));
 }

@@ -2,6 +2,7 @@
 // rule that decides whether a save is read back into its window (setting AutoReload).
 #pragma once
 
+struct Settings;
 namespace rasterkit {
 class GFXFile;
 struct GFXSaveParams;
@@ -29,4 +30,5 @@ int DepthToWrite(const rasterkit::GFXFile* format, const rasterkit::GFXSaveParam
 
 // AutoReload is on and the file will hold less than the image: a depth below 24 bits, or
 // a format with a quality setting. A null format has no quality setting.
-bool AutoReloadWanted(const rasterkit::GFXFile* format, const rasterkit::GFXSaveParams& params);
+bool AutoReloadWanted(const Settings& settings, const rasterkit::GFXFile* format,
+                      const rasterkit::GFXSaveParams& params);

@@ -8,8 +8,8 @@ namespace {
 constexpr int kMessagePanel = 3;
 }  // namespace
 
-void ShowStatusText(const QString& text, int seconds) {
-  TImageForm* form = CurrentImageForm(Workspace());
+void ShowStatusText(const ImageWorkspace& workspace, const QString& text, int seconds) {
+  TImageForm* form = CurrentImageForm(workspace);
   if (!form) return;
   form->SetPanelText(kMessagePanel, text);
   if (seconds <= 0) return;

@@ -231,7 +231,7 @@ QString TSendImageForm::PrepareAttachment() {
   const QString path = privateFolder_->filePath(name);
   int result = kImageSaved;
   {
-    ToolSuspension suspended;
+    ToolSuspension suspended(program_.units);
     result = SaveImageFile(path, document_, &params, true);
   }
   if (result != kImageSaved || !QFile::exists(path)) {

@@ -55,7 +55,7 @@ void PrintCommands::Print1Click() {
   }
   std::unique_ptr<TPrintForm> form = CreatePrintForm();
   if (!form) return;
-  ToolSuspension suspended;
+  ToolSuspension suspended(program_.units);
   form->exec();
 }
 
@@ -71,7 +71,7 @@ void PrintCommands::Preview1Click() {
   const QScreen* screen =
       mainForm_.screen() ? mainForm_.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  ToolSuspension suspended;
+  ToolSuspension suspended(program_.units);
   TPreviewForm form(*document, screen->geometry(), &mainForm_);
   form.exec();
 }

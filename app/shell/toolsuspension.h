@@ -7,8 +7,11 @@
 
 class ToolSuspension {
  public:
-  ToolSuspension() { Units().Call<op::SuspendTool>(); }
-  ~ToolSuspension() { Units().Call<op::ResumeTool>(); }
+  explicit ToolSuspension(UnitHub& units) : units_(units) { units_.Call<op::SuspendTool>(); }
+  ~ToolSuspension() { units_.Call<op::ResumeTool>(); }
   ToolSuspension(const ToolSuspension&) = delete;
   ToolSuspension& operator=(const ToolSuspension&) = delete;
+
+ private:
+  UnitHub& units_;
 };

@@ -138,8 +138,8 @@ TEST(BackupFileName, TakesTheFirstTwoCharactersOfTheExtension) {
 }
 
 TEST_F(FormatFilterTest, SaveAsTypesFromTheNameOrTheDefaultSetting) {
-  Prefs().ImageDir = "/images/";
-  Prefs().DefFileExt = 5;  // PNG, the sixth format and sixth writable one
+  Settings settings;
+  settings.ImageDir = "/images/";
   struct Case {
     const char* document;
     int defFileExt;
@@ -157,13 +157,12 @@ TEST_F(FormatFilterTest, SaveAsTypesFromTheNameOrTheDefaultSetting) {
       {"", 40, 1, "/images/", ""},
   };
   for (const Case& c : cases) {
-    Prefs().DefFileExt = c.defFileExt;
-    const SaveAsChoice choice = StartSaveAs(c.document);
+    settings.DefFileExt = c.defFileExt;
+    const SaveAsChoice choice = StartSaveAs(settings, c.document);
     EXPECT_EQ(choice.filterIndex, c.filterIndex) << c.document << " " << c.defFileExt;
     EXPECT_EQ(choice.folder, c.folder) << c.document;
     EXPECT_EQ(choice.fileName, c.proposed) << c.document;
   }
-  Prefs().DefFileExt = 0;
 }
 
 TEST_F(FormatFilterTest, TypeMismatchAndTheTypeExtension) {
@@ -211,7 +210,8 @@ TEST_F(FormatFilterTest, AutoReloadForReducedDepthsAndQualityFormats) {
     return FindFormatForFile(QString("x.") + extension).format;
   };
   GFXSaveParams params;
-  Prefs().AutoReload = true;
+  Settings settings;
+  settings.AutoReload = true;
   struct Case {
     const char* extension;
     int depth;
@@ -220,12 +220,12 @@ TEST_F(FormatFilterTest, AutoReloadForReducedDepthsAndQualityFormats) {
                {"frm", 32, false}, {"ico", 24, false}, {"gif", 0, true},  {"bmp", 0, false}};
   for (const Case& c : cases) {
     params.bitsPerPixel = static_cast<int8_t>(c.depth);
-    EXPECT_EQ(AutoReloadWanted(format(c.extension), params), c.reload)
+    EXPECT_EQ(AutoReloadWanted(settings, format(c.extension), params), c.reload)
         << c.extension << " " << c.depth;
   }
   params.bitsPerPixel = 8;
-  Prefs().AutoReload = false;
-  EXPECT_FALSE(AutoReloadWanted(format("gif"), params));
+  settings.AutoReload = false;
+  EXPECT_FALSE(AutoReloadWanted(settings, format("gif"), params));
 }
 
 }  // namespace

@@ -37,26 +37,28 @@
 #include "window/imagefrmscroll.h"
 #include "window/imagewindow.h"
 #include "window/mainfrm.h"
+#include "window/zoomcontrol.h"
 
 namespace {
 
 ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-TImageForm* At(int index) { return qobject_cast<TImageForm*>(Workspace().ImgForms.at(index)); }
-
 class ImageFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Workspace().UntitledCounter = 1;
-    Prefs().Clipping = false;
-    Prefs().FixZoom = false;
-    Prefs().AlwaysDock = false;
-    Prefs().MaxWQ = false;
+    program_.workspace.UntitledCounter = 1;
+    program_.settings.Clipping = false;
+    program_.settings.FixZoom = false;
+    program_.settings.AlwaysDock = false;
+    program_.settings.MaxWQ = false;
     form_ = ShowMainWindowWithImageWindows(program_);
   }
-  void TearDown() override { EndProgramWindows(form_); }
+  void TearDown() override { EndProgramWindows(program_, form_); }
   static void Settle() { SettleWindows(); }
+  TImageForm* At(int index) {
+    return qobject_cast<TImageForm*>(program_.workspace.ImgForms.at(index));
+  }
   TImageForm* New(int width, int height, const char* name = "") {
     return qobject_cast<TImageForm*>(
         NewImageWindow(program_.workspace, program_.units, width, height, QString::fromUtf8(name)));
@@ -79,12 +81,12 @@ TEST_F(ImageFormTest, WindowsCascadeAndAreNumbered) {
   EXPECT_EQ(second->Document().untitledNo, 0);
   EXPECT_EQ(third->Document().untitledNo, 2);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(At(i)->WindowIndex, i);
-  EXPECT_EQ(Workspace().ImageForm, third);
-  EXPECT_EQ(Workspace().ActiveBuffer, &third->Document());
+  EXPECT_EQ(program_.workspace.ImageForm, third);
+  EXPECT_EQ(program_.workspace.ActiveBuffer, &third->Document());
   EXPECT_TRUE(third->CaptionActive());
   EXPECT_FALSE(first->CaptionActive());
   EXPECT_TRUE(third->Document().neverSaved);
-  EXPECT_EQ(third->Document().At(299, 199) & 0xFFFFFF, SwapColorBytes(Prefs().BgndCol));
+  EXPECT_EQ(third->Document().At(299, 199) & 0xFFFFFF, SwapColorBytes(program_.settings.BgndCol));
 }
 
 // A window whose level changes afterwards lays its status bar out as one made at that level.
@@ -95,9 +97,9 @@ TEST_F(ImageFormTest, LevelChangeLaysTheStatusBarOutAsAtCreation) {
     for (const QLabel* panel : form.StatusBar->findChildren<QLabel*>()) places << panel->geometry();
     return std::make_pair(form.AntiAliasBtn->isHidden(), places);
   };
-  Prefs().Level = 1;
+  program_.settings.Level = 1;
   TImageForm* expert = New(300, 200);
-  Prefs().Level = 0;
+  program_.settings.Level = 0;
   TImageForm* novice = New(300, 200);
   ASSERT_TRUE(expert && novice);
   const auto asNovice = layout(*novice);
@@ -116,8 +118,8 @@ TEST_F(ImageFormTest, UntouchedBlankImageIsNotCascadedFrom) {
   TImageForm* next = New(50, 50, "/pics/a.png");
   EXPECT_EQ(next->pos(), QPoint(0, 0));
   Settle();  // the blank image is discarded
-  ASSERT_EQ(Workspace().ImgForms.size(), 1);
-  EXPECT_EQ(Workspace().ImgForms[0], next);
+  ASSERT_EQ(program_.workspace.ImgForms.size(), 1);
+  EXPECT_EQ(program_.workspace.ImgForms[0], next);
   EXPECT_EQ(next->WindowIndex, 0);
 }
 
@@ -126,34 +128,34 @@ TEST_F(ImageFormTest, ClosingTheMiddleWindowRenumbersAndActivatesItsSuccessor) {
   TImageForm* middle = New(100, 100);
   TImageForm* last = New(100, 100);
   form_->ActivateImageWindow(1);
-  ASSERT_EQ(Workspace().ImageForm, middle);
+  ASSERT_EQ(program_.workspace.ImageForm, middle);
   EXPECT_TRUE(middle->close());
   Settle();
-  ASSERT_EQ(Workspace().ImgForms.size(), 2);
-  EXPECT_EQ(Workspace().ImgForms[1], last);
+  ASSERT_EQ(program_.workspace.ImgForms.size(), 2);
+  EXPECT_EQ(program_.workspace.ImgForms[1], last);
   EXPECT_EQ(last->WindowIndex, 1);
-  EXPECT_EQ(Workspace().ImageForm, last);
-  EXPECT_EQ(Workspace().ActiveBuffer, &last->Document());
+  EXPECT_EQ(program_.workspace.ImageForm, last);
+  EXPECT_EQ(program_.workspace.ActiveBuffer, &last->Document());
   // Closing the current last window makes the new last one current.
   EXPECT_TRUE(last->close());
   Settle();
-  ASSERT_EQ(Workspace().ImgForms.size(), 1);
-  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
+  ASSERT_EQ(program_.workspace.ImgForms.size(), 1);
+  EXPECT_EQ(program_.workspace.ImageForm, program_.workspace.ImgForms[0]);
 }
 
 TEST_F(ImageFormTest, LastWindowLeavesNothingBehindThenABlankImageComes) {
   TImageForm* only = New(64, 64);
-  Prefs().Clipping = false;
+  program_.settings.Clipping = false;
   UpdateVisibleArea(program_);
   EXPECT_FALSE(VisibleArea.Empty());
   delete only;
-  EXPECT_EQ(Workspace().ImageForm, nullptr);
-  EXPECT_EQ(Workspace().ActiveBuffer, nullptr);
+  EXPECT_EQ(program_.workspace.ImageForm, nullptr);
+  EXPECT_EQ(program_.workspace.ActiveBuffer, nullptr);
   EXPECT_TRUE(VisibleArea.Empty());
   Settle();  // the main window answers the posted message with a blank image
-  ASSERT_EQ(Workspace().ImgForms.size(), 1);
+  ASSERT_EQ(program_.workspace.ImgForms.size(), 1);
   EXPECT_EQ(At(0)->Document().Width(), 384);
-  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
+  EXPECT_EQ(program_.workspace.ImageForm, program_.workspace.ImgForms[0]);
 }
 
 TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
@@ -166,12 +168,12 @@ TEST_F(ImageFormTest, The33rdWindowAndAFailedAllocationAreRefused) {
   }
   TImageForm* current = CurrentImageForm(program_.workspace);
   EXPECT_EQ(New(1, 1), nullptr);
-  EXPECT_EQ(Workspace().ImgForms.size(), 32);
-  delete Workspace().ImgForms[0];
+  EXPECT_EQ(program_.workspace.ImgForms.size(), 32);
+  delete program_.workspace.ImgForms[0];
   EXPECT_EQ(New(70000, 1), nullptr);  // beyond the image limit: no memory for it
-  EXPECT_EQ(Workspace().ImgForms.size(), 31);
-  EXPECT_EQ(Workspace().ImageForm, current);
-  EXPECT_EQ(Workspace().ActiveBuffer, &current->Document());
+  EXPECT_EQ(program_.workspace.ImgForms.size(), 31);
+  EXPECT_EQ(program_.workspace.ImageForm, current);
+  EXPECT_EQ(program_.workspace.ActiveBuffer, &current->Document());
   ASSERT_EQ(responder.shown().size(), 2u);
   for (const ShownMessage& message : responder.shown()) {
     EXPECT_EQ(message.text, QStringLiteral("Not enough memory."));
@@ -196,9 +198,9 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     form_->ActivateImageWindow(0);
     changed->Document().changeCount = 3;
     TImageForm* savedAs = nullptr;
-    Units().Provide<op::SavePicture>([&] {
+    program_.units.Provide<op::SavePicture>([&] {
       savedAs = CurrentImageForm(program_.workspace);
-      if (c.saveSucceeds) Workspace().ActiveBuffer->changeCount = 0;
+      if (c.saveSucceeds) program_.workspace.ActiveBuffer->changeCount = 0;
     });
     MessageBoxResponder responder(c.answer);
     const CloseDecision decision = changed->RequestClose();
@@ -215,11 +217,11 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     if (c.answer == QMessageBox::Yes) {
       EXPECT_EQ(savedAs, changed);
     }
-    EXPECT_EQ(Workspace().ImageForm,
-              Workspace().ImgForms[0]);  // the current window is restored after the save
+    EXPECT_EQ(program_.workspace.ImageForm,
+              program_.workspace.ImgForms[0]);  // the current window is restored after the save
     Settle();
-    EXPECT_EQ(Workspace().ImgForms.size(), c.closes ? 1 : 2);
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    EXPECT_EQ(program_.workspace.ImgForms.size(), c.closes ? 1 : 2);
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     Settle();
   }
 }
@@ -227,7 +229,7 @@ TEST_F(ImageFormTest, SaveQuestionDecidesWhetherTheWindowCloses) {
 TEST_F(ImageFormTest, BusyWindowRefusesToCloseWithoutAsking) {
   TImageForm* window = New(20, 20);
   window->Document().changeCount = 1;
-  Units().Provide<op::OperationRunning>([] { return true; });
+  program_.units.Provide<op::OperationRunning>([] { return true; });
   MessageBoxResponder responder(QMessageBox::No);
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(responder.shown().empty());
@@ -273,8 +275,8 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
   };
   const QPoint mouse(150, 100);  // in the scroll box's client
   const QPoint before = pointUnder(mouse);
-  Workspace().ZoomAnchorX = mouse.x() - window->ShowBuf->x();
-  Workspace().ZoomAnchorY = mouse.y() - window->ShowBuf->y();
+  program_.workspace.ZoomAnchorX = mouse.x() - window->ShowBuf->x();
+  program_.workspace.ZoomAnchorY = mouse.y() - window->ShowBuf->y();
   for (int step : {2, 3, 8}) {
     form_->Zoom->setValue(step);  // the user's click
     EXPECT_EQ(window->ZoomPos, step);
@@ -282,11 +284,11 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
     const QPoint after = pointUnder(mouse);
     EXPECT_LE(std::abs(after.x() - before.x()), 1) << step;
     EXPECT_LE(std::abs(after.y() - before.y()), 1) << step;
-    Workspace().ZoomAnchorX = mouse.x() - window->ShowBuf->x();
-    Workspace().ZoomAnchorY = mouse.y() - window->ShowBuf->y();
+    program_.workspace.ZoomAnchorX = mouse.x() - window->ShowBuf->x();
+    program_.workspace.ZoomAnchorY = mouse.y() - window->ShowBuf->y();
   }
   // Clipping shows tools only the visible part, in the image's own coordinates.
-  Prefs().Clipping = true;
+  program_.settings.Clipping = true;
   ApplyZoom(program_);
   EXPECT_EQ(VisibleArea.left, window->MaxSize->HorzPosition() / 8);
   EXPECT_LT(VisibleArea.Width(), 400);
@@ -306,9 +308,9 @@ TEST_F(ImageFormTest, MaximiseMinimiseAndRestoreWithinTheWorkspace) {
   EXPECT_TRUE(window->IsMinimized());
   EXPECT_EQ(window->CaptionText(), DocumentTitle(window->Document()));
   EXPECT_EQ(window->geometry().bottom(), form_->WorkspaceWidget()->rect().bottom());
-  Workspace().LayoutChanged = false;
+  program_.workspace.LayoutChanged = false;
   window->Restore();
-  EXPECT_TRUE(Workspace().LayoutChanged);
+  EXPECT_TRUE(program_.workspace.LayoutChanged);
   EXPECT_EQ(window->geometry(), normal);
 }
 
@@ -326,9 +328,9 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
   for (int y = 5; y <= 14; ++y)
     for (int x = 8; x <= 27; ++x) doc.At(x, y) |= kSelectedFlag;
   ComputeSelectionBounds(doc);
-  TraceSelectionOutline(doc, true);
+  TraceSelectionOutline(program_.units, doc, true);
   EXPECT_FALSE(form_->ActivityTimer.isActive());
-  ZoomSelectionOutline(doc);
+  ZoomSelectionOutline(program_.units, doc);
   EXPECT_TRUE(form_->ActivityTimer.isActive());
   ASSERT_EQ(window->ShowBuf->size(), QSize(80, 60));
 
@@ -337,7 +339,7 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
     Settle();
     const QImage shot = window->ShowBuf->grab().toImage().convertToFormat(QImage::Format_RGB32);
     std::map<std::pair<int, int>, QRgb> dots;
-    for (const AntDot& dot : MarchingAntsDots(doc, rasterkit::Rect(0, 0, 79, 59), false))
+    for (const AntDot& dot : MarchingAntsDots(doc, program_.workspace.AntsPhase, rasterkit::Rect(0, 0, 79, 59), false))
       dots[{dot.x, dot.y}] = dot.colour == kAntBlack ? 0xFF000000 : 0xFFFFFFFF;
     ASSERT_GT(dots.size(), 20u);
     int drawn = 0;
@@ -349,9 +351,9 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
         ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
       }
     EXPECT_EQ(drawn, static_cast<int>(dots.size()));
-    const int phase = Workspace().AntsPhase;
+    const int phase = program_.workspace.AntsPhase;
     form_->ActivateIconFunc();
-    EXPECT_EQ(Workspace().AntsPhase, (phase + 1) % 12);
+    EXPECT_EQ(program_.workspace.AntsPhase, (phase + 1) % 12);
   }
 }
 
@@ -391,7 +393,7 @@ TEST_F(ImageFormTest, CurrentCaptionLooksInactiveWhileTheProgramIs) {
 TEST_F(ImageFormTest, ZoomClickClosesTheUndoList) {
   InstallUndoHistory(program_);
   InstallUndoCommands(program_, *form_);
-  Prefs().UndoMem = int64_t{1} << 20;  // KB: the step stays in memory
+  program_.settings.UndoMem = int64_t{1} << 20;  // KB: the step stays in memory
   TImageForm* window = New(40, 30);
   ASSERT_TRUE(PushUndo(window->Document(), "Eff", nullptr, -1, 0, 0, 0));
   DummyPopupPopup(program_, false);

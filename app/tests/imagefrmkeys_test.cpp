@@ -36,6 +36,7 @@
 #include "window/imagefrmkeys.h"
 #include "window/imagefrmscroll.h"
 #include "window/mainfrm.h"
+#include "window/zoomcontrol.h"
 
 namespace {
 
@@ -170,13 +171,13 @@ class ImageKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Prefs().FixZoom = false;
-    Prefs().Clipping = true;
-    Prefs().AntiAlias = false;
-    Prefs().ColorInHex = false;
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().DrawCol = SwapColorBytes(0x102030);
-    Prefs().BgndCol = SwapColorBytes(0xA0B0C0);
+    program_.settings.FixZoom = false;
+    program_.settings.Clipping = true;
+    program_.settings.AntiAlias = false;
+    program_.settings.ColorInHex = false;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.DrawCol = SwapColorBytes(0x102030);
+    program_.settings.BgndCol = SwapColorBytes(0xA0B0C0);
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
@@ -184,11 +185,11 @@ class ImageKeysTest : public ::testing::Test {
     InstallImageWindows(program_, *form_);
     InstallUndoHistory(program_);
     tools_ = &InstallTools(program_, *form_);
-    Units().Call<op::SelectDefaultTool>();
+    program_.units.Call<op::SelectDefaultTool>();
     for (const Cmd command : {Cmd::Undo1, Cmd::Copy1, Cmd::Cut1, Cmd::Paste1, Cmd::Delete1})
-      Units().Command(command, [this, command] { ran_.push_back(CommandName(command)); });
-    Units().Provide<op::ShowHelp>([this](int context) { help_.push_back(context); });
-    Units().Provide<op::ColourKeyDown>([this](int key, int modifiers) {
+      program_.units.Command(command, [this, command] { ran_.push_back(CommandName(command)); });
+    program_.units.Provide<op::ShowHelp>([this](int context) { help_.push_back(context); });
+    program_.units.Provide<op::ColourKeyDown>([this](int key, int modifiers) {
       colourKeys_.push_back({key, modifiers});
       // The colours unit uses Shift+Right.
       return key == Qt::Key_Right && (modifiers & Qt::ShiftModifier) != 0;
@@ -197,10 +198,10 @@ class ImageKeysTest : public ::testing::Test {
     ASSERT_NE(keys_, nullptr);
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
+    program_.units.Clear();
     DestroyLanguage();
   }
   TImageForm* Open(int width, int height) {
@@ -319,16 +320,16 @@ TEST_F(ImageKeysTest, TheWheelScrollsHalfItsTurnEvenWhereNoImageIs) {
 TEST_F(ImageKeysTest, AltAndADigitChooseAWindowThatExists) {
   std::vector<TImageForm*> windows;
   for (int i = 0; i < 10; ++i) windows.push_back(Open(8, 8));
-  ASSERT_EQ(Workspace().ImageForm, windows[9]);
+  ASSERT_EQ(program_.workspace.ImageForm, windows[9]);
   Press(Qt::Key_3, kAlt);
-  EXPECT_EQ(Workspace().ImageForm, windows[2]);
+  EXPECT_EQ(program_.workspace.ImageForm, windows[2]);
   Press(Qt::Key_0, kAlt);
-  EXPECT_EQ(Workspace().ImageForm, windows[9]);
+  EXPECT_EQ(program_.workspace.ImageForm, windows[9]);
   for (int i = 9; i >= 2; --i) delete windows[i];
   Press(Qt::Key_1, kAlt);
-  EXPECT_EQ(Workspace().ImageForm, windows[0]);
+  EXPECT_EQ(program_.workspace.ImageForm, windows[0]);
   Press(Qt::Key_3, kAlt);  // two windows left
-  EXPECT_EQ(Workspace().ImageForm, windows[0]);
+  EXPECT_EQ(program_.workspace.ImageForm, windows[0]);
 }
 
 TEST_F(ImageKeysTest, EditKeysRunTheirCommandsUnlessTypedTextTakesThem) {
@@ -348,7 +349,7 @@ TEST_F(ImageKeysTest, EditKeysRunTheirCommandsUnlessTypedTextTakesThem) {
   for (const auto& [key, modifiers] : keys) Press(key, modifiers);
   EXPECT_EQ(ran_, (std::vector<std::string>{"Undo1"}));
   // So does a control of the main window with the focus.
-  Units().Call<op::SelectDefaultTool>();
+  program_.units.Call<op::SelectDefaultTool>();
   QLineEdit* edit = FocusedEdit(0);
   ASSERT_EQ(QApplication::focusWidget(), edit);
   ran_.clear();
@@ -393,11 +394,11 @@ TEST_F(ImageKeysTest, KeysTheToolsLeaveAreOfferedToTheColourKeys) {
 TEST_F(ImageKeysTest, CtrlLAndCtrlTToggleTheirSettings) {
   TImageForm* window = Open(8, 8);
   Press(Qt::Key_L, kCtrl);
-  EXPECT_FALSE(Prefs().Clipping);
+  EXPECT_FALSE(program_.settings.Clipping);
   Press(Qt::Key_L, kCtrl);
-  EXPECT_TRUE(Prefs().Clipping);
+  EXPECT_TRUE(program_.settings.Clipping);
   Press(Qt::Key_T, kCtrl);
-  EXPECT_TRUE(Prefs().AntiAlias);
+  EXPECT_TRUE(program_.settings.AntiAlias);
   EXPECT_TRUE(window->AntiAliasBtn->isChecked());
 }
 
@@ -426,12 +427,12 @@ TEST_F(ImageKeysTest, TheCurrentViewPaintsTheToolsOverlay) {
   TImageForm* second = Open(16, 16);
   CountingTool tool;
   tools_->SelectTool(tool, true);
-  ASSERT_EQ(Workspace().ImageForm, second);
+  ASSERT_EQ(program_.workspace.ImageForm, second);
   first->ShowBuf->grab();
   EXPECT_EQ(tool.overlays, 0);
   second->ShowBuf->grab();
   EXPECT_GT(tool.overlays, 0);
-  Units().Call<op::SelectDefaultTool>();
+  program_.units.Call<op::SelectDefaultTool>();
 }
 
 }  // namespace

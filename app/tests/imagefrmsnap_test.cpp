@@ -70,24 +70,24 @@ TEST_F(FrameSnapping, CaptionDragSnapsWithinThreePixels) {
 
 TEST_F(FrameSnapping, CornerDragMovesTheNeighboursEdge) {
   right->move(300, 0);
-  Units().Call<op::LinkAdjacentWindows>();
+  program.units.Call<op::LinkAdjacentWindows>();
   const QPoint corner(299, 199);
-  Prefs().ResizeNeigh = true;
+  program.settings.ResizeNeigh = true;
   Drag(*left, corner, QPoint(50, 0));
   EXPECT_EQ(left->geometry(), QRect(0, 0, 350, 200));
   EXPECT_EQ(right->geometry(), QRect(350, 0, 250, 200));
 
-  Units().Call<op::LinkAdjacentWindows>();
-  Prefs().ResizeNeigh = false;
+  program.units.Call<op::LinkAdjacentWindows>();
+  program.settings.ResizeNeigh = false;
   Drag(*left, QPoint(349, 199), QPoint(-30, 0));
   EXPECT_EQ(left->geometry(), QRect(0, 0, 320, 200));
   EXPECT_EQ(right->geometry(), QRect(350, 0, 250, 200));
-  Prefs().ResizeNeigh = true;
+  program.settings.ResizeNeigh = true;
 }
 
 TEST_F(FrameSnapping, ResizeAfterANeighbourClosedFollowsNoLink) {
   right->move(300, 0);
-  Units().Call<op::LinkAdjacentWindows>();
+  program.units.Call<op::LinkAdjacentWindows>();
   delete right;  // before the timer relinks
   right = nullptr;
   Drag(*left, QPoint(299, 199), QPoint(50, 0));

@@ -42,7 +42,6 @@ class InfoFormTest : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     CreateLanguage();
     ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
-    Units().Clear();
     InfoFormLeft = -1;
     InfoFormTop = 0;
     document_.Alloc(Pair<int>(3, 2));
@@ -52,16 +51,16 @@ class InfoFormTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) document_.At(i % 3, i / 3) = pixels[i];
   }
   void TearDown() override {
-    Units().Clear();
     DestroyLanguage();
   }
   static QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+  UnitHub units_;
   UDBuffer document_;
 };
 
 TEST_F(InfoFormTest, UntitledImage) {
-  TInfoForm form(document_);
+  TInfoForm form(units_, document_);
   EXPECT_EQ(form.windowTitle(), "Information");
   EXPECT_EQ(form.Cap->ApplicationName(), "Information");
   EXPECT_EQ(form.ImgColCnt->toolTip(), "Count Colors in the Image");
@@ -87,29 +86,29 @@ TEST_F(InfoFormTest, SavedAndDeletedFiles) {
   }
   document_.fileName = path;
   {
-    TInfoForm form(document_);
+    TInfoForm form(units_, document_);
     EXPECT_EQ(form.ImageName->FileName(), path);
     EXPECT_EQ(form.ImageSize->text(), "Size in bytes: 1234");
     EXPECT_EQ(form.ImageDate->text(), "Modified: 03/04/2021 17:06");
   }
   QFile::remove(path);
-  TInfoForm form(document_);
+  TInfoForm form(units_, document_);
   EXPECT_EQ(form.ImageSize->text(), "Size in bytes: -");
   EXPECT_EQ(form.ImageDate->text(), "Modified: -");
 }
 
 TEST_F(InfoFormTest, CountsColoursOnRequest) {
-  TInfoForm form(document_);
+  TInfoForm form(units_, document_);
   form.ImgColCnt->click();
   EXPECT_EQ(form.ImageCol->text(), "Colours: 4");
   UDBuffer empty;
-  TInfoForm emptyForm(empty);
+  TInfoForm emptyForm(units_, empty);
   emptyForm.ImgColCntClick();
   EXPECT_EQ(emptyForm.ImageCol->text(), "Colours: -");
 }
 
 TEST_F(InfoFormTest, Layout) {
-  TInfoForm form(document_);
+  TInfoForm form(units_, document_);
   for (QWidget* hidden :
        {static_cast<QWidget*>(form.BrshHeader), static_cast<QWidget*>(form.BrushDim),
         static_cast<QWidget*>(form.BrushCol), static_cast<QWidget*>(form.BrshColCnt)})
@@ -144,7 +143,7 @@ TEST(CentredPanelPosition, CentresAndKeepsInsideTheWorkArea) {
 TEST_F(InfoFormTest, ReopensWhereItWasDeactivated) {
   QPoint moved;
   {
-    TInfoForm form(document_);
+    TInfoForm form(units_, document_);
     EXPECT_EQ(form.pos(), CentredPanelPosition(ScreenArea(), form.size()));
     form.show();
     moved = form.pos() + QPoint(-37, 23);
@@ -152,12 +151,12 @@ TEST_F(InfoFormTest, ReopensWhereItWasDeactivated) {
     form.close();
   }
   EXPECT_EQ(QPoint(InfoFormLeft, InfoFormTop), moved);
-  TInfoForm again(document_);
+  TInfoForm again(units_, document_);
   EXPECT_EQ(again.pos(), moved);
 }
 
 TEST_F(InfoFormTest, EscapeClicksOk) {
-  TInfoForm form(document_);
+  TInfoForm form(units_, document_);
   int oks = 0;
   QObject::connect(form.OkBtn, &QPushButton::clicked, [&oks] { ++oks; });
   form.show();
@@ -170,12 +169,12 @@ TEST_F(InfoFormTest, EscapeClicksOk) {
 
 TEST_F(InfoFormTest, HelpOpensThePanelsContext) {
   {
-    TInfoForm form(document_);
+    TInfoForm form(units_, document_);
     EXPECT_FALSE(form.HelpBtn->isEnabled());
   }
   int context = 0;
-  Units().Provide<op::ShowHelp>([&context](int c) { context = c; });
-  TInfoForm form(document_);
+  units_.Provide<op::ShowHelp>([&context](int c) { context = c; });
+  TInfoForm form(units_, document_);
   form.HelpBtn->click();
   EXPECT_EQ(context, 1300);
 }
@@ -201,7 +200,7 @@ TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
   });
   mainForm.Command(Cmd::Info1)->trigger();
   EXPECT_EQ(shownDims, "Dimensions: 3 x 2");
-  Workspace().ActiveBuffer = nullptr;
+  program.workspace.ActiveBuffer = nullptr;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "document/zoom.h"
 #include "support/qt_app.h"
+#include "window/zoomcontrol.h"
 
 using rasterkit::GFXFile;
 using rasterkit::Pair;
@@ -37,13 +38,15 @@ namespace {
 // window-facing step is recorded.
 class RecordingView : public LoadImageView {
  public:
+  explicit RecordingView(ImageWorkspace& workspace) : workspace_(workspace) {}
+
   UDBuffer* NewWindow(const QString& name) override {
     windows.push_back(std::make_unique<UDBuffer>());
     UDBuffer* doc = windows.back().get();
     doc->Alloc(Pair<int>(1, 1));
     doc->neverSaved = true;
     newWindowNames << name;
-    Workspace().ActiveBuffer = doc;
+    workspace_.ActiveBuffer = doc;
     return doc;
   }
   int WindowCount() const override { return otherWindows + static_cast<int>(windows.size()); }
@@ -61,6 +64,9 @@ class RecordingView : public LoadImageView {
   QStringList newWindowNames, recent;
   int otherWindows = 0, released = 0, shown = 0, fitted = 0, captions = 0;
   std::pair<uint32_t, uint32_t> swatches{~0u, ~0u};
+
+ private:
+  ImageWorkspace& workspace_;
 };
 
 class LoadImageTest : public ::testing::Test {
@@ -70,15 +76,15 @@ class LoadImageTest : public ::testing::Test {
     TestApp();
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
-    Units().Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
-    Workspace().ActiveBuffer = nullptr;
-    Prefs().DrawCol = 0x00332211;  // 0x00BBGGRR
-    Prefs().BgndCol = 0x00CCBBAA;
-    Prefs().AutoLoadPalette = false;
+    program_.units.Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
+    program_.workspace.ActiveBuffer = nullptr;
+    program_.settings.DrawCol = 0x00332211;  // 0x00BBGGRR
+    program_.settings.BgndCol = 0x00CCBBAA;
+    program_.settings.AutoLoadPalette = false;
   }
   void TearDown() override {
-    Units().Clear();
-    Workspace().ActiveBuffer = nullptr;
+    program_.units.Clear();
+    program_.workspace.ActiveBuffer = nullptr;
     Working.Reset();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
     DestroyLanguage();
@@ -146,7 +152,7 @@ class LoadImageTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  RecordingView view_;
+  RecordingView view_{program_.workspace};
 };
 
 TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
@@ -373,7 +379,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       doc.fileName = "/old.png";
       doc.changeCount = 2;
       HistoryOf(doc).undoList = new UndoEntry;
-      Workspace().ActiveBuffer = &doc;
+      program_.workspace.ActiveBuffer = &doc;
       view_.otherWindows = 2;
       EXPECT_NE(LoadImageFile(&doc, file, 0, quiet), kImageLoaded);
       const bool keptPart = quiet && file == cut;  // quiet callers get what was read
@@ -386,7 +392,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       EXPECT_NE(HistoryOf(doc).undoList, nullptr);
       EXPECT_EQ(responder.shown().size(), quiet ? 0u : 1u);
       EXPECT_EQ(view_.released, 0);
-      Workspace().ActiveBuffer = nullptr;
+      program_.workspace.ActiveBuffer = nullptr;
     }
   }
   EXPECT_TRUE(view_.recent.isEmpty());
@@ -497,7 +503,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
   const QString fourth = MakePng("walk/4.png", "48x32");
   MakeBarePng("walk/5.png", 60000, 60000, {"IDAT", "IEND"});
   ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
-  UDBuffer& doc = *Workspace().ActiveBuffer;
+  UDBuffer& doc = *program_.workspace.ActiveBuffer;
   MessageBoxResponder responder(QMessageBox::No);
   struct Step {
     void (*command)(Program&);
@@ -512,7 +518,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
   };
   for (const Step& step : steps) {
     step.command(program_);
-    EXPECT_EQ(Workspace().ActiveBuffer, &doc);
+    EXPECT_EQ(program_.workspace.ActiveBuffer, &doc);
     EXPECT_EQ(doc.fileName, step.file);
     EXPECT_EQ(doc.Width(), step.width);
     EXPECT_EQ(doc.changeCount, 0);
@@ -541,7 +547,7 @@ TEST_F(LoadImageTest, RefusedNeighbourLeavesTheZoomControlAsItWas) {
     MessageBoxResponder responder(c.answer);
     OpenNextBtnClick(program_);
     ASSERT_EQ(responder.shown().size(), 1u);  // keep the partly read image?
-    EXPECT_EQ(Workspace().ActiveBuffer->fileName, c.file);
+    EXPECT_EQ(program_.workspace.ActiveBuffer->fileName, c.file);
     EXPECT_EQ(ZoomPosition(program_.workspace), c.position);
   }
 }

@@ -80,8 +80,6 @@ class StandInWindow : public DocWindow {
   }
 };
 
-StandInWindow* At(int index) { return static_cast<StandInWindow*>(Workspace().ImgForms.at(index)); }
-
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,22 +87,22 @@ class MainFormTest : public ::testing::Test {
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    Units().Clear();
-    Units().Provide<op::CreateImageWindow>(
+    program_.units.Clear();
+    program_.units.Provide<op::CreateImageWindow>(
         [this](QWidget* workspace, int width, int height, const QString& name) {
           return new StandInWindow(program_.workspace, workspace, width, height, name);
         });
-    Units().Provide<op::SelectDefaultTool>([this] { ++defaultToolSelections_; });
-    Units().Provide<op::AskLevel>([] {});
+    program_.units.Provide<op::SelectDefaultTool>([this] { ++defaultToolSelections_; });
+    program_.units.Provide<op::AskLevel>([] {});
     form_ = std::make_unique<TMainForm>(program_);
   }
   void TearDown() override {
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     DestroyLanguage();
     TextFont.reset();
-    Units().Clear();
+    program_.units.Clear();
   }
   // Runs what the event loop would run next: posted messages and deferred deletes.
   static void Settle() {
@@ -117,7 +115,7 @@ class MainFormTest : public ::testing::Test {
   // A file loader as the file commands behave: a new window per file; on failure the
   // error is reported and the window released again.
   void InstallLoader() {
-    Units().Provide<op::OpenImageFile>([this](const QString& file) {
+    program_.units.Provide<op::OpenImageFile>([this](const QString& file) {
       loaded_.append(file);
       ImageWindow* window = NewImageWindow(program_.workspace, program_.units, 1, 1, file);
       try {
@@ -140,6 +138,23 @@ class MainFormTest : public ::testing::Test {
     return path;
   }
 
+  StandInWindow* At(int index) {
+    return static_cast<StandInWindow*>(program_.workspace.ImgForms.at(index));
+  }
+  void ExpectOneBlankImage() {
+    ASSERT_EQ(program_.workspace.ImgForms.size(), 1);
+    StandInWindow* window = At(0);
+    EXPECT_EQ(window->doc.Width(), 384);
+    EXPECT_EQ(window->doc.Height(), 288);
+    EXPECT_TRUE(window->doc.blankStart);
+    EXPECT_TRUE(window->doc.fileName.isEmpty());
+    EXPECT_TRUE(window->fitted);
+    EXPECT_GE(window->captionUpdates, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(program_.workspace.ImageForm, window);
+    EXPECT_EQ(program_.workspace.ActiveBuffer, &window->doc);
+  }
+
   QTemporaryDir config_, files_;
   Program program_;
   std::unique_ptr<TMainForm> form_;
@@ -147,27 +162,13 @@ class MainFormTest : public ::testing::Test {
   QStringList loaded_;
 };
 
-void ExpectOneBlankImage() {
-  ASSERT_EQ(Workspace().ImgForms.size(), 1);
-  StandInWindow* window = At(0);
-  EXPECT_EQ(window->doc.Width(), 384);
-  EXPECT_EQ(window->doc.Height(), 288);
-  EXPECT_TRUE(window->doc.blankStart);
-  EXPECT_TRUE(window->doc.fileName.isEmpty());
-  EXPECT_TRUE(window->fitted);
-  EXPECT_GE(window->captionUpdates, 1);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(Workspace().ImageForm, window);
-  EXPECT_EQ(Workspace().ActiveBuffer, &window->doc);
-}
-
 TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
   QPointer<QWidget> splash;
   bool splashShownBeforeScan = false;
-  Units().Provide<op::CreateSplash>([&splash] { return splash = new QWidget; });
-  Units().Provide<op::ScanEffectPlugins>(
+  program_.units.Provide<op::CreateSplash>([&splash] { return splash = new QWidget; });
+  program_.units.Provide<op::ScanEffectPlugins>(
       [&] { splashShownBeforeScan = splash && splash->isVisible(); });
-  Units().Provide<op::CreateSplash>([&splash] {
+  program_.units.Provide<op::CreateSplash>([&splash] {
     splash = new QWidget;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     return splash.data();
@@ -188,7 +189,7 @@ TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
 TEST_F(MainFormTest, ThreeFilesOfWhichTheSecondIsBadOpenOnlyTheFirst) {
   InstallLoader();
   bool splashCreated = false;
-  Units().Provide<op::CreateSplash>([&splashCreated] {
+  program_.units.Provide<op::CreateSplash>([&splashCreated] {
     splashCreated = true;
     return new QWidget;
   });
@@ -204,7 +205,7 @@ TEST_F(MainFormTest, ThreeFilesOfWhichTheSecondIsBadOpenOnlyTheFirst) {
   form_->StartUp({good, bad, third});
   Settle();
   EXPECT_EQ(loaded_, QStringList({good, bad}));
-  ASSERT_EQ(Workspace().ImgForms.size(), 1);
+  ASSERT_EQ(program_.workspace.ImgForms.size(), 1);
   EXPECT_EQ(At(0)->doc.fileName, good);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, Translate(QStringLiteral("ErrOpenImg")));
@@ -230,7 +231,7 @@ TEST_F(MainFormTest, CancelOnTheLastChangedImageStopsShutdown) {
   At(1)->cancelClose = true;
   EXPECT_FALSE(form_->close());
   Settle();
-  EXPECT_EQ(Workspace().ImgForms.size(), 2);
+  EXPECT_EQ(program_.workspace.ImgForms.size(), 2);
   EXPECT_FALSE(QFile::exists(SettingsFile()));
   EXPECT_NE(Lang, nullptr);
   EXPECT_FALSE(form_->Closing);
@@ -250,7 +251,7 @@ TEST_F(MainFormTest, ShutdownWritesSettingsAndCreatesNoBlankImage) {
   Settle();
   EXPECT_TRUE(form_->ShutDownRequest());
   Settle();  // the windows go, the last posts WM_LASTIMAGECLOSED
-  EXPECT_TRUE(Workspace().ImgForms.isEmpty());
+  EXPECT_TRUE(program_.workspace.ImgForms.isEmpty());
   EXPECT_EQ(Lang, nullptr);
   QSettings stored(SettingsFile(), QSettings::IniFormat);
   EXPECT_TRUE(stored.contains(QStringLiteral("Preferences/Level")));
@@ -261,7 +262,7 @@ TEST_F(MainFormTest, ClosingTheLastImageWhileRunningCreatesABlankOne) {
   form_->StartUp({});
   Settle();
   int resumed = 0;
-  Units().Provide<op::ResumeTool>([&resumed] { ++resumed; });
+  program_.units.Provide<op::ResumeTool>([&resumed] { ++resumed; });
   At(0)->close();
   Settle();
   ExpectOneBlankImage();
@@ -271,13 +272,13 @@ TEST_F(MainFormTest, ClosingTheLastImageWhileRunningCreatesABlankOne) {
 TEST_F(MainFormTest, PostedMessagesWaitForTheEventLoopAndEffectMessagesReachTheHost) {
   form_->StartUp({});
   Settle();
-  delete Workspace().ImgForms.at(0);
-  EXPECT_TRUE(Workspace().ImgForms.isEmpty());  // not handled inside the posting operation
+  delete program_.workspace.ImgForms.at(0);
+  EXPECT_TRUE(program_.workspace.ImgForms.isEmpty());  // not handled inside the posting operation
   Settle();
-  EXPECT_EQ(Workspace().ImgForms.size(), 1);
+  EXPECT_EQ(program_.workspace.ImgForms.size(), 1);
 
   std::vector<uint32_t> seen;
-  Units().Provide<op::EffectMessage>([&seen](uint32_t msg, uintptr_t, intptr_t lParam) {
+  program_.units.Provide<op::EffectMessage>([&seen](uint32_t msg, uintptr_t, intptr_t lParam) {
     seen.push_back(msg);
     return lParam + 1;
   });
@@ -291,7 +292,7 @@ TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
   form_->StartUp({});
   Settle();
   SendMainMessage(WM_DISCARDBLANKIMAGES);
-  EXPECT_EQ(Workspace().ImgForms.size(), 1);  // the only window stays
+  EXPECT_EQ(program_.workspace.ImgForms.size(), 1);  // the only window stays
 
   StandInWindow* changedBlank = static_cast<StandInWindow*>(
       NewImageWindow(program_.workspace, program_.units, 5, 5, QString()));
@@ -300,7 +301,7 @@ TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
   ImageWindow* loaded =
       NewImageWindow(program_.workspace, program_.units, 5, 5, QStringLiteral("/tmp/a.png"));
   SendMainMessage(WM_DISCARDBLANKIMAGES);
-  EXPECT_EQ(Workspace().ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
+  EXPECT_EQ(program_.workspace.ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
 }
 
 TEST(WindowMenu, ItemCaptions) {
@@ -353,7 +354,7 @@ TEST_F(MainFormTest, WindowMenuListsEveryWindowAndTicksTheCurrent) {
   EXPECT_TRUE(items[10]->isSeparator());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(items[i]->isChecked(), i == 3) << i;
   items[7]->trigger();
-  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[7]);
+  EXPECT_EQ(program_.workspace.ImageForm, program_.workspace.ImgForms[7]);
 }
 
 TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
@@ -361,12 +362,12 @@ TEST_F(MainFormTest, NextAndPrevWrapAroundTheWindowList) {
   Settle();
   NewImageWindow(program_.workspace, program_.units, 4, 4, QStringLiteral("b"));
   NewImageWindow(program_.workspace, program_.units, 4, 4, QStringLiteral("c"));
-  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
+  EXPECT_EQ(program_.workspace.ImageForm, program_.workspace.ImgForms[2]);
   form_->Command(Cmd::NextImage1)->trigger();
-  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[0]);
-  EXPECT_EQ(Workspace().ActiveBuffer, &Workspace().ImgForms[0]->Document());
+  EXPECT_EQ(program_.workspace.ImageForm, program_.workspace.ImgForms[0]);
+  EXPECT_EQ(program_.workspace.ActiveBuffer, &program_.workspace.ImgForms[0]->Document());
   form_->Command(Cmd::PrevImage1)->trigger();
-  EXPECT_EQ(Workspace().ImageForm, Workspace().ImgForms[2]);
+  EXPECT_EQ(program_.workspace.ImageForm, program_.workspace.ImgForms[2]);
 }
 
 TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
@@ -382,14 +383,14 @@ TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
   EXPECT_EQ(At(2)->pos(), start);
   EXPECT_EQ(At(1)->pos(), QPoint(500, 7));
   EXPECT_EQ(At(0)->pos(), start + QPoint(CascadeStep, CascadeStep));
-  EXPECT_EQ(Workspace().ImageForm, At(0));
+  EXPECT_EQ(program_.workspace.ImageForm, At(0));
 }
 
 TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   form_->StartUp({});
   Settle();
   int phase = 0;
-  Units().Provide<op::ToolPhase>([&phase] { return phase; });
+  program_.units.Provide<op::ToolPhase>([&phase] { return phase; });
   InstallUndoHistory(program_);
   UDBuffer& doc = At(0)->doc;
   const auto entry = [] { return new UndoEntry; };
@@ -419,10 +420,10 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB,
                   UndoMemTotal, UndoDiskTotal);
   UDBuffer other;
-  Workspace().ActiveBuffer = &other;
+  program_.workspace.ActiveBuffer = &other;
   form_->ActivateIconFunc();
   EXPECT_FALSE(form_->UndoBtn->isEnabled());  // stays as the last case left it
-  Workspace().ActiveBuffer = &doc;
+  program_.workspace.ActiveBuffer = &doc;
 }
 
 // Stored settings a start must honour: an off-screen position and non-default colours
@@ -431,8 +432,8 @@ class StoredStartTest : public MainFormTest {
  protected:
   void SetUp() override {
     // The swatches are made before the settings are read: start from the built-in colours.
-    Prefs().DrawCol = 0xFFFFFF;
-    Prefs().BgndCol = 0;
+    program_.settings.DrawCol = 0xFFFFFF;
+    program_.settings.BgndCol = 0;
     MainFormTest::SetUp();
     QSettings stored(SettingsFile(), QSettings::IniFormat);
     stored.setValue("MainForm/Left", -20);
@@ -543,7 +544,7 @@ TEST_F(MainFormTest, StartAppliesTheDisplaySettingsToTheViews) {
     EXPECT_EQ(qGreen(shown), through(0x60, c.green));
     EXPECT_EQ(qBlue(shown), through(0x80, c.blue));
     EXPECT_EQ(c.gamma, qRed(shown) != 0x40);
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     Settle();
   }

@@ -55,13 +55,13 @@ class PickerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
-    Workspace().UntitledCounter = 1;
-    Prefs().FixZoom = false;
-    Prefs().ColorInHex = false;
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().DrawCol = 0xFFFFFF;
-    Prefs().BgndCol = 0;
+    program_.workspace.UntitledCounter = 1;
+    program_.settings.FixZoom = false;
+    program_.settings.ColorInHex = false;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.DrawCol = 0xFFFFFF;
+    program_.settings.BgndCol = 0;
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
@@ -80,15 +80,15 @@ class PickerWindowTest : public ::testing::Test {
     doc.At(7, 5) = 0xFF0000;
     doc.fileName = QStringLiteral("/pics/known.png");
     doc.neverSaved = false;
-    Units().Call<op::SelectDefaultTool>();
+    program_.units.Call<op::SelectDefaultTool>();
     form_->ImageChangeTimer.stop();
-    Workspace().AppInactive = false;
+    program_.workspace.AppInactive = false;
   }
   void TearDown() override {
-    qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+    qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Units().Clear();
+    program_.units.Clear();
     DestroyLanguage();
   }
   // A mouse event on the view at the image pixel (x, y) at the window's zoom.
@@ -118,7 +118,7 @@ TEST_F(PickerWindowTest, MovingShowsTheColourUnderTheMouse) {
   EXPECT_EQ(window_->PanelText(1), "7,5");
   EXPECT_EQ(window_->PanelText(2), "r:255 g:0 b:0");
   EXPECT_EQ(window_->PanelText(3), Translate("GetColor"));
-  Prefs().ColorInHex = true;
+  program_.settings.ColorInHex = true;
   Send(QEvent::MouseMove, 2, 3, Qt::NoButton);
   EXPECT_EQ(window_->PanelText(2), "r:0C g:18 b:40");
   QEvent leave(QEvent::Leave);
@@ -128,18 +128,18 @@ TEST_F(PickerWindowTest, MovingShowsTheColourUnderTheMouse) {
 
 TEST_F(PickerWindowTest, LeftClickTakesTheDrawingColourRightClickOnlyTheBackground) {
   ClickAt(7, 5, Qt::LeftButton);
-  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
-  EXPECT_EQ(Prefs().BgndCol, 0u);
+  EXPECT_EQ(SwapColorBytes(program_.settings.DrawCol), 0xFF0000u);
+  EXPECT_EQ(program_.settings.BgndCol, 0u);
   ClickAt(3, 2, Qt::RightButton);
-  EXPECT_EQ(SwapColorBytes(Prefs().BgndCol), 0x121040u);
-  EXPECT_EQ(SwapColorBytes(Prefs().DrawCol), 0xFF0000u);
+  EXPECT_EQ(SwapColorBytes(program_.settings.BgndCol), 0x121040u);
+  EXPECT_EQ(SwapColorBytes(program_.settings.DrawCol), 0xFF0000u);
   EXPECT_EQ(tools_->ToolPhase, 0);
 }
 
 TEST_F(PickerWindowTest, PressOutsideTheImageTakesNothing) {
   for (const auto& at : {QPointF(40, 3), QPointF(3, 30), QPointF(-1.5, 2)}) {
     ClickAt(at.x(), at.y(), Qt::LeftButton);
-    EXPECT_EQ(Prefs().DrawCol, 0xFFFFFFu) << at.x() << "," << at.y();
+    EXPECT_EQ(program_.settings.DrawCol, 0xFFFFFFu) << at.x() << "," << at.y();
   }
 }
 
@@ -147,8 +147,8 @@ TEST_F(PickerWindowTest, ClearTwiceKeepsOneUndoStepAndUndoRestoresEveryByte) {
   UDBuffer& doc = window_->Document();
   const std::vector<uint32_t> before(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
   ASSERT_EQ(doc.stride, doc.Width());
-  Prefs().BgndCol = SwapColorBytes(0x123456);
-  const int untitled = Workspace().UntitledCounter;
+  program_.settings.BgndCol = SwapColorBytes(0x123456);
+  const int untitled = program_.workspace.UntitledCounter;
   QToolButton* clear = form_->findChild<QToolButton*>("DeleteBtn");
   ASSERT_TRUE(clear && clear->isEnabled());
   clear->click();
@@ -190,9 +190,9 @@ TEST_F(PickerWindowTest, ClearWhoseUndoStepCannotBeRecordedLeavesTheImageAsItWas
   const std::vector<uint32_t> before(doc.Row(0), doc.Row(0) + size_t(doc.Width()) * doc.Height());
   const int changes = doc.changeCount;
   // No memory for undo steps and a folder that cannot take their files.
-  Prefs().UndoMem = 0;
-  Prefs().UndoDir = config_.path() + "/missing/folder/";
-  Prefs().BgndCol = SwapColorBytes(0x123456);
+  program_.settings.UndoMem = 0;
+  program_.settings.UndoDir = config_.path() + "/missing/folder/";
+  program_.settings.BgndCol = SwapColorBytes(0x123456);
   MessageBoxResponder responder;
   form_->findChild<QToolButton*>("DeleteBtn")->click();
   ASSERT_EQ(responder.shown().size(), 1u);

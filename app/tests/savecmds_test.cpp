@@ -120,21 +120,21 @@ class SaveCommandsTest : public ::testing::Test {
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(undo_.isValid());
-    Prefs().UndoDir = undo_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().ImageDir = dir_.path() + "/";
-    Prefs().DefFileExt = 0;
-    Prefs().AutoReload = false;
-    Prefs().BackupFiles = false;
+    program_.settings.UndoDir = undo_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.ImageDir = dir_.path() + "/";
+    program_.settings.DefFileExt = 0;
+    program_.settings.AutoReload = false;
+    program_.settings.BackupFiles = false;
     InstallSaveCommands(program_);
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     InstallFileDialogs(program_);
-    savePlus_.reset(Units().Call<op::CreateSavePlus>());
+    savePlus_.reset(program_.units.Call<op::CreateSavePlus>());
     ASSERT_NE(savePlus_, nullptr);
-    window_ = std::make_unique<DocWindow>(Workspace());
-    Workspace().ImageForm = window_.get();
-    Workspace().ActiveBuffer = &doc();
+    window_ = std::make_unique<DocWindow>(program_.workspace);
+    program_.workspace.ImageForm = window_.get();
+    program_.workspace.ActiveBuffer = &doc();
     doc().Alloc(Pair<int>(64, 48));
     // More colours than a palette holds.
     for (int y = 0; y < 48; ++y)
@@ -145,11 +145,11 @@ class SaveCommandsTest : public ::testing::Test {
     doc().saveParams.bitsPerPixel = 24;
   }
   void TearDown() override {
-    Workspace().ImageForm = nullptr;
-    Workspace().ActiveBuffer = nullptr;
+    program_.workspace.ImageForm = nullptr;
+    program_.workspace.ActiveBuffer = nullptr;
     window_.reset();
     savePlus_.reset();
-    Units().Clear();
+    program_.units.Clear();
     DestroyLanguage();
   }
   UDBuffer& doc() { return window_->doc; }
@@ -180,7 +180,7 @@ TEST_F(SaveCommandsTest, SaveAsTakesTheTypeOfTheTypedExtension) {
   EXPECT_FALSE(doc().neverSaved);
   EXPECT_EQ(doc().changeCount, 0);
   EXPECT_EQ(doc().saveParams.bitsPerPixel, 24);
-  EXPECT_EQ(Prefs().ImageDir, dir_.path() + "/");
+  EXPECT_EQ(program_.settings.ImageDir, dir_.path() + "/");
   EXPECT_GE(window_->captionUpdates, 1);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"shot.png"});
 }
@@ -204,7 +204,7 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionTakesTheChosenType) {
 TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames) {
   // An older backup of the file is kept as it is, so the file itself is all that is left of
   // its previous contents.
-  Prefs().BackupFiles = true;
+  program_.settings.BackupFiles = true;
   for (const char* name : {"photo.png", "photo._pn"}) {
     QFile file(Path(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -239,7 +239,7 @@ TEST_F(SaveCommandsTest, CancellingSaveAsStopsAClose) {
 }
 
 TEST_F(SaveCommandsTest, AutoReloadShowsTheGifAndUndoBringsBackThePixels) {
-  Prefs().AutoReload = true;
+  program_.settings.AutoReload = true;
   Buffer before;
   before.Alloc(Pair<int>(64, 48));
   before.Copy(doc(), Pair<int>(0, 0), 0xFFFFFFFF);
@@ -345,10 +345,10 @@ TEST_F(SaveCommandsTest, SaveHandsOverToSaveAs) {
 }
 
 TEST_F(SaveCommandsTest, TheCloseQuestionSavesThroughTheInstalledCommand) {
-  ASSERT_TRUE(Units().Has<op::SavePicture>());
+  ASSERT_TRUE(program_.units.Has<op::SavePicture>());
   doc().neverSaved = false;
   doc().fileName = Path("kept.bmp");
-  Units().Call<op::SavePicture>();
+  program_.units.Call<op::SavePicture>();
   EXPECT_EQ(doc().changeCount, 0);
   EXPECT_EQ(FormatOfContents(Path("kept.bmp")), FindFormatForFile("x.bmp").format);
 }
@@ -392,22 +392,22 @@ class SaveAsInAWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartProgramState(config_.path()));
     ASSERT_TRUE(dir_.isValid());
-    Prefs().UndoDir = dir_.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().ImageDir = dir_.path() + "/";
-    Prefs().DefFileExt = 0;
-    Prefs().BackupFiles = false;
-    Prefs().AutoReload = true;
-    Prefs().FixZoom = false;
+    program_.settings.UndoDir = dir_.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.ImageDir = dir_.path() + "/";
+    program_.settings.DefFileExt = 0;
+    program_.settings.BackupFiles = false;
+    program_.settings.AutoReload = true;
+    program_.settings.FixZoom = false;
     form_ = ShowMainWindowWithImageWindows(program_);
     InstallOpenCommands(program_);
     InstallSaveCommands(program_);
     InstallFileDialogs(program_);
-    savePlus_.reset(Units().Call<op::CreateSavePlus>());
+    savePlus_.reset(program_.units.Call<op::CreateSavePlus>());
   }
   void TearDown() override {
     savePlus_.reset();
-    EndProgramWindows(form_);
+    EndProgramWindows(program_, form_);
   }
   // The image pixels as the main window last gave them to the screen (its backing store,
   // not a fresh rendering), one screen pixel per image pixel.

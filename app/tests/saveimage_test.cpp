@@ -17,12 +17,14 @@
 #include <functional>
 
 #include "document/p_udbuf.h"
+#include "document/p_udbuf.h"
 #include "files/backupfile.h"
 #include "files/formatfilter.h"
 #include "files/saveimage.h"
 #include "files/savelimits.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
@@ -78,19 +80,18 @@ int InChild(const std::function<int()>& fn) {
 
 class SaveImageTest : public ::testing::Test {
  protected:
+  Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
     CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
-    Units().Provide<op::ImageSaveView>([this]() -> SaveImageView* { return &view_; });
-    Prefs().BackupFiles = true;
-    Prefs().DrawCol = 0;
-    Prefs().BgndCol = 0xFFFFFF;
+    program_.units.Provide<op::ImageSaveView>([this]() -> SaveImageView* { return &view_; });
+    program_.settings.BackupFiles = true;
+    program_.settings.DrawCol = 0;
+    program_.settings.BgndCol = 0xFFFFFF;
   }
   void TearDown() override {
-    Units().Clear();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
-    Prefs().BackupFiles = false;
     DestroyLanguage();
   }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
@@ -128,7 +129,7 @@ TEST_F(SaveImageTest, TheFirstBackupSurvivesLaterSaves) {
   }
   EXPECT_EQ(Files(), QStringList({"photo._bm", "photo.bmp"}));
 
-  Prefs().BackupFiles = false;
+  program_.settings.BackupFiles = false;
   const QString other = Original("other.bmp");
   ASSERT_EQ(SaveImageFile(other, doc, nullptr, false), kImageSaved);
   EXPECT_FALSE(QFile::exists(Path("other._bm")));

@@ -48,6 +48,7 @@ struct Bytes {
 struct Doc {
   std::vector<uint32_t> memory;
   UDBuffer doc;
+  UnitHub units;  // no host: no timer, cursor or repaint, zoom 1:1
   Doc(int w, int h, int pad = 0) : memory(static_cast<size_t>(w + pad) * h) {
     if (pad == 0)
       doc.Alloc(Pair<int>(w, h));
@@ -62,7 +63,7 @@ struct Doc {
   }
   ChainCode Trace() {
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(doc, false);
+    TraceSelectionOutline(units, doc, false);
     return doc.outline ? *doc.outline : ChainCode{};
   }
 };
@@ -265,12 +266,12 @@ TEST(SelectionOutline, ZoomFollowsTheHostsRatio) {
   Doc d(40, 40);
   d.Select(Rect(3, 5, 20, 30));
   d.Trace();
-  Units().Provide<op::ZoomRatio>([] { return uint32_t{3} | uint32_t{4} << 16; });
-  ZoomSelectionOutline(d.doc);
-  Units().Clear();
+  UnitHub host;
+  host.Provide<op::ZoomRatio>([] { return uint32_t{3} | uint32_t{4} << 16; });
+  ZoomSelectionOutline(host, d.doc);
   ASSERT_NE(d.doc.zoomOutline, nullptr);
   EXPECT_EQ(*d.doc.zoomOutline, RescaleChainCode(*d.doc.outline, 3, 4));
-  ZoomSelectionOutline(d.doc);  // no host: 1:1
+  ZoomSelectionOutline(d.units, d.doc);  // no host: 1:1
   EXPECT_EQ(*d.doc.zoomOutline, *d.doc.outline);
 }
 
@@ -302,7 +303,7 @@ TEST(SelectionOutline, RandomMasksTraceExactlyAtEveryZoom) {
         const bool inArea = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
         wanted.push_back(inArea && (d.doc.At(x, y) & kSelectedFlag) ? 1 : 0);
       }
-    TraceSelectionOutline(d.doc, false);
+    TraceSelectionOutline(d.units, d.doc, false);
     const std::string where = "trial " + std::to_string(trial);
 
     std::vector<uint32_t> after;
@@ -374,47 +375,46 @@ TEST(MarchingAnts, DotsEveryBlockOfSixInsideTheVisiblePart) {
     const int left = random() % 200, top = random() % 200;
     const Rect visible(left - 20, top - 20, left + static_cast<int>(random() % 300),
                        top + static_cast<int>(random() % 300));
-    Workspace().AntsPhase = random() % 12;
+    int32_t antsPhase = random() % 12;
     const bool advance = trial % 3 == 0;
-    const int phase = advance ? (Workspace().AntsPhase + 1) % 12 : Workspace().AntsPhase;
-    const std::vector<AntDot> dots = MarchingAntsDots(d.doc, visible, advance);
-    EXPECT_EQ(Workspace().AntsPhase, phase);
+    const int phase = advance ? (antsPhase + 1) % 12 : antsPhase;
+    const std::vector<AntDot> dots = MarchingAntsDots(d.doc, antsPhase, visible, advance);
+    EXPECT_EQ(antsPhase, phase);
     EXPECT_EQ(dots, DotsByWalking(*d.doc.zoomOutline, visible, phase)) << "trial " << trial;
   }
-  Workspace().AntsPhase = 11;
-  MarchingAntsDots(d.doc, Rect(0, 0, 10, 10), true);
-  EXPECT_EQ(Workspace().AntsPhase, 0);
+  int32_t antsPhase = 11;
+  MarchingAntsDots(d.doc, antsPhase, Rect(0, 0, 10, 10), true);
+  EXPECT_EQ(antsPhase, 0);
   UDBuffer none;
-  EXPECT_TRUE(MarchingAntsDots(none, Rect(0, 0, 100, 100), true).empty());
+  EXPECT_TRUE(MarchingAntsDots(none, antsPhase, Rect(0, 0, 100, 100), true).empty());
 }
 
 // What the selection asked of its host, in order.
 std::vector<std::string> HostLog;
-void RecordHost() {
+void RecordHost(UnitHub& units) {
   HostLog.clear();
-  Units().Provide<op::ActivityTimer>(
+  units.Provide<op::ActivityTimer>(
       [](bool on) { HostLog.push_back(on ? "timer on" : "timer off"); });
-  Units().Provide<op::BusyCursor>([](bool busy) { HostLog.push_back(busy ? "busy" : "idle"); });
-  Units().Provide<op::InvalidateView>([] { HostLog.push_back("repaint"); });
+  units.Provide<op::BusyCursor>([](bool busy) { HostLog.push_back(busy ? "busy" : "idle"); });
+  units.Provide<op::InvalidateView>([] { HostLog.push_back("repaint"); });
 }
 
 class SelectionHostTest : public ::testing::Test {
  protected:
   Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
-    RecordHost();
+    RecordHost(program_.units);
     InstallUndoHistory(program_);
   }
-  void TearDown() override { Units().Clear(); }
 };
 
 TEST_F(SelectionHostTest, TraceLeavesTheTimerOffUntilTheRescaling) {
   Doc d(10, 10);
   d.Select(Rect(2, 2, 4, 4));
   ComputeSelectionBounds(d.doc);
-  TraceSelectionOutline(d.doc, true);
+  TraceSelectionOutline(program_.units, d.doc, true);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "busy", "idle"}));
-  ZoomSelectionOutline(d.doc);
+  ZoomSelectionOutline(program_.units, d.doc);
   EXPECT_EQ(HostLog,
             (std::vector<std::string>{"timer off", "busy", "idle", "repaint", "timer on"}));
 }
@@ -423,26 +423,26 @@ TEST_F(SelectionHostTest, AFailedTraceSwitchesTheTimerBackOnAndLeavesNoMarks) {
   Doc d(10, 10);
   d.Select(Rect(2, 2, 4, 4));
   ComputeSelectionBounds(d.doc);
-  Units().Provide<op::BusyCursor>([](bool busy) {
+  program_.units.Provide<op::BusyCursor>([](bool busy) {
     HostLog.push_back(busy ? "busy" : "idle");
     if (busy) throw std::bad_alloc();
   });
-  EXPECT_THROW(TraceSelectionOutline(d.doc, true), std::bad_alloc);
+  EXPECT_THROW(TraceSelectionOutline(program_.units, d.doc, true), std::bad_alloc);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "busy", "idle", "timer on"}));
   EXPECT_FALSE(d.doc.CheckMask(kScratchFlag));
 }
 
 TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   Doc d(10, 10);
-  Deselect(d.doc, true);  // no outline: nothing at all
+  Deselect(program_.units, d.doc, true);  // no outline: nothing at all
   EXPECT_TRUE(HostLog.empty());
 
   d.Select(Rect(2, 3, 6, 4));
   d.Trace();
-  ZoomSelectionOutline(d.doc);
+  ZoomSelectionOutline(program_.units, d.doc);
   HostLog.clear();
-  Prefs().UndoMem = int64_t{1} << 20;  // the undo step stays in memory
-  Deselect(d.doc, true);
+  program_.settings.UndoMem = int64_t{1} << 20;  // the undo step stays in memory
+  Deselect(program_.units, d.doc, true);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
   // The undo step holds the selection rectangle as it was, selected bits included.
   ASSERT_NE(HistoryOf(d.doc).undoList, nullptr);
@@ -463,7 +463,7 @@ TEST_F(SelectionHostTest, DeselectClearsTheDocumentItIsGiven) {
   d.Select(Rect(0, 0, 1, 1));
   d.Trace();
   HostLog.clear();
-  Deselect(d.doc, false);
+  Deselect(program_.units, d.doc, false);
   EXPECT_EQ(HostLog, (std::vector<std::string>{"timer off", "timer on", "repaint"}));
   EXPECT_EQ(HistoryOf(d.doc).undoList->next, nullptr);  // no second step
 }

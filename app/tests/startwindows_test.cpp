@@ -71,7 +71,7 @@ class StartWindowsTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    Units().Clear();
+    program_.units.Clear();
     FirstStart();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls_, "Open");
   }
@@ -83,7 +83,7 @@ class StartWindowsTest : public ::testing::Test {
     Settle();
     DestroyLanguage();
     TextFont.reset();
-    Units().Clear();
+    program_.units.Clear();
   }
   // A main window with the start windows installed and an empty settings store.
   void FirstStart() {
@@ -114,7 +114,7 @@ class StartWindowsTest : public ::testing::Test {
   TAboutPanel* OpenPanel(bool splash) {
     TAboutPanel* panel = nullptr;
     if (splash) {
-      panel = static_cast<TAboutPanel*>(Units().Call<op::CreateSplash>());
+      panel = static_cast<TAboutPanel*>(program_.units.Call<op::CreateSplash>());
       panel->show();
       panel->activateWindow();
     } else {
@@ -167,7 +167,7 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
     });
     form_->StartUp({});
     EXPECT_EQ(responder.asked, 1);
-    EXPECT_EQ(Prefs().Level, test.level);
+    EXPECT_EQ(program_.settings.Level, test.level);
     EXPECT_EQ(title, QStringLiteral("User level"));
     EXPECT_EQ(appName, title);
     EXPECT_TRUE(info.contains(QStringLiteral("Options > Preferences > Interface")))
@@ -177,11 +177,11 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
     EXPECT_EQ(StoredLevel(), test.level);
 
     // A stored level is not asked for again.
-    Prefs().Level = 1 - test.level;
+    program_.settings.Level = 1 - test.level;
     NextStart();
     form_->StartUp({});
     EXPECT_EQ(responder.asked, 1);
-    EXPECT_EQ(Prefs().Level, test.level);
+    EXPECT_EQ(program_.settings.Level, test.level);
     DestroyLanguage();
   }
 }
@@ -189,7 +189,7 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
 TEST_F(StartWindowsTest, SplashShowsDuringTheStartWithoutTheLinkAndClosesAtItsEnd) {
   QPointer<TAboutPanel> splash;
   bool splashShown = false;
-  Units().Provide<op::ScanEffectPlugins>([&] {
+  program_.units.Provide<op::ScanEffectPlugins>([&] {
     splash = Panels().value(0);
     splashShown = splash && splash->IsSplash() && splash->isVisible();
   });

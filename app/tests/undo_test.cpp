@@ -91,9 +91,9 @@ class UndoTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     CreateLanguage();  // texts without a language file are their keys
-    Prefs().UndoDir = dir.path() + "/";
-    Prefs().UndoMem = int64_t{1} << 30;
-    Prefs().UndoDisk = int64_t{1} << 30;
+    program_.settings.UndoDir = dir.path() + "/";
+    program_.settings.UndoMem = int64_t{1} << 30;
+    program_.settings.UndoDisk = int64_t{1} << 30;
   }
   void TearDown() override {
     windows.clear();
@@ -107,7 +107,7 @@ class UndoTest : public ::testing::Test {
   }
   // Windows owned by the test, so that budgets see other documents; closing must not delete them.
   DocWindow& Window() {
-    DocWindow& window = *windows.emplace_back(std::make_unique<DocWindow>(Workspace()));
+    DocWindow& window = *windows.emplace_back(std::make_unique<DocWindow>(program_.workspace));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     return window;
   }
@@ -135,7 +135,7 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
   for (const bool onDisk : {false, true}) {
     for (const bool whole : {false, true}) {
       SCOPED_TRACE(testing::Message() << "disk " << onDisk << " whole " << whole);
-      Prefs().UndoMem = onDisk ? 0 : int64_t{1} << 30;
+      program_.settings.UndoMem = onDisk ? 0 : int64_t{1} << 30;
       UDBuffer doc;
       Paint(doc, 40, 30, 1);
       doc.fileName = "a.png";
@@ -199,12 +199,12 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
       for (int x = 0; x < 20; ++x) n += (doc.At(x, y) & kSelectedFlag) != 0;
     return n;
   };
-  auto selectSquare = [&doc] {
+  auto selectSquare = [&doc, this] {
     for (int y = 4; y <= 6; ++y)
       for (int x = 4; x <= 6; ++x) doc.At(x, y) |= kSelectedFlag;
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(doc, false);
-    ZoomSelectionOutline(doc);
+    TraceSelectionOutline(program_.units, doc, false);
+    ZoomSelectionOutline(program_.units, doc);
   };
   auto expectSelection = [&](bool present, const char* step) {
     SCOPED_TRACE(step);
@@ -222,11 +222,11 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
   };
 
   selectSquare();
-  Deselect(doc, true);
+  Deselect(program_.units, doc, true);
   expectSelection(false, "deselected");
   UndoStep(doc, true);
   expectSelection(true, "deselect undone");
-  Deselect(doc, true);
+  Deselect(program_.units, doc, true);
   expectSelection(false, "deselected again");
   UndoStep(doc, true);
   RedoStep(doc);
@@ -238,7 +238,7 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
   expectSelection(false, "selection undone");
   RedoStep(doc);
   expectSelection(true, "selection redone");
-  Units().Clear();
+  program_.units.Clear();
 }
 
 TEST_F(UndoTest, UndoWithoutRedoLeavesNoRedoStep) {
@@ -284,7 +284,7 @@ TEST_F(UndoTest, RectangleIsClippedToTheImage) {
 
 // The file holds the 296-byte header and the rows, written here independently.
 TEST_F(UndoTest, UndoFileLayout) {
-  Prefs().UndoMem = 0;
+  program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 9, 7, 4);
   doc.neverSaved = true;
@@ -319,7 +319,7 @@ TEST_F(UndoTest, UndoFileLayout) {
 TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
   for (const bool onDisk : {false, true}) {
     SCOPED_TRACE(onDisk ? "disk" : "memory");
-    Prefs().UndoMem = onDisk ? 0 : int64_t{1} << 30;
+    program_.settings.UndoMem = onDisk ? 0 : int64_t{1} << 30;
     UDBuffer doc;
     Paint(doc, 64, 64, 1);
     ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
@@ -344,12 +344,12 @@ TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
 }
 
 TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
-  Prefs().UndoMem = 0;
+  program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 32, 32, 1);
   ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
   const QString file = HistoryOf(doc).undoList->tempName;
-  Prefs().UndoDir = dir.path() + "/missing/";
+  program_.settings.UndoDir = dir.path() + "/missing/";
   CropTopUndo(doc, 1, 1, 2, 2);
   EXPECT_EQ(HistoryOf(doc).undoList->tempName, file);
   EXPECT_TRUE(QFile::exists(file));
@@ -370,8 +370,8 @@ TEST_F(UndoTest, PushDiscardsRedoStepsEvenWhenItFails) {
   UndoStep(doc, true);
   EXPECT_EQ(Count(HistoryOf(doc).redoList), 2);
   // No memory budget and a folder that does not exist: nowhere to store the step.
-  Prefs().UndoMem = 0;
-  Prefs().UndoDir = dir.path() + "/missing/";
+  program_.settings.UndoMem = 0;
+  program_.settings.UndoDir = dir.path() + "/missing/";
   EXPECT_FALSE(PushUndo(doc, "C", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
@@ -388,7 +388,7 @@ TEST_F(UndoTest, MemoryBudgetSpillsOtherDocumentsFirst) {
   DocWindow& edited = Window();
   Paint(other.doc, 64, 64, 1);  // 16 KB a step
   Paint(edited.doc, 64, 64, 2);
-  Prefs().UndoMem = 48;
+  program_.settings.UndoMem = 48;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 48);
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
@@ -416,8 +416,8 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
   DocWindow& edited = Window();
   Paint(other.doc, 64, 64, 1);
   Paint(edited.doc, 64, 64, 2);
-  Prefs().UndoMem = 0;
-  Prefs().UndoDisk = 32;
+  program_.settings.UndoMem = 0;
+  program_.settings.UndoDisk = 32;
   ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
@@ -428,7 +428,7 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   // With the budget unreachable the step still goes to disk, over the budget.
-  Prefs().UndoDisk = 0;
+  program_.settings.UndoDisk = 0;
   ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   EXPECT_EQ(HistoryOf(edited.doc).undoList->onDisk, 1);
@@ -441,13 +441,13 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
 }
 
 TEST_F(UndoTest, MovingTheUndoFolder) {
-  Prefs().UndoMem = 0;
+  program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 20, 20, 1);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
   UndoStep(doc, true);
   QTemporaryDir second;
-  Prefs().UndoDir = second.path() + "/";
+  program_.settings.UndoDir = second.path() + "/";
   MoveUndoFiles(doc);
   for (const UndoEntry* list : {HistoryOf(doc).undoList, HistoryOf(doc).redoList})
     for (const UndoEntry* e = list; e != nullptr; e = e->next) {
@@ -459,7 +459,7 @@ TEST_F(UndoTest, MovingTheUndoFolder) {
   UndoStep(doc, true);
   EXPECT_EQ(doc.At(3, 3), PixelAt(3, 3, 1));
   // A folder that cannot take the files: the unreachable steps are dropped.
-  Prefs().UndoDir = dir.path() + "/missing/";
+  program_.settings.UndoDir = dir.path() + "/missing/";
   MoveUndoFiles(doc);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
@@ -506,8 +506,8 @@ TEST_F(UndoTest, FileNamesAreTakenExclusivelyAndStayShort) {
 // background colour; the step is removed all the same.
 TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
   MessageBoxResponder responder;
-  Prefs().UndoMem = 0;
-  Prefs().BgndCol = 0x00332211;  // swatch order: the pixels are 0x112233
+  program_.settings.UndoMem = 0;
+  program_.settings.BgndCol = 0x00332211;  // swatch order: the pixels are 0x112233
   UDBuffer doc;
   Paint(doc, 30, 30, 1);
   ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
@@ -535,7 +535,7 @@ TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
 
 // A file that vanished changes nothing, attributes included.
 TEST_F(UndoTest, MissingFileChangesNothing) {
-  Prefs().UndoMem = 0;
+  program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 12, 12, 1);
   ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
@@ -561,8 +561,8 @@ TEST(UndoListPlacement, StaysInsideTheWorkAreasRightAndBottom) {
 
 TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   DocWindow& window = Window();
-  Workspace().ImageForm = &window;
-  Workspace().ActiveBuffer = &window.doc;
+  program_.workspace.ImageForm = &window;
+  program_.workspace.ActiveBuffer = &window.doc;
   Paint(window.doc, 8, 8, 0);
   for (int i = 1; i <= 10; ++i) {
     ASSERT_TRUE(PushUndo(window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
@@ -584,8 +584,8 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   EXPECT_EQ(Count(HistoryOf(window.doc).undoList), 7);
   EXPECT_EQ(Count(HistoryOf(window.doc).redoList), 3);
   EXPECT_EQ(window.doc.At(1, 1), PixelAt(1, 1, 7));
-  Workspace().ImageForm = nullptr;
-  Workspace().ActiveBuffer = nullptr;
+  program_.workspace.ImageForm = nullptr;
+  program_.workspace.ActiveBuffer = nullptr;
 }
 
 }  // namespace

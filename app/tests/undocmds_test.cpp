@@ -35,20 +35,20 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   QTemporaryDir config, undo;
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
   ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-  Units().Clear();
-  Units().Provide<op::AskLevel>([] {});
+  program.units.Clear();
+  program.units.Provide<op::AskLevel>([] {});
   int phase = 0, suspended = 0;
-  Units().Provide<op::ToolPhase>([&phase] { return phase; });
-  Units().Provide<op::SuspendTool>([&suspended] { ++suspended; });
-  Prefs().UndoDir = undo.path() + "/";
-  Prefs().UndoMem = int64_t{1} << 30;
+  program.units.Provide<op::ToolPhase>([&phase] { return phase; });
+  program.units.Provide<op::SuspendTool>([&suspended] { ++suspended; });
+  program.settings.UndoDir = undo.path() + "/";
+  program.settings.UndoMem = int64_t{1} << 30;
   {
     TMainForm form(program);
     InstallUndoCommands(program, form);
     CreateLanguage();
     auto* window = new DocWindow(program.workspace, form.WorkspaceWidget());
-    Workspace().ImageForm = window;
-    Workspace().ActiveBuffer = &window->doc;
+    program.workspace.ImageForm = window;
+    program.workspace.ActiveBuffer = &window->doc;
     window->doc.Alloc(Pair<int>(4, 4));
     window->doc.Box(window->doc.Bounds(), 1);
     ASSERT_TRUE(PushUndo(window->doc, "DelSel", nullptr, -1, 0, 0, 0));
@@ -79,7 +79,7 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
     delete window;
     DestroyLanguage();
   }
-  Units().Clear();
+  program.units.Clear();
 }
 
 }  // namespace

@@ -481,7 +481,7 @@ void TTextForm::OkBtnClick() {
     ShowTextPreview();
     return;
   }
-  Deselect(*doc, true);
+  Deselect(program_.units, *doc, true);
   const bool recorded = PushUndo(*doc, QStringLiteral("TextIcon"), nullptr, -1, 0, 0, 0);
   tools.ResetDirtyRect();
   ShowTextPreview();

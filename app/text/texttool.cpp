@@ -29,7 +29,7 @@ void P_text::Activate() {
   placed = 1;
   // The selection goes before the preview is drawn, so that neither the undo step of
   // the deselection nor the pixels kept under the preview hold any of it.
-  if (UDBuffer* doc = tools_.Host().Document()) Deselect(*doc, true);
+  if (UDBuffer* doc = tools_.Host().Document()) Deselect(program_.units, *doc, true);
   // A dialog still on its way out (closed by the switch just now) is not reused.
   if (form_ == nullptr || form_->closing)
     form_ = new TTextForm(program_, *this, *this, tools_, MainForm);

@@ -258,7 +258,7 @@ void Step(UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
     ShowNoMemory();
   }
   // The selected bits came back with the pixels; the outline follows them.
-  RebuildSelectionOutline(doc);
+  RebuildSelectionOutline(Units(), doc);
   if (&doc == Workspace().ActiveBuffer) Units().Call<op::ApplyZoom>();
   from.Remove(entry);
 }

@@ -31,6 +31,7 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/windowgeometry.h"
+#include "window/zoomcontrol.h"
 
 using rasterkit::ImageSizeAllowed;
 using rasterkit::Pair;
@@ -129,7 +130,7 @@ TImageForm::TImageForm(Program& program, QWidget* workspace)
   MaxSize->OnResize = [this] { MaxSizeResize(); };
   MaxSize->OnScroll = [this] { MaxSizeScroll(); };
   ShowBuf->OnPaint = [this](TBuffer& view, QPainter& canvas) {
-    DrawMarchingAnts(document_, canvas, view.visibleRegion().boundingRect());
+    DrawMarchingAnts(document_, program_.workspace.AntsPhase, canvas, view.visibleRegion().boundingRect());
     // The current tool draws its overlay on the current view.
     if (this == program_.workspace.ImageForm) program_.units.Call<op::PaintToolOverlay>();
   };
@@ -184,7 +185,7 @@ void TImageForm::FormDestroy() {
 
 void TImageForm::MarchOutline() {
   if (!document_.zoomOutline) return;
-  AdvanceAntsPhase();
+  AdvanceAntsPhase(program_.workspace.AntsPhase);
   ShowBuf->update(MarchingAntsArea(document_, ZoomFactor));
 }
 
@@ -582,7 +583,7 @@ void FitWindowToImage(Program& program, TImageForm& form) {
                                                  frame + QSize(extra, 0), form.pos(), work);
   const double requested = program.settings.FixZoom ? ZoomFactorAt(program.settings.FixZoomVal)
                                                     : FitZoom(image, available);
-  const double zoom = SetZoomFactor(program.workspace, requested);
+  const double zoom = SetZoomFactor(program.workspace, program.units, requested);
   program.workspace.ZoomAnchorX = -1;
   if (!form.IsMaximized()) form.resize(FitWindowSize(image, zoom, available, frame, extra));
   if (&form == program.workspace.ImageForm) ApplyZoom(program);

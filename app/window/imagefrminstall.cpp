@@ -20,6 +20,7 @@
 #include "window/imagewindow.h"
 #include "window/mainfrm.h"
 #include "window/windowgeometry.h"
+#include "window/zoomcontrol.h"
 
 using rasterkit::ImageSizeAllowed;
 using rasterkit::Pair;
@@ -88,8 +89,8 @@ void InstallImageWindows(Program& program, TMainForm& mainForm) {
   });
   units.Provide<op::ForgetMousePosition>(
       [&workspace] { workspace.ZoomAnchorX = workspace.ZoomAnchorY = -1; });
-  units.Provide<op::ZoomSelectionOutline>([&workspace] {
-    if (workspace.ActiveBuffer) ZoomSelectionOutline(*workspace.ActiveBuffer);
+  units.Provide<op::ZoomSelectionOutline>([&workspace, &units] {
+    if (workspace.ActiveBuffer) ZoomSelectionOutline(units, *workspace.ActiveBuffer);
   });
   units.Provide<op::ZoomRatio>([&workspace] { return CurrentZoomRatio(workspace); });
   units.Provide<op::InvalidateView>([&workspace] {

@@ -18,6 +18,7 @@
 #include "window/imagefrminput.h"
 #include "window/imagefrmscroll.h"
 #include "window/mainfrm.h"
+#include "window/zoomcontrol.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ void ImageKeys::Act(TImageForm& form, const HotKey& hotKey) {
       const int wanted = std::clamp(position + hotKey.a, kMinZoomPos, kMaxZoomPos);
       if (wanted == position) return;
       SetZoomPosition(program_.workspace, wanted);
-      RescaleSelectionOutline(program_.workspace);
+      RescaleSelectionOutline(program_.workspace, program_.units);
       ApplyZoom(program_);
       return;
     }
@@ -292,10 +293,10 @@ void ImageKeys::ToggleFitZoom(TImageForm& form) {
   const double zoom = CurrentZoomFactor(program_.workspace);
   if (zoom > fit) {
     ZoomBeforeFit = zoom;
-    SetZoomFactor(program_.workspace, fit);
+    SetZoomFactor(program_.workspace, program_.units, fit);
     ApplyZoom(program_);
   } else if (ZoomBeforeFit != 0) {
-    SetZoomFactor(program_.workspace, ZoomBeforeFit);
+    SetZoomFactor(program_.workspace, program_.units, ZoomBeforeFit);
     ApplyZoom(program_);
   }
 }

@@ -9,6 +9,7 @@
 #include "window/imagefrm.h"
 #include "window/imagefrmscroll.h"
 #include "window/imagewindow.h"
+#include "window/zoomcontrol.h"
 
 void ApplyZoom(Program& program) {
   ImageWorkspace& workspace = program.workspace;
@@ -22,7 +23,7 @@ void ApplyZoom(Program& program) {
   const int capped = CappedZoomPosition(position, width, height);
   if (capped != position) {
     SetZoomPosition(workspace, capped);
-    RescaleSelectionOutline(workspace);
+    RescaleSelectionOutline(workspace, program.units);
     position = capped;
   }
   const double factor = ZoomFactorAt(position);
@@ -56,6 +57,6 @@ void ZoomClick(Program& program, int oldPosition, bool shift) {
   if (shift && position != oldPosition)
     SetZoomPosition(workspace, ShiftedZoomPosition(position, position > oldPosition ? 1 : -1));
   program.units.Call<op::CloseUndoList>();
-  RescaleSelectionOutline(workspace);
+  RescaleSelectionOutline(workspace, program.units);
   ApplyZoom(program);
 }

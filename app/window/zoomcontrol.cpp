@@ -19,9 +19,9 @@ QSpinBox* ZoomControl(const ImageWorkspace& workspace) {
 
 }  // namespace
 
-void RescaleSelectionOutline(const ImageWorkspace& workspace) {
+void RescaleSelectionOutline(const ImageWorkspace& workspace, UnitHub& units) {
   if (workspace.ActiveBuffer && workspace.ActiveBuffer->outline)
-    ZoomSelectionOutline(*workspace.ActiveBuffer);
+    ZoomSelectionOutline(units, *workspace.ActiveBuffer);
 }
 
 void SetZoomPosition(ImageWorkspace& workspace, int position) {
@@ -44,10 +44,10 @@ double CurrentZoomFactor(const ImageWorkspace& workspace) {
   return ZoomFactorAt(ZoomPosition(workspace));
 }
 
-double SetZoomFactor(ImageWorkspace& workspace, double x) {
+double SetZoomFactor(ImageWorkspace& workspace, UnitHub& units, double x) {
   const int position = ZoomPositionFor(x);
   SetZoomPosition(workspace, position);
-  RescaleSelectionOutline(workspace);
+  RescaleSelectionOutline(workspace, units);
   return ZoomFactorAt(position);
 }
 

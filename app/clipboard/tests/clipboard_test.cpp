@@ -130,7 +130,7 @@ class ClipboardTest : public ::testing::Test {
   static void Select(UDBuffer& doc, std::initializer_list<std::pair<int, int>> pixels) {
     for (const auto& [x, y] : pixels) doc.At(x, y) |= kSelectedFlag;
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(doc, false);
+    TraceSelectionOutline(Units(), doc, false);
   }
   static QByteArray ClipboardData(const QString& type) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -157,7 +157,7 @@ TEST_F(CensusTest, EveryMenuItemButtonAndKeyReachesALiveHandler) {
     const HotKey hotKey = ClassifyKey(k.key, k.modifiers);
     ASSERT_EQ(hotKey.action, KeyAction::Command) << CommandName(k.command);
     EXPECT_EQ(hotKey.command, k.command);
-    EXPECT_TRUE(Units().HasCommand(hotKey.command))
+    EXPECT_TRUE(program_.units.HasCommand(hotKey.command))
         << CommandName(k.command) << " key reaches nothing";
   }
 }
@@ -193,7 +193,7 @@ TEST_F(CensusTest, EveryButtonTriggersItsCommand) {
 TEST_F(CensusTest, WhatIsEnabledWithAnImageOpen) {
   ClearClipboard();
   Form().ActivateIconFunc();
-  const bool scanning = Units().Call<op::TwainAvailable>();
+  const bool scanning = program_.units.Call<op::TwainAvailable>();
   for (int i = 0; i < kCommandCount; ++i) {
     const Cmd command = static_cast<Cmd>(i);
     bool expected = true;
@@ -243,7 +243,7 @@ TEST_F(CensusTest, WhatIsEnabledWithAnImageOpen) {
 
 TEST_F(CensusTest, CtrlXAndShiftDelCut) {
   UDBuffer& doc = CurrentImageForm(program_.workspace)->Document();
-  const uint32_t background = SwapColorBytes(Prefs().BgndCol);
+  const uint32_t background = SwapColorBytes(program_.settings.BgndCol);
   const int width = doc.Width(), height = doc.Height();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)

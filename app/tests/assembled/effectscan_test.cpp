@@ -80,7 +80,7 @@ TEST_F(EffectScanTest, EffectsArriveAfterTheFirstPaintWithoutTheMenu) {
 }
 
 TEST_F(EffectScanTest, EffectNamesAskedBeforeThePaintAreComplete) {
-  EXPECT_EQ(Units().Call<op::TranslatedEffectNames>().size(), LibrariesInPluginFolder());
+  EXPECT_EQ(program_.units.Call<op::TranslatedEffectNames>().size(), LibrariesInPluginFolder());
   EXPECT_EQ(EffectItems(*Form().Image1), LibrariesInPluginFolder());
 }
 

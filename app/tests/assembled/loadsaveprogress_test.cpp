@@ -55,7 +55,7 @@ class LoadSaveProgressTest : public AssembledProgram {
       if (!window) return;
       seen_.bar = window->ProgressBar->isVisible();
       seen_.cancel = window->CancelProgressBtn->isVisible();
-      seen_.busy = Units().Call<op::OperationRunning>();
+      seen_.busy = program_.units.Call<op::OperationRunning>();
       if (stop) window->CancelProgressBtn->click();
     });
     return operation();
@@ -89,19 +89,19 @@ TEST_F(LoadSaveProgressTest, LoadingShowsProgressAndTellsItsTime) {
   EXPECT_EQ(doc.At(4800, 3200) & 0xFFFFFF, uint32_t{200} << 16 | 200 << 8 | 200);
   EXPECT_FALSE(CurrentImageForm(program_.workspace)->ProgressBar->isVisible());
   EXPECT_FALSE(CurrentImageForm(program_.workspace)->CancelProgressBtn->isVisible());
-  EXPECT_FALSE(Units().Call<op::OperationRunning>());
+  EXPECT_FALSE(program_.units.Call<op::OperationRunning>());
   ExpectTimeTold("ImgLoaded");
 }
 
 TEST_F(LoadSaveProgressTest, CancelStopsALoad) {
-  const int windows = Workspace().ImgForms.size();
+  const int windows = program_.workspace.ImgForms.size();
   const LoadImageResult result =
       WhileRunning(true, [&] { return LoadImageFile(nullptr, Path(), 0, false); });
   EXPECT_EQ(result, kImageLoadStopped);
   EXPECT_TRUE(seen_.bar);
-  EXPECT_FALSE(Units().Call<op::OperationRunning>());
+  EXPECT_FALSE(program_.units.Call<op::OperationRunning>());
   QCoreApplication::processEvents();  // the window of the stopped load goes
-  EXPECT_EQ(Workspace().ImgForms.size(), windows);
+  EXPECT_EQ(program_.workspace.ImgForms.size(), windows);
 }
 
 TEST_F(LoadSaveProgressTest, SavingShowsProgressAndCancelLeavesTheFileAsItWas) {

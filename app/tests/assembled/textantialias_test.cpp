@@ -55,7 +55,7 @@ class TextAntiAliasTest : public AssembledProgram {
 };
 
 TEST_F(TextAntiAliasTest, CtrlTDrawsTheOpenDialogsPreviewAgainAtTheOtherSize) {
-  Prefs().AntiAlias = false;
+  program_.settings.AntiAlias = false;
   TTextForm* text = OpenTextDialog();
   ASSERT_NE(text, nullptr);
   text->TextBox->setPlainText(QStringLiteral("Ag"));
@@ -65,12 +65,12 @@ TEST_F(TextAntiAliasTest, CtrlTDrawsTheOpenDialogsPreviewAgainAtTheOtherSize) {
   ASSERT_GT(plainHeight, 0);
 
   PressCtrlT();
-  ASSERT_TRUE(Prefs().AntiAlias);
+  ASSERT_TRUE(program_.settings.AntiAlias);
   EXPECT_GT(FaceHeight(*text), plainHeight * 3 / 2) << "drawn at twice the size";
   EXPECT_TRUE(Pixels(doc) != plain) << "the preview is drawn again";
 
   PressCtrlT();
-  ASSERT_FALSE(Prefs().AntiAlias);
+  ASSERT_FALSE(program_.settings.AntiAlias);
   EXPECT_EQ(FaceHeight(*text), plainHeight);
   EXPECT_TRUE(Pixels(doc) == plain) << "the first preview is back";
   text->CancelBtn->click();

@@ -33,11 +33,12 @@ inline void SettleWindows() {
   }
 }
 
-// Closes every image window and the main window, then clears the units and the language.
-inline void EndProgramWindows(std::unique_ptr<TMainForm>& mainForm) {
-  qDeleteAll(QList<ImageWindow*>(Workspace().ImgForms));
+// Closes every image window of program and the main window, then clears the program's
+// units and the language.
+inline void EndProgramWindows(Program& program, std::unique_ptr<TMainForm>& mainForm) {
+  qDeleteAll(QList<ImageWindow*>(program.workspace.ImgForms));
   mainForm.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  Units().Clear();
+  program.units.Clear();
   DestroyLanguage();
 }
