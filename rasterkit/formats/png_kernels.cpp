@@ -10,18 +10,24 @@ namespace {
 
 // The filters as the format defines them, one byte at a time; bpp is a constant in the
 // table's entries and a run-time value for the other pixel sizes.
+// The bpp bytes before row and above are zero: the reader keeps them so the first pixel
+// needs no case of its own. Their pointers are made once, so no index wraps below zero.
 void Sub(uint8_t* row, size_t size, size_t bpp) {
-  for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+  const uint8_t* left = row - bpp;
+  for (size_t i = 0; i < size; ++i) row[i] = static_cast<uint8_t>(row[i] + left[i]);
 }
 
 void Average(uint8_t* row, const uint8_t* above, size_t size, size_t bpp) {
+  const uint8_t* left = row - bpp;
   for (size_t i = 0; i < size; ++i)
-    row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + above[i]) >> 1));
+    row[i] = static_cast<uint8_t>(row[i] + ((left[i] + above[i]) >> 1));
 }
 
 void Paeth(uint8_t* row, const uint8_t* above, size_t size, size_t bpp) {
+  const uint8_t* left = row - bpp;
+  const uint8_t* aboveLeft = above - bpp;
   for (size_t i = 0; i < size; ++i) {
-    const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+    const int a = left[i], b = above[i], c = aboveLeft[i];
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
     row[i] = static_cast<uint8_t>(row[i] + predictor);
