@@ -90,8 +90,13 @@ if ! kill -0 "$qob_pid" 2>/dev/null; then
 fi
 [ -n "$shown" ] || { cat "$work/qob.log"; fail "the installed qob showed no window"; }
 # Every window carries the program's icon, and the main window is titled with its name.
-DISPLAY=$display xprop -id "$shown" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (16 x 16)' ||
-  fail "the window $shown has not the program's icon"
+# On a loaded machine the icon property can follow the window's mapping by a moment.
+iconed=
+for _ in $(seq 100); do
+  DISPLAY=$display xprop -id "$shown" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (16 x 16)' && iconed=1 && break
+  sleep 0.1
+done
+[ -n "$iconed" ] || fail "the window $shown has not the program's icon"
 titled=
 for _ in $(seq 100); do
   DISPLAY=$display xwininfo -root -children 2>/dev/null | grep -q '"Tessaline": ("qob"' && titled=1 && break
