@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <QAction>
 #include <cstdlib>
@@ -40,6 +41,18 @@ using rasterkit::PutLE32;
 
 // What the SANE libraries keep after sane_exit is theirs.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libsane\n"; }
+
+// The test backend's reader thread asks for asynchronous cancellation, so sane_cancel can
+// stop it inside malloc with the allocator's lock taken; every later allocation of this
+// process then waits for ever. A failed read cancels the reader just after it starts,
+// which hit that window in about one run in a hundred under load. Here the reader is
+// stopped at its next cancellation point (its pipe write or delay) instead; what the
+// backend does for the program is the same.
+extern "C" int pthread_setcanceltype(int, int* old) {
+  using Real = int (*)(int, int*);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+  return real(PTHREAD_CANCEL_DEFERRED, old);
+}
 
 namespace {
 
