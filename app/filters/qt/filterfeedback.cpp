@@ -10,27 +10,27 @@
 
 namespace {
 
-void ShowCancel(const ImageWorkspace& workspace, bool show) {
+void ShowCancelButton(const ImageWorkspace& workspace, bool show) {
   if (TImageForm* form = CurrentImageForm(workspace)) form->CancelProgressBtn->setVisible(show);
 }
 
-void HideBar(const ImageWorkspace& workspace) {
+void HideProgressBar(const ImageWorkspace& workspace) {
   if (TImageForm* form = CurrentImageForm(workspace)) form->ProgressBar->hide();
 }
 
 }  // namespace
 
 void ProgressFeedback::Begin() {
-  ShowCancel(workspace_, true);
+  ShowCancelButton(workspace_, true);
   progress_.SetOperationKey(QStringLiteral("Procin"));
   progress_.BeginPercentProgress();
   // The filter's own callbacks show them when it uses them.
-  HideBar(workspace_);
-  ShowCancel(workspace_, false);
+  HideProgressBar(workspace_);
+  ShowCancelButton(workspace_, false);
 }
 
 bool ProgressFeedback::AbortRequested() {
-  ShowCancel(workspace_, true);
+  ShowCancelButton(workspace_, true);
   QCoreApplication::processEvents();
   // Cancel sets the protocol idle; a press already seen is kept.
   return progress_.ProgressIdle;
@@ -43,6 +43,6 @@ void ProgressFeedback::Progress(int32_t done, int32_t total) {
 }
 
 void ProgressFeedback::End() {
-  ShowCancel(workspace_, false);
+  ShowCancelButton(workspace_, false);
   progress_.EndProgress();
 }
