@@ -110,7 +110,7 @@ void InstallUnits(Program& program, TMainForm& mainForm) {
   InstallFileCommands(program, mainForm);
   InstallLimitColors(program, mainForm);
   InstallScanning(program, mainForm);
-  InstallFileDialogs(program);
+  InstallFileDialogs(program, &mainForm);
   InstallSaveOptimizer(program, mainForm);
   InstallEffects(program, mainForm);
   InstallBrowser(program, mainForm);

@@ -11,9 +11,9 @@
 #include "desktop/programicon.h"
 #include "dialogs/dialogsinstall.h"
 #include "installunits.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
+#include "shell/programtitle.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/mainfrm.h"
@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     Program program;
     TMainForm mainForm(program);
     InstallUnits(program, mainForm);
-    ColorSel = program.units.Call<op::CreateColorSel>();
+    program.units.Call<op::CreateColorSel>();
     QStringList files = QCoreApplication::arguments();
     files.removeFirst();
     mainForm.StartUp(files);

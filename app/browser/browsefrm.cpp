@@ -37,7 +37,6 @@
 #include "gallery/galleryinstall.h"
 #include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -157,13 +156,13 @@ TBrowseForm::TBrowseForm(Program& program, int browseMode, intptr_t browseCatego
   setModal(true);
   setProperty("HelpContext", mode_ == kEffectBrowser ? kEffectHelpContext : kImageHelpContext);
   BuildControls();
-  if (Lang) ApplySection(*Lang, QStringLiteral("[BrowseForm]"));
+  ApplySection(program_.language, QStringLiteral("[BrowseForm]"));
   setWindowTitle(
       Translate(mode_ == kEffectBrowser ? QStringLiteral("EffBr") : QStringLiteral("ImgBr")));
   Cap->SetApplicationName(windowTitle());
 
   resize(620, 418);
-  move(RememberedOrCentred(state_.position.x(), state_.position.y(), size()));
+  move(RememberedOrCentred(program_.workspace, state_.position.x(), state_.position.y(), size()));
 
   if (mode_ == kEffectBrowser) {
     CreateHTMLBtn->hide();
@@ -221,8 +220,10 @@ void TBrowseForm::BuildControls() {
   Cap = new TMarsCaption(this);
   Cap->setObjectName(QStringLiteral("Cap"));
   Cap->SetBorderIcons(0);
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program_.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
 
   TreePanel = new QWidget;
   TreePanel->setObjectName(QStringLiteral("TreePanel"));

@@ -13,7 +13,6 @@
 #include "comps/marscap.h"
 #include "comps/tbuffer.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -105,8 +104,10 @@ TColorSel::TColorSel(Program& program, QWidget* owner) : QDialog(owner), program
   Cap->setObjectName(QStringLiteral("Cap"));
   Cap->SetBorderStyle(bsToolWindow);
   Cap->SetNumColors(128);
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program_.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
   const int top = Cap->Layout().caption.bottom() + 1 + 8;
   const int left = kFrame + 8;
 

@@ -33,10 +33,10 @@ bool ColourKeys::KeyDown(int key, int modifiers) {
   switch (key) {
     case Qt::Key_Up: {
       const uint32_t drawing = CurrentColor(program_.settings, false),
-                     drawingTag = CurrentColorTag(program_.settings, false);
-      SetCurrentColor(program_.settings, false, CurrentColor(program_.settings, true),
-                      CurrentColorTag(program_.settings, true));
-      SetCurrentColor(program_.settings, true, drawing, drawingTag);
+                     drawingTag = CurrentColorTag(program_, false);
+      SetCurrentColor(program_, false, CurrentColor(program_.settings, true),
+                      CurrentColorTag(program_, true));
+      SetCurrentColor(program_, true, drawing, drawingTag);
       program_.units.Call<op::ApplyColorToTool>();
       return true;
     }
@@ -77,7 +77,7 @@ void ColourKeys::Nudge(int component, int delta) {
     newRgb = (rgb & ~(0xFFu << shift)) | value << shift;
     tag = HsvTag(RgbToHsv(newRgb));
   } else {
-    Hsv hsv = HsvOfTag(CurrentColorTag(program_.settings, false));
+    Hsv hsv = HsvOfTag(CurrentColorTag(program_, false));
     if (component == 0)
       hsv.h = (hsv.h + delta + 360) % 360;
     else if (component == 1)
@@ -87,7 +87,7 @@ void ColourKeys::Nudge(int component, int delta) {
     newRgb = PackRgb(HsvToRgb(hsv.h, hsv.s, hsv.v));
     tag = HsvTag(hsv);
   }
-  SetCurrentColor(program_.settings, false, newRgb, tag);
+  SetCurrentColor(program_, false, newRgb, tag);
   ShowDrawColor();
   program_.units.Call<op::ApplyColorToTool>();
 }
@@ -96,7 +96,6 @@ void ColourKeys::ShowDrawColor() {
   TImageForm* window = CurrentImageForm(program_.workspace);
   if (!window) return;
   const bool hex = program_.settings.ColorInHex;
-  window->SetPanelText(2, ColourKeysRGB
-                              ? ColorReadout(CurrentColor(program_.settings, false), hex)
-                              : HsvText(HsvOfTag(CurrentColorTag(program_.settings, false)), hex));
+  window->SetPanelText(2, ColourKeysRGB ? ColorReadout(CurrentColor(program_.settings, false), hex)
+                                        : HsvText(HsvOfTag(CurrentColorTag(program_, false)), hex));
 }

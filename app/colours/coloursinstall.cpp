@@ -11,7 +11,6 @@
 #include "colours/palettebar.h"
 #include "colours/palettesnap.h"
 #include "colours/swatches.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
@@ -84,9 +83,9 @@ class ColoursUnit : public QObject {
     shape.caption =
         Translate(background ? QStringLiteral("SelBackCol") : QStringLiteral("SelDrawCol"));
     shape.rgb = CurrentColor(program_.settings, background);
-    shape.tag = CurrentColorTag(program_.settings, background);
+    shape.tag = CurrentColorTag(program_, background);
     shape.apply = [this, background](uint32_t rgb, uint32_t tag) {
-      SetCurrentColor(program_.settings, background, rgb, tag);
+      SetCurrentColor(program_, background, rgb, tag);
     };
     EditShapeColor(shape);
   }

@@ -124,7 +124,7 @@ void PaletteBar::PaletteHolderMouseDown(Qt::MouseButton button, Qt::KeyboardModi
     SetPaletteEntry(index, CurrentColor(program_.settings, background));
     return;
   }
-  SetCurrentColor(program_.settings, background,
+  SetCurrentColor(program_, background,
                   static_cast<uint32_t>(PaletteColors[static_cast<size_t>(index)]));
   program_.units.Call<op::ApplyColorToTool>();
 }

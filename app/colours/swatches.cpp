@@ -4,15 +4,15 @@
 #include <QWidget>
 
 #include "colours/hsv.h"
-#include "shell/appglobals.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "window/mainfrm.h"
 
 namespace {
 
-QWidget* Swatch(bool background) {
-  if (!MainForm) return nullptr;
-  return background ? MainForm->BackColSwatch : MainForm->DrawColSwatch;
+QWidget* Swatch(const Program& program, bool background) {
+  if (!program.mainForm) return nullptr;
+  return background ? program.mainForm->BackColSwatch : program.mainForm->DrawColSwatch;
 }
 
 template <class S>
@@ -26,9 +26,9 @@ uint32_t CurrentColor(const Settings& settings, bool background) {
   return SwapColorBytes(Stored(settings, background)) & 0xFFFFFF;
 }
 
-uint32_t CurrentColorTag(const Settings& settings, bool background) {
-  const uint32_t rgb = CurrentColor(settings, background);
-  const QWidget* swatch = Swatch(background);
+uint32_t CurrentColorTag(const Program& program, bool background) {
+  const uint32_t rgb = CurrentColor(program.settings, background);
+  const QWidget* swatch = Swatch(program, background);
   // The tag belongs to the colour it was stored with; whoever set the colour alone (the
   // settings at start) left a tag that no longer describes it.
   if (swatch && swatch->property("TagColor").isValid() &&
@@ -37,15 +37,15 @@ uint32_t CurrentColorTag(const Settings& settings, bool background) {
   return HsvTag(RgbToHsv(rgb));
 }
 
-void SetCurrentColor(Settings& settings, bool background, uint32_t rgb) {
-  SetCurrentColor(settings, background, rgb, HsvTag(RgbToHsv(rgb)));
+void SetCurrentColor(Program& program, bool background, uint32_t rgb) {
+  SetCurrentColor(program, background, rgb, HsvTag(RgbToHsv(rgb)));
 }
 
-void SetCurrentColor(Settings& settings, bool background, uint32_t rgb, uint32_t tag) {
+void SetCurrentColor(Program& program, bool background, uint32_t rgb, uint32_t tag) {
   rgb &= 0xFFFFFF;
-  Stored(settings, background) = SwapColorBytes(rgb);
-  if (QWidget* swatch = Swatch(background)) {
-    ShowSwatchColor(swatch, Stored(settings, background));
+  Stored(program.settings, background) = SwapColorBytes(rgb);
+  if (QWidget* swatch = Swatch(program, background)) {
+    ShowSwatchColor(swatch, Stored(program.settings, background));
     swatch->setProperty("Tag", tag);
     swatch->setProperty("TagColor", rgb);
   }

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+class Program;
 struct Settings;
 
 // 0x00RRGGBB of the drawing (background false) or background colour.
 uint32_t CurrentColor(const Settings& settings, bool background);
 // The tag stored with the colour; a colour set without a tag has the tag of its own HSV.
-uint32_t CurrentColorTag(const Settings& settings, bool background);
-void SetCurrentColor(Settings& settings, bool background, uint32_t rgb);
-void SetCurrentColor(Settings& settings, bool background, uint32_t rgb, uint32_t tag);
+// The swatches are the main window's; without it the colour is stored alone.
+uint32_t CurrentColorTag(const Program& program, bool background);
+void SetCurrentColor(Program& program, bool background, uint32_t rgb);
+void SetCurrentColor(Program& program, bool background, uint32_t rgb, uint32_t tag);

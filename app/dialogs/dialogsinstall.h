@@ -16,4 +16,5 @@ struct CreateSavePlus {
 };
 }  // namespace op
 
-void InstallFileDialogs(Program& program);
+// The panels belong to owner (the main window; none in tests of the panels alone).
+void InstallFileDialogs(Program& program, QWidget* owner);

@@ -57,7 +57,7 @@ class ShellToolHost : public ToolHost {
   }
   uint32_t Color(bool background) override { return CurrentColor(program_.settings, background); }
   void SetColor(bool background, uint32_t rgb) override {
-    SetCurrentColor(program_.settings, background, rgb);
+    SetCurrentColor(program_, background, rgb);
   }
   void ImageChanged() override {
     if (TImageForm* window = CurrentImageForm(program_.workspace)) {

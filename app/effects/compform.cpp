@@ -18,7 +18,6 @@
 #include "effects/effecthost.h"
 #include "effects/effectnames.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -105,9 +104,11 @@ TCompForm::TCompForm(EffectHost& host, EffectUi& ui, CompFormHooks hooks)
   connect(BrowseBtn, &QPushButton::clicked, this, &TCompForm::BrowseBtnClick);
   connect(InstPreview, &QCheckBox::clicked, this, &TCompForm::InstPreviewClick);
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[CompForm]"));
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  ApplySection(host_.program.language, QStringLiteral("[CompForm]"));
+  const ImageWorkspace& workspace = host_.program.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
   for (QWidget* widget : Client->findChildren<QWidget*>()) WatchInput(widget);
 }
 

@@ -28,7 +28,6 @@
 #include "effects/zdlmodule.h"
 #include "shell/afterfirstpaint.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/program.h"
@@ -173,8 +172,8 @@ class EffectsUnit : public QObject {
         busy([this] { return StopWidgets(); }),
         view(program.workspace, form, busy),
         host(*this, program, tools, ui, view, SteadyClock(),
-             [](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-               return SendMainMessage(msg, wParam, lParam);
+             [&form](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+               return form.Dispatch(msg, wParam, lParam);
              }),
         box(host, ui, DialogHooks(program, form)) {
     host.tool.SetDialog(&box);
@@ -213,21 +212,23 @@ class EffectsUnit : public QObject {
       shape.apply = [changed](uint32_t rgb, uint32_t) { changed(QColor::fromRgb(rgb)); };
       program.units.Call<op::EditShapeColor>(shape);
     };
-    hooks.openBrowser = [](intptr_t item) { PostMainMessage(WM_OPENEFFECTBROWSER, 0, item); };
+    hooks.openBrowser = [&form](intptr_t item) {
+      form.PostProgramMessage(WM_OPENEFFECTBROWSER, 0, item);
+    };
     hooks.imageMenu = form.Image1;
     return hooks;
   }
 
   // Each category's Browse item opens the effect browser on that category.
-  static void ConnectBrowseItems(QMenu& imageMenu) {
-    for (QAction* item : imageMenu.actions()) {
+  static void ConnectBrowseItems(TMainForm& form) {
+    for (QAction* item : form.Image1->actions()) {
       QMenu* category = item->menu();
       if (!category || category->actions().isEmpty() || !item->property("EffectItem").toBool())
         continue;
       QAction* browse = category->actions().first();
       browse->setEnabled(true);
-      QObject::connect(browse, &QAction::triggered, browse, [browse] {
-        PostMainMessage(WM_OPENEFFECTBROWSER, 0, reinterpret_cast<intptr_t>(browse));
+      QObject::connect(browse, &QAction::triggered, browse, [browse, &form] {
+        form.PostProgramMessage(WM_OPENEFFECTBROWSER, 0, reinterpret_cast<intptr_t>(browse));
       });
     }
   }
@@ -273,14 +274,14 @@ class EffectsUnit : public QObject {
     RemoveEffectMenus(*form.Image1);
     const QList<QAction*> bar = form.menuBar()->actions();
     const int itemHeight = bar.isEmpty() ? 0 : form.menuBar()->actionGeometry(bar.first()).height();
-    int workHeight = WorkArea.height();
+    int workHeight = host.program.workspace.WorkArea.height();
     if (workHeight <= 0 && QGuiApplication::primaryScreen())
       workHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
     ScanEffectFolder(host.catalog, ProgramDir + QStringLiteral("Comps/"),
                      {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
     BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); },
                      {});
-    if (host.program.units.Has<op::EffectBrowse>()) ConnectBrowseItems(*form.Image1);
+    if (host.program.units.Has<op::EffectBrowse>()) ConnectBrowseItems(form);
   }
 
   static constexpr int kBusyRetryMs = 50;

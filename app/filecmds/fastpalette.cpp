@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "colours/colourops.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/regularfile.h"
@@ -117,9 +116,9 @@ bool LoadFastPalette(Program& program, const QString& fileName) {
 
 namespace {
 
-QString PaletteDialogFile(const QString& title, const QString& dir, const QString& proposed,
-                          bool save) {
-  QFileDialog dialog(MainForm, title, dir.isEmpty() ? UserPicturesFolder() : dir);
+QString PaletteDialogFile(QWidget* owner, const QString& title, const QString& dir,
+                          const QString& proposed, bool save) {
+  QFileDialog dialog(owner, title, dir.isEmpty() ? UserPicturesFolder() : dir);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilter(QStringLiteral("Fast Palettes (*.pal)"));
   dialog.setDefaultSuffix(QStringLiteral("pal"));
@@ -135,8 +134,8 @@ QString PaletteDialogFile(const QString& title, const QString& dir, const QStrin
 
 void LoadPaletteClick(Program& program, FastPaletteFiles& files) {
   program.units.Call<op::SelectPreviousTool>(1);
-  const QString chosen =
-      PaletteDialogFile(QStringLiteral("Open Fast Palette"), files.dir, QString(), false);
+  const QString chosen = PaletteDialogFile(program.mainForm, QStringLiteral("Open Fast Palette"),
+                                           files.dir, QString(), false);
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;
@@ -145,8 +144,8 @@ void LoadPaletteClick(Program& program, FastPaletteFiles& files) {
 
 void SavePaletteClick(Program& program, FastPaletteFiles& files) {
   program.units.Call<op::SelectPreviousTool>(1);
-  const QString chosen =
-      PaletteDialogFile(QStringLiteral("Save Fast Palette"), files.dir, files.lastFile, true);
+  const QString chosen = PaletteDialogFile(program.mainForm, QStringLiteral("Save Fast Palette"),
+                                           files.dir, files.lastFile, true);
   if (chosen.isEmpty()) return;
   files.dir = QFileInfo(chosen).absolutePath();
   files.lastFile = chosen;

@@ -55,7 +55,7 @@ void InstallFileCommands(Program& program, TMainForm& form) {
       },
       Qt::QueuedConnection);
 
-  units.Command(Cmd::New1, [&program] { New1Click(program); });
+  units.Command(Cmd::New1, [&program, &form] { New1Click(program, form); });
   units.Command(Cmd::Close1, [&program] { Close1Click(program.workspace); });
   units.Command(Cmd::CloseAll1, [&program] { CloseAllImages(program.workspace); });
   units.Command(Cmd::LoadPalette1, [alive, &program] {

@@ -8,6 +8,7 @@
 
 #include "help/helpinstall.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 
@@ -25,7 +26,7 @@ QPushButton* Button(QDialog* form, const char* name, const char* text, const cha
 
 }  // namespace
 
-TNewForm::TNewForm(UnitHub& units, QWidget* parent) : QDialog(parent, Qt::Tool) {
+TNewForm::TNewForm(Program& program, QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("NewForm"));
   setWindowTitle(QStringLiteral("New Picture"));
   SizeX = new QSpinBox(this);
@@ -44,10 +45,10 @@ TNewForm::TNewForm(UnitHub& units, QWidget* parent) : QDialog(parent, Qt::Tool) 
   HelpBtn = Button(this, "HelpBtn", "&Help", nullptr);
   CancelBtn = Button(this, "CancelBtn", "&Cancel", "Abandon New Size");
   OkBtn->setDefault(true);  // Enter accepts; Esc cancels as in every dialog
-  HelpBtn->setEnabled(units.Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program.units.Has<op::ShowHelp>());
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(HelpBtn, &QPushButton::clicked, this,
-          [&units] { units.Call<op::ShowHelp>(kHelpContext); });
+          [&program] { program.units.Call<op::ShowHelp>(kHelpContext); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QGridLayout(this);
@@ -59,7 +60,7 @@ TNewForm::TNewForm(UnitHub& units, QWidget* parent) : QDialog(parent, Qt::Tool) 
   for (QPushButton* button : {OkBtn, HelpBtn, CancelBtn}) buttons->addWidget(button);
   layout->addLayout(buttons, 2, 0, 1, 2);
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[NewForm]"));
+  ApplySection(program.language, QStringLiteral("[NewForm]"));
   adjustSize();
   setFixedSize(size());
   SizeX->setFocus();

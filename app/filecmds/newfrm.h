@@ -5,11 +5,11 @@
 
 class QPushButton;
 class QSpinBox;
-class UnitHub;
+class Program;
 
 class TNewForm : public QDialog {
  public:
-  TNewForm(UnitHub& units, QWidget* parent);
+  TNewForm(Program& program, QWidget* parent);
 
   QSpinBox* SizeX = nullptr;
   QSpinBox* SizeY = nullptr;

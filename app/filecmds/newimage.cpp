@@ -3,7 +3,6 @@
 #include <QSpinBox>
 
 #include "filecmds/newfrm.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -29,15 +28,16 @@ ImageWindow* CreateNewImage(Program& program, int width, int height) {
 
 namespace {
 
-bool AskNewImageSize(UnitHub& units, int32_t& width, int32_t& height) {
-  TNewForm form(units, MainForm);
+bool AskNewImageSize(Program& program, TMainForm& mainForm, int32_t& width, int32_t& height) {
+  TNewForm form(program, &mainForm);
   form.SizeX->setValue(width);
   form.SizeY->setValue(height);
   form.SizeX->selectAll();
-  form.move(RememberedOrCentred(MainForm->NewFormLeft, MainForm->NewFormTop, form.size()));
+  form.move(RememberedOrCentred(program.workspace, mainForm.NewFormLeft, mainForm.NewFormTop,
+                                form.size()));
   const int result = form.exec();
-  MainForm->NewFormLeft = form.x();
-  MainForm->NewFormTop = form.y();
+  mainForm.NewFormLeft = form.x();
+  mainForm.NewFormTop = form.y();
   if (result != QDialog::Accepted) return false;
   width = form.SizeX->value();
   height = form.SizeY->value();
@@ -46,12 +46,11 @@ bool AskNewImageSize(UnitHub& units, int32_t& width, int32_t& height) {
 
 }  // namespace
 
-void New1Click(Program& program) {
-  if (!MainForm) return;
+void New1Click(Program& program, TMainForm& mainForm) {
   program.units.Call<op::SuspendTool>();
-  if (AskNewImageSize(program.units, MainForm->NewImageWidth, MainForm->NewImageHeight)) {
+  if (AskNewImageSize(program, mainForm, mainForm.NewImageWidth, mainForm.NewImageHeight)) {
     try {
-      CreateNewImage(program, MainForm->NewImageWidth, MainForm->NewImageHeight);
+      CreateNewImage(program, mainForm.NewImageWidth, mainForm.NewImageHeight);
     } catch (...) {
       // A window that cannot be made has said why; nothing else is to be done.
     }

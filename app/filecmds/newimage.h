@@ -4,6 +4,7 @@
 
 class ImageWindow;
 class Program;
+class TMainForm;
 
 // A new current image window of width x height, filled with the background colour,
 // zoomed, maximised and holding the docked tool bars when the previous window was
@@ -12,4 +13,4 @@ ImageWindow* CreateNewImage(Program& program, int width, int height);
 
 // Asks for the size of a new image, starting from the main window's NewImageWidth and
 // NewImageHeight, stores the answer there and creates the image.
-void New1Click(Program& program);
+void New1Click(Program& program, TMainForm& mainForm);

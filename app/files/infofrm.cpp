@@ -16,7 +16,6 @@
 #include "document/p_udbuf.h"
 #include "files/countcolors.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
@@ -68,8 +67,8 @@ QString Field(const char* key, const QString& value) {
 
 }  // namespace
 
-TInfoForm::TInfoForm(UnitHub& units, UDBuffer& document, QWidget* owner)
-    : QDialog(owner), units_(units), document_(document) {
+TInfoForm::TInfoForm(Program& program, UDBuffer& document, QWidget* owner)
+    : QDialog(owner), units_(program.units), document_(document) {
   setObjectName(QStringLiteral("InfoForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Information"));
@@ -115,10 +114,12 @@ TInfoForm::TInfoForm(UnitHub& units, UDBuffer& document, QWidget* owner)
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(HelpBtn, &QPushButton::clicked, this, &TInfoForm::HelpBtnClick);
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[InfoForm]"));
+  ApplySection(program.language, QStringLiteral("[InfoForm]"));
   Cap->SetApplicationName(windowTitle());
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
 
   Name->adjustSize();
   const int nameLeft = Name->x() + Name->width() + 4;
@@ -139,7 +140,7 @@ TInfoForm::TInfoForm(UnitHub& units, UDBuffer& document, QWidget* owner)
   Client->setGeometry(kFrame, captionBottom, kClientWidth, buttonsTop + kButtonSize.height() + 4);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + Client->height() + kFrame);
 
-  move(RememberedOrCentred(InfoFormLeft, InfoFormTop, size()));
+  move(RememberedOrCentred(program.workspace, InfoFormLeft, InfoFormTop, size()));
   OkBtn->setFocus();
 }
 
@@ -200,7 +201,7 @@ void TInfoForm::paintEvent(QPaintEvent*) {
 
 void Info1Click(Program& program) {
   if (program.workspace.ActiveBuffer == nullptr) return;
-  TInfoForm form(program.units, *program.workspace.ActiveBuffer, MainForm);
+  TInfoForm form(program, *program.workspace.ActiveBuffer, program.mainForm);
   form.exec();
 }
 

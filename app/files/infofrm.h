@@ -26,7 +26,7 @@ class TInfoForm : public QDialog {
  public:
   // Fills the fields for document and places the panel where it was last deactivated,
   // or centred in the work area. Help asks units for the help window.
-  TInfoForm(UnitHub& units, UDBuffer& document, QWidget* owner = nullptr);
+  TInfoForm(Program& program, UDBuffer& document, QWidget* owner = nullptr);
 
   void ImgColCntClick();
   void FormDeactivate();

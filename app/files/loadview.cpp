@@ -6,7 +6,6 @@
 #include "files/loadimage.h"
 #include "files/saveimage.h"
 #include "files/statustext.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -48,8 +47,8 @@ class WindowLoadView : public LoadImageView {
     if (program_.workspace.ImageForm) program_.workspace.ImageForm->UpdateCaption();
   }
   void SetSwatches(uint32_t drawing, uint32_t background) override {
-    SetCurrentColor(program_.settings, false, drawing);
-    SetCurrentColor(program_.settings, true, background);
+    SetCurrentColor(program_, false, drawing);
+    SetCurrentColor(program_, true, background);
   }
   void AddRecent(const QString& entry) override {
     program_.units.Call<op::AddRecentFile>(entry);

@@ -10,7 +10,6 @@
 #include "files/loadview.h"
 #include "files/neighbour.h"
 #include "files/statustext.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"

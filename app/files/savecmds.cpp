@@ -12,7 +12,6 @@
 #include "files/saveimage.h"
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"

@@ -24,7 +24,6 @@
 #include "files/formatfilter.h"
 #include "help/helpinstall.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/program.h"
@@ -89,10 +88,12 @@ TCreateHTMLForm::TCreateHTMLForm(Program& program, const QString& folder, QWidge
   setProperty("HelpContext", kHelpContext);
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   BuildControls();
-  if (Lang) ApplySection(*Lang, QStringLiteral("[CreateHTMLForm]"));
+  ApplySection(program_.language, QStringLiteral("[CreateHTMLForm]"));
   Cap->SetApplicationName(QStringLiteral("Create HTML"));
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program_.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
   prevImagePath_ = ProgramDir + QStringLiteral("previmage.gif");
   nextImagePath_ = ProgramDir + QStringLiteral("nextimage.gif");
   SetClientHeight(OkBtn->geometry().bottom() + 1 + 3);
@@ -101,7 +102,7 @@ TCreateHTMLForm::TCreateHTMLForm(Program& program, const QString& folder, QWidge
   RestoreSettings();
   WatchChanges();
   ThumbnailsStale = true;
-  move(CentredPanelPosition(WorkAreaOnScreen(), size()));
+  move(CentredPanelPosition(WorkAreaOnScreen(program_.workspace), size()));
 }
 
 TCreateHTMLForm::~TCreateHTMLForm() = default;

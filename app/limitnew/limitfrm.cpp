@@ -13,7 +13,6 @@
 
 #include "document/p_udbuf.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
@@ -84,7 +83,7 @@ TLimitColorsForm::TLimitColorsForm(Program& program, QWidget* parent, LimitColor
   layout->addWidget(operation);
   layout->addLayout(buttons);
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[LimitColorsForm]"));
+  ApplySection(program_.language, QStringLiteral("[LimitColorsForm]"));
   adjustSize();
   setFixedSize(size());
 }
@@ -112,8 +111,8 @@ void TLimitColorsForm::OkBtnClick() {
 void LimitColors1Click(Program& program, LimitColorsChoice& choice, int32_t& LimitFormLeft,
                        int32_t& LimitFormTop) {
   if (!program.workspace.ActiveBuffer) return;
-  TLimitColorsForm form(program, MainForm, choice);
-  form.move(RememberedOrCentred(LimitFormLeft, LimitFormTop, form.size()));
+  TLimitColorsForm form(program, program.mainForm, choice);
+  form.move(RememberedOrCentred(program.workspace, LimitFormLeft, LimitFormTop, form.size()));
   form.exec();
   LimitFormLeft = form.x();
   LimitFormTop = form.y();

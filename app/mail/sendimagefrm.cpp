@@ -85,7 +85,7 @@ TSendImageForm::TSendImageForm(Program& program, UDBuffer& document, MailSession
   setWindowTitle(QStringLiteral("Send Image via E-Mail"));
   setProperty("HelpContext", kHelpContext);
   BuildControls();
-  if (Lang) ApplySection(*Lang, QStringLiteral("[SendImageForm]"));
+  ApplySection(program_.language, QStringLiteral("[SendImageForm]"));
   AdvancedBtn->setText(Translate(QStringLiteral("Advanced")));
   setFixedSize(kClientWidth, FromNameEdit->y() - 4);
   if (program_.settings.Level != 0) AdvancedBtnClick();

@@ -21,8 +21,8 @@
 #include "filecmds/filecmdsinstall.h"
 #include "help/helpinstall.h"
 #include "prefs/gammapatterns.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "shell/userfolder.h"
@@ -39,8 +39,8 @@ QString GammaText(int hundredths) { return QString::number(hundredths * 0.01, 'f
 
 }  // namespace
 
-TPreferences::TPreferences(UnitHub& units, QWidget* owner, PrefsPlace& place)
-    : QDialog(owner), units_(units), place_(place) {
+TPreferences::TPreferences(Program& program, QWidget* owner, PrefsPlace& place)
+    : QDialog(owner), units_(program.units), place_(place) {
   setObjectName(QStringLiteral("Preferences"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Preferences"));
@@ -96,10 +96,12 @@ TPreferences::TPreferences(UnitHub& units, QWidget* owner, PrefsPlace& place)
   layout->addWidget(PageControl);
   layout->addLayout(buttons);
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[Preferences]"));
+  ApplySection(program.language, QStringLiteral("[Preferences]"));
   Cap->SetApplicationName(windowTitle());
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
   PageControl->setCurrentIndex(std::clamp(place_.page, 0, PageControl->count() - 1));
 
   const QList<TBuffer*> views{GammaGrey, GammaRed, GammaGreen, GammaBlue};
@@ -115,7 +117,7 @@ TPreferences::TPreferences(UnitHub& units, QWidget* owner, PrefsPlace& place)
   }
   GammaBarChange();
 
-  move(RememberedOrCentred(place_.left, place_.top, size()));
+  move(RememberedOrCentred(program.workspace, place_.left, place_.top, size()));
 }
 
 TPreferences::~TPreferences() {

@@ -26,6 +26,7 @@ class QTabWidget;
 class QToolButton;
 class TBuffer;
 class TMarsCaption;
+class Program;
 class UnitHub;
 
 // What the dialog remembers from one opening to the next: the page, the place (left -1:
@@ -40,7 +41,7 @@ class TPreferences : public QDialog {
   Q_OBJECT
 
  public:
-  TPreferences(UnitHub& units, QWidget* owner, PrefsPlace& place);
+  TPreferences(Program& program, QWidget* owner, PrefsPlace& place);
   ~TPreferences() override;
 
   void FormDestroy();

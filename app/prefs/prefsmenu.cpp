@@ -78,8 +78,8 @@ void FillExtensions(UnitHub& units, TPreferences& dialog, Opening& opening) {
 
 void FillControls(Program& program, TPreferences& dialog, Opening& opening) {
   const Settings& prefs = program.settings;
-  dialog.Langs->addItems(LanguageNames);
-  dialog.Langs->setCurrentRow(static_cast<int>(LanguageNames.indexOf(prefs.Language)));
+  dialog.Langs->addItems(program.language.names);
+  dialog.Langs->setCurrentRow(static_cast<int>(program.language.names.indexOf(prefs.Language)));
 
   dialog.FixRefreshCB->setChecked(prefs.FixRefresh);
   dialog.Clipping->setChecked(prefs.Clipping);
@@ -158,7 +158,8 @@ void ApplyPluginSettings(Program& program, const TPreferences& dialog, TMainForm
 }
 
 // True when the language changed.
-bool ApplyLanguageChoice(Settings& prefs, const TPreferences& dialog, TMainForm& form) {
+bool ApplyLanguageChoice(Settings& prefs, TLang& language, const TPreferences& dialog,
+                         TMainForm& form) {
   const QListWidgetItem* line = dialog.Langs->currentItem();
   if (!line) return false;
   const QString name = line->text();
@@ -170,7 +171,7 @@ bool ApplyLanguageChoice(Settings& prefs, const TPreferences& dialog, TMainForm&
   }
   if (name == prefs.Language) return false;
   prefs.Language = name;
-  LoadLanguage(name);
+  LoadLanguage(language, name);
   form.ApplyLanguage();
   const auto store = OpenUserSettings();
   store->beginGroup(QStringLiteral("Preferences"));
@@ -217,7 +218,7 @@ void ApplyPreferences(Program& program, const TPreferences& dialog, const Openin
                      dialog.ExtensBox->item(row)->checkState(),
                      static_cast<Qt::CheckState>(dialog.ExtStartState.at(row)));
   ApplyPluginSettings(program, dialog, form);
-  const bool languageChanged = ApplyLanguageChoice(prefs, dialog, form);
+  const bool languageChanged = ApplyLanguageChoice(prefs, program.language, dialog, form);
   ApplyLevel(program, std::max(dialog.LevelItems->checkedId(), 0), languageChanged, form);
 
   prefs.Clipping = dialog.Clipping->isChecked();
@@ -278,7 +279,7 @@ void CancelPreferences(Program& program) {
 
 void PrefsMenuClick(Program& program, TMainForm& form, PrefsPlace& place) {
   program.units.Call<op::SelectPreviousTool>(1);
-  TPreferences dialog(program.units, &form, place);
+  TPreferences dialog(program, &form, place);
   Opening opening;
   FillExtensions(program.units, dialog, opening);
   FillControls(program, dialog, opening);

@@ -41,8 +41,7 @@ bool PrintCommands::PrintingAvailable() { return true; }
 std::unique_ptr<TPrintForm> PrintCommands::CreatePrintForm() {
   UDBuffer* document = program_.workspace.ActiveBuffer;
   if (document == nullptr || document->Empty()) return nullptr;
-  auto form =
-      std::make_unique<TPrintForm>(program_.units, *document, *printer_, position_, &mainForm_);
+  auto form = std::make_unique<TPrintForm>(program_, *document, *printer_, position_, &mainForm_);
   form->Cap->SetApplicationName(Translate(QStringLiteral("PrintImg")) + QLatin1Char(' ') +
                                 PrinterTitle(*printer_));
   return form;

@@ -24,9 +24,9 @@
 #include "comps/marscap.h"
 #include "document/p_udbuf.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/screencenter.h"
@@ -92,19 +92,25 @@ PrintAlign AlignOf(const QButtonGroup& group) {
 
 }  // namespace
 
-TPrintForm::TPrintForm(UnitHub& units, UDBuffer& document, QPrinter& printer,
+TPrintForm::TPrintForm(Program& program, UDBuffer& document, QPrinter& printer,
                        PrintFormPosition& position, QWidget* owner)
-    : QDialog(owner), units_(units), document_(document), printer_(printer), position_(position) {
+    : QDialog(owner),
+      units_(program.units),
+      document_(document),
+      printer_(printer),
+      position_(position) {
   setObjectName(QStringLiteral("PrintForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Print Image"));
   setProperty("HelpContext", kHelpContext);
   BuildControls();
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[PrintForm]"));
+  ApplySection(program.language, QStringLiteral("[PrintForm]"));
   Cap->SetApplicationName(windowTitle());
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
 
   setup_.headerFont = setup_.footerFont = font();
   setup_.fields.fileName = DocumentTitle(document_);
@@ -119,7 +125,7 @@ TPrintForm::TPrintForm(UnitHub& units, UDBuffer& document, QPrinter& printer,
   OrientationItems->button(printer_.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0)
       ->setChecked(true);
 
-  move(RememberedOrCentred(position_.at.x(), position_.at.y(), size()));
+  move(RememberedOrCentred(program.workspace, position_.at.x(), position_.at.y(), size()));
 }
 
 TPrintForm::~TPrintForm() { position_.at = pos(); }

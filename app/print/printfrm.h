@@ -19,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class TMarsCaption;
 class UDBuffer;
+class Program;
 class UnitHub;
 
 // Where the dialog was when it last closed; x -1 means centred in the work area.
@@ -30,7 +31,7 @@ class TPrintForm : public QDialog {
   Q_OBJECT
 
  public:
-  TPrintForm(UnitHub& units, UDBuffer& document, QPrinter& printer, PrintFormPosition& position,
+  TPrintForm(Program& program, UDBuffer& document, QPrinter& printer, PrintFormPosition& position,
              QWidget* owner = nullptr);
   ~TPrintForm() override;
 

@@ -33,10 +33,10 @@
 #include "saveoptim/optimpresets.h"
 #include "saveoptim/optimzoom.h"
 #include "saveoptim/saveoptions.h"
-#include "shell/appglobals.h"
 #include "shell/cursors.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -104,20 +104,22 @@ class OptimProgressHooks {
 
 }  // namespace
 
-TSaveOptimForm::TSaveOptimForm(UnitHub& units, QWidget* parent, UDBuffer& image,
+TSaveOptimForm::TSaveOptimForm(Program& program, QWidget* parent, UDBuffer& image,
                                SaveOptimMemory& memory)
-    : QDialog(parent), units_(units), image_(image), memory_(memory) {
+    : QDialog(parent), units_(program.units), image_(image), memory_(memory) {
   setObjectName(QStringLiteral("SaveOptimForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Save Optimizer"));
   setProperty("HelpContext", kHelpContext);
   BuildControls();
-  if (Lang) ApplySection(*Lang, QStringLiteral("[SaveOptimForm]"));
+  ApplySection(program.language, QStringLiteral("[SaveOptimForm]"));
   Cap->SetApplicationName(windowTitle());
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
   ProgressBar->hide();
-  move(RememberedOrCentred(memory_.position.x(), memory_.position.y(), size()));
+  move(RememberedOrCentred(program.workspace, memory_.position.x(), memory_.position.y(), size()));
 
   for (int i = 1; const GFXFile* format = WritableFormat(i); ++i)
     Type->addItem(QString::fromStdString(format->name));

@@ -25,6 +25,7 @@ class TBuffer;
 class TDSProgress;
 class TMarsCaption;
 class TSaveOptions;
+class Program;
 class UnitHub;
 namespace rasterkit {
 class GFXFile;
@@ -44,7 +45,7 @@ class TSaveOptimForm : public QDialog {
 
   // Shows image, which must outlive the form. Panes never set up start from their
   // defaults in memory, which takes the panes' settings and the position when it closes.
-  TSaveOptimForm(UnitHub& units, QWidget* parent, UDBuffer& image, SaveOptimMemory& memory);
+  TSaveOptimForm(Program& program, QWidget* parent, UDBuffer& image, SaveOptimMemory& memory);
   ~TSaveOptimForm() override;
 
   // The accepted pane's settings; meaningful after the dialog was accepted.

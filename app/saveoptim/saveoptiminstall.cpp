@@ -26,7 +26,7 @@ void InstallSaveOptimizer(Program& program, QObject& owner) {
       [unit, &program](QWidget* parent, op::SaveOptimChoice& choice) {
         UDBuffer* image = program.workspace.ActiveBuffer;
         if (!unit || !image || image->Empty()) return false;
-        TSaveOptimForm form(program.units, parent, *image, unit->memory);
+        TSaveOptimForm form(program, parent, *image, unit->memory);
         if (form.exec() != QDialog::Accepted) return false;
         choice = form.Result();
         return true;

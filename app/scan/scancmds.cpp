@@ -12,7 +12,6 @@
 #include "rasterkit/stream.h"
 #include "scan/scanforms.h"
 #include "scan/scanprogress.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -48,18 +47,18 @@ class QuietLibraryProgress {
 };
 
 // The scanner's image, or nothing when the user cancelled or the failure was reported.
-std::vector<uint8_t> AcquireNative(ScanState& state) {
-  if (!StartScanning(state)) return {};
+std::vector<uint8_t> AcquireNative(Program& program, TMainForm& form, ScanState& state) {
+  if (!StartScanning(form, state)) return {};
   SaneDevice device(ScanSource());
   if (device.OpenStatus() != SANE_STATUS_GOOD) {
     ReportScanFailure();
     return {};
   }
-  TScanOptionsForm options(device.Choices(), state.previous, MainForm);
+  TScanOptionsForm options(device.Choices(), state.previous, program.language, &form);
   if (options.exec() != QDialog::Accepted) return {};
   state.previous = options.Settings();
   device.Apply(state.previous);
-  ScanOutcome outcome = ReadScanWithProgress(device, MainForm);
+  ScanOutcome outcome = ReadScanWithProgress(device, &form);
   if (outcome.status == SANE_STATUS_CANCELLED) return {};
   if (outcome.status != SANE_STATUS_GOOD) {
     ReportScanFailure();
@@ -79,7 +78,7 @@ bool TwainNotRuledOut(const ScanState& state) {
   return !state.library || state.library->Available();
 }
 
-bool StartScanning(ScanState& state) {
+bool StartScanning(TMainForm& form, ScanState& state) {
   const bool tried = state.library != nullptr;
   if (TwainAvailable(state)) return true;
   if (!tried) {
@@ -89,9 +88,8 @@ bool StartScanning(ScanState& state) {
     else
       ShowMessageText(Translate(QStringLiteral("NoLibrary")) + QLatin1Char('\n') + reason,
                       Translate(QStringLiteral("Err")), MessageKind::Warning);
-    if (MainForm)
-      for (const Cmd command : {Cmd::SelectSource1, Cmd::Acquire1})
-        MainForm->Command(command)->setEnabled(false);
+    for (const Cmd command : {Cmd::SelectSource1, Cmd::Acquire1})
+      form.Command(command)->setEnabled(false);
   }
   return false;
 }
@@ -100,20 +98,21 @@ QString ScanSource() { return OpenUserSettings()->value(kScanSourceKey).toString
 
 void SetScanSource(const QString& name) { OpenUserSettings()->setValue(kScanSourceKey, name); }
 
-void SelectSource1Click(ScanState& state) {
-  if (!StartScanning(state)) return;
-  TSelectSourceForm form(state.library->Devices(), ScanSource(), MainForm);
-  if (form.exec() == QDialog::Accepted && !form.Chosen().isEmpty()) SetScanSource(form.Chosen());
+void SelectSource1Click(Program& program, TMainForm& form, ScanState& state) {
+  if (!StartScanning(form, state)) return;
+  TSelectSourceForm sources(state.library->Devices(), ScanSource(), program.language, &form);
+  if (sources.exec() == QDialog::Accepted && !sources.Chosen().isEmpty())
+    SetScanSource(sources.Chosen());
 }
 
-void Acquire1Click(Program& program, ScanState& state) {
+void Acquire1Click(Program& program, TMainForm& form, ScanState& state) {
   program.units.Call<op::SuspendTool>();
-  const std::vector<uint8_t> dib = AcquireNative(state);
-  if (!dib.empty()) PlaceScannedImage(program, dib);
+  const std::vector<uint8_t> dib = AcquireNative(program, form, state);
+  if (!dib.empty()) PlaceScannedImage(program, form, dib);
   program.units.Call<op::ResumeTool>();
 }
 
-void PlaceScannedImage(Program& program, std::span<const uint8_t> dib) {
+void PlaceScannedImage(Program& program, TMainForm& form, std::span<const uint8_t> dib) {
   const QuietLibraryProgress quiet;
   try {
     if (dib.size() >= 4 && rasterkit::GetLE32(dib.data()) == 12)
@@ -122,10 +121,8 @@ void PlaceScannedImage(Program& program, std::span<const uint8_t> dib) {
     const int32_t width = static_cast<int32_t>(rasterkit::GetLE32(layout.header.data() + 4));
     const int32_t height =
         std::abs(static_cast<int32_t>(rasterkit::GetLE32(layout.header.data() + 8)));
-    if (MainForm) {
-      MainForm->NewImageWidth = width;
-      MainForm->NewImageHeight = height;
-    }
+    form.NewImageWidth = width;
+    form.NewImageHeight = height;
     ImageWindow* window = CreateNewImage(program, width, height);
     if (!window) return;  // it said why
     UDBuffer& doc = window->Document();

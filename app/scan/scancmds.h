@@ -11,6 +11,7 @@
 #include "scan/sanedevice.h"
 
 class Program;
+class TMainForm;
 
 // What the commands keep between uses: the library once started, the previous scan's
 // options.
@@ -25,17 +26,17 @@ bool TwainAvailable(ScanState& state);
 // failed to load or start.
 bool TwainNotRuledOut(const ScanState& state);
 // TwainAvailable for a command: the first failure is reported, naming the library when it
-// cannot be loaded, and disables the scanner commands.
-bool StartScanning(ScanState& state);
+// cannot be loaded, and disables the scanner commands of form.
+bool StartScanning(TMainForm& form, ScanState& state);
 
 // The device chosen with Select Source (the setting "ScanSource"); empty: the first there is.
 QString ScanSource();
 void SetScanSource(const QString& name);
 
-void SelectSource1Click(ScanState& state);
-void Acquire1Click(Program& program, ScanState& state);
+void SelectSource1Click(Program& program, TMainForm& form, ScanState& state);
+void Acquire1Click(Program& program, TMainForm& form, ScanState& state);
 
 // Puts a scanned DIB into a new image window of its size: a core header or a block that
 // fails the checks is reported ("ErrScan"); a bitmap that does not decode leaves the new
 // image in the background colour. The library's progress display stays off meanwhile.
-void PlaceScannedImage(Program& program, std::span<const uint8_t> dib);
+void PlaceScannedImage(Program& program, TMainForm& form, std::span<const uint8_t> dib);

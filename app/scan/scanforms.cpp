@@ -49,7 +49,7 @@ QDoubleSpinBox* Millimetres(QWidget* parent, const char* name, double low, doubl
 }  // namespace
 
 TSelectSourceForm::TSelectSourceForm(const std::vector<SaneLibrary::Device>& devices,
-                                     const QString& current, QWidget* parent)
+                                     const QString& current, TLang& language, QWidget* parent)
     : QDialog(parent), devices_(devices) {
   setObjectName(QStringLiteral("SelectSourceForm"));
   setWindowTitle(QStringLiteral("Select Source"));
@@ -72,7 +72,7 @@ TSelectSourceForm::TSelectSourceForm(const std::vector<SaneLibrary::Device>& dev
   layout->addWidget(OkCancel(this));
   findChild<QPushButton*>(QStringLiteral("OkBtn"))->setEnabled(!devices_.empty());
   connect(Sources, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-  if (Lang) ApplySection(*Lang, QStringLiteral("[SelectSourceForm]"));
+  ApplySection(language, QStringLiteral("[SelectSourceForm]"));
   resize(420, 240);
 }
 
@@ -84,7 +84,7 @@ QString TSelectSourceForm::Chosen() const {
 }
 
 TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSettings& previous,
-                                   QWidget* parent)
+                                   TLang& language, QWidget* parent)
     : QDialog(parent), choices_(choices) {
   setObjectName(QStringLiteral("ScanOptionsForm"));
   setWindowTitle(QStringLiteral("Scan"));
@@ -123,7 +123,7 @@ TScanOptionsForm::TScanOptionsForm(const ScanChoices& choices, const ScanSetting
   layout->addRow(NamedLabel(this, "AreaWidthLab", "&Width:", AreaWidth), AreaWidth);
   layout->addRow(NamedLabel(this, "AreaHeightLab", "&Height:", AreaHeight), AreaHeight);
   layout->addRow(OkCancel(this));
-  if (Lang) ApplySection(*Lang, QStringLiteral("[ScanOptionsForm]"));
+  ApplySection(language, QStringLiteral("[ScanOptionsForm]"));
   // Wide enough for the caption with the program's name.
   resize(std::max(sizeHint().width(), 300), sizeHint().height());
 }

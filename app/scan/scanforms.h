@@ -11,6 +11,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QListWidget;
 class QSpinBox;
+class TLang;
 
 class TSelectSourceForm : public QDialog {
   Q_OBJECT
@@ -18,7 +19,7 @@ class TSelectSourceForm : public QDialog {
  public:
   // Lists devices with the one named current selected.
   TSelectSourceForm(const std::vector<SaneLibrary::Device>& devices, const QString& current,
-                    QWidget* parent);
+                    TLang& language, QWidget* parent);
   // The device chosen; empty when there is none.
   QString Chosen() const;
 
@@ -33,7 +34,8 @@ class TScanOptionsForm : public QDialog {
 
  public:
   // The device's choices, preset with the values of the previous scan where they fit.
-  TScanOptionsForm(const ScanChoices& choices, const ScanSettings& previous, QWidget* parent);
+  TScanOptionsForm(const ScanChoices& choices, const ScanSettings& previous, TLang& language,
+                   QWidget* parent);
   // The values to set; the options the device lacks stay unset.
   ScanSettings Settings() const;
 

@@ -24,10 +24,10 @@ void InstallScanning(Program& program, TMainForm& form) {
   UnitHub& units = program.units;
   const QPointer<ScanUnit> unit(new ScanUnit(form));
   units.Provide<op::TwainAvailable>([unit] { return unit && TwainNotRuledOut(unit->state); });
-  units.Command(Cmd::SelectSource1, [unit] {
-    if (unit) SelectSource1Click(unit->state);
+  units.Command(Cmd::SelectSource1, [unit, &program, &form] {
+    if (unit) SelectSource1Click(program, form, unit->state);
   });
-  units.Command(Cmd::Acquire1, [unit, &program] {
-    if (unit) Acquire1Click(program, unit->state);
+  units.Command(Cmd::Acquire1, [unit, &program, &form] {
+    if (unit) Acquire1Click(program, form, unit->state);
   });
 }

@@ -15,19 +15,22 @@
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "shell/langcodec.h"
 #include "shell/programdir.h"
 #include "shell/regularfile.h"
 
-TLang* Lang = nullptr;
-QStringList LanguageNames;
-QStringList MessageKeys;
-QStringList MessageTexts;
-
 namespace {
+
+// The languages made active, oldest first; Translate reads the last.
+std::vector<const TLang*>& ActiveLanguages() {
+  static std::vector<const TLang*> active;
+  return active;
+}
 
 // A language file can hardly be larger than four bytes per text byte.
 constexpr qint64 kMaxLanguageFile = qint64{kMaxLanguageText} * 4 + 1024;
@@ -182,26 +185,21 @@ void ApplyEntry(TLang& lang, const QString& key, const QString& value) {
 
 }  // namespace
 
-TLang::TLang() {
-  LanguageNames.clear();
-  MessageKeys.clear();
-  MessageTexts.clear();
+void TLang::Clear() {
+  lines.clear();
+  target = nullptr;
+  names.clear();
+  messageKeys.clear();
+  messageTexts.clear();
 }
 
-TLang::~TLang() {
-  LanguageNames.clear();
-  MessageKeys.clear();
-  MessageTexts.clear();
+ActiveLanguage::ActiveLanguage(const TLang& language) : language_(language) {
+  ActiveLanguages().push_back(&language_);
 }
 
-void CreateLanguage() {
-  delete Lang;
-  Lang = new TLang;
-}
-
-void DestroyLanguage() {
-  delete Lang;
-  Lang = nullptr;
+ActiveLanguage::~ActiveLanguage() {
+  std::vector<const TLang*>& active = ActiveLanguages();
+  active.erase(std::find(active.begin(), active.end(), &language_));
 }
 
 bool IsLanguageName(const QString& name) {
@@ -227,9 +225,9 @@ bool LoadLanguageFile(TLang& lang, const QString& name) {
     return false;
   }
   lang.lines = SplitLines(*text);
-  MessageKeys.clear();
-  MessageTexts.clear();
-  ParseMessages(lang.lines, MessageKeys, MessageTexts);
+  lang.messageKeys.clear();
+  lang.messageTexts.clear();
+  ParseMessages(lang.lines, lang.messageKeys, lang.messageTexts);
   return true;
 }
 
@@ -253,19 +251,20 @@ void ApplySection(TLang& lang, const QString& header, const QString& onlyForm) {
   }
 }
 
-void ApplyLateFormTranslations(const QString& formName) {
-  if (Lang) ApplySection(*Lang, QStringLiteral("[Translations]"), formName);
+void ApplyLateFormTranslations(TLang& lang, const QString& formName) {
+  ApplySection(lang, QStringLiteral("[Translations]"), formName);
 }
 
-void LoadLanguage(const QString& name) {
-  if (!Lang || name.isEmpty()) return;
-  if (LoadLanguageFile(*Lang, name)) ApplySection(*Lang, QStringLiteral("[Translations]"));
+void LoadLanguage(TLang& lang, const QString& name) {
+  if (name.isEmpty()) return;
+  if (LoadLanguageFile(lang, name)) ApplySection(lang, QStringLiteral("[Translations]"));
 }
 
 QString Translate(const QString& key) {
-  if (!Lang) return {};
-  const qsizetype index = MessageKeys.indexOf(key);
-  return index < 0 ? key : MessageTexts[index];
+  if (ActiveLanguages().empty()) return {};
+  const TLang& lang = *ActiveLanguages().back();
+  const qsizetype index = lang.messageKeys.indexOf(key);
+  return index < 0 ? key : lang.messageTexts[index];
 }
 
 QWidget* MessageOwner() {
@@ -310,8 +309,8 @@ int ShowMessageText(const QString& text, const QString& caption, MessageKind kin
   return IDCANCEL;
 }
 
-void AddLanguageName(const QString& fileName) {
+void AddLanguageName(TLang& lang, const QString& fileName) {
   QString name = QFileInfo(fileName).completeBaseName().toLower();
   if (!name.isEmpty()) name[0] = name[0].toUpper();
-  LanguageNames.append(name);
+  lang.names.append(name);
 }

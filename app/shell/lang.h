@@ -1,5 +1,6 @@
-// The language: decodes a language file, holds its message table for `Translate`, and
-// applies a form's section of the language text to the live widgets.
+// The language: decodes a language file, holds its message table for `Translate` (which
+// reads the language of the newest program), and applies a form's section of the language
+// text to the live widgets.
 #pragma once
 
 #include <QPointer>
@@ -10,24 +11,35 @@ class QObject;
 
 class TLang {
  public:
-  TLang();
-  ~TLang();
+  TLang() = default;
   TLang(const TLang&) = delete;
   TLang& operator=(const TLang&) = delete;
+
+  // Forgets the decoded text, the messages and the language names, as at the first start.
+  void Clear();
 
   // The decoded text, one entry per line; empty before the first load. It stays in
   // memory: an installed program folder is read-only, and a killed run leaves nothing.
   QStringList lines;
   QPointer<QObject> target;  // what the entries of the section being applied refer to
+  QStringList names;         // languages found in the program folder
+  QStringList messageKeys;   // "[Messages]": entry i of one belongs to entry i
+  QStringList messageTexts;  // of the other
 };
 
-extern TLang* Lang;
-extern QStringList LanguageNames;  // languages found in the program folder
-extern QStringList MessageKeys;    // "[Messages]": entry i of one belongs to entry i
-extern QStringList MessageTexts;   // of the other
+// Makes a language the message table Translate reads for as long as it lives, the way an
+// installed Qt translator serves tr(): the newest one alive is read, and ending it gives the
+// table back to the one before. The program holds one for its language.
+class ActiveLanguage {
+ public:
+  explicit ActiveLanguage(const TLang& language);
+  ~ActiveLanguage();
+  ActiveLanguage(const ActiveLanguage&) = delete;
+  ActiveLanguage& operator=(const ActiveLanguage&) = delete;
 
-void CreateLanguage();   // Lang = a new language object with empty lists
-void DestroyLanguage();  // deletes Lang and its decoded text; Lang becomes null
+ private:
+  const TLang& language_;
+};
 
 // A language name is a file name in the program folder, never a path.
 bool IsLanguageName(const QString& name);
@@ -38,12 +50,14 @@ bool LoadLanguageFile(TLang& lang, const QString& name);
 // Applies a section; with onlyForm, only the entries after that form's ">=" line.
 void ApplySection(TLang& lang, const QString& header, const QString& onlyForm = {});
 // The "[Translations]" entries of a start form created after the language was loaded.
-void ApplyLateFormTranslations(const QString& formName);
+void ApplyLateFormTranslations(TLang& lang, const QString& formName);
 // The language of that name (the setting Language), and its "[Translations]".
-void LoadLanguage(const QString& name);
+void LoadLanguage(TLang& lang, const QString& name);
 
-// The text of a message key; the key itself when the language lacks it; empty while
-// there is no language object.
+// The text of a message key in the active language (see ActiveLanguage); the key itself when
+// the language lacks it; empty while no language is active. The one lookup of program state
+// that is not handed over as an argument: like Qt's tr(), every text of every widget and
+// message box goes through it, and threading the program to each of them would gain nothing.
 QString Translate(const QString& key);
 
 // The kinds of message box, by icon and buttons; the values are the stored flags of the
@@ -65,5 +79,5 @@ int ShowMessageByKey(const QString& textKey, const QString& captionKey, MessageK
 // The same for texts composed by the caller.
 int ShowMessageText(const QString& text, const QString& caption, MessageKind kind);
 
-// Folder scanner callback: adds "English" for ".../ENGLISH.LNG".
-void AddLanguageName(const QString& fileName);
+// Folder scanner callback: adds "English" for ".../ENGLISH.LNG" to the language's names.
+void AddLanguageName(TLang& lang, const QString& fileName);

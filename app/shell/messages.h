@@ -21,10 +21,3 @@ class ProgramMessageEvent : public QEvent {
   const uintptr_t wParam;
   const intptr_t lParam;
 };
-
-// The main window receives the messages and defines these two.
-// Queues a message for the main window; handled after the caller returns to the event
-// loop. Nothing happens while there is no main window.
-void PostMainMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
-// Handles a message at once and returns its result (0 while there is no main window).
-intptr_t SendMainMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);

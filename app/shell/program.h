@@ -2,11 +2,13 @@
 // function, and a test makes a fresh one for a first start.
 #pragma once
 
+#include "shell/lang.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "shell/workspace.h"
 
 class EffectHost;
+class TMainForm;
 class ToolSwitch;
 
 class Program {
@@ -23,4 +25,12 @@ class Program {
   // the main window.
   ToolSwitch* tools = nullptr;
   EffectHost* effects = nullptr;
+  // The language of the run; Translate reads it while this is the newest program alive.
+  TLang language;
+  // The main window while it lives (it enters itself): the swatches and the owner of the
+  // units' dialogs.
+  TMainForm* mainForm = nullptr;
+
+ private:
+  ActiveLanguage activeLanguage_{language};
 };

@@ -74,7 +74,7 @@ uint32_t SwapColorBytes(uint32_t color) {
   return swapped >> 8;
 }
 
-SettingsLoadResult LoadSettings(QSettings& store, Settings& settings) {
+SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& language) {
   SettingsLoadResult result{};
   store.beginGroup(kMainForm);
   result.placementStored = Has(store, "Left") && Has(store, "Top") && Has(store, "Maximized");
@@ -112,8 +112,8 @@ SettingsLoadResult LoadSettings(QSettings& store, Settings& settings) {
   settings.Language = ReadText(store, "Language", QStringLiteral("English"));
   if (!IsLanguageName(settings.Language)) settings.Language = QStringLiteral("English");
 
-  CreateLanguage();
-  LoadLanguage(settings.Language);
+  language.Clear();
+  LoadLanguage(language, settings.Language);
 
   result.levelStored = Has(store, "Level");
   settings.Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));

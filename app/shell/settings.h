@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSettings;
+class TLang;
 
 // "Preferences": each field is named like its stored value unless noted; the defaults are
 // the values of a first start.
@@ -56,8 +57,8 @@ struct SettingsLoadResult {
 std::unique_ptr<QSettings> OpenUserSettings();
 
 // Reads every setting into settings (defaults for missing values, stored values clamped to the
-// range the preferences allow), then creates the language object and loads the language.
-SettingsLoadResult LoadSettings(QSettings& store, Settings& settings);
+// range the preferences allow), then starts language afresh and loads the language.
+SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& language);
 // Writes every setting except Language, which the preferences write when it changes.
 void SaveSettings(QSettings& store, const Settings& settings, const MainFormPlacement& placement);
 

@@ -2,7 +2,9 @@
 // document, and what the workspace remembers between events.
 #pragma once
 
+#include <QColor>
 #include <QList>
+#include <QRect>
 #include <cstdint>
 
 class ImageWindow;
@@ -23,6 +25,12 @@ struct ImageWorkspace {
   int ZoomAnchorX = -1, ZoomAnchorY = -1;
   int32_t AntsPhase = 0;  // step of the marching selection outline, 0..11
   int DetachedZoomPos = 1;  // the zoom position before the main window has its control
+  // The rectangle in which image windows live, in the coordinates of the main window's
+  // workspace widget, and the offset between cascaded windows.
+  QRect WorkArea;
+  int CascadeStep = 0;
+  // End colours of the gradient captions, from the palette at start; invalid before.
+  QColor ActiveCaptionColor, InactiveCaptionColor;
 };
 
 // The workspace of this run for code not yet handed its Program (see programstate.cpp).

@@ -9,6 +9,7 @@
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
 
@@ -24,11 +25,8 @@ namespace {
 
 class FormatFilterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TestApp();
-    CreateLanguage();  // keys come back as their own texts
-  }
-  void TearDown() override { DestroyLanguage(); }
+  void SetUp() override { TestApp(); }
+  Program program_;  // its language is empty: keys come back as their own texts
 };
 
 TEST_F(FormatFilterTest, SaveFilterListsTheWritableFormatsInLibraryOrder) {

@@ -20,7 +20,6 @@
 #include "document/selection.h"
 #include "document/zoom.h"
 #include "files/opencmds.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
@@ -46,7 +45,7 @@ namespace {
 class ImageFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.Clipping = false;
     program_.settings.FixZoom = false;

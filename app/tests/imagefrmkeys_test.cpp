@@ -22,7 +22,6 @@
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/colorreadout.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -170,7 +169,7 @@ class CountingTool : public P_icon {
 class ImageKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.settings.FixZoom = false;
     program_.settings.Clipping = true;
     program_.settings.AntiAlias = false;
@@ -181,7 +180,7 @@ class ImageKeysTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoHistory(program_);
     tools_ = &InstallTools(program_, *form_);
@@ -202,7 +201,6 @@ class ImageKeysTest : public ::testing::Test {
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     program_.units.Clear();
-    DestroyLanguage();
   }
   TImageForm* Open(int width, int height) {
     auto* window = qobject_cast<TImageForm*>(

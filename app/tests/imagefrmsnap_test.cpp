@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -43,7 +42,7 @@ class FrameSnapping : public ::testing::Test {
  protected:
   void SetUp() override {
     workspace.resize(1000, 700);
-    WorkArea = workspace.rect();
+    program.workspace.WorkArea = workspace.rect();
     InstallWindowSnapping(program);
     left = new TImageForm(program, &workspace);
     right = new TImageForm(program, &workspace);

@@ -18,7 +18,6 @@
 #include "document/p_udbuf.h"
 #include "files/infofrm.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
@@ -40,8 +39,7 @@ class InfoFormTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    CreateLanguage();
-    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
+    ASSERT_TRUE(LoadLanguageFile(program_.language, QStringLiteral("English")));
     InfoFormLeft = -1;
     InfoFormTop = 0;
     document_.Alloc(Pair<int>(3, 2));
@@ -50,17 +48,14 @@ class InfoFormTest : public ::testing::Test {
                                 0x00FF0000, 0x02FFFFFF, 0x0000FF00};
     for (int i = 0; i < 6; ++i) document_.At(i % 3, i / 3) = pixels[i];
   }
-  void TearDown() override {
-    DestroyLanguage();
-  }
   static QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-  UnitHub units_;
+  Program program_;
   UDBuffer document_;
 };
 
 TEST_F(InfoFormTest, UntitledImage) {
-  TInfoForm form(units_, document_);
+  TInfoForm form(program_, document_);
   EXPECT_EQ(form.windowTitle(), "Information");
   EXPECT_EQ(form.Cap->ApplicationName(), "Information");
   EXPECT_EQ(form.ImgColCnt->toolTip(), "Count Colors in the Image");
@@ -86,29 +81,29 @@ TEST_F(InfoFormTest, SavedAndDeletedFiles) {
   }
   document_.fileName = path;
   {
-    TInfoForm form(units_, document_);
+    TInfoForm form(program_, document_);
     EXPECT_EQ(form.ImageName->FileName(), path);
     EXPECT_EQ(form.ImageSize->text(), "Size in bytes: 1234");
     EXPECT_EQ(form.ImageDate->text(), "Modified: 03/04/2021 17:06");
   }
   QFile::remove(path);
-  TInfoForm form(units_, document_);
+  TInfoForm form(program_, document_);
   EXPECT_EQ(form.ImageSize->text(), "Size in bytes: -");
   EXPECT_EQ(form.ImageDate->text(), "Modified: -");
 }
 
 TEST_F(InfoFormTest, CountsColoursOnRequest) {
-  TInfoForm form(units_, document_);
+  TInfoForm form(program_, document_);
   form.ImgColCnt->click();
   EXPECT_EQ(form.ImageCol->text(), "Colours: 4");
   UDBuffer empty;
-  TInfoForm emptyForm(units_, empty);
+  TInfoForm emptyForm(program_, empty);
   emptyForm.ImgColCntClick();
   EXPECT_EQ(emptyForm.ImageCol->text(), "Colours: -");
 }
 
 TEST_F(InfoFormTest, Layout) {
-  TInfoForm form(units_, document_);
+  TInfoForm form(program_, document_);
   for (QWidget* hidden :
        {static_cast<QWidget*>(form.BrshHeader), static_cast<QWidget*>(form.BrushDim),
         static_cast<QWidget*>(form.BrushCol), static_cast<QWidget*>(form.BrshColCnt)})
@@ -143,7 +138,7 @@ TEST(CentredPanelPosition, CentresAndKeepsInsideTheWorkArea) {
 TEST_F(InfoFormTest, ReopensWhereItWasDeactivated) {
   QPoint moved;
   {
-    TInfoForm form(units_, document_);
+    TInfoForm form(program_, document_);
     EXPECT_EQ(form.pos(), CentredPanelPosition(ScreenArea(), form.size()));
     form.show();
     moved = form.pos() + QPoint(-37, 23);
@@ -151,12 +146,12 @@ TEST_F(InfoFormTest, ReopensWhereItWasDeactivated) {
     form.close();
   }
   EXPECT_EQ(QPoint(InfoFormLeft, InfoFormTop), moved);
-  TInfoForm again(units_, document_);
+  TInfoForm again(program_, document_);
   EXPECT_EQ(again.pos(), moved);
 }
 
 TEST_F(InfoFormTest, EscapeClicksOk) {
-  TInfoForm form(units_, document_);
+  TInfoForm form(program_, document_);
   int oks = 0;
   QObject::connect(form.OkBtn, &QPushButton::clicked, [&oks] { ++oks; });
   form.show();
@@ -169,28 +164,28 @@ TEST_F(InfoFormTest, EscapeClicksOk) {
 
 TEST_F(InfoFormTest, HelpOpensThePanelsContext) {
   {
-    TInfoForm form(units_, document_);
+    TInfoForm form(program_, document_);
     EXPECT_FALSE(form.HelpBtn->isEnabled());
   }
   int context = 0;
-  units_.Provide<op::ShowHelp>([&context](int c) { context = c; });
-  TInfoForm form(units_, document_);
+  program_.units.Provide<op::ShowHelp>([&context](int c) { context = c; });
+  TInfoForm form(program_, document_);
   form.HelpBtn->click();
   EXPECT_EQ(context, 1300);
 }
 
 TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
-  Program program;
-  TMainForm mainForm(program);
+  TMainForm mainForm(program_);
   mainForm.resize(900, 700);
   mainForm.show();
-  WorkArea = mainForm.WorkspaceWidget()->rect();
-  InstallInfoCommand(program);
+  program_.workspace.WorkArea = mainForm.WorkspaceWidget()->rect();
+  InstallInfoCommand(program_);
   ASSERT_TRUE(mainForm.Command(Cmd::Info1)->isEnabled());
-  program.workspace.ActiveBuffer = &document_;
+  program_.workspace.ActiveBuffer = &document_;
   QString shownDims;
   QPoint shownAt;
-  QRect work(mainForm.WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
+  QRect work(mainForm.WorkspaceWidget()->mapToGlobal(program_.workspace.WorkArea.topLeft()),
+             program_.workspace.WorkArea.size());
   QTimer::singleShot(0, [&] {
     auto* form = qobject_cast<TInfoForm*>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
@@ -200,7 +195,7 @@ TEST_F(InfoFormTest, InfoCommandShowsThePanelForTheCurrentImage) {
   });
   mainForm.Command(Cmd::Info1)->trigger();
   EXPECT_EQ(shownDims, "Dimensions: 3 x 2");
-  program.workspace.ActiveBuffer = nullptr;
+  program_.workspace.ActiveBuffer = nullptr;
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <memory>
+#include <optional>
 
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
@@ -31,9 +34,9 @@ class LangTest : public ::testing::Test {
     TestApp();
     ASSERT_TRUE(folder_.isValid());
     ProgramDir = folder_.path() + QLatin1Char('/');
-    CreateLanguage();
   }
-  void TearDown() override { DestroyLanguage(); }
+
+  TLang& lang() { return program_->language; }
 
   // Writes <ProgramDir><file>.lng from `text` with the build's lngpack.
   void MakeLanguage(const QString& file, const QByteArray& text) {
@@ -54,6 +57,7 @@ class LangTest : public ::testing::Test {
   }
 
   QTemporaryDir folder_;
+  std::optional<Program> program_{std::in_place};
 };
 
 const QByteArray kText =
@@ -119,34 +123,48 @@ struct Forms {
   QSpinBox* spin = new QSpinBox;
 };
 
-TEST_F(LangTest, TranslateWithoutLanguageObjectIsEmpty) {
-  DestroyLanguage();
-  EXPECT_EQ(Translate("Err"), QString());
-  CreateLanguage();
-  EXPECT_EQ(Translate("Err"), QString("Err"));
+TEST(Translate, ReadsTheLanguageOfTheNewestProgramAndGivesItBackWhenItEnds) {
+  const QString outside = Translate("Err");
+  {
+    auto older = std::make_unique<Program>();
+    older->language.messageKeys = {"Err"};
+    older->language.messageTexts = {"Fehler"};
+    EXPECT_EQ(Translate("Err"), QString("Fehler"));
+    {
+      Program newer;  // a fresh, empty language: keys come back as themselves
+      EXPECT_EQ(Translate("Err"), QString("Err"));
+    }
+    EXPECT_EQ(Translate("Err"), QString("Fehler"));
+    Program newest;
+    newest.language.messageKeys = {"Err"};
+    newest.language.messageTexts = {"Erreur"};
+    older.reset();  // the older one ending leaves the newest in place
+    EXPECT_EQ(Translate("Err"), QString("Erreur"));
+  }
+  EXPECT_EQ(Translate("Err"), outside);
 }
 
 TEST_F(LangTest, MessageTable) {
   MakeLanguage("Test", kText);
   const QStringList filesBefore = QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden);
-  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
   EXPECT_EQ(Translate("Hello"), QString("Hello there"));  // first definition wins
   EXPECT_EQ(Translate("hello"), QString("hello"));        // keys match exactly
   EXPECT_EQ(Translate(""), QString("no equals sign"));
   EXPECT_EQ(Translate(";Skipped"), QString(";Skipped"));
   EXPECT_EQ(Translate("Label1.Caption"), QString("Label1.Caption"));  // another section
   // The decoded text stays in memory: nothing is written beside the language files.
-  EXPECT_TRUE(Lang->lines.contains("[messages]"));
+  EXPECT_TRUE(lang().lines.contains("[messages]"));
   EXPECT_EQ(QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden), filesBefore);
-  DestroyLanguage();
-  EXPECT_EQ(Translate("Hello"), QString());
+  program_.reset();  // its message table goes with it
+  EXPECT_NE(Translate("Hello"), QString("Hello there"));
 }
 
 TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {
   Forms forms;
   MakeLanguage("Test", kText);
-  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
-  ApplySection(*Lang, "[TestForm]");
+  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
+  ApplySection(lang(), "[TestForm]");
   EXPECT_EQ(forms.form.windowTitle(), QString("Test Dialog"));
   EXPECT_EQ(forms.label1->text(), QString("Hello World"));
   EXPECT_EQ(forms.ok->toolTip(), QString("Press me"));
@@ -162,25 +180,25 @@ TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {
   EXPECT_TRUE(forms.label2->isEnabled());
   EXPECT_EQ(forms.other.windowTitle(), QString("Other"));
 
-  ApplySection(*Lang, "[testform]");  // section headers match exactly: only this one
+  ApplySection(lang(), "[testform]");  // section headers match exactly: only this one
   EXPECT_EQ(forms.form.windowTitle(), QString("lower-case section"));
   forms.form.setWindowTitle("unchanged");
-  ApplySection(*Lang, "[Nothing]");
+  ApplySection(lang(), "[Nothing]");
   EXPECT_EQ(forms.form.windowTitle(), QString("unchanged"));
 }
 
 TEST_F(LangTest, LoadLanguageAppliesTranslationsThroughTargetLines) {
   Forms forms;
   MakeLanguage("Test", kText);
-  LoadLanguage("Test");
+  LoadLanguage(lang(), "Test");
   EXPECT_EQ(forms.label1->text(), QString("From translations"));
   EXPECT_EQ(forms.form.windowTitle(), QString());  // "[TestForm]" is not applied
 }
 
 TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   MakeLanguage("Test", kText);
-  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
-  const QStringList decoded = Lang->lines;
+  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
+  const QStringList decoded = lang().lines;
   QByteArray tenBytes("\x0A\0\0\0", 4);
   const struct {
     const char* name;
@@ -198,7 +216,7 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   for (const auto& c : cases) {
     WriteRaw(QString(c.name) + ".lng", c.bytes);
     MessageBoxResponder responder;
-    EXPECT_FALSE(LoadLanguageFile(*Lang, c.name)) << c.name;
+    EXPECT_FALSE(LoadLanguageFile(lang(), c.name)) << c.name;
     ASSERT_EQ(responder.shown().size(), 1u) << c.name;
     EXPECT_EQ(responder.shown()[0].text, QString("Loading failed"));
     EXPECT_EQ(responder.shown()[0].caption, QString("Trouble"));
@@ -211,26 +229,26 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   ASSERT_TRUE(QDir(ProgramDir).mkdir("Folder.lng"));
   for (const char* name : {"Missing", "../Test", "/etc/passwd", "Repeated", "Fifo", "Folder"}) {
     MessageBoxResponder responder;
-    EXPECT_FALSE(LoadLanguageFile(*Lang, name)) << name;
+    EXPECT_FALSE(LoadLanguageFile(lang(), name)) << name;
     EXPECT_EQ(responder.shown().size(), 1u) << name;
   }
   EXPECT_FALSE(fifo.ReaderWaited()) << "the language file's open waited for a writer";
-  EXPECT_EQ(Lang->lines, decoded);
+  EXPECT_EQ(lang().lines, decoded);
   EXPECT_EQ(Translate("Hello"), QString("Hello there"));
 }
 
 TEST_F(LangTest, LanguageFileNamesIgnoreCase) {
   MakeLanguage("GERMAN", "[Messages]\nErr=Fehler\n");
-  ASSERT_TRUE(LoadLanguageFile(*Lang, "German"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), "German"));
   EXPECT_EQ(Translate("Err"), QString("Fehler"));
-  AddLanguageName(ProgramDir + "GERMAN.LNG");
-  AddLanguageName("english.lng");
-  EXPECT_EQ(LanguageNames, QStringList({"German", "English"}));
+  AddLanguageName(lang(), ProgramDir + "GERMAN.LNG");
+  AddLanguageName(lang(), "english.lng");
+  EXPECT_EQ(lang().names, QStringList({"German", "English"}));
 }
 
 TEST_F(LangTest, ShowMessageByKeyFlags) {
   MakeLanguage("Test", kText);
-  ASSERT_TRUE(LoadLanguageFile(*Lang, "Test"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
   const struct {
     MessageKind kind;
     QMessageBox::StandardButton answer;

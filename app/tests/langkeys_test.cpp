@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "support/qt_app.h"
 
@@ -42,13 +43,13 @@ QSet<QString> KeysUsedInSources() {
 TEST(LanguageKeys, EnglishDefinesEveryKeyTheSourcesUse) {
   TestApp();
   ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-  CreateLanguage();
   MessageBoxResponder responder;
-  ASSERT_TRUE(LoadLanguageFile(*Lang, "English"));
+  Program program;
+  ASSERT_TRUE(LoadLanguageFile(program.language, "English"));
   const QSet<QString> keys = KeysUsedInSources();
   EXPECT_TRUE(keys.contains("Can't Load Language File"));  // the scan itself works
-  for (const QString& key : keys) EXPECT_TRUE(MessageKeys.contains(key)) << key.toStdString();
-  DestroyLanguage();
+  for (const QString& key : keys)
+    EXPECT_TRUE(program.language.messageKeys.contains(key)) << key.toStdString();
 }
 
 }  // namespace

@@ -74,7 +74,6 @@ class LoadImageTest : public ::testing::Test {
   Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
-    CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     program_.units.Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &view_; });
     program_.workspace.ActiveBuffer = nullptr;
@@ -87,7 +86,6 @@ class LoadImageTest : public ::testing::Test {
     program_.workspace.ActiveBuffer = nullptr;
     Working.Reset();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
-    DestroyLanguage();
   }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
   // A colour PNG with little redundancy and no background chunk, so that a load keeps the

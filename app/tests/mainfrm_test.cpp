@@ -28,7 +28,6 @@
 #include "comps/tbuffer.h"
 #include "document/p_udbuf.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/program.h"
@@ -100,8 +99,6 @@ class MainFormTest : public ::testing::Test {
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
-    DestroyLanguage();
-    TextFont.reset();
     program_.units.Clear();
   }
   // Runs what the event loop would run next: posted messages and deferred deletes.
@@ -182,7 +179,7 @@ TEST_F(MainFormTest, StartWithoutFilesShowsSplashAndOneBlankImage) {
   EXPECT_EQ(form_->NewImageWidth, 384);
   EXPECT_EQ(form_->NewImageHeight, 288);
   EXPECT_TRUE(form_->isVisible());
-  EXPECT_TRUE(LanguageNames.contains(QStringLiteral("English")));
+  EXPECT_TRUE(program_.language.names.contains(QStringLiteral("English")));
   EXPECT_EQ(Translate(QStringLiteral("Untitled")), QStringLiteral("Untitled"));
 }
 
@@ -233,7 +230,7 @@ TEST_F(MainFormTest, CancelOnTheLastChangedImageStopsShutdown) {
   Settle();
   EXPECT_EQ(program_.workspace.ImgForms.size(), 2);
   EXPECT_FALSE(QFile::exists(SettingsFile()));
-  EXPECT_NE(Lang, nullptr);
+  EXPECT_FALSE(program_.language.lines.isEmpty());
   EXPECT_FALSE(form_->Closing);
 }
 
@@ -252,7 +249,7 @@ TEST_F(MainFormTest, ShutdownWritesSettingsAndCreatesNoBlankImage) {
   EXPECT_TRUE(form_->ShutDownRequest());
   Settle();  // the windows go, the last posts WM_LASTIMAGECLOSED
   EXPECT_TRUE(program_.workspace.ImgForms.isEmpty());
-  EXPECT_EQ(Lang, nullptr);
+  EXPECT_TRUE(program_.language.lines.isEmpty());  // the decoded text is let go
   QSettings stored(SettingsFile(), QSettings::IniFormat);
   EXPECT_TRUE(stored.contains(QStringLiteral("Preferences/Level")));
   EXPECT_TRUE(stored.contains(QStringLiteral("Toolbars/State")));
@@ -282,16 +279,16 @@ TEST_F(MainFormTest, PostedMessagesWaitForTheEventLoopAndEffectMessagesReachTheH
     seen.push_back(msg);
     return lParam + 1;
   });
-  EXPECT_EQ(SendMainMessage(kFirstEffectMessage, 0, 41), 42);
-  EXPECT_EQ(SendMainMessage(kLastEffectMessage, 0, 1), 2);
-  EXPECT_EQ(SendMainMessage(kLastEffectMessage + 1, 0, 1), 0);
+  EXPECT_EQ(form_->Dispatch(kFirstEffectMessage, 0, 41), 42);
+  EXPECT_EQ(form_->Dispatch(kLastEffectMessage, 0, 1), 2);
+  EXPECT_EQ(form_->Dispatch(kLastEffectMessage + 1, 0, 1), 0);
   EXPECT_EQ(seen, (std::vector<uint32_t>{kFirstEffectMessage, kLastEffectMessage}));
 }
 
 TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
   form_->StartUp({});
   Settle();
-  SendMainMessage(WM_DISCARDBLANKIMAGES);
+  form_->Dispatch(WM_DISCARDBLANKIMAGES, 0, 0);
   EXPECT_EQ(program_.workspace.ImgForms.size(), 1);  // the only window stays
 
   StandInWindow* changedBlank = static_cast<StandInWindow*>(
@@ -300,7 +297,7 @@ TEST_F(MainFormTest, DiscardBlankImagesKeepsALoneOneAndChangedOnes) {
   changedBlank->doc.changeCount = 3;
   ImageWindow* loaded =
       NewImageWindow(program_.workspace, program_.units, 5, 5, QStringLiteral("/tmp/a.png"));
-  SendMainMessage(WM_DISCARDBLANKIMAGES);
+  form_->Dispatch(WM_DISCARDBLANKIMAGES, 0, 0);
   EXPECT_EQ(program_.workspace.ImgForms, (QList<ImageWindow*>{changedBlank, loaded}));
 }
 
@@ -379,10 +376,11 @@ TEST_F(MainFormTest, CascadeSkipsMinimisedWindowsAndEndsWithTheCurrentOnTop) {
   At(1)->move(500, 7);
   form_->ActivateImageWindow(0);
   form_->Command(Cmd::Cascade1)->trigger();
-  const QPoint start = WorkArea.topLeft();
+  const QPoint start = program_.workspace.WorkArea.topLeft();
   EXPECT_EQ(At(2)->pos(), start);
   EXPECT_EQ(At(1)->pos(), QPoint(500, 7));
-  EXPECT_EQ(At(0)->pos(), start + QPoint(CascadeStep, CascadeStep));
+  EXPECT_EQ(At(0)->pos(),
+            start + QPoint(program_.workspace.CascadeStep, program_.workspace.CascadeStep));
   EXPECT_EQ(program_.workspace.ImageForm, At(0));
 }
 

@@ -16,7 +16,6 @@
 #include "editing/pickertool.h"
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
-#include "shell/appglobals.h"
 #include "shell/colorreadout.h"
 #include "shell/lang.h"
 #include "shell/program.h"
@@ -54,7 +53,7 @@ TEST(ColorReadoutTest, DecimalAndHexadecimal) {
 class PickerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.FixZoom = false;
     program_.settings.ColorInHex = false;
@@ -65,7 +64,7 @@ class PickerWindowTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
@@ -89,7 +88,6 @@ class PickerWindowTest : public ::testing::Test {
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     program_.units.Clear();
-    DestroyLanguage();
   }
   // A mouse event on the view at the image pixel (x, y) at the window's zoom.
   void Send(QEvent::Type type, double x, double y, Qt::MouseButton button) {

@@ -29,7 +29,6 @@
 #include "files/saveimage.h"
 #include "files/saveinstall.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -117,7 +116,6 @@ class SaveCommandsTest : public ::testing::Test {
   Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
-    CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(undo_.isValid());
     program_.settings.UndoDir = undo_.path() + "/";
@@ -129,7 +127,7 @@ class SaveCommandsTest : public ::testing::Test {
     InstallSaveCommands(program_);
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    InstallFileDialogs(program_);
+    InstallFileDialogs(program_, nullptr);
     savePlus_.reset(program_.units.Call<op::CreateSavePlus>());
     ASSERT_NE(savePlus_, nullptr);
     window_ = std::make_unique<DocWindow>(program_.workspace);
@@ -150,7 +148,6 @@ class SaveCommandsTest : public ::testing::Test {
     window_.reset();
     savePlus_.reset();
     program_.units.Clear();
-    DestroyLanguage();
   }
   UDBuffer& doc() { return window_->doc; }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
@@ -390,7 +387,7 @@ TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
 class SaveAsInAWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     ASSERT_TRUE(dir_.isValid());
     program_.settings.UndoDir = dir_.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
@@ -402,7 +399,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     form_ = ShowMainWindowWithImageWindows(program_);
     InstallOpenCommands(program_);
     InstallSaveCommands(program_);
-    InstallFileDialogs(program_);
+    InstallFileDialogs(program_, form_.get());
     savePlus_.reset(program_.units.Call<op::CreateSavePlus>());
   }
   void TearDown() override {

@@ -83,17 +83,13 @@ class SaveImageTest : public ::testing::Test {
   Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
-    CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(dir_.isValid());
     program_.units.Provide<op::ImageSaveView>([this]() -> SaveImageView* { return &view_; });
     program_.settings.BackupFiles = true;
     program_.settings.DrawCol = 0;
     program_.settings.BgndCol = 0xFFFFFF;
   }
-  void TearDown() override {
-    GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
-    DestroyLanguage();
-  }
+  void TearDown() override { GFXFile::SetProgFunc(nullptr, nullptr, nullptr); }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
   // An existing image file saved quietly through the road.
   QString Original(const QString& name, int w = 16, int h = 16) {

@@ -12,6 +12,7 @@
 #include "files/saveimage.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "support/qt_app.h"
 
 using rasterkit::Buffer;
@@ -111,11 +112,8 @@ struct Case {
 
 class SaveRoundTripTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    TestApp();
-    CreateLanguage();
-  }
-  void TearDown() override { DestroyLanguage(); }
+  void SetUp() override { TestApp(); }
+  Program program_;  // its language is empty: keys come back as their own texts
 };
 
 TEST_P(SaveRoundTripTest, ReadsBackAsItWasSaved) {

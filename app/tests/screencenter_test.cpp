@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "shell/workspace.h"
 #include "support/qt_app.h"
 #include "window/screencenter.h"
 
@@ -69,9 +70,10 @@ TEST(RememberedOrCentred, CentredInTheWorkAreaUntilADialogHasBeenClosed) {
   TestApp();  // no main window: the work area is the primary screen's free area
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const QSize dialog(200, 100);
-  EXPECT_EQ(RememberedOrCentred(-1, 55, dialog),
+  const ImageWorkspace workspace;
+  EXPECT_EQ(RememberedOrCentred(workspace, -1, 55, dialog),
             QPoint(area.left() + (area.width() - 200) / 2, area.top() + (area.height() - 100) / 2));
-  EXPECT_EQ(RememberedOrCentred(7, 9, dialog), QPoint(7, 9));
+  EXPECT_EQ(RememberedOrCentred(workspace, 7, 9, dialog), QPoint(7, 9));
 }
 
 TEST(BesideArea, TakesTheFirstSideWithRoomInsideTheWorkArea) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
@@ -58,17 +59,17 @@ class SettingsTest : public ::testing::Test {
       else
         qputenv(name, value);
     }
-    DestroyLanguage();
   }
   QString Path(const char* name) const { return folder_.filePath(QLatin1String(name)); }
   QTemporaryDir folder_;
   std::vector<std::pair<const char*, QByteArray>> saved_;
-  Settings settings_;
+  Program program_;
+  Settings& settings_ = program_.settings;
 };
 
 TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
   QSettings store(Path("empty.ini"), QSettings::IniFormat);
-  const SettingsLoadResult result = LoadSettings(store, settings_);
+  const SettingsLoadResult result = LoadSettings(store, settings_, program_.language);
   EXPECT_FALSE(result.placementStored);
   EXPECT_FALSE(result.levelStored);
   EXPECT_EQ(Snapshot(settings_),
@@ -89,7 +90,7 @@ TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
 TEST_F(SettingsTest, FileDialogsStartInTheHomeFolderOfAUserWithoutPicturesFolder) {
   ASSERT_TRUE(QDir(Path("home")).rmdir("Pictures"));
   QSettings store(Path("empty.ini"), QSettings::IniFormat);
-  LoadSettings(store, settings_);
+  LoadSettings(store, settings_, program_.language);
   EXPECT_EQ(settings_.ImageDir, Path("home/"));
   EXPECT_EQ(settings_.BrushDir, Path("home/"));
 }
@@ -97,7 +98,7 @@ TEST_F(SettingsTest, FileDialogsStartInTheHomeFolderOfAUserWithoutPicturesFolder
 TEST_F(SettingsTest, SaveLoadRoundTrip) {
   {
     QSettings store(Path("empty.ini"), QSettings::IniFormat);
-    LoadSettings(store, settings_);
+    LoadSettings(store, settings_, program_.language);
   }
   settings_.Level = 1;
   settings_.Clipping = settings_.OptimBrush = settings_.AntiAlias = settings_.MaxWQ =
@@ -134,10 +135,10 @@ TEST_F(SettingsTest, SaveLoadRoundTrip) {
   }
   {
     QSettings empty(Path("empty.ini"), QSettings::IniFormat);
-    LoadSettings(empty, settings_);  // back to the defaults
+    LoadSettings(empty, settings_, program_.language);  // back to the defaults
   }
   QSettings store(Path("first.ini"), QSettings::IniFormat);
-  const SettingsLoadResult result = LoadSettings(store, settings_);
+  const SettingsLoadResult result = LoadSettings(store, settings_, program_.language);
   EXPECT_EQ(Snapshot(settings_), saved);
   ASSERT_TRUE(result.placementStored);
   EXPECT_TRUE(result.levelStored);
@@ -182,14 +183,14 @@ TEST_F(SettingsTest, StoredValuesAreClamped) {
     store.clear();
     store.setValue(QString("Preferences/") + c.key, c.stored);
     store.setValue("Preferences/Language", "");  // no language needed here
-    LoadSettings(store, settings_);
+    LoadSettings(store, settings_, program_.language);
     EXPECT_EQ(c.read(), c.expected) << c.key << " = " << c.stored.toString().toStdString();
   }
   QSettings store(Path("clamp.ini"), QSettings::IniFormat);
   store.setValue("Preferences/Language", "../../etc/secret");
   {
     MessageBoxResponder responder;  // a missing language file must not block the test
-    LoadSettings(store, settings_);
+    LoadSettings(store, settings_, program_.language);
   }
   EXPECT_EQ(settings_.Language, QString("English"));
 }

@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "comps/marscap.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
@@ -81,8 +80,6 @@ class StartWindowsTest : public ::testing::Test {
     for (TAboutPanel* panel : Panels()) delete panel;
     form_.reset();
     Settle();
-    DestroyLanguage();
-    TextFont.reset();
     program_.units.Clear();
   }
   // A main window with the start windows installed and an empty settings store.
@@ -182,7 +179,6 @@ TEST_F(StartWindowsTest, FirstStartAsksTheLevelAndShutdownStoresTheChoice) {
     form_->StartUp({});
     EXPECT_EQ(responder.asked, 1);
     EXPECT_EQ(program_.settings.Level, test.level);
-    DestroyLanguage();
   }
 }
 

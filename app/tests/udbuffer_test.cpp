@@ -11,6 +11,7 @@
 
 #include "document/p_udbuf.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "support/qt_app.h"
 #include "support/same_pixels.h"
 #include "undo/undofrm.h"
@@ -104,15 +105,13 @@ TEST_F(DocumentTest, FreshDocumentHasNoSelectionPaletteOrHistory) {
 TEST_F(DocumentTest, TitleIsFileNameOrNumberedUntitled) {
   UDBuffer doc;
   doc.untitledNo = 3;
-  EXPECT_EQ(DocumentTitle(doc), QStringLiteral(" 3"));  // no language yet: empty text
-  CreateLanguage();
-  EXPECT_EQ(DocumentTitle(doc), QStringLiteral("Untitled 3"));
-  MessageKeys = {QStringLiteral("Untitled")};
-  MessageTexts = {QStringLiteral("Sans nom")};
+  Program program;
+  EXPECT_EQ(DocumentTitle(doc), QStringLiteral("Untitled 3"));  // an empty language: the key
+  program.language.messageKeys = {QStringLiteral("Untitled")};
+  program.language.messageTexts = {QStringLiteral("Sans nom")};
   EXPECT_EQ(DocumentTitle(doc), QStringLiteral("Sans nom 3"));
   doc.fileName = QStringLiteral("/pictures/a b.png");
   EXPECT_EQ(DocumentTitle(doc), doc.fileName);
-  DestroyLanguage();
 }
 
 TEST_F(DocumentTest, CopyImageAttributesCopiesOnlyTheRecordedAttributes) {

@@ -90,14 +90,12 @@ class UndoTest : public ::testing::Test {
   Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     TestApp();
-    CreateLanguage();  // texts without a language file are their keys
     program_.settings.UndoDir = dir.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
     program_.settings.UndoDisk = int64_t{1} << 30;
   }
   void TearDown() override {
     windows.clear();
-    DestroyLanguage();
     EXPECT_EQ(UndoMemTotal + UndoDiskTotal + RedoMemTotal + RedoDiskTotal, 0);
   }
   // Files the run keeps in its private undo folder.

@@ -45,7 +45,6 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   {
     TMainForm form(program);
     InstallUndoCommands(program, form);
-    CreateLanguage();
     auto* window = new DocWindow(program.workspace, form.WorkspaceWidget());
     program.workspace.ImageForm = window;
     program.workspace.ActiveBuffer = &window->doc;
@@ -77,7 +76,6 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
     EXPECT_EQ(window->doc.At(0, 0), 2u);
     EXPECT_EQ(HistoryOf(window->doc).redoList, nullptr);
     delete window;
-    DestroyLanguage();
   }
   program.units.Clear();
 }

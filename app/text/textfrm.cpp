@@ -31,7 +31,6 @@
 #include "editing/brushsave.h"
 #include "editing/tools.h"
 #include "help/helpinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/program.h"
@@ -256,18 +255,20 @@ void TTextForm::PlaceBesideText() {
   const QWidget* viewport = window->MaxSize->viewport();
   const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
   if (text.intersects(visible)) text &= visible;
-  const QRect work = WorkAreaOnScreen();
+  const QRect work = WorkAreaOnScreen(program_.workspace);
   const QPoint besideView = BesideArea(visible, size(), work);
   move(QRect(besideView, size()).intersects(visible) ? BesideArea(text, size(), work)
                                                       : besideView);
 }
 
 void TTextForm::FormShow() {
-  if (Lang) ApplySection(*Lang, QStringLiteral("[TextForm]"));
+  ApplySection(program_.language, QStringLiteral("[TextForm]"));
   Cap->SetApplicationName(windowTitle());
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
-  move(RememberedOrCentred(values_.formLeft, values_.formTop, size()));
+  const ImageWorkspace& workspace = program_.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
+  move(RememberedOrCentred(program_.workspace, values_.formLeft, values_.formTop, size()));
 
   values_.updating = true;
   TextBox->setPlainText(values_.text);

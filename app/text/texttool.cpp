@@ -8,7 +8,6 @@
 #include "document/p_udbuf.h"
 #include "document/selection.h"
 #include "editing/pickertool.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "text/textfrm.h"
@@ -32,7 +31,7 @@ void P_text::Activate() {
   if (UDBuffer* doc = tools_.Host().Document()) Deselect(program_.units, *doc, true);
   // A dialog still on its way out (closed by the switch just now) is not reused.
   if (form_ == nullptr || form_->closing)
-    form_ = new TTextForm(program_, *this, *this, tools_, MainForm);
+    form_ = new TTextForm(program_, *this, *this, tools_, program_.mainForm);
   form_->FormShow();
   form_->show();
   updating = false;

@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "document/p_udbuf.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
@@ -97,9 +96,10 @@ void DummyPopupPopup(Program& program, bool redo) {
   auto* form =
       new TUndoForm(program.units, *program.workspace.ActiveBuffer, redo,
                     [&program](bool redo, int count) { RunUndoSteps(program, redo, count); });
-  QRect area = WorkArea;
-  if (MainForm != nullptr)
-    area.moveTopLeft(MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()));
+  const ImageWorkspace& workspace = program.workspace;
+  QRect area = workspace.WorkArea;
+  if (workspace.host != nullptr)
+    area.moveTopLeft(workspace.host->WorkspaceWidget()->mapToGlobal(area.topLeft()));
   form->move(UndoListPosition(QCursor::pos(), form->size(), area));
   form->show();
 }

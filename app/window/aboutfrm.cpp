@@ -8,8 +8,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "shell/appglobals.h"
 #include "shell/cursors.h"
+#include "shell/programtitle.h"
 #include "window/mainfrm.h"
 #include "window/screencenter.h"
 
@@ -83,8 +83,9 @@ QImage DrawAboutPicture() {
 
 }  // namespace
 
-TAboutPanel::TAboutPanel(QWidget* owner, bool splash)
+TAboutPanel::TAboutPanel(TMainForm* owner, bool splash)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      owner_(owner),
       picture_(DrawAboutPicture()),
       splash_(splash) {
   setObjectName(QStringLiteral("AboutPanel"));
@@ -114,7 +115,7 @@ void TAboutPanel::Image1MouseMove(QPoint at) {
 }
 
 void TAboutPanel::Image1MouseDown(QPoint at) {
-  if (LinkOffered(at) && MainForm) MainForm->HomepageClick();
+  if (LinkOffered(at) && owner_) owner_->HomepageClick();
 }
 
 void TAboutPanel::FormDeactivate() { close(); }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class TMainForm;
 
 class TAboutPanel : public QWidget {
   Q_OBJECT
@@ -17,7 +18,7 @@ class TAboutPanel : public QWidget {
 
   // The panel centred on the screen; it deletes itself when it closes. As splash the
   // link is painted over and not offered, and losing the focus does not close it.
-  TAboutPanel(QWidget* owner, bool splash);
+  TAboutPanel(TMainForm* owner, bool splash);
 
   const QImage& Picture() const { return picture_; }
   bool IsSplash() const { return splash_; }
@@ -38,6 +39,7 @@ class TAboutPanel : public QWidget {
   void HideLink();
   bool LinkOffered(QPoint at) const { return !splash_ && kLinkArea.contains(at); }
 
+  TMainForm* owner_;  // opens the home page; none in tests of the panel alone
   QImage picture_;
   bool splash_;
 };

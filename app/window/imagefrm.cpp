@@ -15,7 +15,6 @@
 
 #include "comps/dsprogrs.h"
 #include "comps/tbuffer.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "window/imagefrmcaption.h"
 #include "window/imagefrmscroll.h"
@@ -142,7 +141,7 @@ TImageForm::TImageForm(Program& program, QWidget* workspace)
   // The frame shows sizing cursors over its border; what lies inside keeps the arrow.
   for (QWidget* part : {LeftDock, RightDock, StatusBar, static_cast<QWidget*>(MaxSize)})
     part->setCursor(Qt::ArrowCursor);
-  Cap = new ImageFrameCaption(this, *this);
+  Cap = new ImageFrameCaption(this, *this, program_.workspace);
   resize(kFitMinWidth, kFitMinHeight);
 }
 
@@ -540,7 +539,7 @@ void TImageForm::Minimize() {
   int slot = 0;
   for (ImageWindow* window : program_.workspace.ImgForms)
     if (window != this && window->IsMinimized()) ++slot;
-  const QRect work = parentWidget() ? parentWidget()->rect() : WorkArea;
+  const QRect work = parentWidget() ? parentWidget()->rect() : program_.workspace.WorkArea;
   const int height = 2 * kBorder + kCaptionHeight;
   setGeometry(work.left() + slot * kMinimizedWidth, work.bottom() + 1 - height, kMinimizedWidth,
               height);
@@ -575,7 +574,7 @@ void FitWindowToImage(Program& program, TImageForm& form) {
   const QSize image(std::max(doc.Width(), 1), std::max(doc.Height(), 1));
   const QSize frame = form.FrameExtent();
   const int extra = RoomForBarsToDock(program, form);
-  const QRect work = form.parentWidget() ? form.parentWidget()->rect() : WorkArea;
+  const QRect work = form.parentWidget() ? form.parentWidget()->rect() : program.workspace.WorkArea;
   // The bars' room counts as frame, so that a window fitted to the work area stays in it.
   const QSize available = form.IsMaximized()
                               ? form.MaxSize->maximumViewportSize()

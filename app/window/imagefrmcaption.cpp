@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "shell/appglobals.h"
+#include "shell/workspace.h"
 
 namespace {
 
@@ -14,8 +14,9 @@ constexpr CaptionMetrics kFrameMetrics{3, 3, 3, 3, 21, 15, 18, 20, 15};
 
 }  // namespace
 
-ImageFrameCaption::ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame)
-    : TMarsCaption(frameWidget), form_(frame) {
+ImageFrameCaption::ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame,
+                                     const ImageWorkspace& workspace)
+    : TMarsCaption(frameWidget), form_(frame), workspace_(workspace) {
   SetMetrics(kFrameMetrics);
   SetNumColors(128);
   UpdateColors();
@@ -24,9 +25,9 @@ ImageFrameCaption::ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame
 void ImageFrameCaption::UpdateColors() {
   const QPalette palette = QApplication::palette();
   SetActiveBeginColor(palette.color(QPalette::Active, QPalette::Highlight));
-  SetActiveEndColor(ActiveCaptionColor);
+  SetActiveEndColor(workspace_.ActiveCaptionColor);
   SetInactiveBeginColor(palette.color(QPalette::Inactive, QPalette::Highlight));
-  SetInactiveEndColor(InactiveCaptionColor);
+  SetInactiveEndColor(workspace_.InactiveCaptionColor);
 }
 
 void ImageFrameCaption::BringToFront() { form_.BringFrameToFront(); }

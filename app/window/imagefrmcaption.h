@@ -6,6 +6,7 @@
 #include "comps/marscap.h"
 
 class QWidget;
+struct ImageWorkspace;
 
 // What the caption bar acts on and asks about: the frame it sits in.
 class CaptionedFrame {
@@ -25,10 +26,11 @@ class CaptionedFrame {
 
 class ImageFrameCaption : public TMarsCaption {
  public:
-  // A caption bar on frameWidget acting on frame (the same window).
-  ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame);
+  // A caption bar on frameWidget acting on frame (the same window), coloured like the
+  // captions of workspace.
+  ImageFrameCaption(QWidget* frameWidget, CaptionedFrame& frame, const ImageWorkspace& workspace);
 
-  // Takes the gradient's end colours from the caption colour settings.
+  // Takes the gradient's end colours from the workspace's caption colours.
   void UpdateColors();
 
   void BringToFront() override;
@@ -39,4 +41,5 @@ class ImageFrameCaption : public TMarsCaption {
 
  private:
   CaptionedFrame& form_;
+  const ImageWorkspace& workspace_;
 };

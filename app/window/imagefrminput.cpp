@@ -8,7 +8,6 @@
 
 #include "comps/tbuffer.h"
 #include "document/zoom.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -39,7 +38,8 @@ bool ViewInput(Program& program, TImageForm& form, QEvent* event, bool onImage) 
     case QEvent::MouseButtonPress: {
       // The click that activates the program, and one right after another window became
       // current, do not reach the tool.
-      if (workspace.AppInactive || (MainForm && MainForm->ImageChangeTimer.isActive()))
+      if (workspace.AppInactive ||
+          (program.mainForm && program.mainForm->ImageChangeTimer.isActive()))
         return false;
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint at = mouse->position().toPoint();

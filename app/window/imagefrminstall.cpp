@@ -8,7 +8,6 @@
 #include "comps/tbuffer.h"
 #include "document/selection.h"
 #include "document/zoom.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/program.h"
@@ -33,7 +32,8 @@ ImageWindow* CreateImageForm(Program& program, QWidget* workspace, int width, in
   std::optional<QPoint> cascadeFrom;
   if (current && !(current->Document().blankStart && current->Document().changeCount == 0))
     cascadeFrom = current->pos();
-  const QPoint at = NewWindowPosition(workspace->rect(), cascadeFrom, CascadeStep);
+  const QPoint at =
+      NewWindowPosition(workspace->rect(), cascadeFrom, program.workspace.CascadeStep);
   if (current) current->ClearStatusPanel();
 
   auto* form = new TImageForm(program, workspace);
@@ -66,7 +66,8 @@ ImageWindow* CreateImageForm(Program& program, QWidget* workspace, int width, in
   UpdateVisibleArea(program);
   form->LayoutStatusBarForLevel();
   if (program.settings.AlwaysDock) form->DockToolbars(true);
-  PostMainMessage(WM_DISCARDBLANKIMAGES);
+  if (program.workspace.host)
+    program.workspace.host->PostProgramMessage(WM_DISCARDBLANKIMAGES, 0, 0);
   form->UpdateCaptionColors();
   form->UpdateCaption();
   return form;

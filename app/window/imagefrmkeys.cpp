@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "document/zoom.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"

@@ -1,6 +1,5 @@
 #include "window/imagefrmsnap.h"
 
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -13,7 +12,7 @@ void InstallWindowSnapping(Program& program) {
   program.units.Provide<op::FrameMoving>([&workspace](TImageForm& form, QRect& proposed) {
     // The frames live in the workspace, which begins right under the bar: the row the
     // windows share with the bar is the work area's top row.
-    WMMoving(SnapWindows(workspace), form, proposed, WorkArea, WorkArea.top());
+    WMMoving(SnapWindows(workspace), form, proposed, workspace.WorkArea, workspace.WorkArea.top());
     workspace.LayoutChanged = true;
   });
   program.units.Provide<op::FrameSizing>([&program](TImageForm& form, QRect& proposed) {

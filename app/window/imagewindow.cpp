@@ -18,7 +18,8 @@ ImageWindow::~ImageWindow() {
     windows_.ImageForm = nullptr;
     windows_.ActiveBuffer = nullptr;
   }
-  if (windows_.ImgForms.isEmpty()) PostMainMessage(WM_LASTIMAGECLOSED);
+  if (windows_.ImgForms.isEmpty() && windows_.host)
+    windows_.host->PostProgramMessage(WM_LASTIMAGECLOSED, 0, 0);
 }
 
 CloseDecision ImageWindow::RequestClose() {

@@ -78,6 +78,9 @@ class ImageWindowHost {
   // The zoom control (null before it exists) and the label beside it.
   virtual QSpinBox* ZoomControl() const = 0;
   virtual void ShowZoomLabel(const QString& text) = 0;
+  // Queues a program message (shell/messages.h); handled after the caller returns to the
+  // event loop.
+  virtual void PostProgramMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
 
  protected:
   ~ImageWindowHost() = default;

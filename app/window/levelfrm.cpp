@@ -8,8 +8,8 @@
 #include <qdrawutil.h>
 
 #include "comps/marscap.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "window/screencenter.h"
 
@@ -27,7 +27,7 @@ QPushButton* AddButton(QDialog& form, QHBoxLayout& row, const char* name, const 
 
 }  // namespace
 
-TAskLevelForm::TAskLevelForm(Settings& settings) : settings_(settings) {
+TAskLevelForm::TAskLevelForm(Program& program) : settings_(program.settings) {
   setObjectName(QStringLiteral("AskLevelForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -40,8 +40,10 @@ TAskLevelForm::TAskLevelForm(Settings& settings) : settings_(settings) {
   Cap->SetBorderIcons(0);
   // The start asks before it has read the desktop's caption colours; the bar keeps its
   // own colours until then.
-  if (ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(ActiveCaptionColor);
-  if (InactiveCaptionColor.isValid()) Cap->SetInactiveEndColor(InactiveCaptionColor);
+  const ImageWorkspace& workspace = program.workspace;
+  if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
+  if (workspace.InactiveCaptionColor.isValid())
+    Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
 
   Info = new QLabel(this);
   Info->setObjectName(QStringLiteral("Info"));
@@ -69,7 +71,7 @@ TAskLevelForm::TAskLevelForm(Settings& settings) : settings_(settings) {
   layout->addWidget(Info);
   layout->addLayout(buttons);
 
-  if (Lang) ApplySection(*Lang, QStringLiteral("[AskLevelForm]"));
+  ApplySection(program.language, QStringLiteral("[AskLevelForm]"));
   Cap->SetApplicationName(windowTitle());
   adjustSize();
   setFixedSize(size());
@@ -86,4 +88,4 @@ void TAskLevelForm::paintEvent(QPaintEvent*) {
   qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
-void AskLevel(Settings& settings) { (new TAskLevelForm(settings))->exec(); }
+void AskLevel(Program& program) { (new TAskLevelForm(program))->exec(); }

@@ -7,6 +7,7 @@
 class QLabel;
 class QPushButton;
 class TMarsCaption;
+class Program;
 struct Settings;
 
 class TAskLevelForm : public QDialog {
@@ -14,8 +15,8 @@ class TAskLevelForm : public QDialog {
 
  public:
   // A modal tool window centred on the screen, texts from the language section
-  // "[AskLevelForm]"; it deletes itself when it closes. The answer goes to settings.Level.
-  explicit TAskLevelForm(Settings& settings);
+  // "[AskLevelForm]"; it deletes itself when it closes. The answer goes to the setting Level.
+  explicit TAskLevelForm(Program& program);
 
   void NoviceBtnClick();
   void ExpertBtnClick();
@@ -33,4 +34,4 @@ class TAskLevelForm : public QDialog {
 
 // Shows the question modally until it is answered or closed; closing it without an
 // answer leaves Level as it is.
-void AskLevel(Settings& settings);
+void AskLevel(Program& program);

@@ -16,11 +16,11 @@
 #include <algorithm>
 
 #include "document/p_udbuf.h"
-#include "shell/appglobals.h"
 #include "shell/cursors.h"
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/program.h"
+#include "shell/programtitle.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -31,17 +31,8 @@ namespace {
 constexpr char kHomePage[] = "https://www.vintoma.example/";
 }  // namespace
 
-// The main window is where the program's messages arrive.
-void PostMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-  if (MainForm) QCoreApplication::postEvent(MainForm, new ProgramMessageEvent(msg, wParam, lParam));
-}
-
-intptr_t SendMainMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-  return MainForm ? MainForm->Dispatch(msg, wParam, lParam) : 0;
-}
-
 TMainForm::TMainForm(Program& program) : program_(program) {
-  MainForm = this;
+  program_.mainForm = this;
   program_.workspace.host = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QString::fromLatin1(kProgramTitle));
@@ -88,7 +79,7 @@ TMainForm::TMainForm(Program& program) : program_(program) {
 
 TMainForm::~TMainForm() {
   // Image windows destroyed with the workspace must not post to a dying window.
-  if (MainForm == this) MainForm = nullptr;
+  if (program_.mainForm == this) program_.mainForm = nullptr;
   if (program_.workspace.host == this) program_.workspace.host = nullptr;
   program_.units.AttachCommandBinder(nullptr);
   program_.units.Withdraw<op::ActivityTimer>();
@@ -136,7 +127,7 @@ intptr_t TMainForm::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
       // A long operation lets events through while it runs (its Cancel button): the blank
       // images go once it has ended.
       if (program_.units.Call<op::OperationRunning>())
-        PostMainMessage(WM_DISCARDBLANKIMAGES, 0, 0);
+        PostProgramMessage(WM_DISCARDBLANKIMAGES, 0, 0);
       else
         DiscardBlankImages();
       break;
@@ -164,7 +155,8 @@ void TMainForm::DiscardBlankImages() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == workspace_ && event->type() == QEvent::Resize) WorkArea = workspace_->rect();
+  if (watched == workspace_ && event->type() == QEvent::Resize)
+    program_.workspace.WorkArea = workspace_->rect();
   if (watched == Palettebar && event->type() == QEvent::Move && Palettebar->isWindow() &&
       Palettebar->isVisible())
     paletteFloatsAt_ = Palettebar->pos();
@@ -207,6 +199,10 @@ void TMainForm::TakeBackToolbar(QToolBar* bar, Qt::ToolBarArea area) {
 
 void TMainForm::ShowZoomLabel(const QString& text) {
   if (auto* label = findChild<QLabel*>(QStringLiteral("ZoomLabel"))) label->setText(text);
+}
+
+void TMainForm::PostProgramMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  QCoreApplication::postEvent(this, new ProgramMessageEvent(msg, wParam, lParam));
 }
 
 void TMainForm::ActivateImageWindow(int index) {

@@ -61,6 +61,7 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void TakeBackToolbar(QToolBar* bar, Qt::ToolBarArea area) override;
   QSpinBox* ZoomControl() const override { return Zoom; }
   void ShowZoomLabel(const QString& text) override;
+  void PostProgramMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
   void ActivateIconFunc();
   void FitToToolbars();
   void ApplyLanguage();

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "shell/appglobals.h"
-#include "window/mainfrm.h"
+#include "window/imagewindow.h"
 
 void CenterOnScreen(QWidget& window) {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -51,8 +50,8 @@ QPoint CentredPanelPosition(const QRect& work, QSize panel) {
   return {left, top};
 }
 
-QPoint RememberedOrCentred(int left, int top, QSize dialog) {
-  return left == -1 ? CentredPanelPosition(WorkAreaOnScreen(), dialog) : QPoint(left, top);
+QPoint RememberedOrCentred(const ImageWorkspace& workspace, int left, int top, QSize dialog) {
+  return left == -1 ? CentredPanelPosition(WorkAreaOnScreen(workspace), dialog) : QPoint(left, top);
 }
 
 QPoint BesideArea(const QRect& avoid, QSize window, const QRect& work) {
@@ -76,9 +75,10 @@ QPoint BesideArea(const QRect& avoid, QSize window, const QRect& work) {
   return best->topLeft();
 }
 
-QRect WorkAreaOnScreen() {
-  if (MainForm != nullptr)
-    return {MainForm->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size()};
+QRect WorkAreaOnScreen(const ImageWorkspace& workspace) {
+  if (workspace.host != nullptr)
+    return {workspace.host->WorkspaceWidget()->mapToGlobal(workspace.WorkArea.topLeft()),
+            workspace.WorkArea.size()};
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect();
 }

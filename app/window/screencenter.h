@@ -8,6 +8,7 @@
 #include <QSize>
 
 class QWidget;
+struct ImageWorkspace;
 
 // How much of a window's caption stays on a screen so that it can be grabbed.
 inline constexpr int kCaptionGrip = 100;
@@ -27,11 +28,11 @@ void RestorePosition(QWidget& window, QPoint stored);
 QPoint CentredPanelPosition(const QRect& work, QSize panel);
 // Where a dialog that remembers its place between openings goes: left and top as stored,
 // or centred in the work area while left is -1 (it has not been closed yet).
-QPoint RememberedOrCentred(int left, int top, QSize dialog);
+QPoint RememberedOrCentred(const ImageWorkspace& workspace, int left, int top, QSize dialog);
 // The place of a window of size window beside the area avoid (screen coordinates) inside
 // the work area: to its right, else left, below or above it, level with it as far as the
 // work area allows; where no side has room, the side that covers least of it.
 QPoint BesideArea(const QRect& avoid, QSize window, const QRect& work);
 // The workspace of the main window in screen coordinates; the primary screen's free area
 // while there is no main window.
-QRect WorkAreaOnScreen();
+QRect WorkAreaOnScreen(const ImageWorkspace& workspace);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
@@ -13,7 +12,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "shell/appglobals.h"
 #include "shell/displaysettings.h"
 #include "shell/lang.h"
 #include "shell/program.h"
@@ -32,7 +30,7 @@ const QString kToolbarState = QStringLiteral("State");
 
 void TMainForm::LoadSettings() {
   const auto store = OpenUserSettings();
-  const SettingsLoadResult result = ::LoadSettings(*store, program_.settings);
+  const SettingsLoadResult result = ::LoadSettings(*store, program_.settings, program_.language);
   ApplyDisplaySettings(program_.settings);
   ShowSwatchColor(DrawColSwatch, program_.settings.DrawCol);
   ShowSwatchColor(BackColSwatch, program_.settings.BgndCol);
@@ -69,20 +67,19 @@ void TMainForm::StartUp(const QStringList& files) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
   }
-  WorkArea = WorkspaceWidget()->rect();  // 4
+  program_.workspace.WorkArea = WorkspaceWidget()->rect();  // 4
   Tag = MenuWidth();                     // 5, 6: the bar's height follows its contents
   // 7: a caption and its border.
-  CascadeStep = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 1 + 4;
+  program_.workspace.CascadeStep = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 1 + 4;
   if (splash) {  // 8
     splash->show();
     splash->repaint();
   }
   // 9: the desktop's highlight colours stand in for the gradient caption colours.
   const QPalette palette = QGuiApplication::palette();
-  ActiveCaptionColor = palette.color(QPalette::Active, QPalette::Highlight);
-  InactiveCaptionColor = palette.color(QPalette::Inactive, QPalette::Mid);
+  program_.workspace.ActiveCaptionColor = palette.color(QPalette::Active, QPalette::Highlight);
+  program_.workspace.InactiveCaptionColor = palette.color(QPalette::Inactive, QPalette::Mid);
   program_.units.Call<op::InstallLoadProgress>();  // 10
-  TextFont = std::make_unique<QFont>();     // 11
   // 12, 13: the palette bar.
   if (program_.settings.DefPal.isEmpty()) {
     program_.units.Call<op::SetPaletteSize>(program_.settings.PaletteCount, true);
@@ -112,7 +109,7 @@ void TMainForm::StartUp(const QStringList& files) {
     FitFrameToWorkArea();
     show();
   }
-  WorkArea = WorkspaceWidget()->rect();
+  program_.workspace.WorkArea = WorkspaceWidget()->rect();
   FloatPaletteBar();      // at the workspace's corner now that it has its place on screen
   if (files.isEmpty()) {  // 21
     CreateBlankImage();
@@ -134,7 +131,7 @@ void TMainForm::StartUp(const QStringList& files) {
   // 28: the language files beside the program.
   for (const QFileInfo& file :
        QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
-    AddLanguageName(file.filePath());
+    AddLanguageName(program_.language, file.filePath());
   if (splash) splash->close();  // 29
 }
 
@@ -170,7 +167,7 @@ bool TMainForm::ShutDownRequest() {
   } catch (...) {
     // Settings that cannot be written must not keep the program from ending.
   }
-  DestroyLanguage();
+  program_.language.Clear();
   program_.units.Call<op::FreeEffectCategories>();
   Closing = true;
   return true;

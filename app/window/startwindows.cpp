@@ -8,7 +8,7 @@
 #include "window/mainfrm.h"
 
 void InstallStartWindows(Program& program, TMainForm& mainForm) {
-  program.units.Provide<op::AskLevel>([&settings = program.settings] { AskLevel(settings); });
+  program.units.Provide<op::AskLevel>([&program] { AskLevel(program); });
   program.units.Provide<op::CreateSplash>(
       [&mainForm]() -> QWidget* { return new TAboutPanel(&mainForm, true); });
   program.units.Command(Cmd::About1, [&mainForm] {

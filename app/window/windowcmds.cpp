@@ -3,7 +3,6 @@
 #include <QMenu>
 
 #include "document/p_udbuf.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "window/imagewindow.h"
 #include "window/mainfrm.h"
@@ -43,14 +42,15 @@ void TMainForm::NextImage1Click() {
 
 void TMainForm::Cascade1Click() {
   ImageWindow* const formerlyCurrent = program_.workspace.ImageForm;
-  const QPoint start = WorkArea.topLeft();
+  const ImageWorkspace& workspace = program_.workspace;
+  const QPoint start = workspace.WorkArea.topLeft();
   QPoint position = start;
   const QList<ImageWindow*> windows = program_.workspace.ImgForms;
   for (ImageWindow* window : windows) {
     if (window->IsMinimized() || window == formerlyCurrent) continue;
     window->move(position);
     ActivateImageWindow(static_cast<int>(program_.workspace.ImgForms.indexOf(window)));
-    position = NextCascadePosition(position, start, WorkArea, CascadeStep);
+    position = NextCascadePosition(position, start, workspace.WorkArea, workspace.CascadeStep);
   }
   if (formerlyCurrent) {
     ActivateImageWindow(static_cast<int>(program_.workspace.ImgForms.indexOf(formerlyCurrent)));

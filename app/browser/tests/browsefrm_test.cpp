@@ -48,7 +48,6 @@ namespace {
 class BrowseFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Lang) CreateLanguage();
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home_.filePath(QStringLiteral("cache"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));

@@ -28,7 +28,6 @@
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -91,7 +90,7 @@ void NoEnd() {}
 class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.FixZoom = false;
     program_.settings.UndoDir = undo_.path() + "/";
@@ -101,7 +100,7 @@ class ClipboardTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
@@ -113,7 +112,6 @@ class ClipboardTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DestroyLanguage();
     rasterkit::GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
   }
 

@@ -27,7 +27,6 @@
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
 #include "files/loadimage.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -46,7 +45,7 @@ namespace {
 class PaletteWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.FixZoom = false;
     program_.settings.AlwaysDock = false;
@@ -57,7 +56,7 @@ class PaletteWindowTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 700);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     tools_ = &InstallTools(program_, *form_);
     InstallColours(program_, *form_);
@@ -70,7 +69,6 @@ class PaletteWindowTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DestroyLanguage();
   }
   // The middle of cell index in holder pixels.
   QPoint CellCentre(int index) const {
@@ -118,7 +116,7 @@ TEST_F(PaletteWindowTest, ClickingACellSetsTheColourAndItsTag) {
 
   Press(CellCentre(2), Qt::RightButton);  // 0x0000FF
   EXPECT_EQ(SwapColorBytes(program_.settings.BgndCol), 0x0000FFu);
-  EXPECT_EQ(CurrentColorTag(program_.settings, true), 240u << 16 | 255u << 8 | 255u);
+  EXPECT_EQ(CurrentColorTag(program_, true), 240u << 16 | 255u << 8 | 255u);
   EXPECT_EQ(SwapColorBytes(program_.settings.DrawCol), 0xFF0000u);
 
   Press(CellCentre(4), Qt::MiddleButton);
@@ -224,12 +222,12 @@ TEST_F(PaletteWindowTest, ColourKeysSwapAndNudgeTheDrawingColour) {
     QKeyEvent press(QEvent::KeyPress, code, modifiers);
     QCoreApplication::sendEvent(window, &press);
   };
-  SetCurrentColor(program_.settings, false, 0x808080);  // a grey: hue 0, saturation 0
-  SetCurrentColor(program_.settings, true, 0x0000FF);
+  SetCurrentColor(program_, false, 0x808080);  // a grey: hue 0, saturation 0
+  SetCurrentColor(program_, true, 0x0000FF);
   key(Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(CurrentColor(program_.settings, false), 0x0000FFu);
   EXPECT_EQ(CurrentColor(program_.settings, true), 0x808080u);
-  EXPECT_EQ(CurrentColorTag(program_.settings, false), 240u << 16 | 255u << 8 | 255u);
+  EXPECT_EQ(CurrentColorTag(program_, false), 240u << 16 | 255u << 8 | 255u);
 
   // HSV mode: the hue wraps, and a grey keeps the hue the keys gave it.
   key(Qt::Key_PageDown, Qt::ShiftModifier);  // value + 1: already 255
@@ -238,11 +236,11 @@ TEST_F(PaletteWindowTest, ColourKeysSwapAndNudgeTheDrawingColour) {
   EXPECT_EQ(CurrentColor(program_.settings, false), 0xFFFFFFu);
   EXPECT_EQ(window->PanelText(2), "h:240 s:0 v:255");
   key(Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(CurrentColorTag(program_.settings, false), 240u << 16 | 1u << 8 | 255u);
+  EXPECT_EQ(CurrentColorTag(program_, false), 240u << 16 | 1u << 8 | 255u);
   EXPECT_EQ(CurrentColor(program_.settings, false), PackRgb(HsvToRgb(240, 1, 255)));
-  SetCurrentColor(program_.settings, false, 0xFF0000);
+  SetCurrentColor(program_, false, 0xFF0000);
   key(Qt::Key_Home, Qt::ShiftModifier);
-  EXPECT_EQ(CurrentColorTag(program_.settings, false) >> 16, 359u);
+  EXPECT_EQ(CurrentColorTag(program_, false) >> 16, 359u);
   program_.settings.ColorInHex = true;
   key(Qt::Key_PageUp, Qt::ShiftModifier);
   EXPECT_EQ(window->PanelText(2), "h:000 s:FF v:FF");
@@ -255,7 +253,7 @@ TEST_F(PaletteWindowTest, ColourKeysSwapAndNudgeTheDrawingColour) {
   key(Qt::Key_End, Qt::ShiftModifier);     // blue - 1: already 0
   EXPECT_EQ(CurrentColor(program_.settings, false), 0xFF0100u);
   EXPECT_EQ(window->PanelText(2), "r:FF g:01 b:00");
-  EXPECT_EQ(CurrentColorTag(program_.settings, false), HsvTag(RgbToHsv(0xFF0100u)));
+  EXPECT_EQ(CurrentColorTag(program_, false), HsvTag(RgbToHsv(0xFF0100u)));
   EXPECT_EQ(CurrentColor(program_.settings, true), 0x808080u);
 }
 

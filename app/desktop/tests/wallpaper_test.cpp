@@ -218,7 +218,6 @@ class WallpaperCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    CreateLanguage();  // keys come back as their own texts
     ASSERT_TRUE(home_.isValid());
     saved_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath("data")));
@@ -226,10 +225,7 @@ class WallpaperCommandsTest : public ::testing::Test {
     program_.units.Provide<op::SuspendTool>([this] { ++suspended_; });
     program_.units.Provide<op::ResumeTool>([this] { ++resumed_; });
   }
-  void TearDown() override {
-    qputenv("XDG_DATA_HOME", saved_);
-    DestroyLanguage();
-  }
+  void TearDown() override { qputenv("XDG_DATA_HOME", saved_); }
   // A desktop whose setting names file as its wallpaper.
   WallpaperDesktop GnomeNaming(const QString& file) {
     runner_.outputs["gsettings"] = ("'file://" + file + "'").toUtf8();

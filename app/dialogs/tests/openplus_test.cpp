@@ -94,11 +94,11 @@ class OpenPlusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     counted_.loads = 0;
     counted_.duringLoad = nullptr;
     program_.units.Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &documents_; });
-    InstallFileDialogs(program_);
+    InstallFileDialogs(program_, nullptr);
     form_.reset(qobject_cast<TOpenPlus*>(program_.units.Call<op::CreateOpenPlus>()));
     ASSERT_NE(form_, nullptr);
     program_.settings.ImageDir = dir_.path() + "/";
@@ -117,7 +117,6 @@ class OpenPlusTest : public ::testing::Test {
     counted_.duringLoad = nullptr;
     program_.workspace.ActiveBuffer = nullptr;
     Working.Reset();
-    DestroyLanguage();
   }
 
   QString MakeImage(const QString& name, QStringList arguments, const QString& prefix) {

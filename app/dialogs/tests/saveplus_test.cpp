@@ -54,8 +54,8 @@ class SavePlusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
-    InstallFileDialogs(program_);
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    InstallFileDialogs(program_, nullptr);
     form_.reset(qobject_cast<TSavePlus*>(program_.units.Call<op::CreateSavePlus>()));
     ASSERT_NE(form_, nullptr);
     QString filterText;
@@ -68,10 +68,7 @@ class SavePlusTest : public ::testing::Test {
       for (int x = 0; x < 64; ++x)
         doc_.At(x, y) = static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | (x + y) * 2);
   }
-  void TearDown() override {
-    form_.reset();
-    DestroyLanguage();
-  }
+  void TearDown() override { form_.reset(); }
   // The user picks a file type in the dialog.
   void ChooseType(const char* extension) {
     form_->SavePicDlg->SetSelFilterIndex(TypeIndex(extension));

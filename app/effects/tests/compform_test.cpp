@@ -64,7 +64,6 @@ enum : size_t {
 class CompFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Lang) CreateLanguage();
     ASSERT_TRUE(undoDir_.isValid());
     program_.settings.UndoDir = undoDir_.path();
     program_.settings.Clipping = false;

@@ -30,7 +30,6 @@
 #include "effects/effectmenus.h"
 #include "effects/effectnames.h"
 #include "effects/effectsinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/programdir.h"
@@ -64,7 +63,7 @@ void CollectEffects(QMenu& menu, const QString& category,
 class EffectMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.settings.UseZDL = true;
     program_.settings.Clipping = false;
     program_.settings.FixZoom = false;
@@ -75,7 +74,7 @@ class EffectMenusTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoCommands(program_, *form_);
     program_.tools = &InstallTools(program_, *form_);
@@ -88,7 +87,6 @@ class EffectMenusTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DestroyLanguage();
   }
   std::vector<std::pair<QString, QAction*>> Effects() {
     std::vector<std::pair<QString, QAction*>> effects;

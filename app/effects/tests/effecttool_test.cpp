@@ -57,7 +57,6 @@ class EffectToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    if (!Lang) CreateLanguage();
     ASSERT_TRUE(undoDir_.isValid());
     program_.settings.UndoDir = undoDir_.path();
     program_.settings.Clipping = false;

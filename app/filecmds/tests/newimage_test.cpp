@@ -14,7 +14,6 @@
 #include "document/p_udbuf.h"
 #include "filecmds/newfrm.h"
 #include "filecmds/newimage.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -30,8 +29,8 @@ namespace {
 
 // Runs the dialog with the width field set to width and ended by key; the dialog's result
 // and the width it then holds.
-std::pair<int, int> RunWithKey(UnitHub& units, int width, int key) {
-  TNewForm form(units, nullptr);
+std::pair<int, int> RunWithKey(Program& program, int width, int key) {
+  TNewForm form(program, nullptr);
   form.SizeX->setValue(width);
   QTimer::singleShot(0, &form, [&form, key] {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -44,19 +43,17 @@ std::pair<int, int> RunWithKey(UnitHub& units, int width, int key) {
 TEST(NewForm, EnterAcceptsEscCancelsAndSizesStayInRange) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(config.path()));
-  EXPECT_EQ(RunWithKey(program.units, 300, Qt::Key_Return),
-            std::make_pair(int{QDialog::Accepted}, 300));
-  EXPECT_EQ(RunWithKey(program.units, 300, Qt::Key_Escape).first, QDialog::Rejected);
-  EXPECT_EQ(RunWithKey(program.units, 0, Qt::Key_Return).second, 1);
-  EXPECT_EQ(RunWithKey(program.units, 20000, Qt::Key_Return).second, 16384);
-  DestroyLanguage();
+  ASSERT_TRUE(StartProgramState(program.language, config.path()));
+  EXPECT_EQ(RunWithKey(program, 300, Qt::Key_Return), std::make_pair(int{QDialog::Accepted}, 300));
+  EXPECT_EQ(RunWithKey(program, 300, Qt::Key_Escape).first, QDialog::Rejected);
+  EXPECT_EQ(RunWithKey(program, 0, Qt::Key_Return).second, 1);
+  EXPECT_EQ(RunWithKey(program, 20000, Qt::Key_Return).second, 16384);
 }
 
 class NewImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.settings.BgndCol = SwapColorBytes(0x336699);
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
@@ -67,7 +64,6 @@ class NewImageTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DestroyLanguage();
   }
   QTemporaryDir config_;
   Program program_;

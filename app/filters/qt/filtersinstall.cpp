@@ -9,7 +9,6 @@
 #include "filters/qt/filterfeedback.h"
 #include "filters/qt/filterrun.h"
 #include "filters/qt/photoshopfilters.h"
-#include "shell/appglobals.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
@@ -29,7 +28,7 @@ PhotoshopFilters& InstallPhotoshopFilters(Program& program, TMainForm& form) {
     settings.folder = program.settings.AdobeLoc;
     settings.cacheFile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                          QStringLiteral("/qob/adobe.cch");
-    settings.workAreaHeight = WorkArea.height();
+    settings.workAreaHeight = program.workspace.WorkArea.height();
     const QList<QAction*> items = form.menuBar()->actions();
     settings.menuItemHeight =
         items.isEmpty() ? 0 : form.menuBar()->actionGeometry(items.first()).height();

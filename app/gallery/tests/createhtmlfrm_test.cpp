@@ -31,9 +31,8 @@ class CreateHtmlForm : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && folder_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
   }
-  void TearDown() override { DestroyLanguage(); }
   QString Folder() const { return folder_.path(); }
   QString InFolder(const QString& name) const { return folder_.filePath(name); }
 

@@ -47,8 +47,8 @@ TEST(HelpPageUrl, NamesTheHtmlPageAndTheContextAnchor) {
 
 TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
   QTemporaryDir config;
-  ASSERT_TRUE(StartProgramState(config.path()));
   Program program;
+  ASSERT_TRUE(StartProgramState(program.language, config.path()));
   UnitHub& hub = program.units;
   std::vector<QUrl> opened;
   InstallHelp(program, [&opened](const QUrl& url) { opened.push_back(url); });
@@ -74,8 +74,8 @@ TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
 
 TEST(ShowHelp, ContentsOpensTheCurrentHelpFilesContentsList) {
   QTemporaryDir config;
-  ASSERT_TRUE(StartProgramState(config.path()));
   Program program;
+  ASSERT_TRUE(StartProgramState(program.language, config.path()));
   UnitHub& hub = program.units;
   std::vector<QUrl> opened;
   InstallHelp(program, [&opened](const QUrl& url) { opened.push_back(url); });
@@ -94,7 +94,8 @@ TEST(ShowHelp, ContentsOpensTheCurrentHelpFilesContentsList) {
 // speaks of a selection: the program has no tool that makes one.
 TEST(HelpPages, EveryPageListsItsSectionsAndNoneSpeaksOfASelection) {
   QTemporaryDir config;
-  ASSERT_TRUE(StartProgramState(config.path()));
+  Program program;
+  ASSERT_TRUE(StartProgramState(program.language, config.path()));
   QDirIterator it(ProgramDir + QStringLiteral("help"), {"*.html"}, QDir::Files);
   int pages = 0;
   while (it.hasNext()) {
@@ -172,7 +173,8 @@ bool PageHasAnchor(const QUrl& url) {
 
 TEST(HelpPages, EveryHelpContextOfTheProgramHasItsAnchor) {
   QTemporaryDir config;
-  ASSERT_TRUE(StartProgramState(config.path()));
+  Program program;
+  ASSERT_TRUE(StartProgramState(program.language, config.path()));
   const std::map<int, QString> contexts = ProgramHelpContexts();
   // The walk must see the main window, the menus, the dialogs and the tools.
   for (const int known : {100, 200, 1000, 1100, 1300, 1600, 3100, 3700})
@@ -185,7 +187,8 @@ TEST(HelpPages, EveryHelpContextOfTheProgramHasItsAnchor) {
 
 TEST(HelpPages, EveryEffectHelpContextHasItsAnchor) {
   QTemporaryDir config;
-  ASSERT_TRUE(StartProgramState(config.path()));
+  Program program;
+  ASSERT_TRUE(StartProgramState(program.language, config.path()));
   const std::set<std::pair<QString, int>> contexts = EffectHelpContexts();
   EXPECT_GE(contexts.size(), 80U);  // the walk found the effect libraries' descriptors
   for (const auto& [file, context] : contexts)

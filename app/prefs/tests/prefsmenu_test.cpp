@@ -37,7 +37,6 @@
 #include "prefs/prefsfrm.h"
 #include "prefs/prefsinstall.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -68,8 +67,8 @@ class PrefsMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && folders_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
-    LanguageNames = QStringList{QStringLiteral("English")};
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    program_.language.names = QStringList{QStringLiteral("English")};
     NewMainForm();
     program_.settings.UndoDir = folders_.path() + QStringLiteral("/");
   }
@@ -82,8 +81,7 @@ class PrefsMenuTest : public ::testing::Test {
   }
   void TearDown() override {
     form_.reset();
-    LanguageNames.clear();
-    DestroyLanguage();
+    program_.language.names.clear();
   }
 
   // Every other unit the steps call, as stand-ins that write what they were asked.
@@ -221,7 +219,7 @@ TEST_F(PrefsMenuTest, OkAppliesTheChangesStepByStepInOrder) {
 
 TEST_F(PrefsMenuTest, MissingFolderAndLanguageFileAreReportedAndTheRestApplies) {
   InstallStandIns();
-  LanguageNames << QStringLiteral("Nowhere");
+  program_.language.names << QStringLiteral("Nowhere");
   const QString undoDir = program_.settings.UndoDir;
 
   const std::vector<QString> messages = RunDialog([](TPreferences& dialog) {
@@ -298,8 +296,9 @@ TEST_F(PrefsMenuTest, UntouchedOkKeepsTheSettingsFile) {
       for (const auto& [key, value] : values) store.setValue(QLatin1String(key), value);
     }
     QSettings store(stored, QSettings::IniFormat);
-    LoadSettings(store, program_.settings);
-    LanguageNames = QStringList{QStringLiteral("English")};  // the new language object has none
+    LoadSettings(store, program_.settings, program_.language);
+    program_.language.names =
+        QStringList{QStringLiteral("English")};  // the new language object has none
     const MainFormPlacement placement{10, 20, false};
     {
       QSettings out(loaded, QSettings::IniFormat);
@@ -326,7 +325,7 @@ TEST_F(PrefsMenuTest, AnotherLanguageIsLoadedAndWrittenAtOnce) {
   ASSERT_TRUE(QFile::copy(english, programDir.filePath(QStringLiteral("English.lng"))));
   ASSERT_TRUE(QFile::copy(english, programDir.filePath(QStringLiteral("Plain.lng"))));
   ProgramDir = programDir.path() + QStringLiteral("/");
-  LanguageNames << QStringLiteral("Plain");
+  program_.language.names << QStringLiteral("Plain");
 
   EXPECT_TRUE(RunDialog([](TPreferences& dialog) { dialog.Langs->setCurrentRow(1); }).empty());
 
@@ -442,7 +441,7 @@ TEST_F(PrefsMenuTest, OpensCentredInTheWorkAreaThenWhereItWasLeft) {
   for (const auto& c : kCases) {
     NewMainForm();
     const QPoint origin = form_->WorkspaceWidget()->mapToGlobal(QPoint(0, 0));
-    WorkArea = c.workArea;
+    program_.workspace.WorkArea = c.workArea;
     QPoint at;
     QSize size;
     RunDialog(

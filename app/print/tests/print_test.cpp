@@ -221,7 +221,7 @@ TEST_F(PrintToPdf, PageShowsTheImageWhereAndHowLargeItBelongsWithHeaderAndFooter
   doc.fileName = QStringLiteral("/tmp/halves.png");
   const std::vector<uint32_t> before = Words(doc);
   {
-    TPrintForm form(program_.units, doc, printer_, position_);
+    TPrintForm form(program_, doc, printer_, position_);
     form.Header->setText(QStringLiteral("Head &f"));
     form.Footer->setText(QStringLiteral("Foot &p of &n"));
     Print(form);
@@ -251,7 +251,7 @@ TEST_F(PrintToPdf, PageShowsTheImageWhereAndHowLargeItBelongsWithHeaderAndFooter
 TEST_F(PrintToPdf, StretchFillsTheWidthAndDisablesTheZoom) {
   UDBuffer doc;
   FillHalves(doc, 40, 10);
-  TPrintForm form(program_.units, doc, printer_, position_);
+  TPrintForm form(program_, doc, printer_, position_);
   form.Stretch2Fit->click();
   EXPECT_FALSE(form.ImgZoom->isEnabled());
   EXPECT_FALSE(form.ImgZoomLabel->isEnabled());
@@ -282,7 +282,7 @@ QRect TextInk(const QImage& page) {
 TEST_F(PrintToPdf, HeaderAndFooterHaveLinesOfTheirOwnAboveAndBelowThePicture) {
   UDBuffer doc;
   FillHalves(doc, 20, 400);  // stretched, it reaches from the header to the footer
-  TPrintForm form(program_.units, doc, printer_, position_);
+  TPrintForm form(program_, doc, printer_, position_);
   QFont big = form.font();
   big.setPointSize(28);
   form.Header->setText(QStringLiteral("HEADER"));
@@ -327,7 +327,7 @@ TEST_F(PrintToPdf, EachPrintAsksForItsFileAndNeverReplacesOneWithoutAsking) {
   const QString first = dir_.filePath(QStringLiteral("first.pdf"));
   {
     PdfFileUser user({QStringLiteral("first")});  // the extension comes with the type
-    TPrintForm form(program_.units, doc, printer_, position_);
+    TPrintForm form(program_, doc, printer_, position_);
     form.PrintBtn->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     ASSERT_EQ(user.proposed().size(), 1);
@@ -342,7 +342,7 @@ TEST_F(PrintToPdf, EachPrintAsksForItsFileAndNeverReplacesOneWithoutAsking) {
   // the dialog open for another name.
   MessageBoxResponder refuse(QMessageBox::No);
   PdfFileUser user({QStringLiteral("first.pdf"), QStringLiteral("second.pdf")});
-  TPrintForm form(program_.units, doc, printer_, position_);
+  TPrintForm form(program_, doc, printer_, position_);
   form.PrintBtn->click();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   ASSERT_EQ(user.proposed().size(), 2);
@@ -356,7 +356,7 @@ TEST_F(PrintToPdf, EachPrintAsksForItsFileAndNeverReplacesOneWithoutAsking) {
 TEST_F(PrintToPdf, NumberOfCopiesPrintsThatManyPages) {
   UDBuffer doc;
   FillHalves(doc, 10, 10);
-  TPrintForm form(program_.units, doc, printer_, position_);
+  TPrintForm form(program_, doc, printer_, position_);
   form.Copies->setValue(3);
   Print(form);
   QByteArray info;

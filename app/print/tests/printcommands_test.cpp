@@ -48,7 +48,7 @@ class PrintCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     document_.Alloc(Pair<int>(8, 4));
     program_.workspace.ActiveBuffer = &document_;
     form_ = std::make_unique<TMainForm>(program_);

@@ -63,7 +63,7 @@ class SaveOptimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     // A smooth colour image, so that each quality gives a different file.
     image_.Alloc(Pair<int>(120, 90));
     for (int y = 0; y < 90; ++y)
@@ -71,12 +71,9 @@ class SaveOptimTest : public ::testing::Test {
         image_.At(x, y) = static_cast<uint32_t>(x * 2 << 16 | y * 2 << 8 | (x * y) % 256);
     Open();
   }
-  void TearDown() override {
-    form_.reset();
-    DestroyLanguage();
-  }
+  void TearDown() override { form_.reset(); }
   void Open() {
-    form_ = std::make_unique<TSaveOptimForm>(program_.units, nullptr, image_, memory_);
+    form_ = std::make_unique<TSaveOptimForm>(program_, nullptr, image_, memory_);
     form_->show();
   }
   void Preview(int pane) {

@@ -87,7 +87,7 @@ class AcquireTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && sane_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.settings.BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
     program_.units.Provide<op::AskLevel>([] {});
     program_.units.Provide<op::CreateImageWindow>(
@@ -280,7 +280,7 @@ TEST_F(AcquireTest, ScannedBitmapsAreCheckedBeforeTheyArePlaced) {
   for (const auto& c : cases) {
     const size_t before = windows_.size();
     MessageBoxResponder messages;
-    PlaceScannedImage(program_, c.dib);
+    PlaceScannedImage(program_, *form_, c.dib);
     EXPECT_EQ(windows_.size(), before + (c.window ? 1 : 0)) << c.label;
     EXPECT_EQ(messages.shown().size(), c.reported ? 1u : 0u) << c.label;
     EXPECT_NE(GFXFile::PrStep, nullptr) << c.label;

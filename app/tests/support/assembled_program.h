@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "installunits.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -28,7 +27,7 @@ class AssembledProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && undo_.isValid() && sane_.isValid());
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     // No scanner backends to probe: an empty SANE configuration.
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
     {
@@ -46,7 +45,6 @@ class AssembledProgram : public ::testing::Test {
     // Nothing is asked at the end: the open images count as saved.
     for (ImageWindow* window : program_.workspace.ImgForms) window->Document().changeCount = 0;
     form_.reset();
-    DestroyLanguage();
   }
 
   TMainForm& Form() { return *form_; }

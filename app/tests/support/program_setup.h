@@ -9,11 +9,10 @@
 #include "shell/programdir.h"
 #include "qt_app.h"
 
-// False when the English language file could not be loaded.
-inline bool StartProgramState(const QString& configDir) {
+// False when the English language file could not be loaded into language.
+inline bool StartProgramState(TLang& language, const QString& configDir) {
   TestApp();
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir);
   ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-  CreateLanguage();
-  return LoadLanguageFile(*Lang, QStringLiteral("English"));
+  return LoadLanguageFile(language, QStringLiteral("English"));
 }

@@ -6,7 +6,6 @@
 #include <QList>
 #include <memory>
 
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/units.h"
@@ -20,8 +19,8 @@ inline std::unique_ptr<TMainForm> ShowMainWindowWithImageWindows(Program& progra
   auto form = std::make_unique<TMainForm>(program);
   form->resize(1000, 800);
   form->show();
-  WorkArea = form->WorkspaceWidget()->rect();
-  CascadeStep = 24;
+  program.workspace.WorkArea = form->WorkspaceWidget()->rect();
+  program.workspace.CascadeStep = 24;
   InstallImageWindows(program, *form);
   return form;
 }
@@ -34,11 +33,10 @@ inline void SettleWindows() {
 }
 
 // Closes every image window of program and the main window, then clears the program's
-// units and the language.
+// units.
 inline void EndProgramWindows(Program& program, std::unique_ptr<TMainForm>& mainForm) {
   qDeleteAll(QList<ImageWindow*>(program.workspace.ImgForms));
   mainForm.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   program.units.Clear();
-  DestroyLanguage();
 }

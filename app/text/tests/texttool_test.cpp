@@ -27,7 +27,6 @@
 #include "editing/brushsave.h"
 #include "editing/tools.h"
 #include "editing/toolsinstall.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -69,7 +68,7 @@ void Paint(UDBuffer& doc, uint32_t seed) {
 class TextToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.settings.FixZoom = false;
     program_.settings.Level = 1;
     program_.settings.AntiAlias = false;
@@ -81,7 +80,7 @@ class TextToolTest : public ::testing::Test {
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(1000, 800);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
@@ -99,7 +98,6 @@ class TextToolTest : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DestroyLanguage();
   }
 
   P_text& TextTool() { return *dynamic_cast<P_text*>(tools_->CurrentTool()); }
@@ -146,7 +144,8 @@ TEST_F(TextToolTest, FirstOpeningCentresTheAnchorWithTheDefaults) {
       << face.toStdString();
   EXPECT_EQ(tools_->PreviousTool()->iconName, "GetColIcon");
   // Placed inside the work area.
-  const QRect work(form_->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
+  const QRect work(form_->WorkspaceWidget()->mapToGlobal(program_.workspace.WorkArea.topLeft()),
+                   program_.workspace.WorkArea.size());
   EXPECT_TRUE(work.contains(text.geometry())) << text.x() << "," << text.y();
   // Changing a control other than the spacing resets it to the line height.
   text.Spacing->setValue(40);
@@ -426,7 +425,8 @@ TEST_F(TextToolTest, OpensForTypingBesideThePreviewWhichFollowsTheColourAndTheKe
   QCoreApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), text.TextBox);
   text.TextBox->setPlainText("Hello");
-  const QRect work(form_->WorkspaceWidget()->mapToGlobal(WorkArea.topLeft()), WorkArea.size());
+  const QRect work(form_->WorkspaceWidget()->mapToGlobal(program_.workspace.WorkArea.topLeft()),
+                   program_.workspace.WorkArea.size());
   EXPECT_TRUE(work.contains(text.frameGeometry()));
   const QWidget* view = window_->MaxSize->viewport();
   EXPECT_FALSE(

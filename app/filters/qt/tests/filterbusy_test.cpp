@@ -18,9 +18,9 @@
 #include "effects/effectsinstall.h"
 #include "filters/qt/filtersinstall.h"
 #include "filters/qt/photoshopfilters.h"
-#include "shell/appglobals.h"
 #include "shell/lang.h"
 #include "shell/program.h"
+#include "shell/programtitle.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -42,12 +42,12 @@ constexpr int kWidth = 19, kHeight = 13;
 class FilterBusy : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(config_.path()));
+    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
     program_.settings.UndoDir = undo_.path() + "/";
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
     form_->show();
-    WorkArea = form_->WorkspaceWidget()->rect();
+    program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
     InstallUndoCommands(program_, *form_);
     program_.tools = &InstallTools(program_, *form_);
@@ -68,7 +68,6 @@ class FilterBusy : public ::testing::Test {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DestroyLanguage();
   }
   UDBuffer& Doc() { return window_->Document(); }
   std::vector<uint32_t> Pixels() {

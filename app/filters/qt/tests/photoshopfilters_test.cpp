@@ -53,14 +53,14 @@ QStringList Describe(const QMenu* menu) {
 struct MenuFixture {
   QApplication& app = TestApp();
   TempDir folder;
+  Program program;
   QMenu image{QStringLiteral("&Image")};
   PhotoshopFilters filters{&image};
   FilterScanSettings settings;
 
   MenuFixture() {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    CreateLanguage();
-    EXPECT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
+    EXPECT_TRUE(LoadLanguageFile(program.language, QStringLiteral("English")));
     image.addAction(QStringLiteral("&Info..."));
     image.addSeparator();
     image.addAction(QStringLiteral("Later"));
@@ -69,7 +69,6 @@ struct MenuFixture {
     settings.workAreaHeight = 600;
     settings.menuItemHeight = 20;
   }
-  ~MenuFixture() { DestroyLanguage(); }
 };
 
 class Feedback : public FilterRunFeedback {
@@ -155,8 +154,7 @@ class FilterRun : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     program_.settings.UndoDir = undo_.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
-    CreateLanguage();
-    ASSERT_TRUE(LoadLanguageFile(*Lang, QStringLiteral("English")));
+    ASSERT_TRUE(LoadLanguageFile(program_.language, QStringLiteral("English")));
     window_ = std::make_unique<DocWindow>(program_.workspace);
     program_.workspace.ImageForm = window_.get();
     program_.workspace.ActiveBuffer = &window_->doc;
@@ -177,7 +175,6 @@ class FilterRun : public ::testing::Test {
     program_.workspace.ImageForm = nullptr;
     program_.workspace.ActiveBuffer = nullptr;
     window_.reset();
-    DestroyLanguage();
   }
   std::vector<uint32_t> Pixels() const {
     const UDBuffer& doc = window_->doc;
