@@ -46,10 +46,10 @@ bool TakeClipboardImage(rasterkit::Buffer& image) {
 
 // Records the undo step, takes doc's selection away, then lays image over doc at corner;
 // with `keyed`, words equal to the transparent key leave doc's pixel alone.
-bool PasteImage(UDBuffer& doc, rasterkit::Buffer& image, rasterkit::Pair<int> corner,
-                const QString& actionKey, bool keyed) {
-  if (!PushUndo(doc, actionKey, nullptr, -1, 0, 0, 0)) return false;
-  Deselect(Units(), doc, false);
+bool PasteImage(Program& program, UDBuffer& doc, rasterkit::Buffer& image,
+                rasterkit::Pair<int> corner, const QString& actionKey, bool keyed) {
+  if (!PushUndo(*program.undo, doc, actionKey, nullptr, -1, 0, 0, 0)) return false;
+  Deselect(program.units, doc, false);
   doc.Copy(image, corner, keyed ? kClipTransparent : 0xFFFFFFFFu);
   ++doc.changeCount;
   return true;
@@ -82,7 +82,8 @@ void Paste1Click(Program& program) {
     const bool atSelection = doc->outline != nullptr;
     const rasterkit::Pair<int> corner(atSelection ? doc->selLeft : 0,
                                       atSelection ? doc->selTop : 0);
-    if (PasteImage(*doc, image, corner, QStringLiteral("PasteImg"), true)) ShowImageChange(program.workspace);
+    if (PasteImage(program, *doc, image, corner, QStringLiteral("PasteImg"), true))
+      ShowImageChange(program.workspace);
   }
   program.units.Call<op::ResumeTool>();
 }
@@ -99,7 +100,7 @@ void PasteAsNew1Click(Program& program) {
     if (ImageWindow* window =
             NewImageWindow(program.workspace, program.units, image.Width(), image.Height(), QString())) {
       // The picture as it is, transparent pixels included: the new image is exactly it.
-      PasteImage(window->Document(), image, rasterkit::Pair<int>(0, 0),
+      PasteImage(program, window->Document(), image, rasterkit::Pair<int>(0, 0),
                  QStringLiteral("PasteImgNew"), false);
       if (maximised) {
         window->Maximize();
@@ -118,8 +119,8 @@ void Delete1Click(Program& program, bool byUser) {
   if (byUser) program.units.Call<op::SuspendTool>();
   const uint32_t colour = SwapColorBytes(program.settings.BgndCol) & 0xFFFFFF;
   if (doc != nullptr &&
-      PushUndo(*doc, byUser ? QStringLiteral("DeleteImg") : QStringLiteral("CutImg"), nullptr, -1,
-               0, 0, 0)) {
+      PushUndo(*program.undo, *doc, byUser ? QStringLiteral("DeleteImg") : QStringLiteral("CutImg"),
+               nullptr, -1, 0, 0, 0)) {
     if (doc->outline) {
       const rasterkit::Rect r = CopyRect(*doc);
       for (int32_t y = r.top; y <= r.bottom; ++y) {

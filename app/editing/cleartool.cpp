@@ -25,7 +25,7 @@ void P_clear::Activate() {
   const bool alreadyCleared = newest != nullptr && newest == clearedStep_ &&
                               newest->actionKey == kClearKey && doc->changeCount == clearedCount_;
   // Without its undo step the image is left as it is (PushUndo has told the user why).
-  if (!alreadyCleared && !PushUndo(*doc, kClearKey, nullptr, -1, 0, 0, 0)) return;
+  if (!alreadyCleared && !PushUndo(*program_.undo, *doc, kClearKey, nullptr, -1, 0, 0, 0)) return;
   clearedStep_ = HistoryOf(*doc).undoList;
   doc->Box(doc->Bounds(), tools_.Host().Color(true) & 0xFFFFFF);
   doc->neverSaved = true;

@@ -72,7 +72,8 @@ class ShellToolHost : public ToolHost {
     UDBuffer* doc = Document();
     if (doc == nullptr) return false;
     if (tool.deselectsFirst) Deselect(program_.units, *doc, true);
-    if (tool.pushesUndo && !PushUndo(*doc, tool.iconName, nullptr, -1, 0, 0, 0)) return false;
+    if (tool.pushesUndo && !PushUndo(*program_.undo, *doc, tool.iconName, nullptr, -1, 0, 0, 0))
+      return false;
     while (HistoryOf(*doc).redoList) PopRedoHead(*doc);
     return true;
   }

@@ -242,10 +242,10 @@ void P_wq_component::RunEffect() {
     // rectangle rather than cropped from a whole copy), or taking over its pixels, so that
     // the run needs no third picture; `before` stays the run's source.
     if (doc.outline && !effect.HasOption('U'))
-      pushedUndo_ = PushUndo(before, iconName, &doc, doc.selLeft, doc.selTop, doc.selRight,
-                             doc.selBottom);
+      pushedUndo_ = PushUndo(*program_.undo, before, iconName, &doc, doc.selLeft, doc.selTop,
+                             doc.selRight, doc.selBottom);
     else
-      pushedUndo_ = PushUndoTakingOver(before, iconName, doc);
+      pushedUndo_ = PushUndoTakingOver(*program_.undo, before, iconName, doc);
   }
   if (std::memcmp(EditedValues, LastRunValues, ZDL_PARAMETER_COPY_SIZE) == 0) return;
   RestoreFromBefore();

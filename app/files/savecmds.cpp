@@ -48,7 +48,8 @@ bool OneOfSeveralImages(const UDBuffer& doc) {
 int SaveWithAutoReload(Program& program, UDBuffer& doc, const QString& fileName,
                        const GFXFile* format, const GFXSaveParams params) {
   const bool reload = AutoReloadWanted(program.settings, format, params);
-  const bool recorded = reload && PushUndo(doc, QStringLiteral("AutoReload"), nullptr, -1, 0, 0, 0);
+  const bool recorded =
+      reload && PushUndo(*program.undo, doc, QStringLiteral("AutoReload"), nullptr, -1, 0, 0, 0);
   const int result = SaveImageFile(fileName, doc, &params, false);
   // A step that restores what the unchanged image shows would only mislead.
   if (result != kImageSaved && recorded) PopUndoHead(doc);

@@ -2,6 +2,8 @@
 // function, and a test makes a fresh one for a first start.
 #pragma once
 
+#include <memory>
+
 #include "shell/lang.h"
 #include "shell/settings.h"
 #include "shell/units.h"
@@ -10,6 +12,7 @@
 class EffectHost;
 class TMainForm;
 class ToolSwitch;
+class UndoStore;
 
 class Program {
  public:
@@ -30,6 +33,9 @@ class Program {
   // The main window while it lives (it enters itself): the swatches and the owner of the
   // units' dialogs.
   TMainForm* mainForm = nullptr;
+  // The undo unit's state, made by its install function with a deleter of its own (the
+  // shell cannot see inside it). After what it refers to, so that it ends before them.
+  std::unique_ptr<UndoStore, void (*)(UndoStore*)> undo{nullptr, nullptr};
 
  private:
   ActiveLanguage activeLanguage_{language};

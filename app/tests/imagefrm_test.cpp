@@ -394,7 +394,7 @@ TEST_F(ImageFormTest, ZoomClickClosesTheUndoList) {
   InstallUndoCommands(program_, *form_);
   program_.settings.UndoMem = int64_t{1} << 20;  // KB: the step stays in memory
   TImageForm* window = New(40, 30);
-  ASSERT_TRUE(PushUndo(window->Document(), "Eff", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(*program_.undo, window->Document(), "Eff", nullptr, -1, 0, 0, 0));
   DummyPopupPopup(program_, false);
   ASSERT_EQ(UndoListOpen, 1);
   form_->Zoom->setValue(window->ZoomPos + 1);  // the user's click

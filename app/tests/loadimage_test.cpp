@@ -80,6 +80,7 @@ class LoadImageTest : public ::testing::Test {
     program_.settings.DrawCol = 0x00332211;  // 0x00BBGGRR
     program_.settings.BgndCol = 0x00CCBBAA;
     program_.settings.AutoLoadPalette = false;
+    InstallUndoHistory(program_);
   }
   void TearDown() override {
     program_.units.Clear();
@@ -258,8 +259,8 @@ TEST_F(LoadImageTest, ALoadedDocumentIsCleanNamedAndWithoutHistory) {
   EXPECT_EQ(view_.fitted, 1);
 
   // Loading into the current document drops its history and selection.
-  HistoryOf(doc).undoList = new UndoEntry;
-  HistoryOf(doc).redoList = new UndoEntry;
+  HistoryOf(*program_.undo, doc).undoList = new UndoEntry;
+  HistoryOf(*program_.undo, doc).redoList = new UndoEntry;
   doc.outline = std::make_unique<ChainCode>();
   doc.selLeft = doc.selTop = 1;
   doc.selRight = doc.selBottom = 5;
@@ -376,7 +377,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       doc.Box(doc.Bounds(), 0x123456);
       doc.fileName = "/old.png";
       doc.changeCount = 2;
-      HistoryOf(doc).undoList = new UndoEntry;
+      HistoryOf(*program_.undo, doc).undoList = new UndoEntry;
       program_.workspace.ActiveBuffer = &doc;
       view_.otherWindows = 2;
       EXPECT_NE(LoadImageFile(&doc, file, 0, quiet), kImageLoaded);

@@ -391,6 +391,8 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   program_.units.Provide<op::ToolPhase>([&phase] { return phase; });
   InstallUndoHistory(program_);
   UDBuffer& doc = At(0)->doc;
+  UndoStore& undo = *program_.undo;
+  UndoHistory& history = HistoryOf(undo, doc);
   const auto entry = [] { return new UndoEntry; };
   const struct {
     bool undo, redo;
@@ -402,12 +404,12 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
                 {true, true, 0, true, true},
                 {true, true, 2, false, false}};
   for (const auto& c : kCases) {
-    DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB,
-                    UndoMemTotal, UndoDiskTotal);
-    DestroyUndoList(HistoryOf(doc).redoList, HistoryOf(doc).redoMemKB, HistoryOf(doc).redoDiskKB,
-                    RedoMemTotal, RedoDiskTotal);
-    if (c.undo) HistoryOf(doc).undoList = entry();
-    if (c.redo) HistoryOf(doc).redoList = entry();
+    DestroyUndoList(history.undoList, history.undoMemKB, history.undoDiskKB, undo.UndoMemTotal,
+                    undo.UndoDiskTotal);
+    DestroyUndoList(history.redoList, history.redoMemKB, history.redoDiskKB, undo.RedoMemTotal,
+                    undo.RedoDiskTotal);
+    if (c.undo) history.undoList = entry();
+    if (c.redo) history.redoList = entry();
     phase = c.phase;
     form_->ActivateIconFunc();
     EXPECT_EQ(form_->UndoBtn->isEnabled(), c.canUndo);
@@ -415,8 +417,8 @@ TEST_F(MainFormTest, UndoAndRedoButtonsFollowTheCurrentDocument) {
   }
   // While the current window's document is not the active one, nothing changes.
   phase = 0;
-  DestroyUndoList(HistoryOf(doc).undoList, HistoryOf(doc).undoMemKB, HistoryOf(doc).undoDiskKB,
-                  UndoMemTotal, UndoDiskTotal);
+  DestroyUndoList(history.undoList, history.undoMemKB, history.undoDiskKB, undo.UndoMemTotal,
+                  undo.UndoDiskTotal);
   UDBuffer other;
   program_.workspace.ActiveBuffer = &other;
   form_->ActivateIconFunc();

@@ -124,6 +124,7 @@ class SaveCommandsTest : public ::testing::Test {
     program_.settings.DefFileExt = 0;
     program_.settings.AutoReload = false;
     program_.settings.BackupFiles = false;
+    InstallUndoHistory(program_);
     InstallSaveCommands(program_);
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
@@ -397,6 +398,7 @@ class SaveAsInAWindowTest : public ::testing::Test {
     program_.settings.AutoReload = true;
     program_.settings.FixZoom = false;
     form_ = ShowMainWindowWithImageWindows(program_);
+    InstallUndoHistory(program_);
     InstallOpenCommands(program_);
     InstallSaveCommands(program_);
     InstallFileDialogs(program_, form_.get());

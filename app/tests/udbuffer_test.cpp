@@ -56,18 +56,20 @@ void AddEntry(ListRefs list, Rect r, const QString& diskFile) {
   (entry->onDisk ? list.diskTotal : list.memTotal) += entry->SizeKB();
 }
 
-ListRefs UndoOf(UDBuffer& d) {
-  return {HistoryOf(d).undoList, HistoryOf(d).undoMemKB, HistoryOf(d).undoDiskKB, UndoMemTotal,
-          UndoDiskTotal};
+ListRefs UndoOf(UndoStore& undo, UDBuffer& d) {
+  UndoHistory& h = HistoryOf(undo, d);
+  return {h.undoList, h.undoMemKB, h.undoDiskKB, undo.UndoMemTotal, undo.UndoDiskTotal};
 }
-ListRefs RedoOf(UDBuffer& d) {
-  return {HistoryOf(d).redoList, HistoryOf(d).redoMemKB, HistoryOf(d).redoDiskKB, RedoMemTotal,
-          RedoDiskTotal};
+ListRefs RedoOf(UndoStore& undo, UDBuffer& d) {
+  UndoHistory& h = HistoryOf(undo, d);
+  return {h.redoList, h.redoMemKB, h.redoDiskKB, undo.RedoMemTotal, undo.RedoDiskTotal};
 }
 
 struct Totals {
   int64_t undoMem, undoDisk, redoMem, redoDisk;
-  static Totals Now() { return {UndoMemTotal, UndoDiskTotal, RedoMemTotal, RedoDiskTotal}; }
+  static Totals Now(const UndoStore& u) {
+    return {u.UndoMemTotal, u.UndoDiskTotal, u.RedoMemTotal, u.RedoDiskTotal};
+  }
   bool operator==(const Totals&) const = default;
 };
 
@@ -79,8 +81,13 @@ void Fill(Buffer& b, uint32_t seed) {
 
 class DocumentTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+  Program program_;  // first: outlives what the test makes in it
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    InstallUndoHistory(program_);
+  }
   void TearDown() override { Working.Reset(); }
+  UndoStore& Undo() const { return *program_.undo; }
   QString File(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
   QTemporaryDir folder_;
 };
@@ -149,23 +156,23 @@ TEST_F(DocumentTest, CopyImageAttributesCopiesOnlyTheRecordedAttributes) {
 
 TEST_F(DocumentTest, DestructorDeletesUndoFilesAndLowersTotalsExactly) {
   UDBuffer other;  // another open document whose entries stay counted
-  AddEntry(UndoOf(other), Rect(0, 0, 99, 99), {});
-  AddEntry(RedoOf(other), Rect(0, 0, 9, 9), File("kept"));
-  const Totals before = Totals::Now();
+  AddEntry(UndoOf(Undo(), other), Rect(0, 0, 99, 99), {});
+  AddEntry(RedoOf(Undo(), other), Rect(0, 0, 9, 9), File("kept"));
+  const Totals before = Totals::Now(Undo());
   {
     UDBuffer doc;
-    AddEntry(UndoOf(doc), Rect(0, 0, 15, 16), File("u1"));     // 2 KB on disk
-    AddEntry(UndoOf(doc), Rect(3, 3, 1002, 502), File("u2"));  // 1954 KB on disk
-    AddEntry(RedoOf(doc), Rect(0, 0, 15, 15), {});             // 1 KB in memory
+    AddEntry(UndoOf(Undo(), doc), Rect(0, 0, 15, 16), File("u1"));     // 2 KB on disk
+    AddEntry(UndoOf(Undo(), doc), Rect(3, 3, 1002, 502), File("u2"));  // 1954 KB on disk
+    AddEntry(RedoOf(Undo(), doc), Rect(0, 0, 15, 15), {});             // 1 KB in memory
     EXPECT_EQ(HistoryOf(doc).undoDiskKB, 2 + 1954);
-    EXPECT_EQ(UndoDiskTotal, before.undoDisk + 1956);
-    EXPECT_EQ(RedoMemTotal, before.redoMem + 1);
+    EXPECT_EQ(Undo().UndoDiskTotal, before.undoDisk + 1956);
+    EXPECT_EQ(Undo().RedoMemTotal, before.redoMem + 1);
     EXPECT_TRUE(QFile::exists(File("u1")) && QFile::exists(File("u2")));
   }
   EXPECT_FALSE(QFile::exists(File("u1")));
   EXPECT_FALSE(QFile::exists(File("u2")));
   EXPECT_TRUE(QFile::exists(File("kept")));
-  EXPECT_EQ(Totals::Now(), before);
+  EXPECT_EQ(Totals::Now(Undo()), before);
 }
 
 TEST_F(DocumentTest, EntrySizesRoundUpPerEntry) {
@@ -185,7 +192,7 @@ TEST_F(DocumentTest, EntrySizesRoundUpPerEntry) {
 }
 
 // A preloaded 6 x 4 image with a palette, an outline and one undo step on disk.
-void Preload(const QString& undoFile, int result) {
+void Preload(UndoStore& undo, const QString& undoFile, int result) {
   PreloadImage.Alloc(Pair<int>(6, 4));
   Fill(PreloadImage, 1);
   PreloadImage.fileName = QStringLiteral("/pictures/p.gif");
@@ -194,7 +201,7 @@ void Preload(const QString& undoFile, int result) {
   PreloadImage.saveParams.bitsPerPixel = 8;
   PreloadImage.palette = std::make_unique<Palette768>();
   PreloadImage.outline = std::make_unique<ChainCode>(ChainCode{9});
-  AddEntry(UndoOf(PreloadImage), Rect(0, 0, 5, 3), undoFile);
+  AddEntry(UndoOf(undo, PreloadImage), Rect(0, 0, 5, 3), undoFile);
   PreloadExtra = GFXtra32{3, 4, 0x112233, 0x445566};
   PreloadValid = true;
   PreloadResult = result;
@@ -203,15 +210,15 @@ void Preload(const QString& undoFile, int result) {
 
 TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocument) {
   MessageBoxResponder responder(QMessageBox::No);
-  Preload(File("preload"), 0);
+  Preload(Undo(), File("preload"), 0);
   const uint32_t* preloadPixels = PreloadImage.pixels;
 
   UDBuffer target;
   target.Alloc(Pair<int>(1, 1));
   target.palette = std::make_unique<Palette768>();
   target.outline = std::make_unique<ChainCode>(ChainCode{1});
-  AddEntry(UndoOf(target), Rect(0, 0, 0, 0), File("old"));
-  const Totals before = Totals::Now();
+  AddEntry(UndoOf(Undo(), target), Rect(0, 0, 0, 0), File("old"));
+  const Totals before = Totals::Now(Undo());
 
   GFXtra32 extra;
   EXPECT_TRUE(AdoptPreloadedImage(target, &extra));
@@ -229,7 +236,7 @@ TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocumen
   EXPECT_EQ(extra.secondColour, 0x445566u);
   // The target's own history went with its old image.
   EXPECT_FALSE(QFile::exists(File("old")));
-  EXPECT_EQ(UndoDiskTotal, before.undoDisk - 1);
+  EXPECT_EQ(Undo().UndoDiskTotal, before.undoDisk - 1);
   EXPECT_TRUE(QFile::exists(File("preload")));
 
   EXPECT_TRUE(PreloadImage.Empty());
@@ -244,14 +251,14 @@ TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocumen
 TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
   for (const bool yes : {false, true}) {
     MessageBoxResponder responder(yes ? QMessageBox::Yes : QMessageBox::No);
-    Preload(File("preload"), 1);
+    Preload(Undo(), File("preload"), 1);
     UDBuffer target;
     target.Alloc(Pair<int>(2, 3));
     Fill(target, 5);
     target.fileName = QStringLiteral("/old.bmp");
     target.changeCount = 4;
     const uint32_t* oldPixels = target.pixels;
-    const int64_t diskBefore = UndoDiskTotal;
+    const int64_t diskBefore = Undo().UndoDiskTotal;
 
     GFXtra32 extra{7, 7, 7, 7};
     EXPECT_EQ(AdoptPreloadedImage(target, &extra), yes);
@@ -261,7 +268,7 @@ TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
     if (yes) {
       EXPECT_EQ(target.Width(), 6);
       EXPECT_EQ(extra.x, 3);
-      EXPECT_EQ(UndoDiskTotal, diskBefore);
+      EXPECT_EQ(Undo().UndoDiskTotal, diskBefore);
     } else {
       EXPECT_EQ(target.pixels, oldPixels);
       EXPECT_EQ(target.Width(), 2);
@@ -269,7 +276,7 @@ TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
       EXPECT_EQ(target.changeCount, 4);
       EXPECT_EQ(extra.x, 7);
       EXPECT_FALSE(QFile::exists(File("preload")));  // the discarded preload's history
-      EXPECT_EQ(UndoDiskTotal, diskBefore - 1);
+      EXPECT_EQ(Undo().UndoDiskTotal, diskBefore - 1);
     }
     EXPECT_TRUE(PreloadImage.Empty());
     EXPECT_TRUE(PreviewImage.Empty());
@@ -278,10 +285,10 @@ TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
 }
 
 TEST_F(DocumentTest, ResetReturnsTheWorkingDocumentsToTheirFreshState) {
-  Preload(File("preload"), 3);
+  Preload(Undo(), File("preload"), 3);
   BrushImage.Alloc(Pair<int>(4, 4));
   BrushImage.outline = std::make_unique<ChainCode>();
-  const int64_t diskBefore = UndoDiskTotal;
+  const int64_t diskBefore = Undo().UndoDiskTotal;
   Working.Reset();
   for (UDBuffer* doc :
        {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave}) {
@@ -289,7 +296,7 @@ TEST_F(DocumentTest, ResetReturnsTheWorkingDocumentsToTheirFreshState) {
     EXPECT_EQ(doc->outline, nullptr);
     EXPECT_EQ(HistoryOf(*doc).undoList, nullptr);
   }
-  EXPECT_EQ(UndoDiskTotal, diskBefore - 1);
+  EXPECT_EQ(Undo().UndoDiskTotal, diskBefore - 1);
   EXPECT_FALSE(PreloadValid);
   EXPECT_EQ(PreloadResult, 0);
   EXPECT_EQ(PreloadExtra.firstColour, 0u);

@@ -62,7 +62,7 @@ int64_t Sum(const UDBuffer& doc, bool redo, bool disk) {
 }
 
 // Every counter equals the sum of its list's entries, and the totals the sum over docs.
-void ExpectCounted(std::initializer_list<const UDBuffer*> docs) {
+void ExpectCounted(const UndoStore& undo, std::initializer_list<const UDBuffer*> docs) {
   int64_t totals[4] = {};
   for (const UDBuffer* d : docs) {
     const int64_t sums[4] = {Sum(*d, false, false), Sum(*d, false, true), Sum(*d, true, false),
@@ -73,10 +73,10 @@ void ExpectCounted(std::initializer_list<const UDBuffer*> docs) {
     EXPECT_EQ(HistoryOf(*d).redoDiskKB, sums[3]);
     for (int i = 0; i < 4; ++i) totals[i] += sums[i];
   }
-  EXPECT_EQ(UndoMemTotal, totals[0]);
-  EXPECT_EQ(UndoDiskTotal, totals[1]);
-  EXPECT_EQ(RedoMemTotal, totals[2]);
-  EXPECT_EQ(RedoDiskTotal, totals[3]);
+  EXPECT_EQ(undo.UndoMemTotal, totals[0]);
+  EXPECT_EQ(undo.UndoDiskTotal, totals[1]);
+  EXPECT_EQ(undo.RedoMemTotal, totals[2]);
+  EXPECT_EQ(undo.RedoDiskTotal, totals[3]);
 }
 
 int Count(const UndoEntry* e) {
@@ -93,14 +93,17 @@ class UndoTest : public ::testing::Test {
     program_.settings.UndoDir = dir.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
     program_.settings.UndoDisk = int64_t{1} << 30;
+    InstallUndoHistory(program_);
   }
   void TearDown() override {
     windows.clear();
-    EXPECT_EQ(UndoMemTotal + UndoDiskTotal + RedoMemTotal + RedoDiskTotal, 0);
+    EXPECT_EQ(
+        Undo().UndoMemTotal + Undo().UndoDiskTotal + Undo().RedoMemTotal + Undo().RedoDiskTotal, 0);
   }
+  UndoStore& Undo() const { return *program_.undo; }
   // Files the run keeps in its private undo folder.
   QStringList UndoFiles() const {
-    const QString folder = UndoFileFolder();
+    const QString folder = Undo().folders.Current();
     return QDir(folder).entryList(QDir::Files);
   }
   // Windows owned by the test, so that budgets see other documents; closing must not delete them.
@@ -139,11 +142,11 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
       doc.fileName = "a.png";
       doc.changeCount = 3;
       const std::vector<uint32_t> before = Pixels(doc);
-      ASSERT_TRUE(whole ? PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0)
-                        : PushUndo(doc, "Eff", nullptr, 5, 4, 20, 9));
+      ASSERT_TRUE(whole ? PushUndo(Undo(), doc, "Eff", nullptr, -1, 0, 0, 0)
+                        : PushUndo(Undo(), doc, "Eff", nullptr, 5, 4, 20, 9));
       EXPECT_EQ(HistoryOf(doc).undoList->onDisk, onDisk ? 1 : 0);
       EXPECT_EQ(UndoFiles().size(), onDisk ? 1 : 0);
-      ExpectCounted({&doc});
+      ExpectCounted(Undo(), {&doc});
       if (whole)
         Paint(doc, 50, 20, 2);  // the command also changed the size
       else
@@ -159,7 +162,7 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
       EXPECT_EQ(doc.Width(), 40);
       EXPECT_EQ(Pixels(doc), before);
       EXPECT_EQ(doc.changeCount, 3);
-      ExpectCounted({&doc});
+      ExpectCounted(Undo(), {&doc});
 
       RedoStep(doc);
       EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
@@ -167,7 +170,7 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
       EXPECT_EQ(doc.Width(), whole ? 50 : 40);
       EXPECT_EQ(Pixels(doc), after);
       EXPECT_EQ(doc.changeCount, 4);
-      ExpectCounted({&doc});
+      ExpectCounted(Undo(), {&doc});
     }
   }
   EXPECT_TRUE(UndoFiles().isEmpty());
@@ -177,7 +180,6 @@ TEST_F(UndoTest, UndoAndRedoRoundTrip) {
 // Deselect brings the 3 x 3 selection and its outline back (and a second Deselect removes
 // them again); undoing the step that made a selection leaves neither pixels nor outline.
 TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
-  InstallUndoHistory(program_);
   auto le32 = [](int32_t v) {
     ChainCode bytes;
     for (int shift = 0; shift < 32; shift += 8)
@@ -230,7 +232,7 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
   RedoStep(doc);
   expectSelection(false, "deselect redone");
 
-  ASSERT_TRUE(PushUndo(doc, "Paste", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "Paste", nullptr, -1, 0, 0, 0));
   selectSquare();
   UndoStep(doc, true);
   expectSelection(false, "selection undone");
@@ -242,7 +244,7 @@ TEST_F(UndoTest, UndoAndRedoRebuildTheSelectionOutline) {
 TEST_F(UndoTest, UndoWithoutRedoLeavesNoRedoStep) {
   UDBuffer doc;
   Paint(doc, 8, 8, 1);
-  ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "Eff", nullptr, -1, 0, 0, 0));
   Paint(doc, 8, 8, 2);
   UndoStep(doc, false);
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
@@ -257,7 +259,7 @@ TEST_F(UndoTest, ListOwnerReceivesTheStepOfAnotherImage) {
   UDBuffer doc, copy;
   Paint(doc, 10, 10, 1);
   Paint(copy, 10, 10, 7);
-  ASSERT_TRUE(PushUndo(copy, "Eff", &doc, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), copy, "Eff", &doc, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(copy).undoList, nullptr);
   ASSERT_NE(HistoryOf(doc).undoList, nullptr);
   UndoStep(doc, false);
@@ -267,17 +269,17 @@ TEST_F(UndoTest, ListOwnerReceivesTheStepOfAnotherImage) {
 TEST_F(UndoTest, RectangleIsClippedToTheImage) {
   UDBuffer doc;
   Paint(doc, 10, 10, 1);
-  ASSERT_TRUE(PushUndo(doc, "Sel", nullptr, -5, 3, 40, 40));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "Sel", nullptr, -5, 3, 40, 40));
   const UndoEntry& e = *HistoryOf(doc).undoList;
   EXPECT_EQ(Rect(e.left, e.top, e.right, e.bottom), Rect(0, 3, 9, 9));
   // Entirely outside: an entry of no pixels that restores the attributes only.
   doc.changeCount = 5;
-  ASSERT_TRUE(PushUndo(doc, "Sel", nullptr, 20, 20, 30, 30));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "Sel", nullptr, 20, 20, 30, 30));
   EXPECT_EQ(HistoryOf(doc).undoList->SizeKB(), 0);
   doc.changeCount = 6;
   UndoStep(doc, true);
   EXPECT_EQ(doc.changeCount, 5);
-  ExpectCounted({&doc});
+  ExpectCounted(Undo(), {&doc});
 }
 
 // The file holds the 296-byte header and the rows, written here independently.
@@ -290,7 +292,7 @@ TEST_F(UndoTest, UndoFileLayout) {
   doc.fileName = "/pictures/x.gif";
   doc.imageIndex = 2;
   doc.selLeft = 1, doc.selRight = 5, doc.selTop = 2, doc.selBottom = 6;
-  ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, 2, 1, 6, 3));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "Eff", nullptr, 2, 1, 6, 3));
   QFile file(HistoryOf(doc).undoList->tempName);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -310,7 +312,7 @@ TEST_F(UndoTest, UndoFileLayout) {
   EXPECT_EQ(
       QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
   struct stat folder {};
-  ASSERT_EQ(stat(QFile::encodeName(UndoFileFolder()).constData(), &folder), 0);
+  ASSERT_EQ(stat(QFile::encodeName(Undo().folders.Current()).constData(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
@@ -320,14 +322,14 @@ TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
     program_.settings.UndoMem = onDisk ? 0 : int64_t{1} << 30;
     UDBuffer doc;
     Paint(doc, 64, 64, 1);
-    ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
+    ASSERT_TRUE(PushUndo(Undo(), doc, "Eff", nullptr, -1, 0, 0, 0));
     EXPECT_EQ(HistoryOf(doc).undoList->SizeKB(), 16);
     CropTopUndo(doc, 10, 20, 200, 27);  // clipped to x 10..63
     const UndoEntry& e = *HistoryOf(doc).undoList;
     EXPECT_EQ(Rect(e.left, e.top, e.right, e.bottom), Rect(10, 20, 63, 27));
     EXPECT_EQ(e.wholeImage, 0);
     EXPECT_EQ(e.SizeKB(), 2);
-    ExpectCounted({&doc});
+    ExpectCounted(Undo(), {&doc});
     Paint(doc, 64, 64, 2);
     UndoStep(doc, true);
     for (int y = 0; y < 64; ++y)
@@ -335,7 +337,7 @@ TEST_F(UndoTest, CropKeepsOnlyTheChangedRectangle) {
         const bool kept = x >= 10 && y >= 20 && y <= 27;
         ASSERT_EQ(doc.At(x, y), PixelAt(x, y, kept ? 1 : 2)) << x << "," << y;
       }
-    ExpectCounted({&doc});
+    ExpectCounted(Undo(), {&doc});
     doc = UDBuffer();
   }
   EXPECT_TRUE(UndoFiles().isEmpty());
@@ -345,7 +347,7 @@ TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
   program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 32, 32, 1);
-  ASSERT_TRUE(PushUndo(doc, "Eff", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "Eff", nullptr, -1, 0, 0, 0));
   const QString file = HistoryOf(doc).undoList->tempName;
   program_.settings.UndoDir = dir.path() + "/missing/";
   CropTopUndo(doc, 1, 1, 2, 2);
@@ -355,28 +357,28 @@ TEST_F(UndoTest, CropOnDiskThatCannotWriteKeepsTheEntry) {
                  HistoryOf(doc).undoList->right, HistoryOf(doc).undoList->bottom),
             Rect(0, 0, 31, 31));
   EXPECT_EQ(HistoryOf(doc).undoList->wholeImage, 0);
-  ExpectCounted({&doc});
+  ExpectCounted(Undo(), {&doc});
 }
 
 TEST_F(UndoTest, PushDiscardsRedoStepsEvenWhenItFails) {
   MessageBoxResponder responder;
   UDBuffer doc;
   Paint(doc, 16, 16, 1);
-  ASSERT_TRUE(PushUndo(doc, "A", nullptr, -1, 0, 0, 0));
-  ASSERT_TRUE(PushUndo(doc, "B", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "A", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "B", nullptr, -1, 0, 0, 0));
   UndoStep(doc, true);
   UndoStep(doc, true);
   EXPECT_EQ(Count(HistoryOf(doc).redoList), 2);
   // No memory budget and a folder that does not exist: nowhere to store the step.
   program_.settings.UndoMem = 0;
   program_.settings.UndoDir = dir.path() + "/missing/";
-  EXPECT_FALSE(PushUndo(doc, "C", nullptr, -1, 0, 0, 0));
+  EXPECT_FALSE(PushUndo(Undo(), doc, "C", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "NoMem");  // no language loaded: the key itself
   EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Warning);
-  ExpectCounted({&doc});
+  ExpectCounted(Undo(), {&doc});
 }
 
 // New steps of the edited document push the other documents' oldest steps to disk first;
@@ -387,23 +389,23 @@ TEST_F(UndoTest, MemoryBudgetSpillsOtherDocumentsFirst) {
   Paint(other.doc, 64, 64, 1);  // 16 KB a step
   Paint(edited.doc, 64, 64, 2);
   program_.settings.UndoMem = 48;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(Undo(), other.doc, "O", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 48);
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(edited.doc).undoMemKB, 16);
   EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 32);
   EXPECT_EQ(HistoryOf(other.doc).undoDiskKB, 16);
   EXPECT_EQ(HistoryOf(other.doc).undoList->next->next->onDisk, 1);  // the oldest went first
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(other.doc).undoMemKB, 0);
   EXPECT_EQ(HistoryOf(edited.doc).undoMemKB, 48);
   // Now only the edited document's own older steps can give way.
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(edited.doc).undoMemKB, 48);
   EXPECT_EQ(HistoryOf(edited.doc).undoList->onDisk, 0);
   EXPECT_EQ(Sum(edited.doc, false, true), 16);
-  ExpectCounted({&other.doc, &edited.doc});
+  ExpectCounted(Undo(), {&other.doc, &edited.doc});
   EXPECT_EQ(UndoFiles().size(), 4);
 }
 
@@ -416,25 +418,25 @@ TEST_F(UndoTest, DiskBudgetDropsOldestFilesOtherDocumentsFirst) {
   Paint(edited.doc, 64, 64, 2);
   program_.settings.UndoMem = 0;
   program_.settings.UndoDisk = 32;
-  ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
-  ASSERT_TRUE(PushUndo(other.doc, "O", nullptr, -1, 0, 0, 0));
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), other.doc, "O", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), other.doc, "O", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(other.doc).undoList), 1);
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 1);
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(HistoryOf(other.doc).undoList, nullptr);
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   // With the budget unreachable the step still goes to disk, over the budget.
   program_.settings.UndoDisk = 0;
-  ASSERT_TRUE(PushUndo(edited.doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), edited.doc, "E", nullptr, -1, 0, 0, 0));
   EXPECT_EQ(Count(HistoryOf(edited.doc).undoList), 2);
   EXPECT_EQ(HistoryOf(edited.doc).undoList->onDisk, 1);
-  ExpectCounted({&other.doc, &edited.doc});
+  ExpectCounted(Undo(), {&other.doc, &edited.doc});
   EXPECT_EQ(UndoFiles().size(), 2);
   // Closing the document deletes its files and frees its share.
   windows.clear();
-  EXPECT_EQ(UndoDiskTotal, 0);
+  EXPECT_EQ(Undo().UndoDiskTotal, 0);
   EXPECT_TRUE(UndoFiles().isEmpty());
 }
 
@@ -442,11 +444,11 @@ TEST_F(UndoTest, MovingTheUndoFolder) {
   program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 20, 20, 1);
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PushUndo(Undo(), doc, "E", nullptr, -1, 0, 0, 0));
   UndoStep(doc, true);
   QTemporaryDir second;
   program_.settings.UndoDir = second.path() + "/";
-  MoveUndoFiles(doc);
+  MoveUndoFiles(Undo(), doc);
   for (const UndoEntry* list : {HistoryOf(doc).undoList, HistoryOf(doc).redoList})
     for (const UndoEntry* e = list; e != nullptr; e = e->next) {
       EXPECT_TRUE(e->tempName.startsWith(second.path() + "/"));
@@ -458,16 +460,16 @@ TEST_F(UndoTest, MovingTheUndoFolder) {
   EXPECT_EQ(doc.At(3, 3), PixelAt(3, 3, 1));
   // A folder that cannot take the files: the unreachable steps are dropped.
   program_.settings.UndoDir = dir.path() + "/missing/";
-  MoveUndoFiles(doc);
+  MoveUndoFiles(Undo(), doc);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
-  ExpectCounted({&doc});
+  ExpectCounted(Undo(), {&doc});
 }
 
 TEST_F(UndoTest, FileNamesAreTakenExclusivelyAndStayShort) {
-  const QString folder = UndoFileFolder();
+  const QString folder = Undo().folders.Current();
   ASSERT_FALSE(folder.isEmpty());
-  const QString first = MakeUndoFileName();
+  const QString first = Undo().folders.MakeFileName();
   const QString name = QFileInfo(first).fileName();
   EXPECT_TRUE(name.startsWith("WQ"));
   EXPECT_LE(name.size(), kUndoNameLimit);
@@ -508,7 +510,7 @@ TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
   program_.settings.BgndCol = 0x00332211;  // swatch order: the pixels are 0x112233
   UDBuffer doc;
   Paint(doc, 30, 30, 1);
-  ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "E", nullptr, -1, 0, 0, 0));
   static int failures;
   static const Buffer::BlockAllocator original = Buffer::block_allocator;
   failures = 1;
@@ -528,7 +530,7 @@ TEST_F(UndoTest, FailedRestoreLeavesABlankImage) {
   EXPECT_EQ(doc.At(383, 287), 0x112233u);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "NoMem");
-  ExpectCounted({&doc});
+  ExpectCounted(Undo(), {&doc});
 }
 
 // A file that vanished changes nothing, attributes included.
@@ -536,7 +538,7 @@ TEST_F(UndoTest, MissingFileChangesNothing) {
   program_.settings.UndoMem = 0;
   UDBuffer doc;
   Paint(doc, 12, 12, 1);
-  ASSERT_TRUE(PushUndo(doc, "E", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(Undo(), doc, "E", nullptr, -1, 0, 0, 0));
   QFile::remove(HistoryOf(doc).undoList->tempName);
   Paint(doc, 12, 12, 2);
   doc.changeCount = 9;
@@ -563,7 +565,7 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   program_.workspace.ActiveBuffer = &window.doc;
   Paint(window.doc, 8, 8, 0);
   for (int i = 1; i <= 10; ++i) {
-    ASSERT_TRUE(PushUndo(window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
+    ASSERT_TRUE(PushUndo(Undo(), window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
     Paint(window.doc, 8, 8, i);
   }
   auto* form = new TUndoForm(program_.units, window.doc, false,

@@ -44,13 +44,14 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   program.settings.UndoMem = int64_t{1} << 30;
   {
     TMainForm form(program);
+    InstallUndoHistory(program);
     InstallUndoCommands(program, form);
     auto* window = new DocWindow(program.workspace, form.WorkspaceWidget());
     program.workspace.ImageForm = window;
     program.workspace.ActiveBuffer = &window->doc;
     window->doc.Alloc(Pair<int>(4, 4));
     window->doc.Box(window->doc.Bounds(), 1);
-    ASSERT_TRUE(PushUndo(window->doc, "DelSel", nullptr, -1, 0, 0, 0));
+    ASSERT_TRUE(PushUndo(*program.undo, window->doc, "DelSel", nullptr, -1, 0, 0, 0));
     window->doc.Box(window->doc.Bounds(), 2);
 
     EXPECT_EQ(UndoButtonHint(program.workspace, false), "Undo DelSel");

@@ -483,7 +483,8 @@ void TTextForm::OkBtnClick() {
     return;
   }
   Deselect(program_.units, *doc, true);
-  const bool recorded = PushUndo(*doc, QStringLiteral("TextIcon"), nullptr, -1, 0, 0, 0);
+  const bool recorded =
+      PushUndo(*program_.undo, *doc, QStringLiteral("TextIcon"), nullptr, -1, 0, 0, 0);
   tools.ResetDirtyRect();
   ShowTextPreview();
   if (recorded) {

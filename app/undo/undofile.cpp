@@ -32,20 +32,6 @@ namespace {
 
 using Header = std::array<unsigned char, kUndoHeaderSize>;
 
-// The folders this run made; the current one belongs to the UndoDir it was made in.
-struct UndoFolders {
-  QString undoDir, current;
-  QStringList made;
-  ~UndoFolders() {
-    for (const QString& folder : made) ::rmdir(QFile::encodeName(folder).constData());
-  }
-};
-
-UndoFolders& Folders() {
-  static UndoFolders folders;
-  return folders;
-}
-
 QString WithSeparator(QString folder) {
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return folder;
@@ -176,26 +162,26 @@ class RowWriter {
 
 }  // namespace
 
-QString UndoFileFolder() {
-  UndoFolders& folders = Folders();
-  if (Prefs().UndoDir.isEmpty()) return QString();
-  const QString undoDir = WithSeparator(Prefs().UndoDir);
-  if (!folders.current.isEmpty() && folders.undoDir == undoDir && IsPrivateFolder(folders.current))
-    return folders.current;
-  QByteArray pattern = QFile::encodeName(undoDir + QStringLiteral("qob-XXXXXX"));
-  if (::mkdtemp(pattern.data()) == nullptr) return QString();
-  folders.undoDir = undoDir;
-  folders.current = WithSeparator(QFile::decodeName(pattern));
-  folders.made.append(folders.current);
-  return folders.current;
+UndoFolders::~UndoFolders() {
+  for (const QString& folder : made_) ::rmdir(QFile::encodeName(folder).constData());
 }
 
-void RemoveStaleUndoFolders() {
-  UndoFolders& folders = Folders();
-  for (qsizetype i = folders.made.size() - 1; i >= 0; --i)
-    if (folders.made[i] != folders.current &&
-        ::rmdir(QFile::encodeName(folders.made[i]).constData()) == 0)
-      folders.made.removeAt(i);
+QString UndoFolders::Current() {
+  if (settings_.UndoDir.isEmpty()) return QString();
+  const QString undoDir = WithSeparator(settings_.UndoDir);
+  if (!current_.isEmpty() && undoDir_ == undoDir && IsPrivateFolder(current_)) return current_;
+  QByteArray pattern = QFile::encodeName(undoDir + QStringLiteral("qob-XXXXXX"));
+  if (::mkdtemp(pattern.data()) == nullptr) return QString();
+  undoDir_ = undoDir;
+  current_ = WithSeparator(QFile::decodeName(pattern));
+  made_.append(current_);
+  return current_;
+}
+
+void UndoFolders::RemoveStale() {
+  for (qsizetype i = made_.size() - 1; i >= 0; --i)
+    if (made_[i] != current_ && ::rmdir(QFile::encodeName(made_[i]).constData()) == 0)
+      made_.removeAt(i);
 }
 
 QString CreateUniqueFile(const QString& folder, QString base) {
@@ -218,8 +204,8 @@ QString CreateUniqueFile(const QString& folder, QString base) {
   return QString();
 }
 
-QString MakeUndoFileName() {
-  const QString folder = UndoFileFolder();
+QString UndoFolders::MakeFileName() {
+  const QString folder = Current();
   if (folder.isEmpty()) return QString();
   const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
@@ -228,10 +214,9 @@ QString MakeUndoFileName() {
                           QStringLiteral("WQ") + QString::number(static_cast<uint32_t>(ticks)));
 }
 
-int64_t UndoFolderFreeKB() {
-  QString folder = Folders().current;
-  if (folder.isEmpty() || Folders().undoDir != WithSeparator(Prefs().UndoDir))
-    folder = Prefs().UndoDir;
+int64_t UndoFolders::FreeKB() const {
+  QString folder = current_;
+  if (folder.isEmpty() || undoDir_ != WithSeparator(settings_.UndoDir)) folder = settings_.UndoDir;
   struct statvfs info {};
   if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return -1;
   const unsigned __int128 bytes = static_cast<unsigned __int128>(info.f_bavail) * info.f_frsize;

@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
+#include "shell/workspace.h"
 #include "undo/undofile.h"
 #include "window/imagewindow.h"
 
@@ -22,8 +23,6 @@ using rasterkit::Buffer;
 using rasterkit::Intersection;
 using rasterkit::Pair;
 using rasterkit::Rect;
-
-int64_t UndoMemTotal = 0, UndoDiskTotal = 0, RedoMemTotal = 0, RedoDiskTotal = 0;
 
 namespace {
 
@@ -81,13 +80,11 @@ struct ListRef {
   }
 };
 
-ListRef UndoOf(UDBuffer& doc) {
-  UndoHistory& h = HistoryOf(doc);
-  return {h.undoList, h.undoMemKB, h.undoDiskKB, UndoMemTotal, UndoDiskTotal};
+ListRef UndoOf(UndoHistory& h) {
+  return {h.undoList, h.undoMemKB, h.undoDiskKB, h.store->UndoMemTotal, h.store->UndoDiskTotal};
 }
-ListRef RedoOf(UDBuffer& doc) {
-  UndoHistory& h = HistoryOf(doc);
-  return {h.redoList, h.redoMemKB, h.redoDiskKB, RedoMemTotal, RedoDiskTotal};
+ListRef RedoOf(UndoHistory& h) {
+  return {h.redoList, h.redoMemKB, h.redoDiskKB, h.store->RedoMemTotal, h.store->RedoDiskTotal};
 }
 
 // KB of memory the system can still hand out; -1 when unknown.
@@ -104,14 +101,14 @@ int64_t AvailableMemoryKB() {
 
 // Moves the oldest entry in memory to a new undo file; returns its KB (0: nothing moved).
 // Entries that store no pixels stay where they are.
-int64_t SpillOldestToDisk(ListRef list, bool keepNewest) {
+int64_t SpillOldestToDisk(UndoStore& store, ListRef list, bool keepNewest) {
   UndoEntry* entry = list.Oldest();
   while (entry != nullptr && (entry->onDisk != 0 || entry->SizeKB() == 0)) entry = entry->prev;
   if (entry == nullptr || (keepNewest && entry == list.head)) return 0;
   const int64_t kb = entry->SizeKB();
   // The budget test counts the undo files only, for redo lists too.
-  if (UndoDiskTotal + kb > Prefs().UndoDisk) return 0;
-  const QString name = MakeUndoFileName();
+  if (store.UndoDiskTotal + kb > store.settings.UndoDisk) return 0;
+  const QString name = store.folders.MakeFileName();
   if (name.isEmpty()) return 0;
   if (!WriteUndoFile(entry->saved, name,
                      Rect(0, 0, entry->right - entry->left, entry->bottom - entry->top)))
@@ -125,7 +122,7 @@ int64_t SpillOldestToDisk(ListRef list, bool keepNewest) {
 }
 
 // Deletes the oldest entry on disk; returns its KB (0: nothing deleted).
-int64_t DropOldestDiskEntry(ListRef list, bool keepNewest) {
+int64_t DropOldestDiskEntry(UndoStore&, ListRef list, bool keepNewest) {
   UndoEntry* entry = list.Oldest();
   while (entry != nullptr && entry->onDisk == 0) entry = entry->prev;
   if (entry == nullptr || (keepNewest && entry == list.head)) return 0;
@@ -137,14 +134,14 @@ int64_t DropOldestDiskEntry(ListRef list, bool keepNewest) {
 // Frees KB from the documents of the other image windows, first window first and from the
 // first window again after each success, until need is met or nothing more is freed.
 template <typename Step>
-void FreeFromOtherDocuments(const UDBuffer& doc, int64_t& need, Step step) {
+void FreeFromOtherDocuments(UndoStore& store, const UDBuffer& doc, int64_t& need, Step step) {
   while (need > 0) {
     int64_t freed = 0;
-    for (ImageWindow* window : Workspace().ImgForms) {
+    for (ImageWindow* window : store.workspace.ImgForms) {
       UDBuffer& other = window->Document();
-      if (&other == &doc) continue;
-      freed = step(RedoOf(other), false);
-      if (freed == 0) freed = step(UndoOf(other), false);
+      if (&other == &doc || !other.history) continue;
+      freed = step(store, RedoOf(*other.history), false);
+      if (freed == 0) freed = step(store, UndoOf(*other.history), false);
       if (freed != 0) break;
     }
     if (freed == 0) return;
@@ -152,12 +149,12 @@ void FreeFromOtherDocuments(const UDBuffer& doc, int64_t& need, Step step) {
   }
 }
 
-bool NeedsDiskStorage(UDBuffer& owner, int64_t kb) {
-  const int64_t missing = FreeUndoMemory(owner, kb, true);
+bool NeedsDiskStorage(UndoStore& store, UDBuffer& owner, int64_t kb) {
+  const int64_t missing = FreeUndoMemory(store, owner, kb, true);
   if (missing == 0) return false;
-  if (FreeUndoDisk(owner, missing) != 0) return true;
-  if (FreeUndoMemory(owner, kb, true) == 0) return false;
-  FreeUndoDisk(owner, kb);
+  if (FreeUndoDisk(store, owner, missing) != 0) return true;
+  if (FreeUndoMemory(store, owner, kb, true) == 0) return false;
+  FreeUndoDisk(store, owner, kb);
   return true;
 }
 
@@ -165,14 +162,14 @@ bool NeedsDiskStorage(UDBuffer& owner, int64_t kb) {
 // attributes, in memory or on disk as the budgets of owner's lists allow; null when it
 // cannot be stored. With takeOver, an entry of the whole image in memory takes image's own
 // pixels instead of a copy, and image is left a view on them.
-UndoEntry* CreateUndoEntry(UDBuffer& image, UDBuffer& owner, Rect rect, bool wholeImage,
-                           bool takeOver = false) {
+UndoEntry* CreateUndoEntry(UndoStore& store, UDBuffer& image, UDBuffer& owner, Rect rect,
+                           bool wholeImage, bool takeOver = false) {
   const Rect imageRect(0, 0, image.Width() - 1, image.Height() - 1);
   rect = wholeImage ? imageRect : Intersection(rect, imageRect);
   if (rect.Empty()) rect = Rect(0, 0, -1, -1);
   auto entry = std::make_unique<UndoEntry>();
-  if (!rect.Empty() && NeedsDiskStorage(owner, RectKB(rect))) {
-    const QString name = MakeUndoFileName();
+  if (!rect.Empty() && NeedsDiskStorage(store, owner, RectKB(rect))) {
+    const QString name = store.folders.MakeFileName();
     if (name.isEmpty() || !WriteUndoFile(image, name, rect)) return nullptr;
     entry->tempName = name;
     entry->onDisk = 1;
@@ -221,26 +218,28 @@ void ShowNoMemory() {
 // Records rect of image as the newest undo step of doc (every redo step goes first), the
 // entry taking over image's pixels when takeOver allows; false, after telling the user, when
 // the step could not be stored.
-bool Push(UDBuffer& image, const QString& actionKey, UDBuffer& doc, Rect rect, bool wholeImage,
-          bool takeOver) {
-  while (HistoryOf(doc).redoList != nullptr) PopRedoHead(doc);
-  UndoEntry* entry = CreateUndoEntry(image, doc, rect, wholeImage, takeOver);
+bool Push(UndoStore& store, UDBuffer& image, const QString& actionKey, UDBuffer& doc, Rect rect,
+          bool wholeImage, bool takeOver) {
+  UndoHistory& history = HistoryOf(store, doc);
+  while (history.redoList != nullptr) PopRedoHead(doc);
+  UndoEntry* entry = CreateUndoEntry(*history.store, image, doc, rect, wholeImage, takeOver);
   if (entry == nullptr) {
     ShowNoMemory();
     return false;
   }
   entry->actionKey = actionKey;
-  UndoOf(doc).LinkNewest(entry);
+  UndoOf(history).LinkNewest(entry);
   return true;
 }
 
 // Records the present state of the newest entry of `from` as the newest entry of `to`,
 // puts that entry back and removes it.
-void Step(UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
+void Step(UndoStore& store, UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
   UndoEntry* entry = from.head;
   if (entry == nullptr) return;
   if (saveOpposite) {
-    UndoEntry* opposite = CreateUndoEntry(doc, doc, EntryRect(*entry), entry->wholeImage != 0);
+    UndoEntry* opposite =
+        CreateUndoEntry(store, doc, doc, EntryRect(*entry), entry->wholeImage != 0);
     if (opposite == nullptr) {
       ShowNoMemory();
       return;
@@ -251,15 +250,15 @@ void Step(UDBuffer& doc, ListRef from, ListRef to, bool saveOpposite) {
   if (!RestoreUndoEntry(doc, *entry)) {
     try {
       doc.Alloc(Pair<int>(kBlankWidth, kBlankHeight));
-      doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
+      doc.Box(doc.Bounds(), SwapColorBytes(store.settings.BgndCol));
     } catch (const std::bad_alloc&) {
       doc.Free();
     }
     ShowNoMemory();
   }
   // The selected bits came back with the pixels; the outline follows them.
-  RebuildSelectionOutline(Units(), doc);
-  if (&doc == Workspace().ActiveBuffer) Units().Call<op::ApplyZoom>();
+  RebuildSelectionOutline(store.units, doc);
+  if (&doc == store.workspace.ActiveBuffer) store.units.Call<op::ApplyZoom>();
   from.Remove(entry);
 }
 
@@ -273,9 +272,9 @@ UndoEntry::~UndoEntry() {
 
 int64_t UndoEntry::SizeKB() const { return RectKB(EntryRect(*this)); }
 
-bool UndoEntry::MoveToUndoDir() {
+bool UndoEntry::MoveToUndoDir(UndoFolders& folders) {
   if (onDisk == 0) return true;
-  const QString folder = UndoFileFolder();
+  const QString folder = folders.Current();
   if (folder.isEmpty()) return false;
   const QString target = folder + QFileInfo(tempName).fileName();
   if (target == tempName) return true;
@@ -285,13 +284,14 @@ bool UndoEntry::MoveToUndoDir() {
 }
 
 UndoHistory::~UndoHistory() {
-  DestroyUndoList(redoList, redoMemKB, redoDiskKB, RedoMemTotal, RedoDiskTotal);
-  DestroyUndoList(undoList, undoMemKB, undoDiskKB, UndoMemTotal, UndoDiskTotal);
+  if (store == nullptr) return;
+  DestroyUndoList(redoList, redoMemKB, redoDiskKB, store->RedoMemTotal, store->RedoDiskTotal);
+  DestroyUndoList(undoList, undoMemKB, undoDiskKB, store->UndoMemTotal, store->UndoDiskTotal);
 }
 
-UndoHistory& HistoryOf(UDBuffer& doc) {
+UndoHistory& HistoryOf(UndoStore& store, UDBuffer& doc) {
   if (!doc.history)
-    doc.history = {new UndoHistory, UndoHistoryDeleter{[](UndoHistory* h) { delete h; }}};
+    doc.history = {new UndoHistory(store), UndoHistoryDeleter{[](UndoHistory* h) { delete h; }}};
   return *doc.history;
 }
 
@@ -305,18 +305,24 @@ bool ToolBusy(const UnitHub& units) { return units.Call<op::ToolPhase>() != 0; }
 void InstallUndoHistory(Program& program) {
   UnitHub& units = program.units;
   ImageWorkspace& workspace = program.workspace;
+  // Installed again (a main window built anew), it keeps the store the histories count in.
+  if (!program.undo)
+    program.undo = {new UndoStore(program.settings, workspace, units),
+                    [](UndoStore* store) { delete store; }};
+  UndoStore& store = *program.undo;
   units.Provide<op::HasUndoStep>(
       [](const UDBuffer& doc, bool redo) { return HistoryOf(doc).Newest(redo) != nullptr; });
-  units.Provide<op::RecordUndo>(
-      [](UDBuffer& doc, const QString& actionKey, int32_t left, int32_t top, int32_t right,
-         int32_t bottom) { return PushUndo(doc, actionKey, nullptr, left, top, right, bottom); });
-  units.Provide<op::MoveUndoFiles>([&workspace] {
-    for (ImageWindow* window : workspace.ImgForms) MoveUndoFiles(window->Document());
+  units.Provide<op::RecordUndo>([&store](UDBuffer& doc, const QString& actionKey, int32_t left,
+                                         int32_t top, int32_t right, int32_t bottom) {
+    return PushUndo(store, doc, actionKey, nullptr, left, top, right, bottom);
   });
-  units.Provide<op::FitUndoBudgets>([&workspace] {
+  units.Provide<op::MoveUndoFiles>([&store, &workspace] {
+    for (ImageWindow* window : workspace.ImgForms) MoveUndoFiles(store, window->Document());
+  });
+  units.Provide<op::FitUndoBudgets>([&store, &workspace] {
     if (workspace.ImgForms.isEmpty() || !workspace.ActiveBuffer) return;
-    FreeUndoDisk(*workspace.ActiveBuffer, 0);
-    FreeUndoMemory(*workspace.ActiveBuffer, 0, false);
+    FreeUndoDisk(store, *workspace.ActiveBuffer, 0);
+    FreeUndoMemory(store, *workspace.ActiveBuffer, 0, false);
   });
 }
 
@@ -326,16 +332,17 @@ void DestroyUndoList(UndoEntry*& head, int64_t& memKB, int64_t& diskKB, int64_t&
   while (head != nullptr) list.Remove(head);
 }
 
-bool PushUndo(UDBuffer& image, const QString& actionKey, UDBuffer* listOwner, int32_t left,
-              int32_t top, int32_t right, int32_t bottom) {
+bool PushUndo(UndoStore& store, UDBuffer& image, const QString& actionKey, UDBuffer* listOwner,
+              int32_t left, int32_t top, int32_t right, int32_t bottom) {
   UDBuffer& doc = listOwner != nullptr ? *listOwner : image;
   const Rect rect(std::max(left, 0), std::max(top, 0), std::min(right, image.Width() - 1),
                   std::min(bottom, image.Height() - 1));
-  return Push(image, actionKey, doc, rect, left == -1, false);
+  return Push(store, image, actionKey, doc, rect, left == -1, false);
 }
 
-bool PushUndoTakingOver(UDBuffer& image, const QString& actionKey, UDBuffer& listOwner) {
-  return Push(image, actionKey, listOwner, image.Bounds(), true, true);
+bool PushUndoTakingOver(UndoStore& store, UDBuffer& image, const QString& actionKey,
+                        UDBuffer& listOwner) {
+  return Push(store, image, actionKey, listOwner, image.Bounds(), true, true);
 }
 
 bool TakeBackUndoPixels(UDBuffer& doc, Buffer& image) {
@@ -348,8 +355,9 @@ bool TakeBackUndoPixels(UDBuffer& doc, Buffer& image) {
 }
 
 void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  UndoEntry* entry = HistoryOf(doc).undoList;
-  if (entry == nullptr) return;
+  if (!doc.history || doc.history->undoList == nullptr) return;
+  UndoHistory& history = *doc.history;
+  UndoEntry* entry = history.undoList;
   entry->wholeImage = 0;
   const Rect stored = EntryRect(*entry);
   Rect keep = Intersection(Rect(left, top, right, bottom), stored);
@@ -368,37 +376,44 @@ void CropTopUndo(UDBuffer& doc, int32_t left, int32_t top, int32_t right, int32_
     }
     cropped.Copy(entry->saved, Pair<int>(-inside.left, -inside.top), 0xFFFFFFFFu);
     static_cast<Buffer&>(entry->saved) = cropped;
-    UndoOf(doc).memKB += delta;
-    UndoMemTotal += delta;
+    history.undoMemKB += delta;
+    history.store->UndoMemTotal += delta;
   } else {
-    const QString name = MakeUndoFileName();
+    const QString name = history.store->folders.MakeFileName();
     if (name.isEmpty() || !CropUndoFile(entry->tempName, name, inside)) return;
     QFile::remove(entry->tempName);
     entry->tempName = name;
-    UndoOf(doc).diskKB += delta;
-    UndoDiskTotal += delta;
+    history.undoDiskKB += delta;
+    history.store->UndoDiskTotal += delta;
   }
   SetEntryRect(*entry, keep);
 }
 
-void UndoStep(UDBuffer& doc, bool saveRedo) { Step(doc, UndoOf(doc), RedoOf(doc), saveRedo); }
+void UndoStep(UDBuffer& doc, bool saveRedo) {
+  if (UndoHistory* h = doc.history.get()) Step(*h->store, doc, UndoOf(*h), RedoOf(*h), saveRedo);
+}
 
-void RedoStep(UDBuffer& doc) { Step(doc, RedoOf(doc), UndoOf(doc), true); }
+void RedoStep(UDBuffer& doc) {
+  if (UndoHistory* h = doc.history.get()) Step(*h->store, doc, RedoOf(*h), UndoOf(*h), true);
+}
 
 void PopUndoHead(UDBuffer& doc) {
-  const ListRef list = UndoOf(doc);
+  if (!doc.history) return;
+  const ListRef list = UndoOf(*doc.history);
   if (list.head != nullptr) list.Remove(list.head);
 }
 
 void PopRedoHead(UDBuffer& doc) {
-  const ListRef list = RedoOf(doc);
+  if (!doc.history) return;
+  const ListRef list = RedoOf(*doc.history);
   if (list.head != nullptr) list.Remove(list.head);
 }
 
-void MoveUndoFiles(UDBuffer& doc) {
-  for (const ListRef list : {UndoOf(doc), RedoOf(doc)}) {
+void MoveUndoFiles(UndoStore& store, UDBuffer& doc) {
+  UndoHistory& history = HistoryOf(store, doc);
+  for (const ListRef list : {UndoOf(history), RedoOf(history)}) {
     for (UndoEntry* entry = list.head; entry != nullptr; entry = entry->next) {
-      if (entry->MoveToUndoDir()) continue;
+      if (entry->MoveToUndoDir(store.folders)) continue;
       // The entries from here on can no longer be reached: drop them, oldest first.
       for (UndoEntry* oldest = list.Oldest(); oldest != entry;) {
         UndoEntry* newer = oldest->prev;
@@ -409,33 +424,35 @@ void MoveUndoFiles(UDBuffer& doc) {
       break;
     }
   }
-  RemoveStaleUndoFolders();
+  store.folders.RemoveStale();
 }
 
-int64_t FreeUndoMemory(UDBuffer& doc, int64_t kb, bool keepNewest) {
-  int64_t room = Prefs().UndoMem - UndoMemTotal;
+int64_t FreeUndoMemory(UndoStore& store, UDBuffer& doc, int64_t kb, bool keepNewest) {
+  int64_t room = store.settings.UndoMem - store.UndoMemTotal;
   const int64_t available = AvailableMemoryKB();
   if (available >= 0) room = std::min(room, available);
   int64_t need = kb - room;
-  FreeFromOtherDocuments(doc, need, SpillOldestToDisk);
+  FreeFromOtherDocuments(store, doc, need, SpillOldestToDisk);
+  UndoHistory& history = HistoryOf(store, doc);
   while (need > 0) {
-    int64_t moved = SpillOldestToDisk(RedoOf(doc), keepNewest);
-    if (moved == 0) moved = SpillOldestToDisk(UndoOf(doc), keepNewest);
+    int64_t moved = SpillOldestToDisk(store, RedoOf(history), keepNewest);
+    if (moved == 0) moved = SpillOldestToDisk(store, UndoOf(history), keepNewest);
     if (moved == 0) break;
     need -= moved;
   }
   return std::max<int64_t>(need, 0);
 }
 
-int64_t FreeUndoDisk(UDBuffer& doc, int64_t kb) {
-  const int64_t freeKB = UndoFolderFreeKB();
-  const int64_t room =
-      (freeKB >= 0 ? std::min(freeKB, Prefs().UndoDisk) : Prefs().UndoDisk) - UndoDiskTotal;
+int64_t FreeUndoDisk(UndoStore& store, UDBuffer& doc, int64_t kb) {
+  const int64_t freeKB = store.folders.FreeKB();
+  const int64_t budget = store.settings.UndoDisk;
+  const int64_t room = (freeKB >= 0 ? std::min(freeKB, budget) : budget) - store.UndoDiskTotal;
   int64_t need = kb - room;
-  FreeFromOtherDocuments(doc, need, DropOldestDiskEntry);
+  FreeFromOtherDocuments(store, doc, need, DropOldestDiskEntry);
+  UndoHistory& history = HistoryOf(store, doc);
   while (need > 0) {
-    int64_t freed = DropOldestDiskEntry(RedoOf(doc), true);
-    if (freed == 0) freed = DropOldestDiskEntry(UndoOf(doc), true);
+    int64_t freed = DropOldestDiskEntry(store, RedoOf(history), true);
+    if (freed == 0) freed = DropOldestDiskEntry(store, UndoOf(history), true);
     if (freed == 0) break;
     need -= freed;
   }

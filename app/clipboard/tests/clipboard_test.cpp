@@ -125,10 +125,10 @@ class ClipboardTest : public ::testing::Test {
       for (int x = 0; x < width; ++x) doc.At(x, y) = pixel(x, y);
     return doc;
   }
-  static void Select(UDBuffer& doc, std::initializer_list<std::pair<int, int>> pixels) {
+  void Select(UDBuffer& doc, std::initializer_list<std::pair<int, int>> pixels) {
     for (const auto& [x, y] : pixels) doc.At(x, y) |= kSelectedFlag;
     ComputeSelectionBounds(doc);
-    TraceSelectionOutline(Units(), doc, false);
+    TraceSelectionOutline(program_.units, doc, false);
   }
   static QByteArray ClipboardData(const QString& type) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -67,6 +67,7 @@ class CompFormTest : public ::testing::Test {
     ASSERT_TRUE(undoDir_.isValid());
     program_.settings.UndoDir = undoDir_.path();
     program_.settings.Clipping = false;
+    InstallUndoHistory(program_);
     host_ = std::make_unique<EffectHost>(
         context_, program_, tools_, ui_, view_, [] { return uint64_t{1000}; },
         [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -99,7 +100,7 @@ class CompFormTest : public ::testing::Test {
   }
 
   UDBuffer& AddWindow(int width, int height) {
-    windows_.push_back(std::make_unique<DocWindow>(Workspace()));
+    windows_.push_back(std::make_unique<DocWindow>(program_.workspace));
     UDBuffer& doc = windows_.back()->doc;
     doc.Alloc(Pair<int>(width, height));
     for (int y = 0; y < height; ++y)

@@ -76,6 +76,7 @@ class EffectMenusTest : public ::testing::Test {
     form_->show();
     program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
+    InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
     program_.tools = &InstallTools(program_, *form_);
     InstallEffects(program_, *form_);

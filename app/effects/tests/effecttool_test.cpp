@@ -60,6 +60,7 @@ class EffectToolTest : public ::testing::Test {
     ASSERT_TRUE(undoDir_.isValid());
     program_.settings.UndoDir = undoDir_.path();
     program_.settings.Clipping = false;
+    InstallUndoHistory(program_);
     host_ = std::make_unique<EffectHost>(
         context_, program_, tools_, ui_, view_, [this] { return now_; },
         [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -80,7 +81,7 @@ class EffectToolTest : public ::testing::Test {
 
   // A window of random pixels, every one flagged, made current.
   UDBuffer& AddWindow(int width, int height) {
-    windows_.push_back(std::make_unique<DocWindow>(Workspace()));
+    windows_.push_back(std::make_unique<DocWindow>(program_.workspace));
     UDBuffer& doc = windows_.back()->doc;
     doc.Alloc(Pair<int>(width, height));
     uint32_t seed = 0x9E3779B9u * static_cast<uint32_t>(windows_.size());
@@ -321,7 +322,7 @@ TEST_F(EffectToolTest, CancelAfterPreviewLeavesTheImageAndTheValuesAsBefore) {
 TEST_F(EffectToolTest, StopDuringTheFinalRunRestoresTheImageAndKeepsTheEarlierStep) {
   Observed seen("fxstopper");
   const int index = Register("fxstopper");
-  ASSERT_TRUE(PushUndo(Doc(), "Earlier", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(*program_.undo, Doc(), "Earlier", nullptr, -1, 0, 0, 0));
   const std::vector<uint32_t> original = Pixels(Doc());
   host_->EffectMenuClick(index);
   Tool().OkBtnClick();  // the library presses Stop after three rows
@@ -341,7 +342,7 @@ TEST_F(EffectToolTest, StopDuringTheFinalRunRestoresTheImageAndKeepsTheEarlierSt
 TEST_F(EffectToolTest, OkDuringAPreviewRunOnlyStopsIt) {
   Observed seen("fxinvertparams");
   const int index = Register("fxinvertparams");
-  ASSERT_TRUE(PushUndo(Doc(), "Earlier", nullptr, -1, 0, 0, 0));
+  ASSERT_TRUE(PushUndo(*program_.undo, Doc(), "Earlier", nullptr, -1, 0, 0, 0));
   const std::vector<uint32_t> original = Pixels(Doc());
   host_->EffectMenuClick(index);
   view_.onPump = [this] {

@@ -146,8 +146,8 @@ void RunPhotoshopFilter(Program& program, const PluginDescList& descs, int index
   if (result == kFilterDone) {
     // The step is recorded only now: a cancelled or failed filter leaves the undo and
     // redo lists as they were.
-    PushUndo(doc, QString::fromStdString(descs.GetPluginName(index)), nullptr, rect.left, rect.top,
-             rect.right, rect.bottom);
+    PushUndo(*program.undo, doc, QString::fromStdString(descs.GetPluginName(index)), nullptr,
+             rect.left, rect.top, rect.right, rect.bottom);
     for (int32_t y = 0; y < height; ++y)
       std::copy_n(copy.begin() + ptrdiff_t(y) * width, width, doc.Row(doc.top + y));
     ++doc.changeCount;

@@ -228,7 +228,7 @@ TEST_F(TextToolTest, TextsThatChangeNothingRecordNothing) {
 
 TEST_F(TextToolTest, AFailedUndoStepLeavesTheOlderStepWhole) {
   UDBuffer& doc = window_->Document();
-  ASSERT_TRUE(PushUndo(doc, "Older", nullptr, 2, 3, 9, 7));
+  ASSERT_TRUE(PushUndo(*program_.undo, doc, "Older", nullptr, 2, 3, 9, 7));
   const UndoEntry* older = HistoryOf(doc).undoList;
   TTextForm& text = OpenText();
   text.TextBox->setPlainText("No room");

@@ -49,6 +49,7 @@ class FilterBusy : public ::testing::Test {
     form_->show();
     program_.workspace.WorkArea = form_->WorkspaceWidget()->rect();
     InstallImageWindows(program_, *form_);
+    InstallUndoHistory(program_);
     InstallUndoCommands(program_, *form_);
     program_.tools = &InstallTools(program_, *form_);
     InstallEffects(program_, *form_);

@@ -154,6 +154,7 @@ class FilterRun : public ::testing::Test {
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     program_.settings.UndoDir = undo_.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
+    InstallUndoHistory(program_);
     ASSERT_TRUE(LoadLanguageFile(program_.language, QStringLiteral("English")));
     window_ = std::make_unique<DocWindow>(program_.workspace);
     program_.workspace.ImageForm = window_.get();
@@ -164,8 +165,8 @@ class FilterRun : public ::testing::Test {
       for (int x = 0; x < 19; ++x) doc.At(x, y) = uint32_t(x * 13 + y * 7) * 0x010305u & 0xFFFFFF;
     original_ = Pixels();
     // One older step to undo and one to redo: a failed run must keep both.
-    ASSERT_TRUE(PushUndo(doc, "Earlier", nullptr, -1, 0, 0, 0));
-    ASSERT_TRUE(PushUndo(doc, "Later", nullptr, -1, 0, 0, 0));
+    ASSERT_TRUE(PushUndo(*program_.undo, doc, "Earlier", nullptr, -1, 0, 0, 0));
+    ASSERT_TRUE(PushUndo(*program_.undo, doc, "Later", nullptr, -1, 0, 0, 0));
     UndoStep(doc, true);
     ASSERT_NE(HistoryOf(doc).Newest(true), nullptr);
     for (const char* entry : {"InvertTiles", "CancelFilter", "ErrorFilter", "NoSuchEntry"})
