@@ -538,7 +538,7 @@ bool TBrowseForm::RenderImageCell(Cell& cell, int p) {
     UDBuffer image;
     costly = true;
     ++decoded_;
-    const LoadImageResult result = LoadImageFile(&image, path, 0, true);
+    const LoadImageResult result = LoadImageFile(program_, &image, path, 0, true);
     if ((result == kImageLoaded || result == kImageLoadedPartly || result == kImageReadError) &&
         !image.Empty()) {
       imageWidth = image.Width();
@@ -578,7 +578,7 @@ void TBrowseForm::CellDblClick(int index) {
   if (mode_ == kEffectBrowser) {
     chosenEffect_ = firstEffect_ + p;
   } else {
-    LoadImageFile(nullptr, items_[p], 0, false);
+    LoadImageFile(program_, nullptr, items_[p], 0, false);
   }
   accept();
 }

@@ -17,9 +17,8 @@ void InstallDesktop(Program& program, TMainForm& form) {
   units.Provide<op::RestoreAssociation>(RestoreAssociation);
 
   const WallpaperDesktop desktop{DetectDesktop(), RunProgram};
-  units.Command(Cmd::WallpaperImport1, [desktop] { ImportWallpaper(desktop); });
-  units.Command(Cmd::WallpaperExport1,
-                [desktop, &program] { ExportWallpaper(program.workspace, desktop); });
+  units.Command(Cmd::WallpaperImport1, [desktop, &program] { ImportWallpaper(program, desktop); });
+  units.Command(Cmd::WallpaperExport1, [desktop, &program] { ExportWallpaper(program, desktop); });
   const auto showState = [&form](const WallpaperItems& items) {
     if (QAction* import = form.Command(Cmd::WallpaperImport1))
       import->setEnabled(items.importEnabled);

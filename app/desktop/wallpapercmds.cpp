@@ -11,6 +11,7 @@
 #include "files/saveparams.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/toolsuspension.h"
 #include "window/imagewindow.h"
 
@@ -31,17 +32,17 @@ WallpaperItems WallpaperItemsState(const WallpaperDesktop& desktop) {
   return {!current.isEmpty() && file.isFile() && file.isReadable(), true};
 }
 
-LoadImageResult ImportWallpaper(const WallpaperDesktop& desktop) {
+LoadImageResult ImportWallpaper(Program& program, const WallpaperDesktop& desktop) {
   const QString file = CurrentWallpaper(desktop.kind, desktop.run);
   if (file.isEmpty()) return kImageNotOpened;
-  const ToolSuspension suspended(Units());
-  return LoadImageFile(nullptr, file, 0, false);
+  const ToolSuspension suspended(program.units);
+  return LoadImageFile(program, nullptr, file, 0, false);
 }
 
-bool ExportWallpaper(const ImageWorkspace& workspace, const WallpaperDesktop& desktop) {
-  UDBuffer* document = workspace.ActiveBuffer;
+bool ExportWallpaper(Program& program, const WallpaperDesktop& desktop) {
+  UDBuffer* document = program.workspace.ActiveBuffer;
   if (!document) return false;
-  const ToolSuspension suspended(Units());
+  const ToolSuspension suspended(program.units);
   const QString path = WallpaperExportPath();
   QDir().mkpath(QFileInfo(path).absolutePath());
   // The format follows from the name; the depth and options from the document where the
@@ -50,7 +51,7 @@ bool ExportWallpaper(const ImageWorkspace& workspace, const WallpaperDesktop& de
   if (rasterkit::GFXFile* format =
           rasterkit::GFXFile::GetDefaultFormat(QFile::encodeName(path).toStdString()))
     params = PreselectedSaveParams(*format, document->saveParams);
-  const SaveOutcome saved = WriteImageFile(path, *document, &params, false);
+  const SaveOutcome saved = WriteImageFile(program, path, *document, &params, false);
   if (saved.result != kImageSaved) {
     if (!saved.messageKey.isEmpty())
       ShowMessageByKey(saved.messageKey, QStringLiteral("Err"), MessageKind::Warning);

@@ -8,7 +8,7 @@
 #include "desktop/programrunner.h"
 #include "files/loadimage.h"
 
-struct ImageWorkspace;
+class Program;
 
 // The desktop the items work on and how its setting is reached.
 struct WallpaperDesktop {
@@ -33,7 +33,7 @@ WallpaperItems WallpaperItemsState(const WallpaperDesktop& desktop);
 
 // Loads the wallpaper into a new image window by the loading road, which reports and
 // closes again a window whose file gave no image.
-LoadImageResult ImportWallpaper(const WallpaperDesktop& desktop);
-// Writes the workspace's current image to WallpaperExportPath() and makes that the wallpaper. The
-// document keeps its own name and state. False after telling the user what failed.
-bool ExportWallpaper(const ImageWorkspace& workspace, const WallpaperDesktop& desktop);
+LoadImageResult ImportWallpaper(Program& program, const WallpaperDesktop& desktop);
+// Writes the program's current image to WallpaperExportPath() and makes that the wallpaper.
+// The document keeps its own name and state. False after telling the user what failed.
+bool ExportWallpaper(Program& program, const WallpaperDesktop& desktop);

@@ -314,7 +314,7 @@ void TOpenPlus::DecodePreview() {
     PreviewHooks hooks(PreviewStep);
     decoding_ = this;
     cancel_ = againFile_ = againImage_ = false;
-    result = LoadImageFile(&PreloadImage, PreviewFileName, OpenImageNumber, true);
+    result = LoadImageFile(program_, &PreloadImage, PreviewFileName, OpenImageNumber, true);
     decoding_ = nullptr;
   }
   const bool read =

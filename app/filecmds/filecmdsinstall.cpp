@@ -27,11 +27,12 @@ class FileCommandsUnit : public QObject {
 };
 
 // Reopens a recent-files entry; an entry whose file is gone leaves the list.
-void MRUFileList1MRUItemClick(UnitHub& units, RecentFiles& recent, const QString& entry) {
+void MRUFileList1MRUItemClick(Program& program, RecentFiles& recent, const QString& entry) {
   const RecentFileTarget target = ExistingRecentFileTarget(entry);
-  units.Call<op::SuspendTool>();
-  const LoadImageResult result = LoadImageFile(nullptr, target.fileName, target.imageNumber, false);
-  units.Call<op::ResumeTool>();
+  program.units.Call<op::SuspendTool>();
+  const LoadImageResult result =
+      LoadImageFile(program, nullptr, target.fileName, target.imageNumber, false);
+  program.units.Call<op::ResumeTool>();
   if (result != kImageLoaded && !QFileInfo::exists(target.fileName)) recent.Remove(entry);
 }
 
@@ -50,8 +51,8 @@ void InstallFileCommands(Program& program, TMainForm& form) {
   // its click.
   QObject::connect(
       &unit->recent, &RecentFiles::ItemClicked, unit,
-      [unit, &units](const QString& entry) {
-        MRUFileList1MRUItemClick(units, unit->recent, entry);
+      [unit, &program](const QString& entry) {
+        MRUFileList1MRUItemClick(program, unit->recent, entry);
       },
       Qt::QueuedConnection);
 

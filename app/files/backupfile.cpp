@@ -61,8 +61,8 @@ QString BackupFileName(const QString& fileName) {
   return base + QStringLiteral("._") + extension.mid(1, 2);
 }
 
-bool MakeBackupFile(const QString& fileName) {
-  if (!Prefs().BackupFiles) return false;
+bool MakeBackupFile(const Settings& settings, const QString& fileName) {
+  if (!settings.BackupFiles) return false;
   const QByteArray file = QFile::encodeName(fileName);
   const QByteArray backup = QFile::encodeName(BackupFileName(fileName));
   struct stat st {};

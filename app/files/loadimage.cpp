@@ -16,6 +16,7 @@
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -35,8 +36,8 @@ LoadImageView& NoWindows() {
   static LoadImageView view;
   return view;
 }
-LoadImageView& View() {
-  LoadImageView* const view = Units().Call<op::ImageLoadView>();
+LoadImageView& View(const UnitHub& units) {
+  LoadImageView* const view = units.Call<op::ImageLoadView>();
   return view ? *view : NoWindows();
 }
 
@@ -65,13 +66,14 @@ LoadImageResult RefusalOf(const QString& fileName) {
   return tooLarge ? kImageOutOfMemory : kImageReadError;
 }
 
-void ReadImage(ReadOutcome& read, const QString& fileName, int imageNumber, GFXtra32& extra) {
-  if (Prefs().AutoLoadPalette) {
+void ReadImage(Program& program, ReadOutcome& read, const QString& fileName, int imageNumber,
+               GFXtra32& extra) {
+  if (program.settings.AutoLoadPalette) {
     read.palette = std::make_unique<Palette768>();
     read.palette->fill(0);
     read.desc.palette = read.palette->data();
   }
-  Units().Call<op::NameOperation>(QStringLiteral("ImgLoaded"));
+  program.units.Call<op::NameOperation>(QStringLiteral("ImgLoaded"));
   try {
     if (GFXFile::Load(read.image, QFile::encodeName(fileName).toStdString(), &extra, imageNumber,
                       &read.desc))
@@ -116,20 +118,20 @@ bool ReportFailure(LoadImageResult result, bool pixelsRead) {
 
 // A window made for a file that gave no image closes again; the only window becomes a
 // blank untitled image instead.
-void DiscardNewWindow(UDBuffer& doc) {
-  if (View().WindowCount() > 1) {
-    View().ReleaseCurrentWindow();
+void DiscardNewWindow(Program& program, UDBuffer& doc) {
+  if (View(program.units).WindowCount() > 1) {
+    View(program.units).ReleaseCurrentWindow();
     return;
   }
   doc.Alloc(Pair<int>(384, 288));
-  doc.Box(doc.Bounds(), SwapColorBytes(Prefs().BgndCol));
+  doc.Box(doc.Bounds(), SwapColorBytes(program.settings.BgndCol));
   doc.fileName.clear();
   doc.imageIndex = 0;
-  doc.untitledNo = std::max(View().UntitledCounter() - 1, 1);
+  doc.untitledNo = std::max(View(program.units).UntitledCounter() - 1, 1);
   doc.blankStart = true;
-  View().ShowCurrent();
-  View().RefreshCaption();
-  View().FitCurrent();
+  View(program.units).ShowCurrent();
+  View(program.units).RefreshCaption();
+  View(program.units).FitCurrent();
 }
 
 void TakeImage(UDBuffer& target, ReadOutcome& read, int imageNumber) {
@@ -165,9 +167,9 @@ bool PreloadHolds(const QString& fileName, int imageNumber) {
 
 }  // namespace
 
-void ShowLoadedPalette(UDBuffer& doc) {
+void ShowLoadedPalette(Program& program, UDBuffer& doc) {
   const int bits = doc.saveParams.bitsPerPixel;
-  if (!Prefs().AutoLoadPalette || !doc.palette || bits < 3 || bits > 8) return;
+  if (!program.settings.AutoLoadPalette || !doc.palette || bits < 3 || bits > 8) return;
   const int count = 1 << bits;
   Palette768& palette = *doc.palette;
   if (doc.saveParams.grey) {
@@ -175,11 +177,11 @@ void ShowLoadedPalette(UDBuffer& doc) {
       palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] =
           static_cast<uint8_t>(i * 255 / (count - 1));
   }
-  Units().Call<op::SetPaletteSize>(count, false);
+  program.units.Call<op::SetPaletteSize>(count, false);
   for (int i = 0; i < count; ++i) {
     const uint32_t rgb =
         uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
-    Units().Call<op::SetPaletteEntry>(i, rgb);
+    program.units.Call<op::SetPaletteEntry>(i, rgb);
   }
 }
 
@@ -217,19 +219,19 @@ RecentFileTarget ExistingRecentFileTarget(const QString& entry) {
   return {entry, 0};
 }
 
-LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber,
-                              bool quiet) {
+LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString& fileName,
+                              int imageNumber, bool quiet) {
   WaitCursor wait;
   const QString fullName = QFileInfo(fileName).absoluteFilePath();
   const bool newWindow = target == nullptr;
   if (newWindow) {
-    target = View().NewWindow(fileName);
+    target = View(program.units).NewWindow(fileName);
     if (!target) return kImageNotOpened;
   }
-  const bool current = target == Workspace().ActiveBuffer;
+  const bool current = target == program.workspace.ActiveBuffer;
   GFXtra32 extra;
-  extra.firstColour = SwapColorBytes(Prefs().DrawCol);
-  extra.secondColour = SwapColorBytes(Prefs().BgndCol);
+  extra.firstColour = SwapColorBytes(program.settings.DrawCol);
+  extra.secondColour = SwapColorBytes(program.settings.BgndCol);
 
   LoadImageResult result = kImageLoaded;
   bool partial = false;
@@ -243,13 +245,13 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
     // The open dialog's preview has read this file already.
     const auto preloadResult = static_cast<LoadImageResult>(PreloadResult);
     if (!AdoptPreloadedImage(*target, &extra)) {
-      if (newWindow) DiscardNewWindow(*target);
+      if (newWindow) DiscardNewWindow(program, *target);
       return preloadResult;
     }
     partial = preloadResult != 0;
   } else {
     ReadOutcome read;
-    ReadImage(read, fileName, imageNumber, extra);
+    ReadImage(program, read, fileName, imageNumber, extra);
     result = read.result;
     const bool pixelsRead = !read.image.Empty();
     if (result != kImageLoaded) {
@@ -258,7 +260,7 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
       partial = quiet ? readPart : ReportFailure(result, pixelsRead);
       if (!partial) {
         if (!quiet && newWindow) {
-          DiscardNewWindow(*target);
+          DiscardNewWindow(program, *target);
         } else if (!quiet && target->Empty()) {
           target->Alloc(Pair<int>(Buffer::default_x, Buffer::default_y));
         }
@@ -270,14 +272,14 @@ LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int ima
 
   if (target == &PreloadImage) PreloadExtra = extra;
   if (current) {
-    View().ShowCurrent();
-    View().SetSwatches(extra.firstColour, extra.secondColour);
-    if (!quiet) View().FitCurrent();
-    ShowLoadedPalette(*target);
+    View(program.units).ShowCurrent();
+    View(program.units).SetSwatches(extra.firstColour, extra.secondColour);
+    if (!quiet) View(program.units).FitCurrent();
+    ShowLoadedPalette(program, *target);
   }
   target->fileName = fullName;
-  if (current) View().RefreshCaption();
-  if (!quiet) View().AddRecent(RecentFileEntry(fullName, imageNumber));
+  if (current) View(program.units).RefreshCaption();
+  if (!quiet) View(program.units).AddRecent(RecentFileEntry(fullName, imageNumber));
   target->changeCount = partial ? 1 : 0;
   target->neverSaved = false;
   if (!quiet) target->history.reset();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+class Program;
 class UDBuffer;
 
 enum LoadImageResult : int {
@@ -65,7 +66,7 @@ RecentFileTarget ExistingRecentFileTarget(const QString& entry);
 
 // With AutoLoadPalette, the palette a 3- to 8-bit image brought (doc.palette) becomes the
 // palette bar's; a grey image's becomes the grey ramp of its depth, black to white.
-void ShowLoadedPalette(UDBuffer& doc);
+void ShowLoadedPalette(Program& program, UDBuffer& doc);
 
 // The open dialog's preload (PreloadImage, PreloadValid set) stands in for the file when
 // it holds the same image of the same file (canonical path) and the file's size and
@@ -80,8 +81,8 @@ void ShowLoadedPalette(UDBuffer& doc);
 // marked changed, so that it never silently replaces the complete file.
 // Quiet: no messages, no recent-files entry, the undo history stays; a partly read image
 // is kept, any other failure leaves the target as it was.
-LoadImageResult LoadImageFile(UDBuffer* target, const QString& fileName, int imageNumber,
-                              bool quiet);
+LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString& fileName,
+                              int imageNumber, bool quiet);
 
 // Frees the open dialog's preload and preview; nothing is preloaded afterwards.
 void DiscardPreload();

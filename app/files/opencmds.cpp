@@ -28,9 +28,9 @@ int OpenFilterIndex = 0;
 // A file can pass the format test and still give no image (a variant the reader does not
 // handle, damaged data). Reading it quietly into the preload first lets the scan go on
 // past it, and the load that follows takes the pixels without reading the file again.
-bool PreloadNeighbour(const QString& file) {
+bool PreloadNeighbour(Program& program, const QString& file) {
   DiscardPreload();
-  PreloadResult = LoadImageFile(&PreloadImage, file, 0, true);
+  PreloadResult = LoadImageFile(program, &PreloadImage, file, 0, true);
   // A quiet load names the preload only when it kept an image, a partly read one too.
   PreloadValid = !PreloadImage.fileName.isEmpty();
   if (!PreloadValid) DiscardPreload();
@@ -39,8 +39,9 @@ bool PreloadNeighbour(const QString& file) {
 
 void OpenNeighbour(Program& program, bool next) {
   if (!program.workspace.ActiveBuffer || program.workspace.ActiveBuffer->fileName.isEmpty()) return;
-  const NeighbourFile neighbour =
-      FindNeighbourFile(program.workspace.ActiveBuffer->fileName, next, PreloadNeighbour);
+  const NeighbourFile neighbour = FindNeighbourFile(
+      program.workspace.ActiveBuffer->fileName, next,
+      [&program](const QString& file) { return PreloadNeighbour(program, file); });
   if (neighbour.file.isEmpty()) {
     if (next)
       ShowStatusText(program.workspace, Translate(QStringLiteral("NoNextImg")), 5);
@@ -57,7 +58,7 @@ void OpenNeighbour(Program& program, bool next) {
   const QString kept = doc.fileName;
   const int keptPosition = ZoomPosition(program.workspace);
   SetZoomPosition(program.workspace, kMaxZoomPos);
-  LoadImageFile(&doc, neighbour.file, 0, false);
+  LoadImageFile(program, &doc, neighbour.file, 0, false);
   // A load that failed or was refused leaves the image, and its zoom with it.
   if (doc.fileName == kept) SetZoomPosition(program.workspace, keptPosition);
 }
@@ -80,12 +81,12 @@ void OpenImageClick(Program& program) {
   }
   program.settings.ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
   OpenFilterIndex = choice.filterIndex;
-  LoadImageFile(nullptr, choice.fileName, choice.imageNumber, false);
+  LoadImageFile(program, nullptr, choice.fileName, choice.imageNumber, false);
 }
 
-int OpenCommandLineFile(const QString& argument) {
+int OpenCommandLineFile(Program& program, const QString& argument) {
   const RecentFileTarget entry = ExistingRecentFileTarget(argument);
-  return LoadImageFile(nullptr, entry.fileName, entry.imageNumber, false);
+  return LoadImageFile(program, nullptr, entry.fileName, entry.imageNumber, false);
 }
 
 void OpenPrevBtnClick(Program& program) { OpenNeighbour(program, false); }
@@ -95,7 +96,8 @@ void InstallOpenCommands(Program& program) {
   UnitHub& units = program.units;
   units.Provide<op::ImageLoadView>(
       [view = MakeImageWindowLoadView(program)]() -> LoadImageView* { return view.get(); });
-  units.Provide<op::OpenImageFile>(OpenCommandLineFile);
+  units.Provide<op::OpenImageFile>(
+      [&program](const QString& argument) { return OpenCommandLineFile(program, argument); });
   units.Command(Cmd::OpenImage1, [&program] { OpenImageClick(program); });
   units.Command(Cmd::OpenPrevBtn, [&program] { OpenPrevBtnClick(program); });
   units.Command(Cmd::OpenNextBtn, [&program] { OpenNextBtnClick(program); });

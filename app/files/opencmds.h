@@ -11,7 +11,7 @@ void OpenPrevBtnClick(Program& program);
 void OpenNextBtnClick(Program& program);
 // Opens a file named on the command line in a new window. An argument that names no file
 // but has the form of a recent-files entry ("file: n") opens image n of that file.
-int OpenCommandLineFile(const QString& argument);
+int OpenCommandLineFile(Program& program, const QString& argument);
 
 // Connects the commands and the loading road to the main window and its image windows.
 void InstallOpenCommands(Program& program);

@@ -50,12 +50,12 @@ int SaveWithAutoReload(Program& program, UDBuffer& doc, const QString& fileName,
   const bool reload = AutoReloadWanted(program.settings, format, params);
   const bool recorded =
       reload && PushUndo(*program.undo, doc, QStringLiteral("AutoReload"), nullptr, -1, 0, 0, 0);
-  const int result = SaveImageFile(fileName, doc, &params, false);
+  const int result = SaveImageFile(program, fileName, doc, &params, false);
   // A step that restores what the unchanged image shows would only mislead.
   if (result != kImageSaved && recorded) PopUndoHead(doc);
   if (result == kImageSaved && reload) {
     Deselect(program.units, doc, false);
-    LoadImageFile(&doc, doc.fileName, 0, true);
+    LoadImageFile(program, &doc, doc.fileName, 0, true);
   }
   doc.saveParams = params;
   return result;

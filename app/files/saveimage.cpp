@@ -11,6 +11,7 @@
 #include "files/waitcursor.h"
 #include "rasterkit/gfxfiles.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 
@@ -31,8 +32,8 @@ SaveImageView& NoView() {
   static SaveImageView view;
   return view;
 }
-SaveImageView& View() {
-  SaveImageView* const view = Units().Call<op::ImageSaveView>();
+SaveImageView& View(const UnitHub& units) {
+  SaveImageView* const view = units.Call<op::ImageSaveView>();
   return view ? *view : NoView();
 }
 
@@ -89,8 +90,8 @@ SaveTarget ResolveSaveTarget(const QString& fileName, const GFXSaveParams* param
   return target;
 }
 
-SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSaveParams* params,
-                           bool backup) {
+SaveOutcome WriteImageFile(Program& program, const QString& fileName, Buffer& image,
+                           const GFXSaveParams* params, bool backup) {
   WaitCursor wait;
   const SaveTarget target = ResolveSaveTarget(fileName, params);
   SaveOutcome outcome{kImageFormatError, QStringLiteral("ErrSaveImgForm"), target.fileName};
@@ -119,11 +120,11 @@ SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSave
   GFXSaveParams used = params ? *params : GFXSaveParams{};
   used.format = target.format;
   GFXtra32 extra;
-  extra.firstColour = SwapColorBytes(Prefs().DrawCol);
-  extra.secondColour = SwapColorBytes(Prefs().BgndCol);
+  extra.firstColour = SwapColorBytes(program.settings.DrawCol);
+  extra.secondColour = SwapColorBytes(program.settings.BgndCol);
 
-  BackupGuard guard(target.fileName, backup && MakeBackupFile(target.fileName));
-  Units().Call<op::NameOperation>(QStringLiteral("ImgSaved"));
+  BackupGuard guard(target.fileName, backup && MakeBackupFile(program.settings, target.fileName));
+  program.units.Call<op::NameOperation>(QStringLiteral("ImgSaved"));
   try {
     if (!GFXFile::Save(*written, QFile::encodeName(target.fileName).toStdString(), &extra, &used)) {
       outcome = {kImageSaveStopped, QString(), target.fileName};
@@ -141,20 +142,20 @@ SaveOutcome WriteImageFile(const QString& fileName, Buffer& image, const GFXSave
   return outcome;
 }
 
-int SaveImageFile(const QString& fileName, UDBuffer& document, const GFXSaveParams* params,
-                  bool quiet) {
-  const SaveOutcome outcome = WriteImageFile(fileName, document, params, !quiet);
+int SaveImageFile(Program& program, const QString& fileName, UDBuffer& document,
+                  const GFXSaveParams* params, bool quiet) {
+  const SaveOutcome outcome = WriteImageFile(program, fileName, document, params, !quiet);
   if (quiet) return outcome.result;
   if (outcome.result == kImageSaved) {
     const QString fullName = QFileInfo(outcome.fileName).absoluteFilePath();
-    View().AddRecent(fullName);
+    View(program.units).AddRecent(fullName);
     document.fileName = fullName;
     document.imageIndex = 0;
     document.neverSaved = false;
     document.changeCount = 0;
     document.blankStart = false;
   } else if (outcome.result == kImageSaveStopped) {
-    View().ShowStatusText(Translate(QStringLiteral("OpCanceled")));
+    View(program.units).ShowStatusText(Translate(QStringLiteral("OpCanceled")));
   } else {
     ShowMessageByKey(outcome.messageKey, QStringLiteral("Err"), MessageKind::Warning);
   }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class Program;
 class UDBuffer;
 namespace rasterkit {
 class Buffer;
@@ -56,12 +57,12 @@ struct SaveOutcome {
 // before any file is touched. The image's pixels are written without the transparency
 // and scratch flags (bits 24 and 25) and are left as they are. The old file is replaced
 // only by a completely written new one.
-SaveOutcome WriteImageFile(const QString& fileName, rasterkit::Buffer& image,
+SaveOutcome WriteImageFile(Program& program, const QString& fileName, rasterkit::Buffer& image,
                            const rasterkit::GFXSaveParams* params, bool backup);
 
 // Saves a document. Not quiet: a backup of the old file (setting BackupFiles), a message
 // for each failure, the status text "OpCanceled" for a stop, and on success the
 // document takes the written file's full name and is clean, saved, no blank start and
 // image 0 of its file. Quiet: only the file is written.
-int SaveImageFile(const QString& fileName, UDBuffer& document,
+int SaveImageFile(Program& program, const QString& fileName, UDBuffer& document,
                   const rasterkit::GFXSaveParams* params, bool quiet);

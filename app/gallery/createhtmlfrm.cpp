@@ -306,7 +306,7 @@ bool TCreateHTMLForm::BuildGallery() {
   SetClientHeight(ProgressBar->geometry().bottom() + 1 + 3);
   Client->setEnabled(false);
   GallerySettings settings = Settings();
-  const GalleryResult result = ::BuildGallery(settings, *this, ThumbnailsStale);
+  const GalleryResult result = ::BuildGallery(program_, settings, *this, ThumbnailsStale);
   {
     // The folders as the build completed them are what the user sees and what is kept;
     // showing them changes nothing the thumbnails depend on.

@@ -14,6 +14,7 @@
 #include "gallery/gallerylayout.h"
 #include "gallery/gallerypage.h"
 #include "rasterkit/gfxfiles.h"
+#include "shell/program.h"
 
 using rasterkit::GFXFile;
 using rasterkit::GFXFileDesc;
@@ -88,8 +89,9 @@ bool PrepareFolders(GallerySettings& s, GalleryHost& host) {
 // The thumbnail of image path in target, made unless one is there and may be kept; its size,
 // or nothing when the image cannot be read. Raises nothing; a thumbnail that cannot be
 // written is reported through written.
-std::optional<GalleryNavImage> PlaceThumbnail(const GallerySettings& s, const QString& path,
-                                              const QString& thumbnail, bool keep, bool& written) {
+std::optional<GalleryNavImage> PlaceThumbnail(Program& program, const GallerySettings& s,
+                                              const QString& path, const QString& thumbnail,
+                                              bool keep, bool& written) {
   written = true;
   if (keep)
     if (auto size = ImageSizeOf(thumbnail)) return size;
@@ -99,7 +101,7 @@ std::optional<GalleryNavImage> PlaceThumbnail(const GallerySettings& s, const QS
   if (LoadThumbnail(work, path, s.thumbnailWidth, s.thumbnailHeight, true, s.fullFit, 0) != 0)
     return std::nullopt;
   rasterkit::GFXSaveParams params = ThumbnailParams();
-  auto size = WriteImageFile(thumbnail, work, &params, false).result == kImageSaved
+  auto size = WriteImageFile(program, thumbnail, work, &params, false).result == kImageSaved
                   ? ImageSizeOf(thumbnail)
                   : std::nullopt;
   written = size.has_value();
@@ -134,7 +136,8 @@ bool WritePages(const GalleryPages& pages, GalleryHost& host) {
 
 }  // namespace
 
-GalleryResult BuildGallery(GallerySettings& s, GalleryHost& host, bool& thumbnailsStale) {
+GalleryResult BuildGallery(Program& program, GallerySettings& s, GalleryHost& host,
+                           bool& thumbnailsStale) {
   if (!PrepareFolders(s, host)) return {};
   const QString target = s.destination + s.subfolder;
   host.SetProgress(0);
@@ -151,7 +154,7 @@ GalleryResult BuildGallery(GallerySettings& s, GalleryHost& host, bool& thumbnai
     const QString name = QFileInfo(path).fileName();
     bool written = true;
     const auto size =
-        PlaceThumbnail(s, path, target + ThumbnailName(name), !thumbnailsStale, written);
+        PlaceThumbnail(program, s, path, target + ThumbnailName(name), !thumbnailsStale, written);
     if (!written) {
       host.Report(QStringLiteral("ErrSaveImg"));
       return {};

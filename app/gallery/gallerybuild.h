@@ -7,6 +7,8 @@
 
 #include "gallery/gallerysettings.h"
 
+class Program;
+
 // What the build asks of whoever runs it: progress, messages and questions.
 class GalleryHost {
  public:
@@ -32,4 +34,5 @@ struct GalleryResult {
 // cleared once they all exist. Source images are only ever read: a copy is skipped where
 // its target is the source itself, and a file that is no earlier copy of the same image is
 // replaced only when the host agrees.
-GalleryResult BuildGallery(GallerySettings& settings, GalleryHost& host, bool& thumbnailsStale);
+GalleryResult BuildGallery(Program& program, GallerySettings& settings, GalleryHost& host,
+                           bool& thumbnailsStale);

@@ -232,7 +232,7 @@ QString TSendImageForm::PrepareAttachment() {
   int result = kImageSaved;
   {
     ToolSuspension suspended(program_.units);
-    result = SaveImageFile(path, document_, &params, true);
+    result = SaveImageFile(program_, path, document_, &params, true);
   }
   if (result != kImageSaved || !QFile::exists(path)) {
     QFile::remove(path);

@@ -106,7 +106,7 @@ class OptimProgressHooks {
 
 TSaveOptimForm::TSaveOptimForm(Program& program, QWidget* parent, UDBuffer& image,
                                SaveOptimMemory& memory)
-    : QDialog(parent), units_(program.units), image_(image), memory_(memory) {
+    : QDialog(parent), program_(program), image_(image), memory_(memory) {
   setObjectName(QStringLiteral("SaveOptimForm"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Save Optimizer"));
@@ -225,7 +225,7 @@ void TSaveOptimForm::BuildControls() {
   client->setGeometry(kFrame, captionBottom, kClientWidth, progressTop + 22 + kMargin);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + client->height() + kFrame);
 
-  HelpBtn->setEnabled(units_.Has<op::ShowHelp>());
+  HelpBtn->setEnabled(program_.units.Has<op::ShowHelp>());
   connect(TabControl, &QTabBar::currentChanged, this, [this](int tab) {
     if (tab >= 0) PageChange(tab);
   });
@@ -346,7 +346,7 @@ void TSaveOptimForm::EnableControls(bool enable) {
            Type, CDepth, LimitCB, LimitED, DitherCB, TranspCB, InterlCB, QualityLabel, QScbar,
            QValue, Config4Combo, Add4Btn, Del4Btn, Ret4Btn, ExpandBtn, CancelBtn})
     control->setEnabled(enable);
-  HelpBtn->setEnabled(enable && units_.Has<op::ShowHelp>());
+  HelpBtn->setEnabled(enable && program_.units.Has<op::ShowHelp>());
   // Only the pane being written can be stopped; no second preview starts meanwhile.
   PrevBtn->setEnabled(enable || running_ == current_);
   if (!enable) return;
@@ -410,9 +410,9 @@ void TSaveOptimForm::RunPreview(int index) {
   {
     const OptimProgressHooks hooks;
     saving_ = this;
-    if (SaveImageFile(pane.tempFile, image_, &params, true) == kImageSaved) {
+    if (SaveImageFile(program_, pane.tempFile, image_, &params, true) == kImageSaved) {
       if (params.bitsPerPixel < 24 || format->quality > 0) {
-        shown = LoadImageFile(&pane.image, pane.tempFile, 0, true) == kImageLoaded;
+        shown = LoadImageFile(program_, &pane.image, pane.tempFile, 0, true) == kImageLoaded;
       } else {
         pane.image.Copy(image_, Pair<int>(pane.image.left, pane.image.top), 0xFFFFFFFF);
         shown = true;
@@ -539,7 +539,7 @@ void TSaveOptimForm::ExpandBtnClick() {
   Layout();
 }
 
-void TSaveOptimForm::HelpBtnClick() { units_.Call<op::ShowHelp>(kHelpContext); }
+void TSaveOptimForm::HelpBtnClick() { program_.units.Call<op::ShowHelp>(kHelpContext); }
 
 int TSaveOptimForm::PaneWidth() const { return fourPanes_ ? kPaneWidth4 : kPaneWidth2; }
 

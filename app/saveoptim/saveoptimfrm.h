@@ -13,6 +13,7 @@
 #include "saveoptim/saveoptimops.h"
 #include "shell/unitops.h"
 
+class Program;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -25,8 +26,7 @@ class TBuffer;
 class TDSProgress;
 class TMarsCaption;
 class TSaveOptions;
-class Program;
-class UnitHub;
+
 namespace rasterkit {
 class GFXFile;
 }
@@ -136,7 +136,7 @@ class TSaveOptimForm : public QDialog {
   void RefreshPresetList();
   void FormClose(int result);
 
-  UnitHub& units_;
+  Program& program_;
   UDBuffer& image_;
   SaveOptimMemory& memory_;
   std::array<PaneView, kOptimPanes> panes_;

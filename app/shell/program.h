@@ -16,8 +16,7 @@ class UndoStore;
 
 class Program {
  public:
-  Program();
-  ~Program();
+  Program() = default;
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

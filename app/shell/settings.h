@@ -37,9 +37,6 @@ struct Settings {
   int RedGamma = 0, GreenGamma = 0, BlueGamma = 0;  // fine correction, -20..20
 };
 
-// The settings of this run for code not yet handed its Program (see programstate.cpp).
-Settings& Prefs();
-
 // "MainForm": the main window's placement.
 struct MainFormPlacement {
   int left = 0;

@@ -148,6 +148,3 @@ class UnitHub {
   QList<std::pair<Cmd, Handler>> commands_;
   CommandBinder binder_;
 };
-
-// The hub of this program run.
-UnitHub& Units();

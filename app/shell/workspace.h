@@ -32,6 +32,3 @@ struct ImageWorkspace {
   // End colours of the gradient captions, from the palette at start; invalid before.
   QColor ActiveCaptionColor, InactiveCaptionColor;
 };
-
-// The workspace of this run for code not yet handed its Program (see programstate.cpp).
-ImageWorkspace& Workspace();

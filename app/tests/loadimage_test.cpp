@@ -211,7 +211,7 @@ TEST_F(LoadImageTest, ResultCodesAndMessagesForANewWindow) {
     MessageBoxResponder responder(QMessageBox::No);
     view_.otherWindows = 1;  // the failed window is released, not turned blank
     const int released = view_.released;
-    const int result = LoadImageFile(nullptr, c.file, 0, false);
+    const int result = LoadImageFile(program_, nullptr, c.file, 0, false);
     EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end()) << result;
     if (c.message.isEmpty()) {
       EXPECT_TRUE(responder.shown().empty());
@@ -234,7 +234,7 @@ TEST_F(LoadImageTest, StoppedByTheProgressDisplayWithoutMessage) {
       nullptr, [](int) { return false; }, nullptr);
   MessageBoxResponder responder(QMessageBox::Ok);
   view_.otherWindows = 1;
-  EXPECT_EQ(LoadImageFile(nullptr, png, 0, false), kImageLoadStopped);
+  EXPECT_EQ(LoadImageFile(program_, nullptr, png, 0, false), kImageLoadStopped);
   EXPECT_TRUE(responder.shown().empty());
   EXPECT_EQ(view_.released, 1);
   EXPECT_TRUE(view_.recent.isEmpty());
@@ -243,7 +243,7 @@ TEST_F(LoadImageTest, StoppedByTheProgressDisplayWithoutMessage) {
 TEST_F(LoadImageTest, ALoadedDocumentIsCleanNamedAndWithoutHistory) {
   const QString png = MakePng("Mixed Case.PNG");
   const QString relative = QDir::current().relativeFilePath(png);
-  EXPECT_EQ(LoadImageFile(nullptr, relative, 0, false), kImageLoaded);
+  EXPECT_EQ(LoadImageFile(program_, nullptr, relative, 0, false), kImageLoaded);
   UDBuffer& doc = *view_.windows.back();
   ExpectPixelsOf(doc, png);
   EXPECT_EQ(doc.fileName, png);  // the full path, case kept
@@ -265,7 +265,7 @@ TEST_F(LoadImageTest, ALoadedDocumentIsCleanNamedAndWithoutHistory) {
   doc.selLeft = doc.selTop = 1;
   doc.selRight = doc.selBottom = 5;
   doc.changeCount = 3;
-  EXPECT_EQ(LoadImageFile(&doc, png, 0, false), kImageLoaded);
+  EXPECT_EQ(LoadImageFile(program_, &doc, png, 0, false), kImageLoaded);
   EXPECT_EQ(HistoryOf(doc).undoList, nullptr);
   EXPECT_EQ(HistoryOf(doc).redoList, nullptr);
   EXPECT_EQ(doc.outline, nullptr);
@@ -319,7 +319,7 @@ TEST_F(LoadImageTest, TheCommandLineOpensImageNOfAFile) {
       {anim + ": 1", kImageLoaded, 0x0000FF, anim + ": 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OpenCommandLineFile(c.argument), c.result) << c.argument.toStdString();
+    EXPECT_EQ(OpenCommandLineFile(program_, c.argument), c.result) << c.argument.toStdString();
     const UDBuffer& doc = *view_.windows.back();
     EXPECT_EQ(doc.At(1, 1) & 0xFFFFFF, c.colour) << c.argument.toStdString();
     EXPECT_EQ(view_.recent.last(), c.recent);
@@ -327,18 +327,18 @@ TEST_F(LoadImageTest, TheCommandLineOpensImageNOfAFile) {
   }
   // A file whose name has that form is opened as it is named.
   const QString odd = MakePng("odd.png: 1");
-  EXPECT_EQ(OpenCommandLineFile(odd), kImageLoaded);
+  EXPECT_EQ(OpenCommandLineFile(program_, odd), kImageLoaded);
   EXPECT_EQ(view_.windows.back()->fileName, odd);
   MessageBoxResponder responder;
   view_.otherWindows = 1;
-  EXPECT_NE(OpenCommandLineFile(anim + ": 5"), kImageLoaded);  // beyond the last frame
+  EXPECT_NE(OpenCommandLineFile(program_, anim + ": 5"), kImageLoaded);  // beyond the last frame
   EXPECT_EQ(responder.shown().size(), 1u);
 }
 
 TEST_F(LoadImageTest, KeptPartialImageIsMarkedChanged) {
   const QString cut = MakeTruncatedPng("cut.png");
   MessageBoxResponder responder(QMessageBox::Yes);
-  const int result = LoadImageFile(nullptr, cut, 0, false);
+  const int result = LoadImageFile(program_, nullptr, cut, 0, false);
   EXPECT_TRUE(result == kImageLoadedPartly || result == kImageReadError) << result;
   UDBuffer& doc = *view_.windows.back();
   EXPECT_EQ(doc.Width(), 400);
@@ -352,7 +352,7 @@ TEST_F(LoadImageTest, KeptPartialImageIsMarkedChanged) {
 TEST_F(LoadImageTest, DeclinedPartialInTheOnlyWindowLeavesABlankImage) {
   const QString cut = MakeTruncatedPng("cut.png");
   MessageBoxResponder responder(QMessageBox::No);
-  LoadImageFile(nullptr, cut, 0, false);
+  LoadImageFile(program_, nullptr, cut, 0, false);
   UDBuffer& doc = *view_.windows.back();
   EXPECT_EQ(view_.released, 0);
   EXPECT_EQ(doc.Width(), 384);
@@ -380,7 +380,7 @@ TEST_F(LoadImageTest, AFailedLoadLeavesAnExistingDocumentAsItWas) {
       HistoryOf(*program_.undo, doc).undoList = new UndoEntry;
       program_.workspace.ActiveBuffer = &doc;
       view_.otherWindows = 2;
-      EXPECT_NE(LoadImageFile(&doc, file, 0, quiet), kImageLoaded);
+      EXPECT_NE(LoadImageFile(program_, &doc, file, 0, quiet), kImageLoaded);
       const bool keptPart = quiet && file == cut;  // quiet callers get what was read
       EXPECT_EQ(doc.Width(), keptPart ? 400 : 3);
       if (!keptPart) {
@@ -401,10 +401,10 @@ TEST_F(LoadImageTest, APreviewedFileIsTakenFromThePreload) {
   CountingFormat& counted = CountingFormat::Installed();
   const QString file = MakePng("seen.cnt");
   counted.loads = 0;
-  ASSERT_EQ(LoadImageFile(&PreloadImage, file, 0, true), kImageLoaded);
+  ASSERT_EQ(LoadImageFile(program_, &PreloadImage, file, 0, true), kImageLoaded);
   PreloadValid = true;
   PreloadResult = 0;
-  EXPECT_EQ(LoadImageFile(nullptr, file, 0, false), kImageLoaded);
+  EXPECT_EQ(LoadImageFile(program_, nullptr, file, 0, false), kImageLoaded);
   EXPECT_EQ(counted.loads, 1);  // the road did not read the file again
   UDBuffer& doc = *view_.windows.back();
   EXPECT_EQ(doc.Width(), 96);
@@ -445,12 +445,12 @@ TEST_F(LoadImageTest, APreloadOfAnotherImageOrAChangedFileIsReadAgain) {
   for (const Case& c : cases) {
     MakePng("a.cnt", "40x30");
     counted.loads = 0;
-    ASSERT_EQ(LoadImageFile(&PreloadImage, a, 0, true), kImageLoaded) << c.what;
+    ASSERT_EQ(LoadImageFile(program_, &PreloadImage, a, 0, true), kImageLoaded) << c.what;
     PreloadValid = true;
     PreloadResult = 0;
     c.between();
     UDBuffer doc;
-    const LoadImageResult result = LoadImageFile(&doc, c.opened, c.imageNumber, true);
+    const LoadImageResult result = LoadImageFile(program_, &doc, c.opened, c.imageNumber, true);
     EXPECT_EQ(counted.loads, c.loads) << c.what;
     EXPECT_FALSE(PreloadValid) << c.what;
     EXPECT_TRUE(PreloadImage.Empty()) << c.what;
@@ -501,7 +501,7 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
   MakeBarePng("walk/3.png", 8, 8, {});
   const QString fourth = MakePng("walk/4.png", "48x32");
   MakeBarePng("walk/5.png", 60000, 60000, {"IDAT", "IEND"});
-  ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
+  ASSERT_EQ(LoadImageFile(program_, nullptr, first, 0, false), kImageLoaded);
   UDBuffer& doc = *program_.workspace.ActiveBuffer;
   MessageBoxResponder responder(QMessageBox::No);
   struct Step {
@@ -541,7 +541,7 @@ TEST_F(LoadImageTest, RefusedNeighbourLeavesTheZoomControlAsItWas) {
   } cases[] = {{QMessageBox::No, first, 3}, {QMessageBox::Yes, damaged, kMaxZoomPos}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ASSERT_EQ(LoadImageFile(nullptr, first, 0, false), kImageLoaded);
+    ASSERT_EQ(LoadImageFile(program_, nullptr, first, 0, false), kImageLoaded);
     SetZoomPosition(program_.workspace, 3);
     MessageBoxResponder responder(c.answer);
     OpenNextBtnClick(program_);

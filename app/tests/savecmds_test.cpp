@@ -294,7 +294,7 @@ TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
   const QByteArray old = Bytes(anim);
   for (const int frame : {1, 0}) {
     SCOPED_TRACE(frame);
-    ASSERT_EQ(LoadImageFile(&doc(), anim, frame, true), kImageLoaded);
+    ASSERT_EQ(LoadImageFile(program_, &doc(), anim, frame, true), kImageLoaded);
     doc().changeCount = 1;
     MessageBoxResponder responder;
     FileDialogUser user({{0, ""}});
@@ -307,7 +307,7 @@ TEST_F(SaveCommandsTest, OneImageOfSeveralIsSavedUnderANewName) {
   }
   // A single-image file is saved in place, without a question.
   ASSERT_EQ(QProcess::execute("convert", {"-size", "8x8", "xc:red", Path("one.gif")}), 0);
-  ASSERT_EQ(LoadImageFile(&doc(), Path("one.gif"), 0, true), kImageLoaded);
+  ASSERT_EQ(LoadImageFile(program_, &doc(), Path("one.gif"), 0, true), kImageLoaded);
   doc().Box(doc().Bounds(), 0x0000FF);
   doc().changeCount = 1;
   MessageBoxResponder responder;

@@ -95,7 +95,7 @@ class SaveImageTest : public ::testing::Test {
   QString Original(const QString& name, int w = 16, int h = 16) {
     UDBuffer doc;
     Fill(doc, w, h, 0x404040);
-    EXPECT_EQ(SaveImageFile(Path(name), doc, nullptr, true), kImageSaved);
+    EXPECT_EQ(SaveImageFile(program_, Path(name), doc, nullptr, true), kImageSaved);
     return Path(name);
   }
   QStringList Files(const QString& folder = QString()) const {
@@ -117,7 +117,7 @@ TEST_F(SaveImageTest, TheFirstBackupSurvivesLaterSaves) {
   UDBuffer doc;
   for (const uint32_t seed : {0x101010u, 0x202020u}) {
     Fill(doc, 20, 10, seed);
-    ASSERT_EQ(SaveImageFile(photo, doc, nullptr, false), kImageSaved);
+    ASSERT_EQ(SaveImageFile(program_, photo, doc, nullptr, false), kImageSaved);
     EXPECT_EQ(Bytes(Path("photo._bm")), first);
     Buffer back;
     Load(back, photo);
@@ -127,7 +127,7 @@ TEST_F(SaveImageTest, TheFirstBackupSurvivesLaterSaves) {
 
   program_.settings.BackupFiles = false;
   const QString other = Original("other.bmp");
-  ASSERT_EQ(SaveImageFile(other, doc, nullptr, false), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, other, doc, nullptr, false), kImageSaved);
   EXPECT_FALSE(QFile::exists(Path("other._bm")));
 }
 
@@ -137,7 +137,7 @@ TEST_F(SaveImageTest, ThroughALinkTheFileIsReplacedAndTheLinkKept) {
   ASSERT_TRUE(QFile::link(real, Path("link.png")));
   UDBuffer doc;
   Fill(doc, 9, 7, 0x123456);
-  ASSERT_EQ(SaveImageFile(Path("link.png"), doc, nullptr, false), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, Path("link.png"), doc, nullptr, false), kImageSaved);
   EXPECT_TRUE(QFileInfo(Path("link.png")).isSymLink());
   EXPECT_EQ(Bytes(Path("link._pn")), old);
   Buffer back;
@@ -155,7 +155,7 @@ TEST_F(SaveImageTest, AStoppedSaveLeavesEveryFileAsItWas) {
   GFXFile::SetProgFunc(
       nullptr, [](int) { return false; }, nullptr);
   MessageBoxResponder responder;
-  EXPECT_EQ(SaveImageFile(photo, doc, nullptr, false), kImageSaveStopped);
+  EXPECT_EQ(SaveImageFile(program_, photo, doc, nullptr, false), kImageSaveStopped);
   EXPECT_TRUE(responder.shown().empty());
   EXPECT_EQ(view_.status, QStringList{"OpCanceled"});
   EXPECT_EQ(Bytes(photo), old);
@@ -170,7 +170,7 @@ TEST_F(SaveImageTest, AMissingFolderIsReportedAndNothingIsWritten) {
   doc.fileName = "/old/name.png";
   doc.changeCount = 1;
   MessageBoxResponder responder;
-  EXPECT_EQ(SaveImageFile(Path("none/x.png"), doc, nullptr, false), kImageWriteError);
+  EXPECT_EQ(SaveImageFile(program_, Path("none/x.png"), doc, nullptr, false), kImageWriteError);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "ErrSaveImg");
   EXPECT_EQ(responder.shown()[0].caption, "Err");
@@ -203,7 +203,8 @@ TEST_F(SaveImageTest, AReadOnlyFolderLeavesTheOldFile) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 90;
     UDBuffer doc;
     Fill(doc, 30, 30, 0x555555);
-    return CheckLeftAsItWas(folder, photo, old, WriteImageFile(photo, doc, nullptr, true).result);
+    return CheckLeftAsItWas(folder, photo, old,
+                            WriteImageFile(program_, photo, doc, nullptr, true).result);
   });
   chmod(QFile::encodeName(folder).constData(), 0755);
   EXPECT_EQ(code, 0);
@@ -222,7 +223,8 @@ TEST_F(SaveImageTest, AFullFileSystemLeavesTheOldFile) {
     const QByteArray old = Bytes(photo);
     UDBuffer doc;
     Fill(doc, 200, 200, 0x333333);  // 120 KB as a bitmap
-    return CheckLeftAsItWas(folder, photo, old, WriteImageFile(photo, doc, nullptr, true).result);
+    return CheckLeftAsItWas(folder, photo, old,
+                            WriteImageFile(program_, photo, doc, nullptr, true).result);
   });
   if (code == 77) GTEST_SKIP() << "no private tmpfs can be mounted here";
   EXPECT_EQ(code, 0);
@@ -238,7 +240,7 @@ TEST_F(SaveImageTest, AWriteRefusedByTheFileSizeLimitLeavesTheOldFile) {
     UDBuffer doc;
     Fill(doc, 200, 200, 0x333333);
     return CheckLeftAsItWas(dir_.path(), photo, old,
-                            WriteImageFile(photo, doc, nullptr, true).result);
+                            WriteImageFile(program_, photo, doc, nullptr, true).result);
   });
   EXPECT_EQ(code, 0);
 }
@@ -251,7 +253,7 @@ TEST_F(SaveImageTest, FlagsAreMaskedInTheFileAndKeptInTheDocument) {
   for (int x = 0; x < 6; ++x) doc.At(x, 0) = words[x];
   GFXSaveParams params;
   params.bitsPerPixel = 32;  // the frame format keeps the flag byte of each pixel
-  ASSERT_EQ(SaveImageFile(Path("flags.frm"), doc, &params, false), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, Path("flags.frm"), doc, &params, false), kImageSaved);
   const QByteArray file = Bytes(Path("flags.frm"));
   ASSERT_GE(file.size(), 8 + 6 * 4);
   EXPECT_EQ(file.left(4), QByteArray("FRM\x04", 4));
@@ -285,7 +287,7 @@ TEST_F(SaveImageTest, RefusalsComeBeforeAnyFileIsTouched) {
     GFXSaveParams params;
     params.bitsPerPixel = static_cast<int8_t>(c.depth);
     MessageBoxResponder responder;
-    EXPECT_EQ(SaveImageFile(Path(c.name), doc, &params, false), kImageFormatError);
+    EXPECT_EQ(SaveImageFile(program_, Path(c.name), doc, &params, false), kImageFormatError);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].text, c.message);
     EXPECT_EQ(Bytes(pcx), old);
@@ -294,7 +296,7 @@ TEST_F(SaveImageTest, RefusalsComeBeforeAnyFileIsTouched) {
   // One pixel narrower fits, and reads back.
   UDBuffer doc;
   Fill(doc, 65534, 1, 0);
-  ASSERT_EQ(SaveImageFile(pcx, doc, nullptr, false), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, pcx, doc, nullptr, false), kImageSaved);
   Buffer back;
   Load(back, pcx);
   EXPECT_TRUE(SamePixels(back, doc));
@@ -332,14 +334,14 @@ TEST_F(SaveImageTest, ASaveNamesAndCleansTheDocumentAQuietOneLeavesIt) {
   doc.blankStart = true;
   doc.imageIndex = 2;
   doc.fileName = "/old.gif";
-  ASSERT_EQ(SaveImageFile(Path("quiet.png"), doc, nullptr, true), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, Path("quiet.png"), doc, nullptr, true), kImageSaved);
   EXPECT_EQ(doc.fileName, "/old.gif");
   EXPECT_EQ(doc.changeCount, 3);
   EXPECT_TRUE(view_.recent.isEmpty());
 
   // A name without extension is written, and named, with the first format's.
   const QString relative = QDir::current().relativeFilePath(Path("picture"));
-  ASSERT_EQ(SaveImageFile(relative, doc, nullptr, false), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, relative, doc, nullptr, false), kImageSaved);
   EXPECT_EQ(doc.fileName, Path("picture.FRM"));
   EXPECT_TRUE(QFile::exists(Path("picture.FRM")));
   EXPECT_EQ(doc.changeCount, 0);

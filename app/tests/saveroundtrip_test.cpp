@@ -125,7 +125,7 @@ TEST_P(SaveRoundTripTest, ReadsBackAsItWasSaved) {
   GFXSaveParams params;
   params.bitsPerPixel = static_cast<int8_t>(c.depth);
   params.quality = static_cast<uint8_t>(c.quality);
-  ASSERT_EQ(SaveImageFile(path, doc, &params, false), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, path, doc, &params, false), kImageSaved);
   ASSERT_EQ(doc.fileName, path);
   EXPECT_LE(LargestError(doc, Ours(path)), c.maxError) << "our reader";
   if (*c.tool) {

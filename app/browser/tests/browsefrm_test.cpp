@@ -306,7 +306,7 @@ TEST_F(BrowseFormTest, EffectBrowserRendersEveryEffectOfTheCategory) {
     if (item->menu()) browse = item->menu()->actions().first();
   ASSERT_NE(browse, nullptr);
 
-  DocWindow window(Workspace());
+  DocWindow window(program_.workspace);
   window.doc.Alloc(Pair<int>(240, 120));
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 240; ++x) window.doc.At(x, y) = static_cast<uint32_t>(x << 16 | y << 8 | 7);

@@ -271,14 +271,14 @@ TEST_F(PaletteWindowTest, AnImageWithAPaletteFillsTheBar) {
     (*doc.palette)[3 * i + 2] = static_cast<uint8_t>(255 - i);
   }
   doc.saveParams.bitsPerPixel = 4;
-  ShowLoadedPalette(doc);
+  ShowLoadedPalette(program_, doc);
   std::vector<int32_t> colours = program_.units.Call<op::PaletteColors>();
   ASSERT_EQ(colours.size(), 16u);
   EXPECT_EQ(colours[0], 0x0020FF);
   EXPECT_EQ(colours[15], 0x0F20F0);
   // A grey image's bar is the grey ramp of its depth, from black to white.
   doc.saveParams.grey = true;
-  ShowLoadedPalette(doc);
+  ShowLoadedPalette(program_, doc);
   colours = program_.units.Call<op::PaletteColors>();
   EXPECT_EQ(colours[1], 0x111111);
   EXPECT_EQ(colours[15], 0xFFFFFF);
@@ -286,7 +286,7 @@ TEST_F(PaletteWindowTest, AnImageWithAPaletteFillsTheBar) {
   // Depths of 1 and 2 bits and true colour leave the bar alone.
   doc.saveParams.bitsPerPixel = 2;
   program_.units.Call<op::SetPaletteSize>(40, true);
-  ShowLoadedPalette(doc);
+  ShowLoadedPalette(program_, doc);
   EXPECT_EQ(program_.units.Call<op::PaletteColors>().size(), 40u);
 }
 

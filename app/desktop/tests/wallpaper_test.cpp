@@ -248,7 +248,7 @@ TEST_F(WallpaperCommandsTest, ImportGoesNoFurtherThanAFailedLoad) {
   file.close();
   {
     MessageBoxResponder responder;
-    EXPECT_NE(ImportWallpaper(GnomeNaming(damaged)), kImageLoaded);
+    EXPECT_NE(ImportWallpaper(program_, GnomeNaming(damaged)), kImageLoaded);
     EXPECT_EQ(responder.shown().size(), 1u);
   }
   EXPECT_EQ(view_.made, 1);
@@ -258,7 +258,7 @@ TEST_F(WallpaperCommandsTest, ImportGoesNoFurtherThanAFailedLoad) {
 
   // Nothing named: no window at all.
   runner_.failingCall = static_cast<int>(runner_.calls.size());
-  EXPECT_EQ(ImportWallpaper({DesktopKind::Gnome, runner_.Runner()}), kImageNotOpened);
+  EXPECT_EQ(ImportWallpaper(program_, {DesktopKind::Gnome, runner_.Runner()}), kImageNotOpened);
   EXPECT_EQ(view_.made, 1);
 }
 
@@ -270,7 +270,7 @@ TEST_F(WallpaperCommandsTest, ExportWritesTheUsersFolderAndLeavesTheDocumentAlon
   doc.changeCount = 3;
   program_.workspace.ActiveBuffer = &doc;
   const WallpaperDesktop desktop{DesktopKind::Gnome, runner_.Runner()};
-  ASSERT_TRUE(ExportWallpaper(program_.workspace, desktop));
+  ASSERT_TRUE(ExportWallpaper(program_, desktop));
 
   const QString written = home_.filePath("data/qob/Brimwall.bmp");
   EXPECT_EQ(WallpaperExportPath(), written);
@@ -286,7 +286,7 @@ TEST_F(WallpaperCommandsTest, ExportWritesTheUsersFolderAndLeavesTheDocumentAlon
   // A desktop that refuses the setting is reported, not taken for success.
   runner_.failingCall = static_cast<int>(runner_.calls.size());
   MessageBoxResponder responder;
-  EXPECT_FALSE(ExportWallpaper(program_.workspace, desktop));
+  EXPECT_FALSE(ExportWallpaper(program_, desktop));
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, QString("CantSetWallpaper"));
   program_.workspace.ActiveBuffer = nullptr;

@@ -86,7 +86,7 @@ class SavePlusTest : public ::testing::Test {
     const QString path = dir_.filePath(name);
     const QString extension = QFileInfo(path).suffix();
     GFXSaveParams params = form_->ChosenParams(TypeIndex(extension.toLatin1().constData()));
-    EXPECT_EQ(WriteImageFile(path, doc_, &params, false).result, kImageSaved) << name;
+    EXPECT_EQ(WriteImageFile(program_, path, doc_, &params, false).result, kImageSaved) << name;
     return path;
   }
 

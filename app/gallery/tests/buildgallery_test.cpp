@@ -426,11 +426,12 @@ TEST_F(GalleryFolder, MakesMissingThumbnailsWhateverTheStaleFlag) {
   GallerySettings first = Defaults();
   RecordingHost host;
   bool stale = true;
-  ASSERT_TRUE(BuildGallery(first, host, stale).built);
+  ASSERT_TRUE(BuildGallery(program_, first, host, stale).built);
   EXPECT_FALSE(stale);
   GallerySettings moved = Defaults();
   moved.destination = Path("elsewhere");
-  ASSERT_TRUE(BuildGallery(moved, host, stale).built) << host.reports.join(',').toStdString();
+  ASSERT_TRUE(BuildGallery(program_, moved, host, stale).built)
+      << host.reports.join(',').toStdString();
   EXPECT_TRUE(QFileInfo::exists(Path("elsewhere/~^~p.png.jpg")));
   EXPECT_TRUE(ReadAll(Path("elsewhere/1.htm")).contains(R"(WIDTH="120" HEIGHT="90")"));
 }

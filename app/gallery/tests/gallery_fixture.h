@@ -12,6 +12,7 @@
 #include "gallery/gallerybuild.h"
 #include "rasterkit/buffer.h"
 #include "rasterkit/gfxfiles.h"
+#include "shell/program.h"
 
 // A width x height image of one colour (0x00RRGGBB) in the format of the name's extension.
 inline void WriteImage(const QString& path, int width, int height, uint32_t rgb = 0x3060C0) {
@@ -19,7 +20,9 @@ inline void WriteImage(const QString& path, int width, int height, uint32_t rgb 
   image.Alloc(rasterkit::Pair<int>(width, height));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) image.At(x, y) = rgb;
-  ASSERT_EQ(WriteImageFile(path, image, nullptr, false).result, kImageSaved) << path.toStdString();
+  Program program;
+  ASSERT_EQ(WriteImageFile(program, path, image, nullptr, false).result, kImageSaved)
+      << path.toStdString();
 }
 
 inline QByteArray ReadAll(const QString& path) {
@@ -51,6 +54,7 @@ class RecordingHost : public GalleryHost {
 // A folder of its own for each test, with the images in "src".
 class GalleryFolder : public ::testing::Test {
  public:
+  Program program_;
   void SetUp() override {
     ASSERT_TRUE(root_.isValid());
     ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("src")));
@@ -67,7 +71,7 @@ class GalleryFolder : public ::testing::Test {
     return s;
   }
   GalleryResult Build(GallerySettings& s, GalleryHost& host, bool stale = true) {
-    return BuildGallery(s, host, stale);
+    return BuildGallery(program_, s, host, stale);
   }
 
  private:

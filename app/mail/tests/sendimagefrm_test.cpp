@@ -94,7 +94,7 @@ TEST_F(SendImageForm, ANewImageGoesAsATemporaryPngThatIsGoneAfterwards) {
 
 TEST_F(SendImageForm, AnUnchangedImageGoesAsItsOwnFileWhichIsNeverDeleted) {
   const QString own = images_.filePath(QStringLiteral("mine.png"));
-  ASSERT_EQ(SaveImageFile(own, doc_, nullptr, true), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, own, doc_, nullptr, true), kImageSaved);
   doc_.fileName = own;
   doc_.neverSaved = false;
   doc_.changeCount = 0;
@@ -116,7 +116,7 @@ TEST_F(SendImageForm, AnUnchangedImageGoesAsItsOwnFileWhichIsNeverDeleted) {
 
 TEST_F(SendImageForm, AChangedImageIsCopiedAndCancelKeepsTheUsersFile) {
   const QString own = images_.filePath(QStringLiteral("mine.png"));
-  ASSERT_EQ(SaveImageFile(own, doc_, nullptr, true), kImageSaved);
+  ASSERT_EQ(SaveImageFile(program_, own, doc_, nullptr, true), kImageSaved);
   const QByteArray before = FileBytes(own);
   doc_.fileName = own;
   doc_.neverSaved = false;

@@ -118,7 +118,7 @@ TEST_F(SaveOptimTest, FourJpegPanesGiveTheWritersFilesAndLeaveNothingBehind) {
     params.quality = static_cast<uint8_t>(qualities[pane]);
     params.interlaced = true;
     const QString reference = dir_.filePath(QString("ref%1.jpg").arg(pane));
-    ASSERT_EQ(WriteImageFile(reference, image_, &params, false).result, kImageSaved);
+    ASSERT_EQ(WriteImageFile(program_, reference, image_, &params, false).result, kImageSaved);
     EXPECT_EQ(form_->FileSize(pane), QFileInfo(reference).size()) << pane;
     EXPECT_EQ(QFileInfo(file).size(), QFileInfo(reference).size()) << pane;
     EXPECT_EQ(form_->SizeValue->text(), QString("Size: %1").arg(QFileInfo(file).size()));

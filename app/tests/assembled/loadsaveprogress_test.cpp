@@ -79,7 +79,7 @@ class LoadSaveProgressTest : public AssembledProgram {
 
 TEST_F(LoadSaveProgressTest, LoadingShowsProgressAndTellsItsTime) {
   const LoadImageResult result =
-      WhileRunning(false, [&] { return LoadImageFile(nullptr, Path(), 0, false); });
+      WhileRunning(false, [&] { return LoadImageFile(program_, nullptr, Path(), 0, false); });
   ASSERT_EQ(result, kImageLoaded);
   EXPECT_TRUE(seen_.bar);
   EXPECT_TRUE(seen_.cancel);
@@ -96,7 +96,7 @@ TEST_F(LoadSaveProgressTest, LoadingShowsProgressAndTellsItsTime) {
 TEST_F(LoadSaveProgressTest, CancelStopsALoad) {
   const int windows = program_.workspace.ImgForms.size();
   const LoadImageResult result =
-      WhileRunning(true, [&] { return LoadImageFile(nullptr, Path(), 0, false); });
+      WhileRunning(true, [&] { return LoadImageFile(program_, nullptr, Path(), 0, false); });
   EXPECT_EQ(result, kImageLoadStopped);
   EXPECT_TRUE(seen_.bar);
   EXPECT_FALSE(program_.units.Call<op::OperationRunning>());
@@ -105,7 +105,7 @@ TEST_F(LoadSaveProgressTest, CancelStopsALoad) {
 }
 
 TEST_F(LoadSaveProgressTest, SavingShowsProgressAndCancelLeavesTheFileAsItWas) {
-  ASSERT_EQ(LoadImageFile(nullptr, Path(), 0, false), kImageLoaded);
+  ASSERT_EQ(LoadImageFile(program_, nullptr, Path(), 0, false), kImageLoaded);
   UDBuffer& doc = CurrentImageForm(program_.workspace)->Document();
   for (int x = 0; x < kWidth; ++x) doc.At(x, 0) = 0x123456;  // the file would change
   QFile file(Path());
@@ -114,7 +114,7 @@ TEST_F(LoadSaveProgressTest, SavingShowsProgressAndCancelLeavesTheFileAsItWas) {
   file.close();
 
   const int stopped =
-      WhileRunning(true, [&] { return SaveImageFile(Path(), doc, nullptr, false); });
+      WhileRunning(true, [&] { return SaveImageFile(program_, Path(), doc, nullptr, false); });
   EXPECT_EQ(stopped, kImageSaveStopped);
   EXPECT_TRUE(seen_.bar);
   EXPECT_TRUE(seen_.cancel);
@@ -124,7 +124,8 @@ TEST_F(LoadSaveProgressTest, SavingShowsProgressAndCancelLeavesTheFileAsItWas) {
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("large.png")});
 
-  const int saved = WhileRunning(false, [&] { return SaveImageFile(Path(), doc, nullptr, false); });
+  const int saved =
+      WhileRunning(false, [&] { return SaveImageFile(program_, Path(), doc, nullptr, false); });
   EXPECT_EQ(saved, kImageSaved);
   EXPECT_TRUE(seen_.bar);
   ExpectTimeTold("ImgSaved");
