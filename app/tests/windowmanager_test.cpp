@@ -19,7 +19,7 @@ class WindowManagerTest : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
       if (!Have(tool)) GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(x_.Start(kScreen));
+    ASSERT_TRUE(x_.Start(kScreen)) << x_.Failure();
   }
   QString Qob() const { return QString::fromStdString(BinDir()) + "/qob"; }
 

@@ -67,6 +67,9 @@ inline QProcessEnvironment DisplayEnvironment(const QString& home, const QByteAr
 // at it; true once the display answers. The server picks the display itself and says
 // which, so tests that run side by side never share one.
 inline bool StartXvfb(QProcess& xvfb, QProcessEnvironment& env, const QString& size) {
+  // Nobody reads the server's warnings while a test polls: in a pipe they could fill it and
+  // stop the server; in the test's own output they explain a failed start.
+  xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
   if (!xvfb.waitForStarted()) return false;
   QByteArray number;

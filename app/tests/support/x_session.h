@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <string>
 
 #include "support/x_display.h"
 
@@ -16,21 +17,31 @@ class XSession {
   ~XSession() { StopProcesses({&program_, &windowManager_, &server_}); }
 
   // Xvfb with a screen of size, then openbox, which is ready once it has announced itself
-  // on the root window.
+  // on the root window. If it ends before that, it never will: the wait stops there and
+  // Failure() says why.
   bool Start(QSize size) {
-    if (!home_.isValid()) return false;
+    if (!home_.isValid()) return Fail("no temporary home");
     env_ = DisplayEnvironment(home_.path(), {});
     if (!StartXvfb(server_, env_, QString("%1x%2x24").arg(size.width()).arg(size.height())))
-      return false;
+      return Fail("Xvfb did not start (its messages are above)");
     windowManager_.setProcessEnvironment(env_);
+    windowManager_.setProcessChannelMode(QProcess::ForwardedChannels);
     windowManager_.start("openbox", {});
-    return windowManager_.waitForStarted() &&
-           WaitFor(
-               [this] {
-                 return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-               },
-               600);
+    if (!windowManager_.waitForStarted()) return Fail("openbox did not start");
+    const bool announced = WaitFor(
+        [this] {
+          return windowManager_.state() == QProcess::NotRunning ||
+                 Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        600);
+    if (windowManager_.state() == QProcess::NotRunning)
+      return Fail(QString("openbox ended (status %1) on %2 before it announced itself")
+                      .arg(windowManager_.exitCode())
+                      .arg(env_.value("DISPLAY")));
+    return announced || Fail("openbox has not announced itself on " + env_.value("DISPLAY"));
   }
+  // Why Start failed.
+  std::string Failure() const { return failure_.toStdString(); }
 
   // The settings file the program reads (INI text), written before StartProgram.
   void WriteSettings(const QByteArray& ini) { WriteProgramSettings(home_.path(), ini); }
@@ -89,7 +100,13 @@ class XSession {
   const QProcessEnvironment& Environment() const { return env_; }
 
  private:
+  bool Fail(const QString& why) {
+    failure_ = why;
+    return false;
+  }
+
   QTemporaryDir home_;
+  QString failure_;
   QProcessEnvironment env_;
   QProcess server_, windowManager_, program_;
 };

@@ -21,7 +21,7 @@ class FilterDialogScreen : public ::testing::Test {
       if (!Have(tool)) GTEST_SKIP() << "needs " << tool;
     if (FindWine64().isEmpty()) GTEST_SKIP() << "wine64 is not installed (Debian package wine64)";
     ASSERT_FALSE(TestBridgePath().empty()) << "Wine is here but the build made no bridge";
-    ASSERT_TRUE(x_.Start(QSize(1280, 1024)));
+    ASSERT_TRUE(x_.Start(QSize(1280, 1024))) << x_.Failure();
   }
   // A part of the picture (below where the dialog opens) once the screen has stopped
   // changing; the status bar and the tool bar change with every run and are left out.
