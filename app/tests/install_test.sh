@@ -44,20 +44,15 @@ grep -qx "Exec=\"$prefix/bin/qob\" %F" "$prefix/share/applications/qob.desktop" 
   fail "the desktop entry does not start the installed program"
 grep -qx "Icon=tessaline" "$prefix/share/applications/qob.desktop" || fail "the desktop entry names no icon"
 
-# An X server on the first free display from 140 on.
+# An X server on a display it picks itself: it writes the number once it accepts clients,
+# so two tests starting servers side by side never race for one, and a slow start is waited
+# for (up to two minutes on a loaded machine) rather than taken for a busy display.
 display=
-for n in $(seq 140 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then display=:$n; break; fi
-  xvfb_pid=
-done
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 120 number <"$work/display" && display=:$number
+[ -n "$display" ] || cat "$work/xvfb.log"
 [ -n "$display" ] || { echo "SKIP: no X server could be started"; exit 77; }
 
 # The program reads and writes its settings under the XDG folders: give it empty ones.
