@@ -181,8 +181,9 @@ void TMainForm::BuildBars() {
   Palettebar->setObjectName(QStringLiteral("Palettebar"));
   Palettebar->setMovable(false);
   Palettebar->setOrientation(Qt::Vertical);
-  FloatPaletteBar();
+  // Hidden until the start shows it: shown now, it would get a window of its own for nothing.
   Palettebar->hide();
+  FloatPaletteBar();
   Palettebar->installEventFilter(this);
   connect(Palettebar, &QToolBar::visibilityChanged, this, [this](bool visible) {
     // The bar closed by itself: the menu item loses its tick (and docking, which hides
@@ -199,11 +200,17 @@ void TMainForm::BuildBars() {
 
 void TMainForm::FloatPaletteBar() {
   const bool visible = !Palettebar->isHidden();
-  removeToolBar(Palettebar);  // a stored layout of an older run may have docked it here
   // A floating palette never takes the keyboard: the main window's keys and menu
   // shortcuts stay with the main window while it floats.
-  Palettebar->setParent(this, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
-  Palettebar->setAttribute(Qt::WA_ShowWithoutActivating);
+  constexpr Qt::WindowFlags kFloating = Qt::Tool | Qt::WindowDoesNotAcceptFocus;
+  // Made a window again only when it is not one of this window's: each time makes a new
+  // native window.
+  if (Palettebar->parentWidget() != this || (Palettebar->windowFlags() & kFloating) != kFloating ||
+      toolBarArea(Palettebar) != Qt::NoToolBarArea) {
+    removeToolBar(Palettebar);  // a stored layout of an older run may have docked it here
+    Palettebar->setParent(this, kFloating);
+    Palettebar->setAttribute(Qt::WA_ShowWithoutActivating);
+  }
   Palettebar->setOrientation(Qt::Vertical);
   Palettebar->adjustSize();
   // Where it floated last, or at the workspace's top right corner.
