@@ -10,12 +10,17 @@
 #include <QPixmap>
 #include <QSpinBox>
 #include <QStyle>
+#include <QtMath>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "window/barglyphcache.h"
 #include "window/barglyphs.h"
 #include "window/mainfrm.h"
 
@@ -32,13 +37,13 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
 
 // A button's glyph with a disabled form that is plainly faded: the style's own greying
 // leaves dark single-colour glyphs looking as if they could be pressed.
-QIcon ButtonGlyph(const QIcon& standard) {
+GlyphPictures FadedGlyph(const QIcon& standard) {
   QList<QSize> sizes = standard.availableSizes();
   if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
-  QIcon icon;
+  GlyphPictures pictures;
   for (const QSize& size : sizes) {
-    const QPixmap normal = standard.pixmap(size);
-    QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage normal = standard.pixmap(size).toImage();
+    QImage faded = normal.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < faded.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(faded.scanLine(y));
       for (int x = 0; x < faded.width(); ++x) {
@@ -46,10 +51,72 @@ QIcon ButtonGlyph(const QIcon& standard) {
         row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) * 3 / 10);
       }
     }
-    icon.addPixmap(normal, QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    pictures.push_back({normal, faded});
   }
-  return icon;
+  return pictures;
+}
+
+// Buttons: name, the command it triggers (a menu item's, or one of its own), hint, the
+// desktop theme's icon and the fallback when the theme has none: the style's glyph, or
+// one of ours where the style has none that shows the command.
+struct ButtonSpec {
+  const char* name;
+  Cmd command;
+  const char* hint;
+  const char* themeIcon;
+  QStyle::StandardPixmap standard;
+  std::optional<BarGlyph> own;
+};
+const ButtonSpec kButtons[] = {
+    {nullptr, {}, nullptr, nullptr, {}, {}},
+    {"NewBtn", Cmd::New1, "New Picture", "document-new", QStyle::SP_FileIcon, {}},
+    {"OpenBtn", Cmd::OpenImage1, "Open Image", "document-open", QStyle::SP_DialogOpenButton, {}},
+    {"SaveBtn", Cmd::Save1, "Save Image", "document-save", QStyle::SP_DialogSaveButton, {}},
+    {"CloseAllBtn", Cmd::CloseAll1, "Close All Images", "window-close", {}, BarGlyph::CloseAll},
+    {"AcquireBtn", Cmd::Acquire1, "Acquire from Scanner", "scanner", {}, BarGlyph::Scanner},
+    {"PrintBtn", Cmd::Print1, "Print Image", "document-print", {}, BarGlyph::Printer},
+    {"OpenPrevBtn", Cmd::OpenPrevBtn, "Open Previous Image in Folder", "go-previous",
+     QStyle::SP_ArrowLeft, {}},
+    {"OpenNextBtn", Cmd::OpenNextBtn, "Open Next Image in Folder", "go-next", QStyle::SP_ArrowRight, {}},
+    {nullptr, {}, nullptr, nullptr, {}, {}},
+    {"UndoBtn", Cmd::Undo1, "Undo", "edit-undo", QStyle::SP_ArrowBack, {}},
+    {"RedoBtn", Cmd::Redo1, "Redo", "edit-redo", QStyle::SP_ArrowForward, {}},
+    {"CopyBtn", Cmd::Copy1, "Copy", "edit-copy", QStyle::SP_FileLinkIcon, {}},
+    {"PasteBtn", Cmd::Paste1, "Paste", "edit-paste", QStyle::SP_DialogApplyButton, {}},
+    {"PasteAsNewBtn", Cmd::PasteAsNew1, "Paste as New Image", "window-new",
+     QStyle::SP_FileDialogNewFolder, {}},
+    {"DeleteBtn", Cmd::DeleteBtn, "Clear Image", "edit-clear", QStyle::SP_TrashIcon, {}},
+    {nullptr, {}, nullptr, nullptr, {}, {}},
+    {"InfoBtn", Cmd::Info1, "Image Information", "dialog-information",
+     QStyle::SP_MessageBoxInformation, {}},
+    {"QOBTextBtn", Cmd::QOBTextBtn, "Write Text", "insert-text", QStyle::SP_FileDialogDetailedView, {}},
+    {nullptr, {}, nullptr, nullptr, {}, {}},
+    {"HelpBtn", Cmd::HelpBtn, "Help", "help-browser", QStyle::SP_DialogHelpButton, {}},
+    {"PrefsBtn", Cmd::PrefsMenu, "Preferences", "preferences-system",
+     QStyle::SP_FileDialogListView, {}},
+    {"CascadeBtn", Cmd::Cascade1, "Cascade Windows", "window-restore",
+     QStyle::SP_TitleBarNormalButton, {}},
+    {nullptr, {}, nullptr, nullptr, {}, {}},
+    {"HomePageBtn", Cmd::Homepage1, "Visit Home Page", "web-browser", {}, BarGlyph::WebPage},
+    {"ContentsBtn", Cmd::Contents1, "Help Contents", "help-contents",
+     QStyle::SP_FileDialogInfoView, {}},
+};
+
+// The glyph of the index-th button (separators left out), from the desktop theme or the
+// fallback.
+GlyphPictures ButtonGlyph(int index) {
+  for (const ButtonSpec& spec : kButtons) {
+    if (!spec.name || index-- > 0) continue;
+    const QIcon fallback = spec.own ? DrawBarGlyph(*spec.own)
+                                    : QApplication::style()->standardIcon(spec.standard);
+    return FadedGlyph(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback));
+  }
+  return {};
+}
+
+int GlyphedButtons() {
+  return static_cast<int>(
+      std::count_if(std::begin(kButtons), std::end(kButtons), [](const ButtonSpec& spec) { return spec.name; }));
 }
 
 }  // namespace
@@ -92,51 +159,13 @@ void TMainForm::BuildFuncbar() {
   DrawColSwatch = Swatch(panel, "DrawCol", "Drawing Color", program_.settings.DrawCol, 77);
   Funcbar->addWidget(panel);
 
-  // Buttons: name, the command it triggers (a menu item's, or one of its own), hint, the
-  // desktop theme's icon and the fallback when the theme has none: the style's glyph, or
-  // one of ours where the style has none that shows the command.
-  const struct {
-    const char* name;
-    Cmd command;
-    const char* hint;
-    const char* themeIcon;
-    QStyle::StandardPixmap standard;
-    std::optional<BarGlyph> own;
-  } kButtons[] = {
-      {nullptr, {}, nullptr, nullptr, {}, {}},
-      {"NewBtn", Cmd::New1, "New Picture", "document-new", QStyle::SP_FileIcon, {}},
-      {"OpenBtn", Cmd::OpenImage1, "Open Image", "document-open", QStyle::SP_DialogOpenButton, {}},
-      {"SaveBtn", Cmd::Save1, "Save Image", "document-save", QStyle::SP_DialogSaveButton, {}},
-      {"CloseAllBtn", Cmd::CloseAll1, "Close All Images", "window-close", {}, BarGlyph::CloseAll},
-      {"AcquireBtn", Cmd::Acquire1, "Acquire from Scanner", "scanner", {}, BarGlyph::Scanner},
-      {"PrintBtn", Cmd::Print1, "Print Image", "document-print", {}, BarGlyph::Printer},
-      {"OpenPrevBtn", Cmd::OpenPrevBtn, "Open Previous Image in Folder", "go-previous",
-       QStyle::SP_ArrowLeft, {}},
-      {"OpenNextBtn", Cmd::OpenNextBtn, "Open Next Image in Folder", "go-next", QStyle::SP_ArrowRight, {}},
-      {nullptr, {}, nullptr, nullptr, {}, {}},
-      {"UndoBtn", Cmd::Undo1, "Undo", "edit-undo", QStyle::SP_ArrowBack, {}},
-      {"RedoBtn", Cmd::Redo1, "Redo", "edit-redo", QStyle::SP_ArrowForward, {}},
-      {"CopyBtn", Cmd::Copy1, "Copy", "edit-copy", QStyle::SP_FileLinkIcon, {}},
-      {"PasteBtn", Cmd::Paste1, "Paste", "edit-paste", QStyle::SP_DialogApplyButton, {}},
-      {"PasteAsNewBtn", Cmd::PasteAsNew1, "Paste as New Image", "window-new",
-       QStyle::SP_FileDialogNewFolder, {}},
-      {"DeleteBtn", Cmd::DeleteBtn, "Clear Image", "edit-clear", QStyle::SP_TrashIcon, {}},
-      {nullptr, {}, nullptr, nullptr, {}, {}},
-      {"InfoBtn", Cmd::Info1, "Image Information", "dialog-information",
-       QStyle::SP_MessageBoxInformation, {}},
-      {"QOBTextBtn", Cmd::QOBTextBtn, "Write Text", "insert-text", QStyle::SP_FileDialogDetailedView, {}},
-      {nullptr, {}, nullptr, nullptr, {}, {}},
-      {"HelpBtn", Cmd::HelpBtn, "Help", "help-browser", QStyle::SP_DialogHelpButton, {}},
-      {"PrefsBtn", Cmd::PrefsMenu, "Preferences", "preferences-system",
-       QStyle::SP_FileDialogListView, {}},
-      {"CascadeBtn", Cmd::Cascade1, "Cascade Windows", "window-restore",
-       QStyle::SP_TitleBarNormalButton, {}},
-      {nullptr, {}, nullptr, nullptr, {}, {}},
-      {"HomePageBtn", Cmd::Homepage1, "Visit Home Page", "web-browser", {}, BarGlyph::WebPage},
-      {"ContentsBtn", Cmd::Contents1, "Help Contents", "help-contents",
-       QStyle::SP_FileDialogInfoView, {}},
-  };
-  for (const auto& spec : kButtons) {
+  const QSize iconSize = Funcbar->iconSize();
+  const int shown =
+      qCeil(std::max(iconSize.width(), iconSize.height()) * qApp->devicePixelRatio());
+  const std::vector<QIcon> glyphs = CachedBarGlyphs(
+      BarGlyphCacheFile(), QApplication::style()->name(), shown, GlyphedButtons(), ButtonGlyph);
+  size_t glyph = 0;
+  for (const ButtonSpec& spec : kButtons) {
     if (!spec.name) {
       Funcbar->addSeparator();
       continue;
@@ -145,9 +174,7 @@ void TMainForm::BuildFuncbar() {
     button->setObjectName(QLatin1String(spec.name));
     button->setFixedSize(23, 22);
     button->setToolTip(QLatin1String(spec.hint));
-    const QIcon fallback =
-        spec.own ? DrawBarGlyph(*spec.own) : style()->standardIcon(spec.standard);
-    button->setIcon(ButtonGlyph(QIcon::fromTheme(QLatin1String(spec.themeIcon), fallback)));
+    button->setIcon(glyphs[glyph++]);
     QAction* shared = Command(spec.command);
     button->setEnabled(shared->isEnabled());
     connect(shared, &QAction::changed, button,
