@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include "shell/cursors.h"
 #include "shell/programtitle.h"
@@ -86,7 +85,6 @@ QImage DrawAboutPicture() {
 TAboutPanel::TAboutPanel(TMainForm* owner, bool splash)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       owner_(owner),
-      picture_(DrawAboutPicture()),
       splash_(splash) {
   setObjectName(QStringLiteral("AboutPanel"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -95,16 +93,18 @@ TAboutPanel::TAboutPanel(TMainForm* owner, bool splash)
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setMouseTracking(true);
   Image1->installEventFilter(this);
-  if (splash_) HideLink();
-  Image1->setPixmap(QPixmap::fromImage(picture_));
   Image1->setGeometry(0, 0, kPictureWidth, kPictureHeight);
   setFixedSize(kPictureWidth, kPictureHeight);
   CenterOnScreen(*this);
 }
 
-void TAboutPanel::HideLink() {
-  QPainter painter(&picture_);
-  painter.fillRect(kLinkDrawing, QColor::fromRgb(picture_.pixel(0, 0)));
+const QImage& TAboutPanel::Picture() const {
+  if (picture_.isNull()) {
+    picture_ = DrawAboutPicture();
+    // The splash hides the link.
+    if (splash_) QPainter(&picture_).fillRect(kLinkDrawing, QColor::fromRgb(picture_.pixel(0, 0)));
+  }
+  return picture_;
 }
 
 void TAboutPanel::Image1MouseMove(QPoint at) {
@@ -131,6 +131,10 @@ bool TAboutPanel::event(QEvent* event) {
 bool TAboutPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Image1) return false;
   switch (event->type()) {
+    case QEvent::Paint:
+      // A splash that closes before the window system shows it never draws its picture.
+      QPainter(Image1).drawImage(0, 0, Picture());
+      return true;
     case QEvent::MouseMove:
       Image1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
       return false;

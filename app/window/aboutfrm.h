@@ -20,7 +20,8 @@ class TAboutPanel : public QWidget {
   // link is painted over and not offered, and losing the focus does not close it.
   TAboutPanel(TMainForm* owner, bool splash);
 
-  const QImage& Picture() const { return picture_; }
+  // Drawn when first needed, which for the splash is its first paint.
+  const QImage& Picture() const;
   bool IsSplash() const { return splash_; }
 
   void Image1MouseMove(QPoint at);
@@ -36,10 +37,9 @@ class TAboutPanel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void HideLink();
   bool LinkOffered(QPoint at) const { return !splash_ && kLinkArea.contains(at); }
 
   TMainForm* owner_;  // opens the home page; none in tests of the panel alone
-  QImage picture_;
+  mutable QImage picture_;
   bool splash_;
 };
