@@ -60,7 +60,9 @@ read -r -t 120 number <"$work/display" && display=:$number
 # string checks report inside that library: they stay off for this run.
 asan_options=${ASAN_OPTIONS:-}
 asan_options=${asan_options//strict_string_checks=1/strict_string_checks=0}
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache"
+# The user level is answered, so that the start goes on to the main window.
+mkdir -p "$work/home" "$work/config/Vintoma" "$work/data" "$work/cache"
+printf '[Preferences]\nLevel=1\n' >"$work/config/Vintoma/QOB.ini"
 HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
   DISPLAY=$display QT_QPA_PLATFORM=xcb LD_LIBRARY_PATH= ASAN_OPTIONS=$asan_options \
   "$prefix/bin/qob" >"$work/qob.log" 2>&1 &
