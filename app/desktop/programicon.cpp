@@ -36,7 +36,8 @@ class ProgramIconEngine : public QIconEngine {
   }
 
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return For(size).actualSize(size, mode, state);
+    // What the pixmap has: the icon's own answer would scale again by the screen's ratio.
+    return pixmap(size, mode, state).size();
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
