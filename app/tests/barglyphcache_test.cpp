@@ -58,17 +58,23 @@ void ExpectDirectPixels(const std::vector<QIcon>& icons) {
     for (const int size : {12, 16, 20, 24, 40, 128})
       for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
         SCOPED_TRACE(testing::Message() << "glyph " << i << " size " << size << " mode " << mode);
-        EXPECT_EQ(icons[i].actualSize(QSize(size, size), mode), direct.actualSize(QSize(size, size), mode));
+        EXPECT_EQ(icons[i].actualSize(QSize(size, size), mode),
+                  direct.actualSize(QSize(size, size), mode));
         EXPECT_EQ(Shown(icons[i], size, mode), Shown(direct, size, mode));
       }
   }
 }
 
-TEST(BarGlyphCache, DrawnOnceThenReadWithTheSamePixels) {
-  TestApp();
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("cache/qob/barglyphs.cache"));
+class BarGlyphCacheTest : public ::testing::Test {
+ protected:
+  BarGlyphCacheTest() { TestApp(); }
+
+  QTemporaryDir dir_;
+  const QString file = dir_.filePath(QStringLiteral("cache/qob/barglyphs.cache"));
   Drawn drawn;
+};
+
+TEST_F(BarGlyphCacheTest, DrawnOnceThenReadWithTheSamePixels) {
   ExpectDirectPixels(drawn.Icons(file, QStringLiteral("fusion")));
   EXPECT_EQ(drawn.TakeMade(), (std::vector<int>{0, 1, 2}));
   ASSERT_TRUE(QFile::exists(file));
@@ -82,11 +88,7 @@ TEST(BarGlyphCache, DrawnOnceThenReadWithTheSamePixels) {
   EXPECT_EQ(drawn.TakeMade(), (std::vector<int>{0, 1, 2}));
 }
 
-TEST(BarGlyphCache, AnotherStyleDrawsAgainAndTheFileKeepsTheLast) {
-  TestApp();
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("barglyphs.cache"));
-  Drawn drawn;
+TEST_F(BarGlyphCacheTest, AnotherStyleDrawsAgainAndTheFileKeepsTheLast) {
   drawn.Icons(file, QStringLiteral("fusion"));
   drawn.Icons(file, QStringLiteral("windows"));
   EXPECT_EQ(drawn.TakeMade().size(), size_t(2 * kGlyphs));
@@ -96,11 +98,7 @@ TEST(BarGlyphCache, AnotherStyleDrawsAgainAndTheFileKeepsTheLast) {
   EXPECT_EQ(drawn.TakeMade().size(), size_t(kGlyphs));
 }
 
-TEST(BarGlyphCache, ADamagedFileIsDrawnAgainAndReplaced) {
-  TestApp();
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("barglyphs.cache"));
-  Drawn drawn;
+TEST_F(BarGlyphCacheTest, ADamagedFileIsDrawnAgainAndReplaced) {
   drawn.Icons(file, QStringLiteral("fusion"));
   drawn.TakeMade();
   QFile original(file);
@@ -135,17 +133,14 @@ TEST(BarGlyphCache, ADamagedFileIsDrawnAgainAndReplaced) {
   }
 }
 
-TEST(BarGlyphCache, AFileThatCannotBeWrittenOnlyCostsTheDrawing) {
-  TestApp();
-  QTemporaryDir dir;
-  QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+TEST_F(BarGlyphCacheTest, AFileThatCannotBeWrittenOnlyCostsTheDrawing) {
+  QFile blocker(dir_.filePath(QStringLiteral("not-a-folder")));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  const QString file = dir.filePath(QStringLiteral("not-a-folder/barglyphs.cache"));
-  Drawn drawn;
-  ExpectDirectPixels(drawn.Icons(file, QStringLiteral("fusion")));
+  const QString blocked = dir_.filePath(QStringLiteral("not-a-folder/barglyphs.cache"));
+  ExpectDirectPixels(drawn.Icons(blocked, QStringLiteral("fusion")));
   drawn.TakeMade();
-  drawn.Icons(file, QStringLiteral("fusion"));
+  drawn.Icons(blocked, QStringLiteral("fusion"));
   EXPECT_EQ(drawn.TakeMade().size(), size_t(kGlyphs));
 }
 

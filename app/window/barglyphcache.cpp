@@ -9,15 +9,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHashFunctions>
-#include <QIconEngine>
-#include <QPaintDevice>
-#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <climits>
 #include <optional>
+
+#include "shell/spliticon.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ QString EnvironmentKey(const QString& styleName) {
                     QIcon::fallbackThemeName()};
   for (const QString& folder : QIcon::themeSearchPaths() + QIcon::fallbackSearchPaths()) {
     parts << folder << Stamp(folder);
-    for (const QString& theme : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString& theme :
+         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
       const QString path = folder + QLatin1Char('/') + theme;
       parts << theme << Stamp(path) << Stamp(path + QStringLiteral("/index.theme"))
             << Stamp(path + QStringLiteral("/icon-theme.cache"));
@@ -65,8 +65,9 @@ bool Stored(QImage::Format format) {
 }
 
 void WriteImage(QDataStream& out, const QImage& picture) {
-  const QImage image = Stored(picture.format()) ? picture
-                                                : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage image = Stored(picture.format())
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   out << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
       << image.devicePixelRatio();
   for (int y = 0; y < image.height(); ++y)
@@ -180,55 +181,6 @@ void WriteGlyphs(const QString& file, const QString& key, const std::vector<Stor
   if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size()) target.commit();
 }
 
-// A glyph's icon that answers requests up to the shown size from the pictures kept for
-// them and larger ones from the whole glyph, drawn on the first such request.
-class GlyphEngine : public QIconEngine {
- public:
-  GlyphEngine(const StoredGlyph& glyph, int shown, std::function<QIcon()> whole)
-      : shownIcon_(GlyphIcon(glyph.shown)), sizes_(glyph.sizes), shown_(shown),
-        whole_(std::move(whole)) {}
-
-  QIconEngine* clone() const override { return new GlyphEngine(*this); }
-  QString key() const override { return QStringLiteral("GlyphEngine"); }
-  bool isNull() override { return sizes_.isEmpty(); }
-
-  // The whole glyph has its pictures in these sizes, in the normal and the disabled form.
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    const bool held = (mode == QIcon::Normal || mode == QIcon::Disabled) && state == QIcon::Off;
-    return held ? sizes_ : QList<QSize>();
-  }
-
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    // What the pixmap has: the icon's own answer would scale again by the screen's ratio.
-    return pixmap(size, mode, state).size();
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return For(size).pixmap(size, 1.0, mode, state);
-  }
-
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
-    return pixmap(size, mode, state);
-  }
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    For((QSizeF(rect.size()) * ratio).toSize()).paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-
- private:
-  const QIcon& For(const QSize& size) {
-    if (size.width() <= shown_ && size.height() <= shown_) return shownIcon_;
-    if (wholeIcon_.isNull()) wholeIcon_ = whole_();
-    return wholeIcon_;
-  }
-
-  QIcon shownIcon_, wholeIcon_;
-  QList<QSize> sizes_;
-  int shown_;
-  std::function<QIcon()> whole_;
-};
-
 }  // namespace
 
 QIcon GlyphIcon(const GlyphPictures& pictures) {
@@ -250,9 +202,12 @@ std::vector<QIcon> CachedBarGlyphs(const QString& file, const QString& styleName
   const QString key = EnvironmentKey(styleName);
   std::vector<QIcon> icons;
   if (const std::optional<std::vector<StoredGlyph>> stored = ReadGlyphs(file, key, count)) {
-    for (int i = 0; i < count; ++i)
-      icons.emplace_back(new GlyphEngine((*stored)[static_cast<size_t>(i)], shown,
-                                         [make, i] { return GlyphIcon(make(i)); }));
+    for (int i = 0; i < count; ++i) {
+      const StoredGlyph& glyph = (*stored)[static_cast<size_t>(i)];
+      // Larger requests have the glyph drawn again, on the first of them.
+      icons.push_back(SplitIcon([shownSet = glyph.shown] { return GlyphIcon(shownSet); }, shown,
+                                glyph.sizes, [make, i] { return GlyphIcon(make(i)); }));
+    }
     return icons;
   }
   std::vector<StoredGlyph> glyphs;
