@@ -86,6 +86,9 @@ TEST(KilledRun, LeavesNoFileInTheProgramFolderOrTheUserFolders) {
   // for stale and removes it.
   QStringList userFilesAfter = FilesUnder(home.path());
   userFilesAfter.removeAll(root.filePath("config/Vintoma/QOB.ini.lock"));
+  // The function bar's glyphs are kept for the next start: the file is written under no
+  // name until it is whole, so it is there complete or not at all.
+  userFilesAfter.removeAll(root.filePath("cache/qob/barglyphs.cache"));
   EXPECT_EQ(userFilesAfter.join(" ").toStdString(), userFilesBefore.join(" ").toStdString());
 }
 
