@@ -37,11 +37,16 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$work/display")
 
 # Menu position of the effect: its category's submenu among the categories (after Info),
-# then its place after Browse in that submenu; the scan lists both case-folded.
-category=$(basename "$(dirname "$(find "$bin/Comps" -name "$effect" | head -1)")")
-category_position=$(ls "$bin/Comps" | LC_ALL=C sort -f | grep -n -x "$category" | cut -d: -f1)
-position=$(ls "$bin/Comps/$category" | grep '\.zdl$' | LC_ALL=C sort -f | grep -n -x "$effect" |
-           cut -d: -f1)
+# then its place after Browse in that submenu; the scan lists both case-folded. A build
+# that keeps the effects at the top of Comps (before the categories) lists them directly
+# in the Image menu.
+folder=$(dirname "$(find "$bin/Comps" -name "$effect" | head -1)")
+category_position=
+if [ "$folder" != "$bin/Comps" ]; then
+  category_position=$(ls "$bin/Comps" | LC_ALL=C sort -f | grep -n -x "$(basename "$folder")" |
+                      cut -d: -f1)
+fi
+position=$(ls "$folder" | grep '\.zdl$' | LC_ALL=C sort -f | grep -n -x "$effect" | cut -d: -f1)
 
 # Waits (at most a minute) until the command prints something, or prints nothing with -n.
 wait_for() {
@@ -76,8 +81,10 @@ measure() {
   if [ "$1" = effect ]; then
     xdotool windowfocus --sync "$window"
     xdotool key --delay 60 alt+i
-    for _ in $(seq "$category_position"); do xdotool key --delay 60 Down; done
-    xdotool key --delay 60 Right
+    if [ -n "$category_position" ]; then
+      for _ in $(seq "$category_position"); do xdotool key --delay 60 Down; done
+      xdotool key --delay 60 Right
+    fi
     for _ in $(seq "$position"); do xdotool key --delay 60 Down; done
     xdotool key --delay 60 Return
     local box
