@@ -63,7 +63,10 @@ def gbench(program, args):
                               capture_output=True, text=True)
         if done.returncode != 0:
             sys.exit(f"{program} failed:\n{done.stderr}")
-        runs = json.load(open(out.name))["benchmarks"]
+        text = open(out.name).read()
+        if not text:
+            sys.exit(f"{program} ran nothing:\n{done.stderr}")
+        runs = json.loads(text)["benchmarks"]
     return [b for b in runs if b.get("run_type", "iteration") == "iteration"
             and not b.get("error_occurred")]
 
@@ -244,7 +247,8 @@ class Goals:
         chosen = slowest[:10] + [s for s in SLOWED_EFFECTS if s not in slowest[:10]]
         if more:
             log(f"the {len(chosen)} slowest and slowed effects, {more} more rounds")
-            pattern = "^(" + "|".join(re.escape(s) for s in chosen) + ")/6000x4000$"
+            # The library names are letters, digits and hyphens: nothing to quote.
+            pattern = "^(" + "|".join(chosen) + ")/6000x4000$"
             extra = alternate(more, lambda side: run(side, [f"--benchmark_filter={pattern}"]))
             for side in SIDES:
                 for name, runs in by_name(extra[side]).items():
