@@ -55,17 +55,27 @@ def alternate(rounds, measure):
     return results
 
 
+class Failed(Exception):
+    """A benchmark or script that stopped, with the end of what it said."""
+
+
+def output(command, **options):
+    """The standard output of a command; Failed with its last words if it fails."""
+    done = subprocess.run(command, capture_output=True, text=True, **options)
+    if done.returncode != 0:
+        said = (done.stderr.strip() or done.stdout.strip()).splitlines()[-3:]
+        raise Failed(f"{os.path.basename(command[1 if command[0] == sys.executable else 0])} "
+                     f"stopped ({done.returncode}): {' / '.join(said)}")
+    return done.stdout
+
+
 def gbench(program, args):
     """The iteration runs of a benchmark program (no aggregates), from its JSON output."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        done = subprocess.run([program, f"--benchmark_out={out.name}",
-                               "--benchmark_out_format=json", *args],
-                              capture_output=True, text=True)
-        if done.returncode != 0:
-            sys.exit(f"{program} failed:\n{done.stderr}")
+        output([program, f"--benchmark_out={out.name}", "--benchmark_out_format=json", *args])
         text = open(out.name).read()
         if not text:
-            sys.exit(f"{program} ran nothing:\n{done.stderr}")
+            raise Failed(f"{os.path.basename(program)} ran nothing with {' '.join(args)}")
         runs = json.loads(text)["benchmarks"]
     return [b for b in runs if b.get("run_type", "iteration") == "iteration"
             and not b.get("error_occurred")]
@@ -145,7 +155,7 @@ class Goals:
         runs in its process)."""
         chosen = [b for round_runs in runs for b in round_runs if select(b)]
         if not chosen:
-            sys.exit("a JPEG benchmark row is missing")
+            raise Failed("a JPEG benchmark row is missing")
         return {key: median([b[key] for b in chosen]) for key in chosen[0]
                 if isinstance(chosen[0][key], float) and key not in ("real_time", "cpu_time")}
 
@@ -194,10 +204,9 @@ class Goals:
     def palette(self):
         pairs = 3 if self.quick else 15
         log(f"8-bit BMP -> GIF, {pairs} rounds")
-        out = subprocess.run(
+        out = output(
             [sys.executable, os.path.join(HERE, "palette_save_bench.py"), self.build["after"],
-             str(pairs), "3000x2000", os.path.join(self.build["before"], "bin", "rkconv")],
-            check=True, capture_output=True, text=True).stdout
+             str(pairs), "3000x2000", os.path.join(self.build["before"], "bin", "rkconv")])
         found = {m[1]: (float(m[2]), float(m[3]), m[4]) for m in re.finditer(
             r"^(\S+)\s+median\s+([\d.]+) ms, / ImageMagick: median of paired ratios ([\d.]+);"
             r" pixels (\S+)", out, re.M)}
@@ -294,10 +303,9 @@ class Goals:
         if "DISPLAY" not in env:
             xvfb, env["DISPLAY"] = start_xvfb()
         try:
-            out = subprocess.run(
+            out = output(
                 [sys.executable, os.path.join(HERE, "startup_bench.py"), self.build["after"],
-                 str(pairs), os.path.join(self.build["before"], "bin", "qob")],
-                check=True, capture_output=True, text=True, env=env).stdout
+                 str(pairs), os.path.join(self.build["before"], "bin", "qob")], env=env)
         finally:
             if xvfb is not None:
                 xvfb.terminate()
@@ -318,9 +326,8 @@ class Goals:
         log(f"peak memory of an effect run, {rounds} rounds (about a minute each)")
 
         def measure(side):
-            out = subprocess.run(["bash", os.path.join(HERE, "effect_memory.sh"),
-                                  os.path.join(self.build[side], "bin"), "1"],
-                                 check=True, capture_output=True, text=True).stdout
+            out = output(["bash", os.path.join(HERE, "effect_memory.sh"),
+                          os.path.join(self.build[side], "bin"), "1"])
             fields = out.strip().splitlines()[-1].split("\t")
             return int(fields[1]) / 1024, int(fields[2]) / 1024
 
@@ -389,7 +396,13 @@ def main():
             sys.exit(f"no section {name}; the sections are {', '.join(sections)}")
     start, load = time.monotonic(), os.getloadavg()
     for name in chosen:
-        getattr(goals, name)()
+        # A section that stops leaves a row saying why, and the others still run: the
+        # table of one long run is worth more than a clean stop.
+        try:
+            getattr(goals, name)()
+        except (Failed, KeyError, ValueError, subprocess.TimeoutExpired) as error:
+            log(f"{name} stopped: {error!r}")
+            goals.row(name, "not measured", "", "", "", f"**stopped**: {error}")
     minutes = (time.monotonic() - start) / 60
     print(f"Before: {source_of(goals.build['before'])} ({goals.build['before']}); after: "
           f"{source_of(goals.build['after'])} ({goals.build['after']}).")
