@@ -18,35 +18,62 @@ inline size_t RayIndex(int64_t radius, int64_t angle) {
                       (r.height >> 1) + ((radius * Sin(angle)) >> 9));
 }
 
-// The pixels left..right of row y for ForEachDisplacedPixel and its strips. Each index is
-// found a run of pixels ahead of the read that uses it and its pixel requested at once, so
-// that reads landing all over a large image wait for memory together instead of one after
-// another. fn sees the pixels in order, left to right.
+namespace detail {
+
+constexpr size_t kUnselected = SIZE_MAX;  // the index of a pixel left as it is
+
+// The source indices of the pixels first..stop-1 of a row into found, each pixel requested
+// as soon as its index is known. Apart from the copy below, so that each loop keeps its
+// own values in registers.
+template <typename IndexFn>
+[[gnu::noinline]] void FindSources(IndexFn& fn, int32_t y, int64_t first, int64_t stop,
+                                   const uint32_t* src, bool masked, size_t* found) {
+  const uint32_t* const image = Record().src;
+  for (int64_t x = first; x < stop; ++x) {
+    const uint32_t source = src[x];
+    const size_t at = masked && (source & 0xFF000000u) == 0
+                          ? kUnselected
+                          : static_cast<size_t>(fn(static_cast<int32_t>(x), y, source));
+    if (at != kUnselected) __builtin_prefetch(image + at);
+    found[x - first] = at;
+  }
+}
+
+// The found sources' colours into dst[first..stop-1] under the row's own flag bytes.
+[[gnu::noinline]] inline void CopySources(const size_t* found, int64_t first, int64_t stop,
+                                          const uint32_t* src, uint32_t* dst) {
+  const uint32_t* const image = Record().src;
+  for (int64_t x = first; x < stop; ++x) {
+    const size_t at = found[x - first];
+    if (at != kUnselected) dst[x] = (src[x] & 0xFF000000u) | (image[at] & 0x00FFFFFFu);
+  }
+}
+
+}  // namespace detail
+
+// The pixels left..right of row y for ForEachDisplacedPixel and its strips, a batch at a
+// time: the indices of one batch are found and their pixels requested while the pixels of
+// the batch before are copied, so that reads landing all over a large image wait for
+// memory together instead of one after another. fn sees the pixels in order, left to
+// right.
 template <typename IndexFn>
 void DisplaceSpan(int32_t y, int32_t left, int32_t right, IndexFn& fn) {
   const EffectRecord& r = Record();
   const bool masked = r.masked != 0;
   const size_t width = static_cast<size_t>(r.width);
-  const uint32_t* const image = r.src;
-  const uint32_t* src = image + static_cast<size_t>(y) * width;
+  const uint32_t* src = r.src + static_cast<size_t>(y) * width;
   uint32_t* dst = r.dst + static_cast<size_t>(y) * width;
-  constexpr int32_t kAhead = 64;  // a power of two: the ring of indices found
-  constexpr size_t kUnselected = SIZE_MAX;
-  size_t from[kAhead];
-  int32_t next = left;  // the next pixel whose index is to be found
-  const auto find = [&]() {
-    const uint32_t source = src[next];
-    const size_t at =
-        masked && (source & 0xFF000000u) == 0 ? kUnselected : static_cast<size_t>(fn(next, y, source));
-    if (at != kUnselected) __builtin_prefetch(image + at);
-    from[next & (kAhead - 1)] = at;
-    ++next;
-  };
-  while (next <= right && next - left < kAhead) find();
-  for (int32_t x = left; x <= right; ++x) {
-    const size_t at = from[x & (kAhead - 1)];  // before its slot takes pixel x + kAhead
-    if (next <= right) find();
-    if (at != kUnselected) dst[x] = (src[x] & 0xFF000000u) | (image[at] & 0x00FFFFFFu);
+  constexpr int64_t kBatch = 64;
+  size_t found[2][kBatch];
+  const int64_t end = int64_t{right} + 1;
+  for (int64_t first = left, k = 0;; first += kBatch, k ^= 1) {
+    if (first < end) {
+      detail::FindSources(fn, y, first, first + kBatch < end ? first + kBatch : end, src, masked,
+                          found[k]);
+    }
+    if (first > left)
+      detail::CopySources(found[k ^ 1], first - kBatch, first < end ? first : end, src, dst);
+    if (first >= end) return;
   }
 }
 
