@@ -124,7 +124,7 @@ struct Forms {
 };
 
 TEST(Translate, ReadsTheLanguageOfTheNewestProgramAndGivesItBackWhenItEnds) {
-  const QString outside = Translate("Err");
+  EXPECT_EQ(Translate("Err"), QString());  // no program, no language: empty text
   {
     auto older = std::make_unique<Program>();
     older->language.messageKeys = {"Err"};
@@ -141,7 +141,7 @@ TEST(Translate, ReadsTheLanguageOfTheNewestProgramAndGivesItBackWhenItEnds) {
     older.reset();  // the older one ending leaves the newest in place
     EXPECT_EQ(Translate("Err"), QString("Erreur"));
   }
-  EXPECT_EQ(Translate("Err"), outside);
+  EXPECT_EQ(Translate("Err"), QString());
 }
 
 TEST_F(LangTest, MessageTable) {
@@ -157,7 +157,7 @@ TEST_F(LangTest, MessageTable) {
   EXPECT_TRUE(lang().lines.contains("[messages]"));
   EXPECT_EQ(QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden), filesBefore);
   program_.reset();  // its message table goes with it
-  EXPECT_NE(Translate("Hello"), QString("Hello there"));
+  EXPECT_EQ(Translate("Hello"), QString());
 }
 
 TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {

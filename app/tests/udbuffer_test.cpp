@@ -109,9 +109,11 @@ TEST_F(DocumentTest, FreshDocumentHasNoSelectionPaletteOrHistory) {
   EXPECT_TRUE(doc.fileName.isEmpty());
 }
 
-TEST_F(DocumentTest, TitleIsFileNameOrNumberedUntitled) {
+// No fixture: the title is first asked for before any program, and so any language, exists.
+TEST(DocumentTitle, IsFileNameOrNumberedUntitled) {
   UDBuffer doc;
   doc.untitledNo = 3;
+  EXPECT_EQ(DocumentTitle(doc), QStringLiteral(" 3"));  // no language yet: empty text
   Program program;
   EXPECT_EQ(DocumentTitle(doc), QStringLiteral("Untitled 3"));  // an empty language: the key
   program.language.messageKeys = {QStringLiteral("Untitled")};
