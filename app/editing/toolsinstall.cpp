@@ -34,7 +34,7 @@ class ShellToolHost : public ToolHost {
  public:
   ShellToolHost(Program& program, TMainForm& form) : program_(program), form_(form) {}
 
-  void CloseUndoList() override { ::CloseUndoList(); }
+  void CloseUndoList() override { ::CloseUndoList(program_); }
   void UndoStep() override {
     if (UDBuffer* doc = Document()) ::UndoStep(*doc, false);
     ImageChanged();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QSettings>
@@ -396,11 +397,12 @@ TEST_F(ImageFormTest, ZoomClickClosesTheUndoList) {
   TImageForm* window = New(40, 30);
   ASSERT_TRUE(PushUndo(*program_.undo, window->Document(), "Eff", nullptr, -1, 0, 0, 0));
   DummyPopupPopup(program_, false);
-  ASSERT_EQ(UndoListOpen, 1);
+  const QPointer<TUndoForm> list = program_.undo->openList;
+  ASSERT_NE(list, nullptr);
   form_->Zoom->setValue(window->ZoomPos + 1);  // the user's click
   Settle();
-  EXPECT_EQ(UndoListOpen, 0);
-  EXPECT_EQ(OpenUndoForm(), nullptr);
+  EXPECT_EQ(program_.undo->openList, nullptr);
+  EXPECT_TRUE(list.isNull());  // closed, not only hidden
 }
 
 // "No next image" and "no previous image" are told in the message panel (the status

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <cstring>
 #include <initializer_list>
@@ -568,9 +569,10 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
     ASSERT_TRUE(PushUndo(Undo(), window.doc, QString("Step%1").arg(i), nullptr, -1, 0, 0, 0));
     Paint(window.doc, 8, 8, i);
   }
-  auto* form = new TUndoForm(program_.units, window.doc, false,
+  auto* form = new TUndoForm(Undo(), window.doc, false,
                              [this](bool redo, int count) { RunUndoSteps(program_, redo, count); });
-  EXPECT_EQ(UndoListOpen, 1);
+  EXPECT_EQ(Undo().openList, form);
+  const QPointer<TUndoForm> list = form;
   ASSERT_EQ(form->UndoList->count(), 10);
   EXPECT_EQ(form->UndoList->item(0)->text(), "Step10");
   EXPECT_EQ(form->UndoList->item(9)->text(), "Step1");
@@ -579,8 +581,8 @@ TEST_F(UndoTest, DropDownListsEveryStepAndTakesTheClickedNumber) {
   form->show();
   form->UndoListClick(2);  // three steps back
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(UndoListOpen, 0);
-  EXPECT_EQ(OpenUndoForm(), nullptr);
+  EXPECT_EQ(Undo().openList, nullptr);
+  EXPECT_TRUE(list.isNull());
   EXPECT_EQ(Count(HistoryOf(window.doc).undoList), 7);
   EXPECT_EQ(Count(HistoryOf(window.doc).redoList), 3);
   EXPECT_EQ(window.doc.At(1, 1), PixelAt(1, 1, 7));

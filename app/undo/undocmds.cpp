@@ -73,13 +73,13 @@ void RunUndoSteps(Program& program, bool redo, int count) {
 
 void Undo1Click(Program& program) {
   if (ToolBusy(program.units)) return;
-  CloseUndoList();
+  CloseUndoList(program);
   RunUndoSteps(program, false, 1);
 }
 
 void Redo1Click(Program& program) {
   if (ToolBusy(program.units)) return;
-  CloseUndoList();
+  CloseUndoList(program);
   RunUndoSteps(program, true, 1);
 }
 
@@ -91,10 +91,10 @@ QString UndoButtonHint(const ImageWorkspace& workspace, bool redo) {
 }
 
 void DummyPopupPopup(Program& program, bool redo) {
-  if (NewestStep(program.workspace, redo) == nullptr) return;
-  CloseUndoList();
+  if (program.undo == nullptr || NewestStep(program.workspace, redo) == nullptr) return;
+  CloseUndoList(program);
   auto* form =
-      new TUndoForm(program.units, *program.workspace.ActiveBuffer, redo,
+      new TUndoForm(*program.undo, *program.workspace.ActiveBuffer, redo,
                     [&program](bool redo, int count) { RunUndoSteps(program, redo, count); });
   const ImageWorkspace& workspace = program.workspace;
   QRect area = workspace.WorkArea;
@@ -107,7 +107,7 @@ void DummyPopupPopup(Program& program, bool redo) {
 void InstallUndoCommands(Program& program, TMainForm& form) {
   program.units.Command(Cmd::Undo1, [&program] { Undo1Click(program); });
   program.units.Command(Cmd::Redo1, [&program] { Redo1Click(program); });
-  program.units.Provide<op::CloseUndoList>(CloseUndoList);
+  program.units.Provide<op::CloseUndoList>([&program] { CloseUndoList(program); });
   auto* watch = new UndoButtonWatch(program.workspace, form);
   for (QToolButton* button : {form.UndoBtn, form.RedoBtn}) {
     button->setMouseTracking(true);

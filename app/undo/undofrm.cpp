@@ -17,6 +17,7 @@
 #include "shell/units.h"
 #include "shell/workspace.h"
 #include "undo/undofile.h"
+#include "undo/undolist.h"
 #include "window/imagewindow.h"
 
 using rasterkit::Buffer;
@@ -288,6 +289,8 @@ UndoHistory::~UndoHistory() {
   DestroyUndoList(redoList, redoMemKB, redoDiskKB, store->RedoMemTotal, store->RedoDiskTotal);
   DestroyUndoList(undoList, undoMemKB, undoDiskKB, store->UndoMemTotal, store->UndoDiskTotal);
 }
+
+UndoStore::~UndoStore() { delete openList.data(); }
 
 UndoHistory& HistoryOf(UndoStore& store, UDBuffer& doc) {
   if (!doc.history)

@@ -3,6 +3,7 @@
 // budgets.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 
@@ -13,6 +14,7 @@ class Program;
 struct Settings;
 class UnitHub;
 struct ImageWorkspace;
+class TUndoForm;
 class UndoStore;
 
 // One recorded step. The list that holds it owns it; `next` leads to older entries.
@@ -73,12 +75,15 @@ class UndoStore {
       : settings(settings), workspace(workspace), units(units), folders(settings) {}
   UndoStore(const UndoStore&) = delete;
   UndoStore& operator=(const UndoStore&) = delete;
+  // Closes the drop-down list of steps with the store it reads.
+  ~UndoStore();
 
   const Settings& settings;
   ImageWorkspace& workspace;
   UnitHub& units;
   UndoFolders folders;
   int64_t UndoMemTotal = 0, UndoDiskTotal = 0, RedoMemTotal = 0, RedoDiskTotal = 0;
+  QPointer<TUndoForm> openList;  // the drop-down list of steps while it is open
 };
 
 // doc's history, created empty in store when doc has none yet.

@@ -4,29 +4,18 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPointer>
 #include <algorithm>
 #include <utility>
 
 #include "document/p_udbuf.h"
 #include "shell/lang.h"
+#include "shell/program.h"
 #include "undo/undofrm.h"
 
-uint8_t UndoListOpen = 0;
-
-namespace {
-
-QPointer<TUndoForm>& OpenForm() {
-  static QPointer<TUndoForm> form;
-  return form;
-}
-
-}  // namespace
-
-TUndoForm::TUndoForm(const UnitHub& units, const UDBuffer& doc, bool redo, StepRunner runSteps)
+TUndoForm::TUndoForm(UndoStore& store, const UDBuffer& doc, bool redo, StepRunner runSteps)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       Tag(redo ? 1 : 0),
-      units_(units),
+      store_(store),
       runSteps_(std::move(runSteps)) {
   setObjectName(QStringLiteral("UndoForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -53,12 +42,11 @@ TUndoForm::TUndoForm(const UnitHub& units, const UDBuffer& doc, bool redo, StepR
           [this](QListWidgetItem* item) { UndoList->setCurrentItem(item); });
   connect(UndoList, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { UndoListClick(UndoList->row(item)); });
-  OpenForm() = this;
-  UndoListOpen = 1;
+  store_.openList = this;
 }
 
 TUndoForm::~TUndoForm() {
-  if (OpenForm() == this || OpenForm().isNull()) UndoListOpen = 0;
+  if (store_.openList == this) store_.openList = nullptr;
 }
 
 void TUndoForm::MouseTrack(QPoint at) {
@@ -66,7 +54,7 @@ void TUndoForm::MouseTrack(QPoint at) {
 }
 
 void TUndoForm::UndoListClick(int index) {
-  if (index < 0 || ToolBusy(units_)) return;
+  if (index < 0 || ToolBusy(store_.units)) return;
   const bool redo = Tag == 1;
   close();
   if (runSteps_) runSteps_(redo, index + 1);
@@ -81,18 +69,18 @@ void TUndoForm::keyPressEvent(QKeyEvent* event) {
 
 void TUndoForm::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  UndoListOpen = 0;
+  if (store_.openList == this) store_.openList = nullptr;
   close();  // a popup hidden by losing the mouse is released like a closed one
 }
 
-void CloseUndoList() {
-  if (UndoListOpen != 0 && OpenForm()) OpenForm()->close();
-  UndoListOpen = 0;
+void CloseUndoList(Program& program) {
+  if (program.undo == nullptr || program.undo->openList == nullptr) return;
+  TUndoForm* list = program.undo->openList;
+  program.undo->openList = nullptr;
+  list->close();
 }
 
 QPoint UndoListPosition(QPoint cursor, QSize size, QRect area) {
   return QPoint(std::min(cursor.x(), area.right() + 1 - size.width()),
                 std::min(cursor.y(), area.bottom() + 1 - size.height()));
 }
-
-TUndoForm* OpenUndoForm() { return OpenForm(); }

@@ -6,22 +6,22 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
 
 class QListWidget;
+class Program;
 class UDBuffer;
-class UnitHub;
+class UndoStore;
 
 class TUndoForm : public QWidget {
  public:
   // Takes count steps back (redo false) or forward.
   using StepRunner = std::function<void(bool redo, int count)>;
 
-  // Lists the steps of doc's undo list (redo false) or redo list; tag 0 undo, 1 redo. A
-  // click on a row closes the list and hands the steps to runSteps, unless the tool of
-  // units is in a click sequence.
-  TUndoForm(const UnitHub& units, const UDBuffer& doc, bool redo, StepRunner runSteps);
+  // Lists the steps of doc's undo list (redo false) or redo list; tag 0 undo, 1 redo, and
+  // is store's open list until it closes. A click on a row closes the list and hands the
+  // steps to runSteps, unless the tool is in a click sequence.
+  TUndoForm(UndoStore& store, const UDBuffer& doc, bool redo, StepRunner runSteps);
   ~TUndoForm() override;
 
   static constexpr int kItemHeight = 13, kMaxRows = 8;
@@ -37,16 +37,12 @@ class TUndoForm : public QWidget {
   void hideEvent(QHideEvent* event) override;     // CloseForm
 
  private:
-  const UnitHub& units_;
+  UndoStore& store_;
   StepRunner runSteps_;
 };
 
-// 1 while the list form exists.
-extern uint8_t UndoListOpen;
-// Closes the list form when it is open.
-void CloseUndoList();
+// Closes the list form of program's undo store when it is open.
+void CloseUndoList(Program& program);
 // The form's place: at the cursor, moved left and up so that its right and bottom edges
 // stay inside area.
 QPoint UndoListPosition(QPoint cursor, QSize size, QRect area);
-// The open form, or null.
-TUndoForm* OpenUndoForm();
