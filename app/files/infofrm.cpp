@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <memory>
 #include <qdrawutil.h>
 
 #include "comps/filelbl.h"
@@ -24,7 +25,6 @@
 #include "window/mainfrm.h"
 #include "window/screencenter.h"
 
-int32_t InfoFormLeft = -1, InfoFormTop = 0;
 
 namespace {
 
@@ -67,8 +67,9 @@ QString Field(const char* key, const QString& value) {
 
 }  // namespace
 
-TInfoForm::TInfoForm(Program& program, UDBuffer& document, QWidget* owner)
-    : QDialog(owner), units_(program.units), document_(document) {
+TInfoForm::TInfoForm(Program& program, UDBuffer& document, InfoFormPlace& place,
+                     QWidget* owner)
+    : QDialog(owner), units_(program.units), document_(document), place_(place) {
   setObjectName(QStringLiteral("InfoForm"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Information"));
@@ -140,7 +141,7 @@ TInfoForm::TInfoForm(Program& program, UDBuffer& document, QWidget* owner)
   Client->setGeometry(kFrame, captionBottom, kClientWidth, buttonsTop + kButtonSize.height() + 4);
   setFixedSize(kClientWidth + 2 * kFrame, captionBottom + Client->height() + kFrame);
 
-  move(RememberedOrCentred(program.workspace, InfoFormLeft, InfoFormTop, size()));
+  move(RememberedOrCentred(program.workspace, place_.left, place_.top, size()));
   OkBtn->setFocus();
 }
 
@@ -164,8 +165,8 @@ void TInfoForm::ImgColCntClick() {
 }
 
 void TInfoForm::FormDeactivate() {
-  InfoFormLeft = x();
-  InfoFormTop = y();
+  place_.left = x();
+  place_.top = y();
 }
 
 void TInfoForm::FormKeyDown(QKeyEvent& event) {
@@ -199,12 +200,13 @@ void TInfoForm::paintEvent(QPaintEvent*) {
   qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
-void Info1Click(Program& program) {
+void Info1Click(Program& program, InfoFormPlace& place) {
   if (program.workspace.ActiveBuffer == nullptr) return;
-  TInfoForm form(program, *program.workspace.ActiveBuffer, program.mainForm);
+  TInfoForm form(program, *program.workspace.ActiveBuffer, place, program.mainForm);
   form.exec();
 }
 
 void InstallInfoCommand(Program& program) {
-  program.units.Command(Cmd::Info1, [&program] { Info1Click(program); });
+  auto place = std::make_shared<InfoFormPlace>();
+  program.units.Command(Cmd::Info1, [&program, place] { Info1Click(program, *place); });
 }

@@ -17,16 +17,20 @@ class TMarsCaption;
 class UDBuffer;
 class UnitHub;
 
-// Where the panel was when it was last deactivated; InfoFormLeft -1 means centred.
-extern int32_t InfoFormLeft, InfoFormTop;
+// Where the panel was when it was last deactivated; left -1 means centred. The Info
+// command keeps one for the run.
+struct InfoFormPlace {
+  int32_t left = -1, top = 0;
+};
 
 class TInfoForm : public QDialog {
   Q_OBJECT
 
  public:
-  // Fills the fields for document and places the panel where it was last deactivated,
-  // or centred in the work area. Help asks units for the help window.
-  TInfoForm(Program& program, UDBuffer& document, QWidget* owner = nullptr);
+  // Fills the fields for document and places the panel at place, or centred in the work
+  // area; place follows the panel when it is deactivated. Help asks units for the help
+  // window.
+  TInfoForm(Program& program, UDBuffer& document, InfoFormPlace& place, QWidget* owner = nullptr);
 
   void ImgColCntClick();
   void FormDeactivate();
@@ -53,10 +57,11 @@ class TInfoForm : public QDialog {
 
   UnitHub& units_;
   UDBuffer& document_;
+  InfoFormPlace& place_;
 };
 
 // The handler of Image > Info and the info button: the panel about the current image,
-// modal.
-void Info1Click(Program& program);
+// modal, at place.
+void Info1Click(Program& program, InfoFormPlace& place);
 // Gives the main window's Info command its handler.
 void InstallInfoCommand(Program& program);

@@ -40,8 +40,6 @@ class InfoFormTest : public ::testing::Test {
     TestApp();
     ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
     ASSERT_TRUE(LoadLanguageFile(program_.language, QStringLiteral("English")));
-    InfoFormLeft = -1;
-    InfoFormTop = 0;
     document_.Alloc(Pair<int>(3, 2));
     document_.untitledNo = 4;
     const uint32_t pixels[6] = {0x01FF0000, 0x0000FF00, 0x040000FF,
@@ -52,10 +50,11 @@ class InfoFormTest : public ::testing::Test {
 
   Program program_;
   UDBuffer document_;
+  InfoFormPlace place_;
 };
 
 TEST_F(InfoFormTest, UntitledImage) {
-  TInfoForm form(program_, document_);
+  TInfoForm form(program_, document_, place_);
   EXPECT_EQ(form.windowTitle(), "Information");
   EXPECT_EQ(form.Cap->ApplicationName(), "Information");
   EXPECT_EQ(form.ImgColCnt->toolTip(), "Count Colors in the Image");
@@ -81,29 +80,29 @@ TEST_F(InfoFormTest, SavedAndDeletedFiles) {
   }
   document_.fileName = path;
   {
-    TInfoForm form(program_, document_);
+    TInfoForm form(program_, document_, place_);
     EXPECT_EQ(form.ImageName->FileName(), path);
     EXPECT_EQ(form.ImageSize->text(), "Size in bytes: 1234");
     EXPECT_EQ(form.ImageDate->text(), "Modified: 03/04/2021 17:06");
   }
   QFile::remove(path);
-  TInfoForm form(program_, document_);
+  TInfoForm form(program_, document_, place_);
   EXPECT_EQ(form.ImageSize->text(), "Size in bytes: -");
   EXPECT_EQ(form.ImageDate->text(), "Modified: -");
 }
 
 TEST_F(InfoFormTest, CountsColoursOnRequest) {
-  TInfoForm form(program_, document_);
+  TInfoForm form(program_, document_, place_);
   form.ImgColCnt->click();
   EXPECT_EQ(form.ImageCol->text(), "Colours: 4");
   UDBuffer empty;
-  TInfoForm emptyForm(program_, empty);
+  TInfoForm emptyForm(program_, empty, place_);
   emptyForm.ImgColCntClick();
   EXPECT_EQ(emptyForm.ImageCol->text(), "Colours: -");
 }
 
 TEST_F(InfoFormTest, Layout) {
-  TInfoForm form(program_, document_);
+  TInfoForm form(program_, document_, place_);
   for (QWidget* hidden :
        {static_cast<QWidget*>(form.BrshHeader), static_cast<QWidget*>(form.BrushDim),
         static_cast<QWidget*>(form.BrushCol), static_cast<QWidget*>(form.BrshColCnt)})
@@ -138,20 +137,20 @@ TEST(CentredPanelPosition, CentresAndKeepsInsideTheWorkArea) {
 TEST_F(InfoFormTest, ReopensWhereItWasDeactivated) {
   QPoint moved;
   {
-    TInfoForm form(program_, document_);
+    TInfoForm form(program_, document_, place_);
     EXPECT_EQ(form.pos(), CentredPanelPosition(ScreenArea(), form.size()));
     form.show();
     moved = form.pos() + QPoint(-37, 23);
     form.move(moved);
     form.close();
   }
-  EXPECT_EQ(QPoint(InfoFormLeft, InfoFormTop), moved);
-  TInfoForm again(program_, document_);
+  EXPECT_EQ(QPoint(place_.left, place_.top), moved);
+  TInfoForm again(program_, document_, place_);
   EXPECT_EQ(again.pos(), moved);
 }
 
 TEST_F(InfoFormTest, EscapeClicksOk) {
-  TInfoForm form(program_, document_);
+  TInfoForm form(program_, document_, place_);
   int oks = 0;
   QObject::connect(form.OkBtn, &QPushButton::clicked, [&oks] { ++oks; });
   form.show();
@@ -164,12 +163,12 @@ TEST_F(InfoFormTest, EscapeClicksOk) {
 
 TEST_F(InfoFormTest, HelpOpensThePanelsContext) {
   {
-    TInfoForm form(program_, document_);
+    TInfoForm form(program_, document_, place_);
     EXPECT_FALSE(form.HelpBtn->isEnabled());
   }
   int context = 0;
   program_.units.Provide<op::ShowHelp>([&context](int c) { context = c; });
-  TInfoForm form(program_, document_);
+  TInfoForm form(program_, document_, place_);
   form.HelpBtn->click();
   EXPECT_EQ(context, 1300);
 }
