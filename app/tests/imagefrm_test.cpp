@@ -397,7 +397,7 @@ TEST_F(ImageFormTest, ZoomClickClosesTheUndoList) {
   TImageForm* window = New(40, 30);
   ASSERT_TRUE(PushUndo(*program_.undo, window->Document(), "Eff", nullptr, -1, 0, 0, 0));
   DummyPopupPopup(program_, false);
-  const QPointer<TUndoForm> list = program_.undo->openList;
+  const QPointer<QWidget> list = program_.undo->openList;
   ASSERT_NE(list, nullptr);
   form_->Zoom->setValue(window->ZoomPos + 1);  // the user's click
   Settle();

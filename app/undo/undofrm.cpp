@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -17,7 +18,6 @@
 #include "shell/units.h"
 #include "shell/workspace.h"
 #include "undo/undofile.h"
-#include "undo/undolist.h"
 #include "window/imagewindow.h"
 
 using rasterkit::Buffer;

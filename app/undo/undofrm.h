@@ -14,7 +14,7 @@ class Program;
 struct Settings;
 class UnitHub;
 struct ImageWorkspace;
-class TUndoForm;
+class QWidget;
 class UndoStore;
 
 // One recorded step. The list that holds it owns it; `next` leads to older entries.
@@ -83,7 +83,7 @@ class UndoStore {
   UnitHub& units;
   UndoFolders folders;
   int64_t UndoMemTotal = 0, UndoDiskTotal = 0, RedoMemTotal = 0, RedoDiskTotal = 0;
-  QPointer<TUndoForm> openList;  // the drop-down list of steps while it is open
+  QPointer<QWidget> openList;  // the drop-down list of steps (TUndoForm) while it is open
 };
 
 // doc's history, created empty in store when doc has none yet.

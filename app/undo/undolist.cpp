@@ -75,7 +75,7 @@ void TUndoForm::hideEvent(QHideEvent* event) {
 
 void CloseUndoList(Program& program) {
   if (program.undo == nullptr || program.undo->openList == nullptr) return;
-  TUndoForm* list = program.undo->openList;
+  QWidget* list = program.undo->openList;
   program.undo->openList = nullptr;
   list->close();
 }
