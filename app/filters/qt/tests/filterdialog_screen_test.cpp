@@ -24,15 +24,18 @@ class FilterDialogScreen : public ::testing::Test {
     ASSERT_TRUE(x_.Start(QSize(1280, 1024))) << x_.Failure();
   }
   // A part of the picture (below where the dialog opens) once the screen has stopped
-  // changing; the status bar and the tool bar change with every run and are left out.
+  // changing for two seconds: on a loaded machine the start's late steps (the palette
+  // docking, the effect scan) can still move the picture after a shorter pause. The
+  // status bar and the tool bar change with every run and are left out.
   QImage Settled(const QString& window) {
     QImage last;
-    for (int i = 0; i < 60; ++i) {
+    int same = 0;
+    for (int i = 0; i < 120 && same < 8; ++i) {
       const QString path = x_.Home() + "/shot.png";
       x_.Run("import", {"-window", "root", path});
       const QRect client = x_.ClientGeometry(window);
       const QImage shot = QImage(path).copy(client.x() + 20, client.y() + 600, 300, 200);
-      if (!last.isNull() && shot == last) return shot;
+      same = !last.isNull() && shot == last ? same + 1 : 0;
       last = shot;
       QThread::msleep(250);
     }
