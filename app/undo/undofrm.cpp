@@ -132,6 +132,28 @@ int64_t DropOldestDiskEntry(UndoStore&, ListRef list, bool keepNewest) {
   return kb;
 }
 
+// One step on a history: its redo list first, and its undo list when the redo list gives
+// nothing; the KB it freed.
+template <typename Step>
+int64_t RedoThenUndo(UndoStore& store, UndoHistory& history, Step step, bool keepNewest) {
+  const int64_t freed = step(store, RedoOf(history), keepNewest);
+  return freed != 0 ? freed : step(store, UndoOf(history), keepNewest);
+}
+
+// Steps on the document's own history until need is met or nothing more is freed; the KB
+// still missing.
+template <typename Step>
+int64_t FreeFromOwnHistory(UndoStore& store, UDBuffer& doc, int64_t need, Step step,
+                           bool keepNewest) {
+  UndoHistory& history = HistoryOf(store, doc);
+  while (need > 0) {
+    const int64_t freed = RedoThenUndo(store, history, step, keepNewest);
+    if (freed == 0) break;
+    need -= freed;
+  }
+  return std::max<int64_t>(need, 0);
+}
+
 // Frees KB from the documents of the other image windows, first window first and from the
 // first window again after each success, until need is met or nothing more is freed.
 template <typename Step>
@@ -141,8 +163,7 @@ void FreeFromOtherDocuments(UndoStore& store, const UDBuffer& doc, int64_t& need
     for (ImageWindow* window : store.workspace.ImgForms) {
       UDBuffer& other = window->Document();
       if (&other == &doc || !other.history) continue;
-      freed = step(store, RedoOf(*other.history), false);
-      if (freed == 0) freed = step(store, UndoOf(*other.history), false);
+      freed = RedoThenUndo(store, *other.history, step, false);
       if (freed != 0) break;
     }
     if (freed == 0) return;
@@ -436,14 +457,7 @@ int64_t FreeUndoMemory(UndoStore& store, UDBuffer& doc, int64_t kb, bool keepNew
   if (available >= 0) room = std::min(room, available);
   int64_t need = kb - room;
   FreeFromOtherDocuments(store, doc, need, SpillOldestToDisk);
-  UndoHistory& history = HistoryOf(store, doc);
-  while (need > 0) {
-    int64_t moved = SpillOldestToDisk(store, RedoOf(history), keepNewest);
-    if (moved == 0) moved = SpillOldestToDisk(store, UndoOf(history), keepNewest);
-    if (moved == 0) break;
-    need -= moved;
-  }
-  return std::max<int64_t>(need, 0);
+  return FreeFromOwnHistory(store, doc, need, SpillOldestToDisk, keepNewest);
 }
 
 int64_t FreeUndoDisk(UndoStore& store, UDBuffer& doc, int64_t kb) {
@@ -452,12 +466,5 @@ int64_t FreeUndoDisk(UndoStore& store, UDBuffer& doc, int64_t kb) {
   const int64_t room = (freeKB >= 0 ? std::min(freeKB, budget) : budget) - store.UndoDiskTotal;
   int64_t need = kb - room;
   FreeFromOtherDocuments(store, doc, need, DropOldestDiskEntry);
-  UndoHistory& history = HistoryOf(store, doc);
-  while (need > 0) {
-    int64_t freed = DropOldestDiskEntry(store, RedoOf(history), true);
-    if (freed == 0) freed = DropOldestDiskEntry(store, UndoOf(history), true);
-    if (freed == 0) break;
-    need -= freed;
-  }
-  return std::max<int64_t>(need, 0);
+  return FreeFromOwnHistory(store, doc, need, DropOldestDiskEntry, true);
 }
