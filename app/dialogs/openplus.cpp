@@ -116,7 +116,7 @@ TOpenPlus::TOpenPlus(Program& program, QWidget* mainWindow)
   SetAsDefault->setText(QStringLiteral("Set as default"));
 
   PreviewBuf = Add<TBuffer>(panel, "PreviewBuf", {kPreviewOrigin, QSize(0, 0)});
-  PreviewBuf->SetBuffer(&PreviewImage);
+  PreviewBuf->SetBuffer(&Working(program_).PreviewImage);
   PreviewBuf->hide();
   PreviewNote = AddLabel(panel, "PreviewNote", "", {kPreviewOrigin, kPreviewArea});
   PreviewNote->setAlignment(Qt::AlignCenter);
@@ -188,7 +188,7 @@ bool TOpenPlus::Execute(op::OpenDialogChoice& choice) {
   HidePreview();
   ImgNumLab->hide();
   ImgNum->hide();
-  PreloadValid = false;
+  Working(program_).PreloadValid = false;
   if (dialog.Execute() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   choice.fileName = dialog.selectedFiles().first();
   choice.filterIndex = dialog.GetSelFilterIndex();
@@ -210,7 +210,7 @@ void TOpenPlus::LoadPreview() {
   const GFXFileDesc desc = Describe(file);
   if (desc.imageCount < 1) {
     ClearLabels();
-    DiscardPreload();
+    DiscardPreload(program_);
     HidePreview();
     return;
   }
@@ -272,7 +272,7 @@ bool TOpenPlus::Postpone(bool newFile) {
 
 void TOpenPlus::Preview() {
   if (Postpone(false)) return;
-  DiscardPreload();
+  DiscardPreload(program_);
   HidePreview();
   const GFXFileDesc desc = Describe(PreviewFileName);
   if (desc.imageCount < 1) {
@@ -309,25 +309,26 @@ bool TOpenPlus::PreviewStep(int) {
 }
 
 void TOpenPlus::DecodePreview() {
+  WorkingDocuments& working = Working(program_);
   LoadImageResult result;
   {
     PreviewHooks hooks(PreviewStep);
     decoding_ = this;
     cancel_ = againFile_ = againImage_ = false;
-    result = LoadImageFile(program_, &PreloadImage, PreviewFileName, OpenImageNumber, true);
+    result = LoadImageFile(program_, &working.PreloadImage, PreviewFileName, OpenImageNumber, true);
     decoding_ = nullptr;
   }
   const bool read =
       result == kImageLoaded || result == kImageLoadedPartly || result == kImageReadError;
-  const QSize size = PreviewSize(PreloadImage.Width(), PreloadImage.Height());
-  if (cancel_ || !read || PreloadImage.Empty() || size.isEmpty()) {
-    DiscardPreload();
+  const QSize size = PreviewSize(working.PreloadImage.Width(), working.PreloadImage.Height());
+  if (cancel_ || !read || working.PreloadImage.Empty() || size.isEmpty()) {
+    DiscardPreload(program_);
   } else {
-    PreloadValid = true;
-    PreloadResult = result;
-    PreviewImage.Alloc(Pair<int>(size.width(), size.height()));
-    PreviewImage.Scale(PreloadImage, Pair<int>(0, 0), Pair<int>(size.width(), size.height()),
-                       0xFFFFFFFF, -1);
+    working.PreloadValid = true;
+    working.PreloadResult = result;
+    working.PreviewImage.Alloc(Pair<int>(size.width(), size.height()));
+    working.PreviewImage.Scale(working.PreloadImage, Pair<int>(0, 0),
+                               Pair<int>(size.width(), size.height()), 0xFFFFFFFF, -1);
     const QPoint centred = kPreviewOrigin + QPoint((kPreviewArea.width() - size.width()) / 2,
                                                    (kPreviewArea.height() - size.height()) / 2);
     PreviewBuf->setGeometry({centred, size});

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shell/lang.h"
+#include "shell/program.h"
 
 using rasterkit::Buffer;
 using rasterkit::GFXFile;
@@ -74,39 +75,23 @@ QString DocumentTitle(const UDBuffer& doc) {
   return Translate(QStringLiteral("Untitled")) + QLatin1Char(' ') + QString::number(doc.untitledNo);
 }
 
-WorkingDocuments Working;
-UDBuffer& VisibleArea = Working.VisibleArea;
-UDBuffer& BrushImage = Working.BrushImage;
-UDBuffer& BrushWork = Working.BrushWork;
-UDBuffer& PreloadImage = Working.PreloadImage;
-UDBuffer& PreviewImage = Working.PreviewImage;
-UDBuffer& StampSave = Working.StampSave;
-GFXtra32& PreloadExtra = Working.PreloadExtra;
-bool& PreloadValid = Working.PreloadValid;
-int32_t& PreloadResult = Working.PreloadResult;
-
-void WorkingDocuments::Reset() {
-  for (UDBuffer* doc :
-       {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave})
-    *doc = UDBuffer();
-  PreloadExtra = GFXtra32();
-  PreloadValid = false;
-  PreloadResult = 0;
-  PreloadFileSize = -1;
-  PreloadFileTime = 0;
+WorkingDocuments& Working(Program& program) {
+  if (!program.working)
+    program.working = {new WorkingDocuments, [](WorkingDocuments* working) { delete working; }};
+  return *program.working;
 }
 
-bool AdoptPreloadedImage(UDBuffer& target, GFXtra32* extra) {
-  const bool adopt =
-      PreloadResult == 0 || ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"),
-                                             MessageKind::WarningYesNo) == IDYES;
+bool AdoptPreloadedImage(WorkingDocuments& working, UDBuffer& target, GFXtra32* extra) {
+  const bool adopt = working.PreloadResult == 0 ||
+                     ShowMessageByKey(QStringLiteral("ErrLoadImg"), QStringLiteral("Err"),
+                                      MessageKind::WarningYesNo) == IDYES;
   if (adopt) {
-    target = std::move(PreloadImage);
-    *extra = PreloadExtra;
+    target = std::move(working.PreloadImage);
+    *extra = working.PreloadExtra;
   }
-  PreloadImage = UDBuffer();
-  PreviewImage.Free();
-  PreloadValid = false;
+  working.PreloadImage = UDBuffer();
+  working.PreviewImage.Free();
+  working.PreloadValid = false;
   return adopt;
 }
 

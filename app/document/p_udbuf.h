@@ -1,6 +1,6 @@
 // The image document: a pixel buffer with everything the editor keeps about one open
 // image (origin, changes, save options, palette, selection, undo history), the
-// process-wide working documents, and thumbnail scaling.
+// program's working documents, and thumbnail scaling.
 #pragma once
 
 #include <QString>
@@ -12,6 +12,7 @@
 #include "rasterkit/buffer.h"
 #include "rasterkit/gfxfiles.h"
 
+class Program;
 class UndoHistory;
 
 // Destroys a document's undo history with the function of the unit that created it: the
@@ -72,12 +73,9 @@ void CopyImageAttributes(UDBuffer& target, const UDBuffer& source);
 // The file name, or the translated "Untitled" and the document's number.
 QString DocumentTitle(const UDBuffer& doc);
 
-// The working documents of the whole program, constructed in this order and destroyed in
-// the reverse order.
+// The documents the program works in besides the open images; the program owns them.
 struct WorkingDocuments {
   UDBuffer VisibleArea;              // the part of the current image that tools read and change
-  UDBuffer BrushImage;               // the brush, with its own undo lists
-  UDBuffer BrushWork;                // working copy of the brush
   UDBuffer PreloadImage;             // image the open dialog's preview has already loaded
   UDBuffer PreviewImage;             // the open dialog's scaled preview
   UDBuffer StampSave;                // pixels under a temporary preview stamp
@@ -88,25 +86,15 @@ struct WorkingDocuments {
   // a file changed since is read again.
   int64_t PreloadFileSize = -1;
   int64_t PreloadFileTime = 0;
-
-  // Everything back to the constructor state.
-  void Reset();
 };
-extern WorkingDocuments Working;
-extern UDBuffer& VisibleArea;
-extern UDBuffer& BrushImage;
-extern UDBuffer& BrushWork;
-extern UDBuffer& PreloadImage;
-extern UDBuffer& PreviewImage;
-extern UDBuffer& StampSave;
-extern rasterkit::GFXtra32& PreloadExtra;
-extern bool& PreloadValid;
-extern int32_t& PreloadResult;
+
+// The program's working documents, made empty on first use.
+WorkingDocuments& Working(Program& program);
 
 // Gives target the image the open dialog preloaded (asking first when it was read only in
 // part) and its load block in *extra. Whatever the answer, the preload and the preview
 // are discarded. Returns true when target took the image; otherwise target is unchanged.
-bool AdoptPreloadedImage(UDBuffer& target, rasterkit::GFXtra32* extra);
+bool AdoptPreloadedImage(WorkingDocuments& working, UDBuffer& target, rasterkit::GFXtra32* extra);
 
 // Fills target with source scaled to fit a width x height box (crop: to fill the box,
 // cutting the source's excess evenly on both sides); smooth averages 2 x 2 samples.

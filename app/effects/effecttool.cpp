@@ -49,7 +49,7 @@ void SetPictures(EffectRecord& r, const UDBuffer& before, UDBuffer& doc) {
 
 P_wq_component::P_wq_component(EffectCatalog& catalog, ProgressProtocol& progress,
                                EffectRecordHost& record, ZdlMessageSink& sink, ToolSwitch& tools,
-                               EffectUi& ui, const Program& program)
+                               EffectUi& ui, Program& program)
     : catalog_(catalog),
       progress_(progress),
       record_(record),
@@ -256,8 +256,9 @@ void P_wq_component::RunEffect() {
   Rect rect = WholeImage(doc);
   if (doc.outline)
     rect = SelectionBounds(doc);
-  else if (program_.settings.Clipping && &doc == tools_.Host().Document() && !VisibleArea.Empty())
-    rect = Intersection(VisibleArea.Bounds(), rect);
+  else if (const UDBuffer& visible = Working(program_).VisibleArea;
+           program_.settings.Clipping && &doc == tools_.Host().Document() && !visible.Empty())
+    rect = Intersection(visible.Bounds(), rect);
   SetRectangle(r, rect);
   r.progress = 1;
 

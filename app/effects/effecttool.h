@@ -62,7 +62,7 @@ class EffectDialog {
 class P_wq_component : public P_func {
  public:
   P_wq_component(EffectCatalog& catalog, ProgressProtocol& progress, EffectRecordHost& record,
-                 ZdlMessageSink& sink, ToolSwitch& tools, EffectUi& ui, const Program& program);
+                 ZdlMessageSink& sink, ToolSwitch& tools, EffectUi& ui, Program& program);
   ~P_wq_component() override;
 
   void SetDialog(EffectDialog* dialog) { dialog_ = dialog; }
@@ -128,7 +128,7 @@ class P_wq_component : public P_func {
   ZdlMessageSink& sink_;
   ToolSwitch& tools_;
   EffectUi& ui_;
-  const Program& program_;  // the open images and the clipping setting
+  Program& program_;  // the open images, the clipping setting and the visible area
   EffectDialog* dialog_ = nullptr;
   ZdlModule module_;
   UDBuffer* doc_ = nullptr;  // the document of this activation, whatever window is current

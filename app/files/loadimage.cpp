@@ -157,12 +157,12 @@ std::pair<int64_t, int64_t> FileStamp(const QString& fileName) {
 }
 
 // The open dialog's preload holds image imageNumber of this very file as it is now.
-bool PreloadHolds(const QString& fileName, int imageNumber) {
-  if (!PreloadValid || PreloadImage.imageIndex != imageNumber) return false;
+bool PreloadHolds(const WorkingDocuments& working, const QString& fileName, int imageNumber) {
+  if (!working.PreloadValid || working.PreloadImage.imageIndex != imageNumber) return false;
   const QString canonical = QFileInfo(fileName).canonicalFilePath();
   return !canonical.isEmpty() &&
-         canonical == QFileInfo(PreloadImage.fileName).canonicalFilePath() &&
-         FileStamp(fileName) == std::pair(Working.PreloadFileSize, Working.PreloadFileTime);
+         canonical == QFileInfo(working.PreloadImage.fileName).canonicalFilePath() &&
+         FileStamp(fileName) == std::pair(working.PreloadFileSize, working.PreloadFileTime);
 }
 
 }  // namespace
@@ -189,10 +189,11 @@ UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
 int LoadImageView::WindowCount() const { return 0; }
 int LoadImageView::UntitledCounter() const { return 1; }
 
-void DiscardPreload() {
-  PreloadImage = UDBuffer();
-  PreviewImage.Free();
-  PreloadValid = false;
+void DiscardPreload(Program& program) {
+  WorkingDocuments& working = Working(program);
+  working.PreloadImage = UDBuffer();
+  working.PreviewImage.Free();
+  working.PreloadValid = false;
 }
 
 QString RecentFileEntry(const QString& fullName, int imageNumber) {
@@ -235,16 +236,17 @@ LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString&
 
   LoadImageResult result = kImageLoaded;
   bool partial = false;
-  if (target != &PreloadImage && PreloadValid && !PreloadHolds(fileName, imageNumber)) {
+  WorkingDocuments& working = Working(program);
+  const bool intoPreload = target == &working.PreloadImage;
+  if (!intoPreload && working.PreloadValid && !PreloadHolds(working, fileName, imageNumber)) {
     // Another file, or this one changed since its preview: the preload cannot stand in.
-    DiscardPreload();
+    DiscardPreload(program);
   }
-  if (target == &PreloadImage)
-    std::tie(Working.PreloadFileSize, Working.PreloadFileTime) = FileStamp(fileName);
-  if (target != &PreloadImage && PreloadValid) {
+  if (intoPreload) std::tie(working.PreloadFileSize, working.PreloadFileTime) = FileStamp(fileName);
+  if (!intoPreload && working.PreloadValid) {
     // The open dialog's preview has read this file already.
-    const auto preloadResult = static_cast<LoadImageResult>(PreloadResult);
-    if (!AdoptPreloadedImage(*target, &extra)) {
+    const auto preloadResult = static_cast<LoadImageResult>(working.PreloadResult);
+    if (!AdoptPreloadedImage(working, *target, &extra)) {
       if (newWindow) DiscardNewWindow(program, *target);
       return preloadResult;
     }
@@ -270,7 +272,7 @@ LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString&
     TakeImage(*target, read, imageNumber);
   }
 
-  if (target == &PreloadImage) PreloadExtra = extra;
+  if (intoPreload) working.PreloadExtra = extra;
   if (current) {
     View(program.units).ShowCurrent();
     View(program.units).SetSwatches(extra.firstColour, extra.secondColour);

@@ -68,9 +68,9 @@ RecentFileTarget ExistingRecentFileTarget(const QString& entry);
 // palette bar's; a grey image's becomes the grey ramp of its depth, black to white.
 void ShowLoadedPalette(Program& program, UDBuffer& doc);
 
-// The open dialog's preload (PreloadImage, PreloadValid set) stands in for the file when
-// it holds the same image of the same file (canonical path) and the file's size and
-// modification time are still those it was read with; otherwise it is discarded.
+// The open dialog's preload (the program's PreloadImage, PreloadValid set) stands in for
+// the file when it holds the same image of the same file (canonical path) and the file's
+// size and modification time are still those it was read with; otherwise it is discarded.
 // Loads image imageNumber of fileName into target (null: a new image window; it then is
 // the current document) and returns a LoadImageResult. The file is read into a scratch
 // image first, so a failed load leaves an existing document as it was.
@@ -85,4 +85,4 @@ LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString&
                               int imageNumber, bool quiet);
 
 // Frees the open dialog's preload and preview; nothing is preloaded afterwards.
-void DiscardPreload();
+void DiscardPreload(Program& program);

@@ -29,12 +29,13 @@ int OpenFilterIndex = 0;
 // handle, damaged data). Reading it quietly into the preload first lets the scan go on
 // past it, and the load that follows takes the pixels without reading the file again.
 bool PreloadNeighbour(Program& program, const QString& file) {
-  DiscardPreload();
-  PreloadResult = LoadImageFile(program, &PreloadImage, file, 0, true);
+  DiscardPreload(program);
+  WorkingDocuments& working = Working(program);
+  working.PreloadResult = LoadImageFile(program, &working.PreloadImage, file, 0, true);
   // A quiet load names the preload only when it kept an image, a partly read one too.
-  PreloadValid = !PreloadImage.fileName.isEmpty();
-  if (!PreloadValid) DiscardPreload();
-  return PreloadValid;
+  working.PreloadValid = !working.PreloadImage.fileName.isEmpty();
+  if (!working.PreloadValid) DiscardPreload(program);
+  return working.PreloadValid;
 }
 
 void OpenNeighbour(Program& program, bool next) {
@@ -51,7 +52,7 @@ void OpenNeighbour(Program& program, bool next) {
   }
   TImageForm* form = CurrentImageForm(program.workspace);
   if (form && form->ConfirmSaveChanges() != 0) {
-    DiscardPreload();
+    DiscardPreload(program);
     return;
   }
   UDBuffer& doc = *program.workspace.ActiveBuffer;
@@ -74,9 +75,9 @@ void OpenImageClick(Program& program) {
   choice.folder = program.settings.ImageDir;
   choice.filters = DialogFilters(filterText);
   choice.filterIndex = OpenFilterIndex;
-  PreloadValid = false;
+  Working(program).PreloadValid = false;
   if (!program.units.Call<op::RunOpenDialog>(choice)) {
-    DiscardPreload();
+    DiscardPreload(program);
     return;
   }
   program.settings.ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');

@@ -13,6 +13,7 @@ class EffectHost;
 class TMainForm;
 class ToolSwitch;
 class UndoStore;
+struct WorkingDocuments;
 
 class Program {
  public:
@@ -35,6 +36,10 @@ class Program {
   // The undo unit's state, made by its install function with a deleter of its own (the
   // shell cannot see inside it). After what it refers to, so that it ends before them.
   std::unique_ptr<UndoStore, void (*)(UndoStore*)> undo{nullptr, nullptr};
+  // The documents besides the open images (the visible area, the open dialog's preload,
+  // the pixels under a stamp), made by the document unit on first use. Last, so that they
+  // end first.
+  std::unique_ptr<WorkingDocuments, void (*)(WorkingDocuments*)> working{nullptr, nullptr};
 
  private:
   ActiveLanguage activeLanguage_{language};

@@ -27,7 +27,7 @@ class BrushSaveTest : public ::testing::Test {
       for (int x = 0; x < 20; ++x)
         doc.At(x, y) = 0x01000000u * (x % 3) + static_cast<uint32_t>(x * 256 + y);
   }
-  void TearDown() override { StampSave.Free(); }
+  UDBuffer stamp;
   UDBuffer doc;
 };
 
@@ -44,27 +44,27 @@ TEST_F(BrushSaveTest, TheCoveredPartComesBackExactlyOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.corners.left);
     const std::vector<uint32_t> before = Pixels(doc);
-    ASSERT_TRUE(
-        SaveUnderBrush(doc, c.corners.left, c.corners.top, c.corners.right, c.corners.bottom));
-    EXPECT_EQ(StampSave.Bounds(), c.kept);
+    ASSERT_TRUE(SaveUnderBrush(stamp, doc, c.corners.left, c.corners.top, c.corners.right,
+                               c.corners.bottom));
+    EXPECT_EQ(stamp.Bounds(), c.kept);
     doc.Box(c.corners, 0x00ABCDEF);  // the stamp
-    EXPECT_EQ(RestoreUnderBrush(doc), c.kept);
+    EXPECT_EQ(RestoreUnderBrush(stamp, doc), c.kept);
     EXPECT_EQ(Pixels(doc), before);
-    EXPECT_TRUE(StampSave.Empty());
+    EXPECT_TRUE(stamp.Empty());
     // A second restore puts nothing back over what changed since.
     doc.At(c.kept.left, c.kept.top) = 0x123456;
-    EXPECT_TRUE(RestoreUnderBrush(doc).Empty());
+    EXPECT_TRUE(RestoreUnderBrush(stamp, doc).Empty());
     EXPECT_EQ(doc.At(c.kept.left, c.kept.top), 0x123456u);
     doc.At(c.kept.left, c.kept.top) = before[static_cast<size_t>(c.kept.top * 20 + c.kept.left)];
   }
 }
 
 TEST_F(BrushSaveTest, ARectangleBesideTheImageKeepsNothing) {
-  EXPECT_FALSE(SaveUnderBrush(doc, 20, 0, 30, 5));
-  EXPECT_FALSE(SaveUnderBrush(doc, -9, -9, -1, 11));
-  EXPECT_TRUE(StampSave.Empty());
+  EXPECT_FALSE(SaveUnderBrush(stamp, doc, 20, 0, 30, 5));
+  EXPECT_FALSE(SaveUnderBrush(stamp, doc, -9, -9, -1, 11));
+  EXPECT_TRUE(stamp.Empty());
   UDBuffer empty;
-  EXPECT_FALSE(SaveUnderBrush(empty, 0, 0, 3, 3));
+  EXPECT_FALSE(SaveUnderBrush(stamp, empty, 0, 0, 3, 3));
 }
 
 }  // namespace

@@ -147,11 +147,11 @@ TEST_F(ImageFormTest, LastWindowLeavesNothingBehindThenABlankImageComes) {
   TImageForm* only = New(64, 64);
   program_.settings.Clipping = false;
   UpdateVisibleArea(program_);
-  EXPECT_FALSE(VisibleArea.Empty());
+  EXPECT_FALSE(Working(program_).VisibleArea.Empty());
   delete only;
   EXPECT_EQ(program_.workspace.ImageForm, nullptr);
   EXPECT_EQ(program_.workspace.ActiveBuffer, nullptr);
-  EXPECT_TRUE(VisibleArea.Empty());
+  EXPECT_TRUE(Working(program_).VisibleArea.Empty());
   Settle();  // the main window answers the posted message with a blank image
   ASSERT_EQ(program_.workspace.ImgForms.size(), 1);
   EXPECT_EQ(At(0)->Document().Width(), 384);
@@ -290,8 +290,8 @@ TEST_F(ImageFormTest, ZoomKeepsTheImagePointUnderTheMouse) {
   // Clipping shows tools only the visible part, in the image's own coordinates.
   program_.settings.Clipping = true;
   ApplyZoom(program_);
-  EXPECT_EQ(VisibleArea.left, window->MaxSize->HorzPosition() / 8);
-  EXPECT_LT(VisibleArea.Width(), 400);
+  EXPECT_EQ(Working(program_).VisibleArea.left, window->MaxSize->HorzPosition() / 8);
+  EXPECT_LT(Working(program_).VisibleArea.Width(), 400);
 }
 
 TEST_F(ImageFormTest, MaximiseMinimiseAndRestoreWithinTheWorkspace) {
@@ -339,7 +339,8 @@ TEST_F(ImageFormTest, SelectionOutlineIsDrawnOnTheViewAndMarchesWithTheTimer) {
     Settle();
     const QImage shot = window->ShowBuf->grab().toImage().convertToFormat(QImage::Format_RGB32);
     std::map<std::pair<int, int>, QRgb> dots;
-    for (const AntDot& dot : MarchingAntsDots(doc, program_.workspace.AntsPhase, rasterkit::Rect(0, 0, 79, 59), false))
+    for (const AntDot& dot :
+         MarchingAntsDots(doc, program_.workspace.AntsPhase, rasterkit::Rect(0, 0, 79, 59), false))
       dots[{dot.x, dot.y}] = dot.colour == kAntBlack ? 0xFF000000 : 0xFFFFFFFF;
     ASSERT_GT(dots.size(), 20u);
     int drawn = 0;

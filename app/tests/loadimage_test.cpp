@@ -85,7 +85,6 @@ class LoadImageTest : public ::testing::Test {
   void TearDown() override {
     program_.units.Clear();
     program_.workspace.ActiveBuffer = nullptr;
-    Working.Reset();
     GFXFile::SetProgFunc(nullptr, nullptr, nullptr);
   }
   QString Path(const QString& name) const { return dir_.path() + "/" + name; }
@@ -401,17 +400,17 @@ TEST_F(LoadImageTest, APreviewedFileIsTakenFromThePreload) {
   CountingFormat& counted = CountingFormat::Installed();
   const QString file = MakePng("seen.cnt");
   counted.loads = 0;
-  ASSERT_EQ(LoadImageFile(program_, &PreloadImage, file, 0, true), kImageLoaded);
-  PreloadValid = true;
-  PreloadResult = 0;
+  ASSERT_EQ(LoadImageFile(program_, &Working(program_).PreloadImage, file, 0, true), kImageLoaded);
+  Working(program_).PreloadValid = true;
+  Working(program_).PreloadResult = 0;
   EXPECT_EQ(LoadImageFile(program_, nullptr, file, 0, false), kImageLoaded);
   EXPECT_EQ(counted.loads, 1);  // the road did not read the file again
   UDBuffer& doc = *view_.windows.back();
   EXPECT_EQ(doc.Width(), 96);
   EXPECT_EQ(doc.fileName, file);
   EXPECT_EQ(doc.changeCount, 0);
-  EXPECT_FALSE(PreloadValid);
-  EXPECT_TRUE(PreloadImage.Empty());
+  EXPECT_FALSE(Working(program_).PreloadValid);
+  EXPECT_TRUE(Working(program_).PreloadImage.Empty());
 }
 
 TEST_F(LoadImageTest, APreloadOfAnotherImageOrAChangedFileIsReadAgain) {
@@ -445,15 +444,16 @@ TEST_F(LoadImageTest, APreloadOfAnotherImageOrAChangedFileIsReadAgain) {
   for (const Case& c : cases) {
     MakePng("a.cnt", "40x30");
     counted.loads = 0;
-    ASSERT_EQ(LoadImageFile(program_, &PreloadImage, a, 0, true), kImageLoaded) << c.what;
-    PreloadValid = true;
-    PreloadResult = 0;
+    ASSERT_EQ(LoadImageFile(program_, &Working(program_).PreloadImage, a, 0, true), kImageLoaded)
+        << c.what;
+    Working(program_).PreloadValid = true;
+    Working(program_).PreloadResult = 0;
     c.between();
     UDBuffer doc;
     const LoadImageResult result = LoadImageFile(program_, &doc, c.opened, c.imageNumber, true);
     EXPECT_EQ(counted.loads, c.loads) << c.what;
-    EXPECT_FALSE(PreloadValid) << c.what;
-    EXPECT_TRUE(PreloadImage.Empty()) << c.what;
+    EXPECT_FALSE(Working(program_).PreloadValid) << c.what;
+    EXPECT_TRUE(Working(program_).PreloadImage.Empty()) << c.what;
     EXPECT_EQ(result, kImageLoaded) << c.what;
     ExpectPixelsOf(doc, c.expected);
   }
@@ -521,8 +521,8 @@ TEST_F(LoadImageTest, PreviousAndNextStepPastFilesThatGiveNoImage) {
     EXPECT_EQ(doc.fileName, step.file);
     EXPECT_EQ(doc.Width(), step.width);
     EXPECT_EQ(doc.changeCount, 0);
-    EXPECT_FALSE(PreloadValid);
-    EXPECT_TRUE(PreloadImage.Empty());
+    EXPECT_FALSE(Working(program_).PreloadValid);
+    EXPECT_TRUE(Working(program_).PreloadImage.Empty());
   }
   EXPECT_TRUE(responder.shown().empty()) << responder.shown()[0].text.toStdString();
 }

@@ -86,7 +86,6 @@ class DocumentTest : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
     InstallUndoHistory(program_);
   }
-  void TearDown() override { Working.Reset(); }
   UndoStore& Undo() const { return *program_.undo; }
   QString File(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
   QTemporaryDir folder_;
@@ -194,26 +193,26 @@ TEST_F(DocumentTest, EntrySizesRoundUpPerEntry) {
 }
 
 // A preloaded 6 x 4 image with a palette, an outline and one undo step on disk.
-void Preload(UndoStore& undo, const QString& undoFile, int result) {
-  PreloadImage.Alloc(Pair<int>(6, 4));
-  Fill(PreloadImage, 1);
-  PreloadImage.fileName = QStringLiteral("/pictures/p.gif");
-  PreloadImage.changeCount = 0;
-  PreloadImage.imageIndex = 2;
-  PreloadImage.saveParams.bitsPerPixel = 8;
-  PreloadImage.palette = std::make_unique<Palette768>();
-  PreloadImage.outline = std::make_unique<ChainCode>(ChainCode{9});
-  AddEntry(UndoOf(undo, PreloadImage), Rect(0, 0, 5, 3), undoFile);
-  PreloadExtra = GFXtra32{3, 4, 0x112233, 0x445566};
-  PreloadValid = true;
-  PreloadResult = result;
-  PreviewImage.Alloc(Pair<int>(3, 2));
+void Preload(WorkingDocuments& working, UndoStore& undo, const QString& undoFile, int result) {
+  working.PreloadImage.Alloc(Pair<int>(6, 4));
+  Fill(working.PreloadImage, 1);
+  working.PreloadImage.fileName = QStringLiteral("/pictures/p.gif");
+  working.PreloadImage.changeCount = 0;
+  working.PreloadImage.imageIndex = 2;
+  working.PreloadImage.saveParams.bitsPerPixel = 8;
+  working.PreloadImage.palette = std::make_unique<Palette768>();
+  working.PreloadImage.outline = std::make_unique<ChainCode>(ChainCode{9});
+  AddEntry(UndoOf(undo, working.PreloadImage), Rect(0, 0, 5, 3), undoFile);
+  working.PreloadExtra = GFXtra32{3, 4, 0x112233, 0x445566};
+  working.PreloadValid = true;
+  working.PreloadResult = result;
+  working.PreviewImage.Alloc(Pair<int>(3, 2));
 }
 
 TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocument) {
   MessageBoxResponder responder(QMessageBox::No);
-  Preload(Undo(), File("preload"), 0);
-  const uint32_t* preloadPixels = PreloadImage.pixels;
+  Preload(Working(program_), Undo(), File("preload"), 0);
+  const uint32_t* preloadPixels = Working(program_).PreloadImage.pixels;
 
   UDBuffer target;
   target.Alloc(Pair<int>(1, 1));
@@ -223,7 +222,7 @@ TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocumen
   const Totals before = Totals::Now(Undo());
 
   GFXtra32 extra;
-  EXPECT_TRUE(AdoptPreloadedImage(target, &extra));
+  EXPECT_TRUE(AdoptPreloadedImage(Working(program_), target, &extra));
   EXPECT_TRUE(responder.shown().empty());
   EXPECT_EQ(target.pixels, preloadPixels);
   EXPECT_EQ(target.Width(), 6);
@@ -241,19 +240,19 @@ TEST_F(DocumentTest, AdoptingACompletePreloadAsksNothingAndReleasesTheOldDocumen
   EXPECT_EQ(Undo().UndoDiskTotal, before.undoDisk - 1);
   EXPECT_TRUE(QFile::exists(File("preload")));
 
-  EXPECT_TRUE(PreloadImage.Empty());
-  EXPECT_EQ(HistoryOf(PreloadImage).undoList, nullptr);
-  EXPECT_EQ(PreloadImage.palette, nullptr);
-  EXPECT_EQ(PreloadImage.saveParams.bitsPerPixel, 24);
-  EXPECT_TRUE(PreloadImage.fileName.isEmpty());
-  EXPECT_TRUE(PreviewImage.Empty());
-  EXPECT_FALSE(PreloadValid);
+  EXPECT_TRUE(Working(program_).PreloadImage.Empty());
+  EXPECT_EQ(HistoryOf(Working(program_).PreloadImage).undoList, nullptr);
+  EXPECT_EQ(Working(program_).PreloadImage.palette, nullptr);
+  EXPECT_EQ(Working(program_).PreloadImage.saveParams.bitsPerPixel, 24);
+  EXPECT_TRUE(Working(program_).PreloadImage.fileName.isEmpty());
+  EXPECT_TRUE(Working(program_).PreviewImage.Empty());
+  EXPECT_FALSE(Working(program_).PreloadValid);
 }
 
 TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
   for (const bool yes : {false, true}) {
     MessageBoxResponder responder(yes ? QMessageBox::Yes : QMessageBox::No);
-    Preload(Undo(), File("preload"), 1);
+    Preload(Working(program_), Undo(), File("preload"), 1);
     UDBuffer target;
     target.Alloc(Pair<int>(2, 3));
     Fill(target, 5);
@@ -263,7 +262,7 @@ TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
     const int64_t diskBefore = Undo().UndoDiskTotal;
 
     GFXtra32 extra{7, 7, 7, 7};
-    EXPECT_EQ(AdoptPreloadedImage(target, &extra), yes);
+    EXPECT_EQ(AdoptPreloadedImage(Working(program_), target, &extra), yes);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(responder.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -280,28 +279,20 @@ TEST_F(DocumentTest, APartialPreloadIsAdoptedOnlyOnYes) {
       EXPECT_FALSE(QFile::exists(File("preload")));  // the discarded preload's history
       EXPECT_EQ(Undo().UndoDiskTotal, diskBefore - 1);
     }
-    EXPECT_TRUE(PreloadImage.Empty());
-    EXPECT_TRUE(PreviewImage.Empty());
-    EXPECT_FALSE(PreloadValid);
+    EXPECT_TRUE(Working(program_).PreloadImage.Empty());
+    EXPECT_TRUE(Working(program_).PreviewImage.Empty());
+    EXPECT_FALSE(Working(program_).PreloadValid);
   }
 }
 
-TEST_F(DocumentTest, ResetReturnsTheWorkingDocumentsToTheirFreshState) {
-  Preload(Undo(), File("preload"), 3);
-  BrushImage.Alloc(Pair<int>(4, 4));
-  BrushImage.outline = std::make_unique<ChainCode>();
-  const int64_t diskBefore = Undo().UndoDiskTotal;
-  Working.Reset();
-  for (UDBuffer* doc :
-       {&VisibleArea, &BrushImage, &BrushWork, &PreloadImage, &PreviewImage, &StampSave}) {
-    EXPECT_TRUE(doc->Empty());
-    EXPECT_EQ(doc->outline, nullptr);
-    EXPECT_EQ(HistoryOf(*doc).undoList, nullptr);
+TEST_F(DocumentTest, AProgramReleasesItsPreloadAndItsUndoStepsWhenItEnds) {
+  {
+    Program program;
+    InstallUndoHistory(program);
+    Preload(Working(program), *program.undo, File("ended"), 3);
+    ASSERT_TRUE(QFile::exists(File("ended")));
   }
-  EXPECT_EQ(Undo().UndoDiskTotal, diskBefore - 1);
-  EXPECT_FALSE(PreloadValid);
-  EXPECT_EQ(PreloadResult, 0);
-  EXPECT_EQ(PreloadExtra.firstColour, 0u);
+  EXPECT_FALSE(QFile::exists(File("ended")));
 }
 
 TEST(Thumbnail, SizesAndPixelsEqualADirectScale) {

@@ -248,8 +248,8 @@ void TTextForm::PlaceBesideText() {
                        static_cast<int>(std::floor(block.top * zoom)));
   const QPoint end(static_cast<int>(std::ceil((block.right + 1) * zoom)),
                    static_cast<int>(std::ceil((block.bottom + 1) * zoom)));
-  QRect text(window->ShowBuf->mapToGlobal(topLeft), QSize(std::max(end.x() - topLeft.x(), 1),
-                                                            std::max(end.y() - topLeft.y(), 1)));
+  QRect text(window->ShowBuf->mapToGlobal(topLeft),
+             QSize(std::max(end.x() - topLeft.x(), 1), std::max(end.y() - topLeft.y(), 1)));
   // Only the part in the window's view can be seen. Beside the whole view where there is
   // room, so that the text stays in sight as it grows; else beside the text.
   const QWidget* viewport = window->MaxSize->viewport();
@@ -257,8 +257,7 @@ void TTextForm::PlaceBesideText() {
   if (text.intersects(visible)) text &= visible;
   const QRect work = WorkAreaOnScreen(program_.workspace);
   const QPoint besideView = BesideArea(visible, size(), work);
-  move(QRect(besideView, size()).intersects(visible) ? BesideArea(text, size(), work)
-                                                      : besideView);
+  move(QRect(besideView, size()).intersects(visible) ? BesideArea(text, size(), work) : besideView);
 }
 
 void TTextForm::FormShow() {
@@ -402,21 +401,22 @@ UDBuffer* TTextForm::TakeBackPreview() {
   previewWindow_ = nullptr;
   if (window == nullptr) {
     // The image the preview was drawn into has gone with its window.
-    StampSave.Free();
+    Working(program_).StampSave.Free();
     return nullptr;
   }
-  RestoreUnderBrush(window->Document());
+  RestoreUnderBrush(Working(program_).StampSave, window->Document());
   return &window->Document();
 }
 
 void TTextForm::HideTextPreview() {
-  const rasterkit::Rect kept = StampSave.Bounds();
+  const rasterkit::Rect kept = Working(program_).StampSave.Bounds();
   if (UDBuffer* doc = TakeBackPreview())
     tools_.Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1, kept.bottom + 1);
 }
 
 void TTextForm::ShowTextPreview() {
   HideTextPreview();
+  WorkingDocuments& working = Working(program_);
   UDBuffer* doc = tools_.Host().Document();
   ImageWindow* window = program_.workspace.ImageForm;
   if (doc == nullptr || window == nullptr || &window->Document() != doc) return;
@@ -431,14 +431,15 @@ void TTextForm::ShowTextPreview() {
     if (lines.isEmpty()) return;
     const rasterkit::Rect block =
         BlockRect(values_.handle, TextAnchorX, TextAnchorY, TextBlockWidth, TextBlockHeight);
-    if (!SaveUnderBrush(*doc, block.left, block.top, block.right, block.bottom)) return;
+    if (!SaveUnderBrush(working.StampSave, *doc, block.left, block.top, block.right, block.bottom))
+      return;
     previewShown_ = true;
     previewWindow_ = window;
     const TextColors colors{tools_.Host().Color(false) & 0xFFFFFF,
                             tools_.Host().Color(true) & 0xFFFFFF, shadowColor_};
     // Tools draw into the visible part of the current image where the view limits them.
     rasterkit::Buffer& target =
-        VisibleArea.Empty() ? static_cast<rasterkit::Buffer&>(*doc) : VisibleArea;
+        working.VisibleArea.Empty() ? static_cast<rasterkit::Buffer&>(*doc) : working.VisibleArea;
     trouble =
         RenderText(target, block.left, block.top, lines, *face_, style, TextBlockWidth, colors);
   } catch (const std::exception&) {
@@ -446,7 +447,7 @@ void TTextForm::ShowTextPreview() {
     HideTextPreview();
     return;
   }
-  const rasterkit::Rect kept = StampSave.Bounds();
+  const rasterkit::Rect kept = working.StampSave.Bounds();
   tools_.Host().InvalidateImageRect(*doc, kept.left, kept.top, kept.right + 1, kept.bottom + 1);
   tools_.ExtendDirtyRect(kept.left, kept.top, kept.right, kept.bottom);
   ReportTrouble(trouble.fontTooBig, trouble.justifiedTooWide);
@@ -498,7 +499,7 @@ void TTextForm::OkBtnClick() {
   // The drawn text stays: what it covered is forgotten instead of put back.
   previewShown_ = false;
   previewWindow_ = nullptr;
-  StampSave.Free();
+  Working(program_).StampSave.Free();
   values_.updating = true;
   TextYPos->setValue(TextYPos->value() + height);
   TextBox->clear();

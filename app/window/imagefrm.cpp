@@ -129,7 +129,8 @@ TImageForm::TImageForm(Program& program, QWidget* workspace)
   MaxSize->OnResize = [this] { MaxSizeResize(); };
   MaxSize->OnScroll = [this] { MaxSizeScroll(); };
   ShowBuf->OnPaint = [this](TBuffer& view, QPainter& canvas) {
-    DrawMarchingAnts(document_, program_.workspace.AntsPhase, canvas, view.visibleRegion().boundingRect());
+    DrawMarchingAnts(document_, program_.workspace.AntsPhase, canvas,
+                     view.visibleRegion().boundingRect());
     // The current tool draws its overlay on the current view.
     if (this == program_.workspace.ImageForm) program_.units.Call<op::PaintToolOverlay>();
   };
@@ -178,7 +179,7 @@ void TImageForm::FormDestroy() {
     // The timers read these; nothing may point into this window any more.
     program_.workspace.ImageForm = nullptr;
     program_.workspace.ActiveBuffer = nullptr;
-    VisibleArea.Free();
+    Working(program_).VisibleArea.Free();
   }
 }
 
@@ -454,21 +455,22 @@ void TImageForm::MaxSizeScroll() {
   program_.units.Call<op::PreviewStale>();
 }
 
-void UpdateVisibleArea(const Program& program) {
+void UpdateVisibleArea(Program& program) {
+  UDBuffer& visible = Working(program).VisibleArea;
   TImageForm* const form = CurrentImageForm(program.workspace);
   if (!form || !program.workspace.ActiveBuffer) {
-    VisibleArea.Free();
+    visible.Free();
     return;
   }
   if (program.settings.Clipping) {
     const QSize client = form->MaxSize->ClientSize();
-    VisibleArea.Alloc(*program.workspace.ActiveBuffer,
-                      VisibleImageRect(form->MaxSize->HorzPosition(), form->MaxSize->VertPosition(),
-                                       client.width(), client.height(), form->ZoomFactor),
-                      true);
+    visible.Alloc(*program.workspace.ActiveBuffer,
+                  VisibleImageRect(form->MaxSize->HorzPosition(), form->MaxSize->VertPosition(),
+                                   client.width(), client.height(), form->ZoomFactor),
+                  true);
   } else {
-    VisibleArea.Alloc(*program.workspace.ActiveBuffer,
-                      Rect(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), false);
+    visible.Alloc(*program.workspace.ActiveBuffer,
+                  Rect(-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), false);
   }
 }
 

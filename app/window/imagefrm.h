@@ -126,8 +126,8 @@ class TImageForm : public ImageWindow, public SnapWindow, public CaptionedFrame 
 void AntiAliasBtnClick(Program& program);
 // Gives every window the caption colours of the current or of another window.
 void UpdateCaptionColors(const ImageWorkspace& workspace);
-// Rebuilds VisibleArea on the current window's document.
-void UpdateVisibleArea(const Program& program);
+// Rebuilds the program's VisibleArea on the current window's document.
+void UpdateVisibleArea(Program& program);
 // Sizes a window to its image at a zoom the zoom model chooses, then applies that zoom.
 void FitWindowToImage(Program& program, TImageForm& form);
 // The current image window, or null.

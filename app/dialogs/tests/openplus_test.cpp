@@ -116,7 +116,6 @@ class OpenPlusTest : public ::testing::Test {
     form_.reset();
     counted_.duringLoad = nullptr;
     program_.workspace.ActiveBuffer = nullptr;
-    Working.Reset();
   }
 
   QString MakeImage(const QString& name, QStringList arguments, const QString& prefix) {
@@ -170,7 +169,7 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
     Select(a_);
     EXPECT_EQ(form_->PreviewFileName, a_);
     EXPECT_EQ(counted_.loads, 1);
-    EXPECT_TRUE(PreloadValid);
+    EXPECT_TRUE(Working(program_).PreloadValid);
     EXPECT_EQ(form_->PicColor->text(), "Colour image");
     EXPECT_EQ(form_->PicSize->text(), "Size: 30x20 pixels");
     EXPECT_EQ(form_->PicBPP->text(), "Bits per pixel: 24");
@@ -182,7 +181,7 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
     // 30 x 20 scaled by 8 and centred in the 240 x 180 area at (4, 52).
     EXPECT_TRUE(form_->PreviewBuf->isVisible());
     EXPECT_EQ(form_->PreviewBuf->geometry(), QRect(4, 62, 240, 160));
-    EXPECT_EQ(PreviewImage.Width(), 240);
+    EXPECT_EQ(Working(program_).PreviewImage.Width(), 240);
     form_->LoadPreview();  // the same selection again
     EXPECT_EQ(counted_.loads, 1);
 
@@ -190,7 +189,7 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
     for (QLabel* label : {form_->PicColor, form_->PicSize, form_->PicBPP, form_->PicBPC,
                           form_->PicBytes, form_->PicMod})
       EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
-    EXPECT_FALSE(PreloadValid);
+    EXPECT_FALSE(Working(program_).PreloadValid);
     EXPECT_FALSE(form_->PreviewBuf->isVisible());
 
     Select(b_);
@@ -204,8 +203,8 @@ TEST_F(OpenPlusTest, ThePreviewedFileOpensWithoutASecondDecode) {
   EXPECT_EQ(doc.fileName, a_);
   EXPECT_EQ(doc.changeCount, 0);
   ExpectPixelsOf(doc, a_, "PNG");
-  EXPECT_FALSE(PreloadValid);
-  EXPECT_TRUE(PreloadImage.Empty());
+  EXPECT_FALSE(Working(program_).PreloadValid);
+  EXPECT_TRUE(Working(program_).PreloadImage.Empty());
   EXPECT_EQ(program_.settings.ImageDir, dir_.path() + "/");
   ASSERT_GE(form_->RecFolders->count(), 1);
   EXPECT_EQ(form_->RecFolders->itemText(0), dir_.path() + "/");
@@ -219,12 +218,13 @@ TEST_F(OpenPlusTest, AMultiImageFileOffersItsImagesAndOpensTheChosenOne) {
     EXPECT_EQ(form_->ImgNum->minimum(), 0);
     EXPECT_EQ(form_->ImgNum->maximum(), 4);
     EXPECT_EQ(form_->ImgNumLab->text(), "image 1");
-    EXPECT_EQ(PreloadImage.At(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Working(program_).PreloadImage.At(0, 0) & 0xFFFFFF, 0xFF0000u);
     form_->ImgNum->setValue(3);
     EXPECT_EQ(form_->OpenImageNumber, 3);
     EXPECT_EQ(form_->ImgNumLab->text(), "image 4");
-    EXPECT_EQ(PreloadImage.imageIndex, 3);
-    EXPECT_EQ(PreloadImage.At(0, 0) & 0xFFFFFF, 0xFFFF00u);  // the fourth frame is yellow
+    EXPECT_EQ(Working(program_).PreloadImage.imageIndex, 3);
+    EXPECT_EQ(Working(program_).PreloadImage.At(0, 0) & 0xFFFFFF,
+              0xFFFF00u);  // the fourth frame is yellow
     EXPECT_EQ(form_->PreviewBuf->geometry(), QRect(4, 82, 240, 120));
     Accept();
   });
@@ -246,7 +246,7 @@ TEST_F(OpenPlusTest, ANameTypedAfterThePreviewOpensThatFilesOwnPixels) {
     Select(gif_);
     form_->ImgNum->setValue(2);
     Select(a_);
-    ASSERT_TRUE(PreloadValid);
+    ASSERT_TRUE(Working(program_).PreloadValid);
     form_->CustomOpenDialog1->SetSelFileName("b.cnt");
     Accept();
   });
@@ -285,8 +285,8 @@ TEST_F(OpenPlusTest, ImagesTooLargeAreDescribedButNotDecoded) {
   });
   EXPECT_EQ(counted_.loads, 1);
   EXPECT_TRUE(documents_.docs.empty());
-  EXPECT_FALSE(PreloadValid);
-  EXPECT_TRUE(PreloadImage.Empty());
+  EXPECT_FALSE(Working(program_).PreloadValid);
+  EXPECT_TRUE(Working(program_).PreloadImage.Empty());
 }
 
 TEST_F(OpenPlusTest, ANewSelectionStopsTheRunningDecode) {
@@ -298,12 +298,12 @@ TEST_F(OpenPlusTest, ANewSelectionStopsTheRunningDecode) {
   };
   Open([&] {
     Select(a_);
-    EXPECT_FALSE(PreloadValid);  // a's read was stopped
-    ASSERT_TRUE(WaitFor([&] { return PreloadValid; }));
+    EXPECT_FALSE(Working(program_).PreloadValid);  // a's read was stopped
+    ASSERT_TRUE(WaitFor([&] { return Working(program_).PreloadValid; }));
     EXPECT_EQ(form_->PreviewFileName, b_);
-    EXPECT_EQ(PreloadImage.fileName, b_);
-    EXPECT_EQ(PreviewImage.Width(), 240);
-    EXPECT_EQ(PreviewImage.Height(), 40);
+    EXPECT_EQ(Working(program_).PreloadImage.fileName, b_);
+    EXPECT_EQ(Working(program_).PreviewImage.Width(), 240);
+    EXPECT_EQ(Working(program_).PreviewImage.Height(), 40);
     EXPECT_EQ(form_->PicSize->text(), "Size: 60x10 pixels");
     Accept();
   });
@@ -319,15 +319,15 @@ TEST_F(OpenPlusTest, ShowPreviewSwitchesTheDecodeOffAndOn) {
     EXPECT_FALSE(form_->PreviewBuf->isVisible());
     Select(b_);
     EXPECT_EQ(form_->PicSize->text(), "Size: 60x10 pixels");
-    EXPECT_FALSE(PreloadValid);
+    EXPECT_FALSE(Working(program_).PreloadValid);
     EXPECT_EQ(counted_.loads, 1);
     form_->ShowPreview->click();
     EXPECT_TRUE(form_->PreviewBuf->isVisible());
     EXPECT_EQ(counted_.loads, 2);
-    EXPECT_EQ(PreloadImage.fileName, b_);
+    EXPECT_EQ(Working(program_).PreloadImage.fileName, b_);
   });
   EXPECT_TRUE(documents_.docs.empty());
-  EXPECT_FALSE(PreloadValid);
+  EXPECT_FALSE(Working(program_).PreloadValid);
 }
 
 TEST_F(OpenPlusTest, SetAsDefaultTakesAFormatButNotAllFormats) {
@@ -375,9 +375,9 @@ TEST_F(OpenPlusTest, RecentFoldersMoveToTheTopKeepEightAndSurviveTheRun) {
 TEST_F(OpenPlusTest, CancellingOpensNothingAndDropsThePreview) {
   Open([&] { Select(a_); });
   EXPECT_TRUE(documents_.docs.empty());
-  EXPECT_FALSE(PreloadValid);
-  EXPECT_TRUE(PreloadImage.Empty());
-  EXPECT_TRUE(PreviewImage.Empty());
+  EXPECT_FALSE(Working(program_).PreloadValid);
+  EXPECT_TRUE(Working(program_).PreloadImage.Empty());
+  EXPECT_TRUE(Working(program_).PreviewImage.Empty());
 }
 
 }  // namespace

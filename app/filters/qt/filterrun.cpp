@@ -103,8 +103,8 @@ void RunPhotoshopFilter(Program& program, const PluginDescList& descs, int index
   HostRect rect{0, 0, width - 1, height - 1};
   if (selection)
     rect = {doc.selLeft, doc.selTop, doc.selRight, doc.selBottom};
-  else if (!VisibleArea.Empty())
-    rect = {VisibleArea.left, VisibleArea.top, VisibleArea.right, VisibleArea.bottom};
+  else if (const UDBuffer& visible = Working(program).VisibleArea; !visible.Empty())
+    rect = {visible.left, visible.top, visible.right, visible.bottom};
 
   TImageForm* form = CurrentImageForm(program.workspace);
   DisplayCanvas canvas(form ? form->ShowBuf : nullptr);

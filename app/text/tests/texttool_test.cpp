@@ -86,7 +86,8 @@ class TextToolTest : public ::testing::Test {
     InstallUndoCommands(program_, *form_);
     tools_ = program_.tools = &InstallTools(program_, *form_);
     InstallTextTool(program_, *form_);
-    window_ = qobject_cast<TImageForm*>(NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
+    window_ = qobject_cast<TImageForm*>(
+        NewImageWindow(program_.workspace, program_.units, 160, 100, QString()));
     ASSERT_NE(window_, nullptr);
     Paint(window_->Document(), 0);
     UpdateVisibleArea(program_);
@@ -181,7 +182,7 @@ TEST_F(TextToolTest, OkWritesOneUndoStepThatUndoTakesBackByteForByte) {
   text.OkBtn->click();
   // What the preview showed stays, now for good.
   EXPECT_EQ(Pixels(doc), previewed);
-  EXPECT_TRUE(StampSave.Empty());
+  EXPECT_TRUE(Working(program_).StampSave.Empty());
   EXPECT_EQ(doc.changeCount, changes + 1);
   EXPECT_TRUE(text.TextBox->toPlainText().isEmpty());
   EXPECT_EQ(text.TextYPos->value(), y + height);
@@ -324,7 +325,7 @@ TEST_F(TextToolTest, ThePreviewGoesBackIntoItsOwnImage) {
   program_.workspace.ActiveBuffer = &window_->Document();
   delete second;
   text.HideTextPreview();
-  EXPECT_TRUE(StampSave.Empty());
+  EXPECT_TRUE(Working(program_).StampSave.Empty());
   EXPECT_EQ(Pixels(first), firstBefore);
 }
 
