@@ -1,6 +1,6 @@
 // The program's entry: refuses displays with too few colours, fixes the program folder,
-// makes the program's state, installs the units into the shell, creates the windows that live for the whole run and
-// starts the editor.
+// makes the program's state, installs the units into the shell, creates the windows that live for
+// the whole run and starts the editor.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -12,7 +12,6 @@
 #include "dialogs/dialogsinstall.h"
 #include "installunits.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/programtitle.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -25,12 +24,12 @@ int main(int argc, char* argv[]) {
                          QStringLiteral("First switch to HiColor or True Color display mode"));
     return 0;
   }
-  ProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   try {
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     QApplication::setWindowIcon(ProgramIcon());
     Program program;
+    program.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     TMainForm mainForm(program);
     InstallUnits(program, mainForm);
     program.units.Call<op::CreateColorSel>();

@@ -7,7 +7,6 @@
 #include "desktop/desktopfiles.h"
 #include "desktop/mimeapps.h"
 #include "desktop/mimetypes.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 
 namespace {
@@ -37,10 +36,10 @@ bool IsAssociated(const QString& ext) {
   return !type.isEmpty() && DefaultApplication(ReadTextFile(UserMimeAppsPath()), type) == kOurEntry;
 }
 
-void AssociateExtension(const QString& ext, const ProgramRunner& run) {
+void AssociateExtension(const QString& ext, const QString& programFile, const ProgramRunner& run) {
   const QString type = MimeTypeOfExtension(ext);
   if (type.isEmpty() || IsAssociated(ext)) return;
-  if (!InstallUserDesktopFiles(ProgramDir + QStringLiteral("qob"), run)) return;
+  if (!InstallUserDesktopFiles(programFile, run)) return;
   const QString listPath = UserMimeAppsPath();
   const QString listText = ReadTextFile(listPath);
   const QString previous = DefaultApplications(listText, type);

@@ -13,7 +13,9 @@
 void InstallDesktop(Program& program, TMainForm& form) {
   UnitHub& units = program.units;
   units.Provide<op::IsAssociated>(IsAssociated);
-  units.Provide<op::AssociateExtension>([](const QString& ext) { AssociateExtension(ext); });
+  units.Provide<op::AssociateExtension>([&program](const QString& ext) {
+    AssociateExtension(ext, program.programDir + QStringLiteral("qob"));
+  });
   units.Provide<op::RestoreAssociation>(RestoreAssociation);
 
   const WallpaperDesktop desktop{DetectDesktop(), RunProgram};

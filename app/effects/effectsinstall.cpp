@@ -31,7 +31,6 @@
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -84,8 +83,10 @@ class ShellEffectUi : public EffectUi {
     else
       form_.ActivityTimer.stop();
   }
-  void UseProgramHelp() override { helpFile = ProgramDir + Translate(QStringLiteral("HelpFile")); }
-  void UseEffectHelp(const QString& file) override { helpFile = ProgramDir + file; }
+  void UseProgramHelp() override {
+    helpFile = program_.programDir + Translate(QStringLiteral("HelpFile"));
+  }
+  void UseEffectHelp(const QString& file) override { helpFile = program_.programDir + file; }
   std::vector<int32_t> PaletteColors() override {
     if (program_.units.Has<op::PaletteColors>()) return program_.units.Call<op::PaletteColors>();
     // Without the palette bar a grey ramp of its size stands in.
@@ -235,7 +236,8 @@ class EffectsUnit : public QObject {
 
   QList<QWidget*> StopWidgets() {
     QList<QWidget*> widgets{&box};
-    if (TImageForm* window = CurrentImageForm(host.program.workspace)) widgets << window->CancelProgressBtn;
+    if (TImageForm* window = CurrentImageForm(host.program.workspace))
+      widgets << window->CancelProgressBtn;
     return widgets;
   }
 
@@ -277,7 +279,7 @@ class EffectsUnit : public QObject {
     int workHeight = host.program.workspace.WorkArea.height();
     if (workHeight <= 0 && QGuiApplication::primaryScreen())
       workHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
-    ScanEffectFolder(host.catalog, ProgramDir + QStringLiteral("Comps/"),
+    ScanEffectFolder(host.catalog, host.program.programDir + QStringLiteral("Comps/"),
                      {FixedMenuItems(*form.Image1), workHeight, itemHeight}, probe);
     BuildEffectMenus(*form.Image1, host.catalog, [this](int tag) { host.EffectMenuClick(tag); },
                      {});

@@ -27,7 +27,6 @@
 #include "shell/lang.h"
 #include "shell/namedwidgets.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -94,8 +93,8 @@ TCreateHTMLForm::TCreateHTMLForm(Program& program, const QString& folder, QWidge
   if (workspace.ActiveCaptionColor.isValid()) Cap->SetActiveEndColor(workspace.ActiveCaptionColor);
   if (workspace.InactiveCaptionColor.isValid())
     Cap->SetInactiveEndColor(workspace.InactiveCaptionColor);
-  prevImagePath_ = ProgramDir + QStringLiteral("previmage.gif");
-  nextImagePath_ = ProgramDir + QStringLiteral("nextimage.gif");
+  prevImagePath_ = program_.programDir + QStringLiteral("previmage.gif");
+  nextImagePath_ = program_.programDir + QStringLiteral("nextimage.gif");
   SetClientHeight(OkBtn->geometry().bottom() + 1 + 3);
   if (program_.settings.Level == 0)
     for (QWidget* control : expert_) control->hide();

@@ -7,7 +7,6 @@
 
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/mainfrm.h"
@@ -26,10 +25,11 @@ QUrl HelpPageUrl(const QString& helpFile, int context) {
 void InstallHelp(Program& program, UrlOpener open) {
   UnitHub& units = program.units;
   if (!open) open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  const auto currentFile = [&units] {
+  const auto currentFile = [&program] {
     // Without the effect host nothing switches help files: the program's stays.
-    return units.Has<op::CurrentHelpFile>() ? units.Call<op::CurrentHelpFile>()
-                                            : ProgramDir + Translate(QStringLiteral("HelpFile"));
+    return program.units.Has<op::CurrentHelpFile>()
+               ? program.units.Call<op::CurrentHelpFile>()
+               : program.programDir + Translate(QStringLiteral("HelpFile"));
   };
   units.Provide<op::ShowHelp>(
       [currentFile, open](int context) { open(HelpPageUrl(currentFile(), context)); });

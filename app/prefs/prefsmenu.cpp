@@ -158,12 +158,12 @@ void ApplyPluginSettings(Program& program, const TPreferences& dialog, TMainForm
 }
 
 // True when the language changed.
-bool ApplyLanguageChoice(Settings& prefs, TLang& language, const TPreferences& dialog,
-                         TMainForm& form) {
+bool ApplyLanguageChoice(Program& program, const TPreferences& dialog, TMainForm& form) {
+  Settings& prefs = program.settings;
   const QListWidgetItem* line = dialog.Langs->currentItem();
   if (!line) return false;
   const QString name = line->text();
-  QFile file(LanguageFilePath(name));
+  QFile file(LanguageFilePath(program.programDir, name));
   if (!IsLanguageName(name) || !file.open(QIODevice::ReadOnly)) {
     ShowMessageByKey(QStringLiteral("CantFindLngFile"), QStringLiteral("Err"),
                      MessageKind::Warning);
@@ -171,7 +171,7 @@ bool ApplyLanguageChoice(Settings& prefs, TLang& language, const TPreferences& d
   }
   if (name == prefs.Language) return false;
   prefs.Language = name;
-  LoadLanguage(language, name);
+  LoadLanguage(program.language, program.programDir, name);
   form.ApplyLanguage();
   const auto store = OpenUserSettings();
   store->beginGroup(QStringLiteral("Preferences"));
@@ -218,7 +218,7 @@ void ApplyPreferences(Program& program, const TPreferences& dialog, const Openin
                      dialog.ExtensBox->item(row)->checkState(),
                      static_cast<Qt::CheckState>(dialog.ExtStartState.at(row)));
   ApplyPluginSettings(program, dialog, form);
-  const bool languageChanged = ApplyLanguageChoice(prefs, program.language, dialog, form);
+  const bool languageChanged = ApplyLanguageChoice(program, dialog, form);
   ApplyLevel(program, std::max(dialog.LevelItems->checkedId(), 0), languageChanged, form);
 
   prefs.Clipping = dialog.Clipping->isChecked();

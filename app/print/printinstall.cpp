@@ -8,7 +8,6 @@
 #include "shell/lang.h"
 #include "shell/loadedlibrary.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/units.h"
 
 namespace {
@@ -22,7 +21,7 @@ class PrintModuleCommands : public QObject {
   // Null, after saying why, while the module cannot be loaded.
   PrintUnit* Unit() {
     if (unit_ == nullptr) {
-      LoadedLibrary module(ProgramDir + QLatin1String(kPrintModule));
+      LoadedLibrary module(program_.programDir + QLatin1String(kPrintModule));
       CreatePrintUnitFn create = nullptr;
       if (!module.Find(kCreatePrintUnit, create)) {
         ShowMessageText(Translate(QStringLiteral("NoLibrary")) + QLatin1Char('\n') + module.Error(),

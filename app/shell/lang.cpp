@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "shell/langcodec.h"
-#include "shell/programdir.h"
 #include "shell/regularfile.h"
 
 namespace {
@@ -207,18 +206,19 @@ bool IsLanguageName(const QString& name) {
          name != QLatin1String("..") && name != QLatin1String(".");
 }
 
-QString LanguageFilePath(const QString& name) {
+QString LanguageFilePath(const QString& folder, const QString& name) {
   const QString fileName = name + QStringLiteral(".lng");
-  const QString exact = ProgramDir + fileName;
+  const QString exact = folder + fileName;
   if (QFile::exists(exact)) return exact;
-  const QDir folder(ProgramDir);
-  for (const QString& entry : folder.entryList(QDir::Files))
-    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+  const QDir dir(folder);
+  for (const QString& entry : dir.entryList(QDir::Files))
+    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
   return exact;
 }
 
-bool LoadLanguageFile(TLang& lang, const QString& name) {
-  const auto text = !IsLanguageName(name) ? std::nullopt : ReadLanguageText(LanguageFilePath(name));
+bool LoadLanguageFile(TLang& lang, const QString& folder, const QString& name) {
+  const auto text =
+      !IsLanguageName(name) ? std::nullopt : ReadLanguageText(LanguageFilePath(folder, name));
   if (!text) {
     ShowMessageByKey(QStringLiteral("Can't Load Language File"), QStringLiteral("Error"),
                      MessageKind::Warning);
@@ -255,9 +255,9 @@ void ApplyLateFormTranslations(TLang& lang, const QString& formName) {
   ApplySection(lang, QStringLiteral("[Translations]"), formName);
 }
 
-void LoadLanguage(TLang& lang, const QString& name) {
+void LoadLanguage(TLang& lang, const QString& folder, const QString& name) {
   if (name.isEmpty()) return;
-  if (LoadLanguageFile(lang, name)) ApplySection(lang, QStringLiteral("[Translations]"));
+  if (LoadLanguageFile(lang, folder, name)) ApplySection(lang, QStringLiteral("[Translations]"));
 }
 
 QString Translate(const QString& key) {

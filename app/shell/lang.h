@@ -43,16 +43,17 @@ class ActiveLanguage {
 
 // A language name is a file name in the program folder, never a path.
 bool IsLanguageName(const QString& name);
-// The language file of `name` in the program folder, whatever the case of its name.
-QString LanguageFilePath(const QString& name);
-// Loads a language; on failure reports it and keeps the previous language whole.
-bool LoadLanguageFile(TLang& lang, const QString& name);
+// The language file of `name` in folder (the program's, ending in '/'), whatever the case
+// of its name.
+QString LanguageFilePath(const QString& folder, const QString& name);
+// Loads a language from folder; on failure reports it and keeps the previous language whole.
+bool LoadLanguageFile(TLang& lang, const QString& folder, const QString& name);
 // Applies a section; with onlyForm, only the entries after that form's ">=" line.
 void ApplySection(TLang& lang, const QString& header, const QString& onlyForm = {});
 // The "[Translations]" entries of a start form created after the language was loaded.
 void ApplyLateFormTranslations(TLang& lang, const QString& formName);
-// The language of that name (the setting Language), and its "[Translations]".
-void LoadLanguage(TLang& lang, const QString& name);
+// The language of that name (the setting Language) in folder, and its "[Translations]".
+void LoadLanguage(TLang& lang, const QString& folder, const QString& name);
 
 // The text of a message key in the active language (see ActiveLanguage); the key itself when
 // the language lacks it; empty while no language is active. The one lookup of program state

@@ -21,6 +21,9 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // The program's own folder, ending in '/': its language files, plug-ins and help. main
+  // sets it; a test points it at the build's or at a folder of its own.
+  QString programDir;
   Settings settings;
   ImageWorkspace workspace;
   UnitHub units;

@@ -74,7 +74,8 @@ uint32_t SwapColorBytes(uint32_t color) {
   return swapped >> 8;
 }
 
-SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& language) {
+SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& language,
+                                const QString& languageFolder) {
   SettingsLoadResult result{};
   store.beginGroup(kMainForm);
   result.placementStored = Has(store, "Left") && Has(store, "Top") && Has(store, "Maximized");
@@ -113,7 +114,7 @@ SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& lan
   if (!IsLanguageName(settings.Language)) settings.Language = QStringLiteral("English");
 
   language.Clear();
-  LoadLanguage(language, settings.Language);
+  LoadLanguage(language, languageFolder, settings.Language);
 
   result.levelStored = Has(store, "Level");
   settings.Level = static_cast<int>(ReadInt(store, "Level", 0, 0, 1));

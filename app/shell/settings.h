@@ -54,8 +54,10 @@ struct SettingsLoadResult {
 std::unique_ptr<QSettings> OpenUserSettings();
 
 // Reads every setting into settings (defaults for missing values, stored values clamped to the
-// range the preferences allow), then starts language afresh and loads the language.
-SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& language);
+// range the preferences allow), then starts language afresh and loads the language from
+// languageFolder (the program's folder).
+SettingsLoadResult LoadSettings(QSettings& store, Settings& settings, TLang& language,
+                                const QString& languageFolder);
 // Writes every setting except Language, which the preferences write when it changes.
 void SaveSettings(QSettings& store, const Settings& settings, const MainFormPlacement& placement);
 

@@ -23,7 +23,6 @@
 #include "files/opencmds.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -46,7 +45,7 @@ namespace {
 class ImageFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.Clipping = false;
     program_.settings.FixZoom = false;

@@ -169,7 +169,7 @@ class CountingTool : public P_icon {
 class ImageKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.FixZoom = false;
     program_.settings.Clipping = true;
     program_.settings.AntiAlias = false;

@@ -20,10 +20,10 @@
 #include "help/helpinstall.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 #include "window/imagewindow.h"
 #include "window/mainfrm.h"
 #include "window/screencenter.h"
@@ -38,8 +38,7 @@ class InfoFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    ASSERT_TRUE(LoadLanguageFile(program_.language, QStringLiteral("English")));
+    ASSERT_TRUE(LoadLanguageFile(program_.language, BuiltProgramDir(), QStringLiteral("English")));
     document_.Alloc(Pair<int>(3, 2));
     document_.untitledNo = 4;
     const uint32_t pixels[6] = {0x01FF0000, 0x0000FF00, 0x040000FF,

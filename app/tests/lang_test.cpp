@@ -18,7 +18,6 @@
 
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
 #include "support/watched_fifo.h"
@@ -33,25 +32,26 @@ class LangTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     ASSERT_TRUE(folder_.isValid());
-    ProgramDir = folder_.path() + QLatin1Char('/');
   }
 
   TLang& lang() { return program_->language; }
+  // The program folder the language files are read from, ending in '/'.
+  QString Dir() const { return folder_.path() + QLatin1Char('/'); }
 
-  // Writes <ProgramDir><file>.lng from `text` with the build's lngpack.
+  // Writes <Dir()><file>.lng from `text` with the build's lngpack.
   void MakeLanguage(const QString& file, const QByteArray& text) {
-    QFile source(ProgramDir + file + QStringLiteral(".txt"));
+    QFile source(Dir() + file + QStringLiteral(".txt"));
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
     source.write(text);
     source.close();
     const int status =
         QProcess::execute(QString::fromStdString(BinDir() + "/lngpack"),
-                          {source.fileName(), ProgramDir + file + QStringLiteral(".lng")});
+                          {source.fileName(), Dir() + file + QStringLiteral(".lng")});
     ASSERT_EQ(status, 0);
   }
 
   void WriteRaw(const QString& file, const QByteArray& bytes) {
-    QFile out(ProgramDir + file);
+    QFile out(Dir() + file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
   }
@@ -146,8 +146,8 @@ TEST(Translate, ReadsTheLanguageOfTheNewestProgramAndGivesItBackWhenItEnds) {
 
 TEST_F(LangTest, MessageTable) {
   MakeLanguage("Test", kText);
-  const QStringList filesBefore = QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden);
-  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
+  const QStringList filesBefore = QDir(Dir()).entryList(QDir::Files | QDir::Hidden);
+  ASSERT_TRUE(LoadLanguageFile(lang(), Dir(), "Test"));
   EXPECT_EQ(Translate("Hello"), QString("Hello there"));  // first definition wins
   EXPECT_EQ(Translate("hello"), QString("hello"));        // keys match exactly
   EXPECT_EQ(Translate(""), QString("no equals sign"));
@@ -155,7 +155,7 @@ TEST_F(LangTest, MessageTable) {
   EXPECT_EQ(Translate("Label1.Caption"), QString("Label1.Caption"));  // another section
   // The decoded text stays in memory: nothing is written beside the language files.
   EXPECT_TRUE(lang().lines.contains("[messages]"));
-  EXPECT_EQ(QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden), filesBefore);
+  EXPECT_EQ(QDir(Dir()).entryList(QDir::Files | QDir::Hidden), filesBefore);
   program_.reset();  // its message table goes with it
   EXPECT_EQ(Translate("Hello"), QString());
 }
@@ -163,7 +163,7 @@ TEST_F(LangTest, MessageTable) {
 TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {
   Forms forms;
   MakeLanguage("Test", kText);
-  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), Dir(), "Test"));
   ApplySection(lang(), "[TestForm]");
   EXPECT_EQ(forms.form.windowTitle(), QString("Test Dialog"));
   EXPECT_EQ(forms.label1->text(), QString("Hello World"));
@@ -190,14 +190,14 @@ TEST_F(LangTest, ApplySectionFollowsTheEntryRules) {
 TEST_F(LangTest, LoadLanguageAppliesTranslationsThroughTargetLines) {
   Forms forms;
   MakeLanguage("Test", kText);
-  LoadLanguage(lang(), "Test");
+  LoadLanguage(lang(), Dir(), "Test");
   EXPECT_EQ(forms.label1->text(), QString("From translations"));
   EXPECT_EQ(forms.form.windowTitle(), QString());  // "[TestForm]" is not applied
 }
 
 TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   MakeLanguage("Test", kText);
-  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), Dir(), "Test"));
   const QStringList decoded = lang().lines;
   QByteArray tenBytes("\x0A\0\0\0", 4);
   const struct {
@@ -216,7 +216,7 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   for (const auto& c : cases) {
     WriteRaw(QString(c.name) + ".lng", c.bytes);
     MessageBoxResponder responder;
-    EXPECT_FALSE(LoadLanguageFile(lang(), c.name)) << c.name;
+    EXPECT_FALSE(LoadLanguageFile(lang(), Dir(), c.name)) << c.name;
     ASSERT_EQ(responder.shown().size(), 1u) << c.name;
     EXPECT_EQ(responder.shown()[0].text, QString("Loading failed"));
     EXPECT_EQ(responder.shown()[0].caption, QString("Trouble"));
@@ -224,12 +224,12 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
   }
   // 64 MiB of one repeated byte in six bytes, and a FIFO or a folder in the file's place.
   WriteRaw("Repeated.lng", QByteArray("\x00\x00\x00\x04\x00\x0A", 6));
-  WatchedFifo fifo(ProgramDir + "Fifo.lng");
+  WatchedFifo fifo(Dir() + "Fifo.lng");
   ASSERT_TRUE(fifo.Made());
-  ASSERT_TRUE(QDir(ProgramDir).mkdir("Folder.lng"));
+  ASSERT_TRUE(QDir(Dir()).mkdir("Folder.lng"));
   for (const char* name : {"Missing", "../Test", "/etc/passwd", "Repeated", "Fifo", "Folder"}) {
     MessageBoxResponder responder;
-    EXPECT_FALSE(LoadLanguageFile(lang(), name)) << name;
+    EXPECT_FALSE(LoadLanguageFile(lang(), Dir(), name)) << name;
     EXPECT_EQ(responder.shown().size(), 1u) << name;
   }
   EXPECT_FALSE(fifo.ReaderWaited()) << "the language file's open waited for a writer";
@@ -239,16 +239,16 @@ TEST_F(LangTest, FailedLoadsReportAndKeepThePreviousLanguage) {
 
 TEST_F(LangTest, LanguageFileNamesIgnoreCase) {
   MakeLanguage("GERMAN", "[Messages]\nErr=Fehler\n");
-  ASSERT_TRUE(LoadLanguageFile(lang(), "German"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), Dir(), "German"));
   EXPECT_EQ(Translate("Err"), QString("Fehler"));
-  AddLanguageName(lang(), ProgramDir + "GERMAN.LNG");
+  AddLanguageName(lang(), Dir() + "GERMAN.LNG");
   AddLanguageName(lang(), "english.lng");
   EXPECT_EQ(lang().names, QStringList({"German", "English"}));
 }
 
 TEST_F(LangTest, ShowMessageByKeyFlags) {
   MakeLanguage("Test", kText);
-  ASSERT_TRUE(LoadLanguageFile(lang(), "Test"));
+  ASSERT_TRUE(LoadLanguageFile(lang(), Dir(), "Test"));
   const struct {
     MessageKind kind;
     QMessageBox::StandardButton answer;

@@ -9,8 +9,8 @@
 
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 
 namespace {
 
@@ -42,10 +42,9 @@ QSet<QString> KeysUsedInSources() {
 
 TEST(LanguageKeys, EnglishDefinesEveryKeyTheSourcesUse) {
   TestApp();
-  ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
   MessageBoxResponder responder;
   Program program;
-  ASSERT_TRUE(LoadLanguageFile(program.language, "English"));
+  ASSERT_TRUE(LoadLanguageFile(program.language, BuiltProgramDir(), "English"));
   const QSet<QString> keys = KeysUsedInSources();
   EXPECT_TRUE(keys.contains("Can't Load Language File"));  // the scan itself works
   for (const QString& key : keys)

@@ -31,12 +31,12 @@
 #include "shell/lang.h"
 #include "shell/messages.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 #include "undo/undofrm.h"
 #include "window/imagewindow.h"
 #include "window/mainfrm.h"
@@ -85,7 +85,7 @@ class MainFormTest : public ::testing::Test {
     TestApp();
     ASSERT_TRUE(config_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    program_.programDir = BuiltProgramDir();
     program_.units.Clear();
     program_.units.Provide<op::CreateImageWindow>(
         [this](QWidget* workspace, int width, int height, const QString& name) {
@@ -632,8 +632,9 @@ TEST_F(MainFormTest, ToolBarButtonsHaveHintsAndTheThemesIcons) {
   ASSERT_TRUE(QDir(themes.path()).mkpath("probe/16x16/devices"));
   QFile index(themes.filePath("probe/index.theme"));
   ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write("[Icon Theme]\nName=probe\nDirectories=16x16/devices\n\n"
-              "[16x16/devices]\nSize=16\nType=Fixed\n");
+  index.write(
+      "[Icon Theme]\nName=probe\nDirectories=16x16/devices\n\n"
+      "[16x16/devices]\nSize=16\nType=Fixed\n");
   index.close();
   QImage scanner(16, 16, QImage::Format_ARGB32);
   scanner.fill(QColor(255, 0, 255));

@@ -213,7 +213,8 @@ TEST_F(SaveCommandsTest, ANameWithoutExtensionAsksBeforeReplacingTheFileItNames)
     FileDialogUser user({{WritableIndex("png"), "photo"}, {0, ""}});
     EXPECT_FALSE(SavePictureAs(program_));
     ASSERT_EQ(refuse.shown().size(), 1u);
-    EXPECT_TRUE(refuse.shown()[0].text.contains("photo.png")) << refuse.shown()[0].text.toStdString();
+    EXPECT_TRUE(refuse.shown()[0].text.contains("photo.png"))
+        << refuse.shown()[0].text.toStdString();
     EXPECT_EQ(user.seen().size(), 2u);  // the dialog stayed open for another name
   }
   EXPECT_EQ(Bytes(Path("photo.png")), "old photo.png");
@@ -388,7 +389,7 @@ TEST_F(SaveCommandsTest, TheDialogListsFilesOfATypeInAnyCase) {
 class SaveAsInAWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     ASSERT_TRUE(dir_.isValid());
     program_.settings.UndoDir = dir_.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
@@ -459,4 +460,3 @@ TEST_F(SaveAsInAWindowTest, AutoReloadShowsThePictureReadBackOnTheScreen) {
 }
 
 }  // namespace
-

@@ -16,9 +16,9 @@
 
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     ASSERT_TRUE(folder_.isValid());
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    program_.programDir = BuiltProgramDir();
     // A user of our own, with a pictures folder and no folder settings of the desktop's.
     for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) saved_.emplace_back(name, qgetenv(name));
     ASSERT_TRUE(QDir(folder_.path()).mkpath("home/Pictures"));
@@ -69,7 +69,8 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
   QSettings store(Path("empty.ini"), QSettings::IniFormat);
-  const SettingsLoadResult result = LoadSettings(store, settings_, program_.language);
+  const SettingsLoadResult result =
+      LoadSettings(store, settings_, program_.language, program_.programDir);
   EXPECT_FALSE(result.placementStored);
   EXPECT_FALSE(result.levelStored);
   EXPECT_EQ(Snapshot(settings_),
@@ -90,7 +91,7 @@ TEST_F(SettingsTest, EmptyStoreGivesFirstRunValues) {
 TEST_F(SettingsTest, FileDialogsStartInTheHomeFolderOfAUserWithoutPicturesFolder) {
   ASSERT_TRUE(QDir(Path("home")).rmdir("Pictures"));
   QSettings store(Path("empty.ini"), QSettings::IniFormat);
-  LoadSettings(store, settings_, program_.language);
+  LoadSettings(store, settings_, program_.language, program_.programDir);
   EXPECT_EQ(settings_.ImageDir, Path("home/"));
   EXPECT_EQ(settings_.BrushDir, Path("home/"));
 }
@@ -98,7 +99,7 @@ TEST_F(SettingsTest, FileDialogsStartInTheHomeFolderOfAUserWithoutPicturesFolder
 TEST_F(SettingsTest, SaveLoadRoundTrip) {
   {
     QSettings store(Path("empty.ini"), QSettings::IniFormat);
-    LoadSettings(store, settings_, program_.language);
+    LoadSettings(store, settings_, program_.language, program_.programDir);
   }
   settings_.Level = 1;
   settings_.Clipping = settings_.OptimBrush = settings_.AntiAlias = settings_.MaxWQ =
@@ -135,10 +136,11 @@ TEST_F(SettingsTest, SaveLoadRoundTrip) {
   }
   {
     QSettings empty(Path("empty.ini"), QSettings::IniFormat);
-    LoadSettings(empty, settings_, program_.language);  // back to the defaults
+    LoadSettings(empty, settings_, program_.language, program_.programDir);  // back to the defaults
   }
   QSettings store(Path("first.ini"), QSettings::IniFormat);
-  const SettingsLoadResult result = LoadSettings(store, settings_, program_.language);
+  const SettingsLoadResult result =
+      LoadSettings(store, settings_, program_.language, program_.programDir);
   EXPECT_EQ(Snapshot(settings_), saved);
   ASSERT_TRUE(result.placementStored);
   EXPECT_TRUE(result.levelStored);
@@ -183,14 +185,14 @@ TEST_F(SettingsTest, StoredValuesAreClamped) {
     store.clear();
     store.setValue(QString("Preferences/") + c.key, c.stored);
     store.setValue("Preferences/Language", "");  // no language needed here
-    LoadSettings(store, settings_, program_.language);
+    LoadSettings(store, settings_, program_.language, program_.programDir);
     EXPECT_EQ(c.read(), c.expected) << c.key << " = " << c.stored.toString().toStdString();
   }
   QSettings store(Path("clamp.ini"), QSettings::IniFormat);
   store.setValue("Preferences/Language", "../../etc/secret");
   {
     MessageBoxResponder responder;  // a missing language file must not block the test
-    LoadSettings(store, settings_, program_.language);
+    LoadSettings(store, settings_, program_.language, program_.programDir);
   }
   EXPECT_EQ(settings_.Language, QString("English"));
 }

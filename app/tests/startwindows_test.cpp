@@ -20,11 +20,11 @@
 #include "comps/marscap.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 #include "window/aboutfrm.h"
 #include "window/levelfrm.h"
 #include "window/mainfrm.h"
@@ -69,7 +69,7 @@ class StartWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    program_.programDir = BuiltProgramDir();
     program_.units.Clear();
     FirstStart();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls_, "Open");

@@ -10,12 +10,12 @@
 
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 #include "undo/undocmds.h"
 #include "undo/undofrm.h"
 #include "window/imagewindow.h"
@@ -34,7 +34,7 @@ TEST(UndoCommands, MenuItemsStepAndButtonsNameTheStep) {
   Program program;
   QTemporaryDir config, undo;
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
-  ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+  program.programDir = BuiltProgramDir();
   program.units.Clear();
   program.units.Provide<op::AskLevel>([] {});
   int phase = 0, suspended = 0;

@@ -15,7 +15,6 @@
 #include "shell/displaysettings.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -30,7 +29,8 @@ const QString kToolbarState = QStringLiteral("State");
 
 void TMainForm::LoadSettings() {
   const auto store = OpenUserSettings();
-  const SettingsLoadResult result = ::LoadSettings(*store, program_.settings, program_.language);
+  const SettingsLoadResult result =
+      ::LoadSettings(*store, program_.settings, program_.language, program_.programDir);
   ApplyDisplaySettings(program_.settings);
   ShowSwatchColor(DrawColSwatch, program_.settings.DrawCol);
   ShowSwatchColor(BackColSwatch, program_.settings.BgndCol);
@@ -59,7 +59,7 @@ void TMainForm::SaveSettings() {
 }
 
 void TMainForm::StartUp(const QStringList& files) {
-  LoadSettings();                      // 1: from here on every text is translated
+  LoadSettings();                             // 1: from here on every text is translated
   program_.units.Call<op::UseProgramHelp>();  // 2
   // 3: the splash; guarded because the panel frees itself when it closes.
   QPointer<QWidget> splash = files.isEmpty() ? program_.units.Call<op::CreateSplash>() : nullptr;
@@ -68,7 +68,7 @@ void TMainForm::StartUp(const QStringList& files) {
     splash->move((screen.width() - splash->width()) / 2, (screen.height() - splash->height()) / 2);
   }
   program_.workspace.WorkArea = WorkspaceWidget()->rect();  // 4
-  Tag = MenuWidth();                     // 5, 6: the bar's height follows its contents
+  Tag = MenuWidth();  // 5, 6: the bar's height follows its contents
   // 7: a caption and its border.
   program_.workspace.CascadeStep = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 1 + 4;
   if (splash) {  // 8
@@ -120,7 +120,7 @@ void TMainForm::StartUp(const QStringList& files) {
   program_.units.Call<op::ApplyZoom>();  // 22
   if (program_.settings.AlwaysDock && program_.workspace.ImageForm)
     program_.units.Call<op::DockToolbars>(*program_.workspace.ImageForm);  // 23
-  NewImageWidth = 384;                                       // 24
+  NewImageWidth = 384;                                                     // 24
   NewImageHeight = 288;
   program_.units.Call<op::SelectDefaultTool>();      // 25
   if (!program_.units.Call<op::TwainAvailable>()) {  // 26
@@ -130,7 +130,7 @@ void TMainForm::StartUp(const QStringList& files) {
   program_.units.Call<op::SetRecentFilesMaximum>(program_.settings.MRUFiles);  // 27
   // 28: the language files beside the program.
   for (const QFileInfo& file :
-       QDir(ProgramDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
+       QDir(program_.programDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(program_.language, file.filePath());
   if (splash) splash->close();  // 29
 }

@@ -90,7 +90,7 @@ void NoEnd() {}
 class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.FixZoom = false;
     program_.settings.UndoDir = undo_.path() + "/";

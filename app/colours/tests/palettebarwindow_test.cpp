@@ -45,7 +45,7 @@ namespace {
 class PaletteWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.workspace.UntitledCounter = 1;
     program_.settings.FixZoom = false;
     program_.settings.AlwaysDock = false;

@@ -21,7 +21,7 @@
 #include "desktop/mimeapps.h"
 #include "desktop/mimetypes.h"
 #include "rasterkit/gfxfiles.h"
-#include "shell/programdir.h"
+#include "shell/program.h"
 #include "support/qt_app.h"
 
 // Failures show texts as text.
@@ -51,7 +51,7 @@ class AssociationsTest : public ::testing::Test {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath("config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath("data")));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home_.filePath("config"));
-    ProgramDir = home_.filePath("my $bin") + QLatin1Char('/');
+    programFile_ = home_.filePath("my $bin/qob");
     ASSERT_TRUE(WriteTextFile(UserMimeAppsPath(), kUserList));
   }
   void TearDown() override {
@@ -68,13 +68,15 @@ class AssociationsTest : public ::testing::Test {
         .contains("Associations/" + type);
   }
   void Associate(const QString& ext) {
-    AssociateExtension(ext, [this](const QString& program, const QStringList& arguments) {
-      runs_.emplace_back(program, arguments);
-      return ProgramResult{true, 0, {}};
-    });
+    AssociateExtension(ext, programFile_,
+                       [this](const QString& program, const QStringList& arguments) {
+                         runs_.emplace_back(program, arguments);
+                         return ProgramResult{true, 0, {}};
+                       });
   }
 
   QTemporaryDir home_;
+  QString programFile_;  // in a folder whose name needs quoting
   std::pair<QByteArray, QByteArray> saved_;
   std::vector<std::pair<QString, QStringList>> runs_;
 };

@@ -94,7 +94,7 @@ class OpenPlusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     counted_.loads = 0;
     counted_.duringLoad = nullptr;
     program_.units.Provide<op::ImageLoadView>([this]() -> LoadImageView* { return &documents_; });

@@ -54,7 +54,7 @@ class SavePlusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     InstallFileDialogs(program_, nullptr);
     form_.reset(qobject_cast<TSavePlus*>(program_.units.Call<op::CreateSavePlus>()));
     ASSERT_NE(form_, nullptr);

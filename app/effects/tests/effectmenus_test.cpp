@@ -32,7 +32,6 @@
 #include "effects/effectsinstall.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/unitops.h"
 #include "shell/units.h"
@@ -63,7 +62,7 @@ void CollectEffects(QMenu& menu, const QString& category,
 class EffectMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.UseZDL = true;
     program_.settings.Clipping = false;
     program_.settings.FixZoom = false;
@@ -115,7 +114,7 @@ class EffectMenusTest : public ::testing::Test {
 };
 
 TEST_F(EffectMenusTest, ImageMenuListsEveryBuiltEffectWhereItsFileLies) {
-  const QString comps = ProgramDir + QStringLiteral("Comps");
+  const QString comps = BuiltProgramDir() + QStringLiteral("Comps");
   // The category of each library file: its folder below Comps, by the language's name for
   // it (none at the root).
   std::map<QString, QString> categoryOfName;

@@ -18,7 +18,6 @@
 #include "plugins/testfx.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "support/doc_window.h"
 #include "support/qt_app.h"
@@ -233,8 +232,8 @@ class BlockCount {
 TEST_F(EffectToolTest, FinalRunsUndoStepIsTheUnchangedCopyNotAThirdPicture) {
   constexpr int kWidth = 40, kHeight = 30;
   constexpr size_t kPicture = kWidth * kHeight + 4;  // a block holds four spare words
-  constexpr size_t kCropped = 4 * 3 + 4;  // the selection's 4 x 3 pixels
-  program_.settings.UndoMem = 64 * 1024;  // KB: the steps stay in memory
+  constexpr size_t kCropped = 4 * 3 + 4;             // the selection's 4 x 3 pixels
+  program_.settings.UndoMem = 64 * 1024;             // KB: the steps stay in memory
   const struct {
     const char* library;
     bool selection;

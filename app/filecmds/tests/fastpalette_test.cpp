@@ -24,7 +24,7 @@ class PaletteBarFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && files_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     Reset();
     program_.units.Provide<op::SetPaletteSize>([this](int count, bool regenerate) {
       EXPECT_FALSE(regenerate);

@@ -43,7 +43,7 @@ std::pair<int, int> RunWithKey(Program& program, int width, int key) {
 TEST(NewForm, EnterAcceptsEscCancelsAndSizesStayInRange) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(program.language, config.path()));
+  ASSERT_TRUE(StartProgramState(program, config.path()));
   EXPECT_EQ(RunWithKey(program, 300, Qt::Key_Return), std::make_pair(int{QDialog::Accepted}, 300));
   EXPECT_EQ(RunWithKey(program, 300, Qt::Key_Escape).first, QDialog::Rejected);
   EXPECT_EQ(RunWithKey(program, 0, Qt::Key_Return).second, 1);
@@ -53,7 +53,7 @@ TEST(NewForm, EnterAcceptsEscCancelsAndSizesStayInRange) {
 class NewImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.BgndCol = SwapColorBytes(0x336699);
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);

@@ -32,7 +32,7 @@ class RecentFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && files_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
   }
   QString Touch(const QString& name) {
     QFile file(files_.filePath(name));

@@ -19,7 +19,7 @@ class Program;
 // filter is reported as the program reports errors and changes nothing. One run at a
 // time: a run asked for while one is under way is refused.
 void RunPhotoshopFilter(Program& program, const PluginDescList& descs, int index,
-                        FilterRunFeedback& feedback, const WineBridges& bridges = LocateBridges());
+                        FilterRunFeedback& feedback, const WineBridges& bridges);
 
 // The colour dialog for a filter: the prompt (or the program's own) as caption; returns
 // the chosen colour, or the given one when the user cancels. 0x00RRGGBB both ways.

@@ -20,7 +20,8 @@ PhotoshopFilters& InstallPhotoshopFilters(Program& program, TMainForm& form) {
   ProgressProtocol& progress = program.effects->progress;
   filters->onRun = [filters, &program, &progress](int index) {
     ProgressFeedback feedback(progress, program.workspace);
-    RunPhotoshopFilter(program, filters->Descs(), index, feedback);
+    RunPhotoshopFilter(program, filters->Descs(), index, feedback,
+                       LocateBridges(program.programDir));
   };
   auto scan = [filters, &form, &program] {
     FilterScanSettings settings;

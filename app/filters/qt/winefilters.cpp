@@ -12,7 +12,6 @@
 #include "filters/modulereader.h"
 #include "filters/wine/wineprefix.h"
 #include "shell/lang.h"
-#include "shell/programdir.h"
 
 namespace {
 
@@ -23,13 +22,13 @@ QString CacheFolder() {
 
 }  // namespace
 
-WineBridges LocateBridges() {
+WineBridges LocateBridges(const QString& programDir) {
   WineBridges bridges;
   bridges.win64.wine = FindWine64();
-  bridges.win64.bridge = ProgramDir + QStringLiteral("qob-8bf-bridge.exe");
+  bridges.win64.bridge = programDir + QStringLiteral("qob-8bf-bridge.exe");
   bridges.win64.prefix = CacheFolder() + QStringLiteral("/wine");
   bridges.win32.wine = FindWine32();
-  bridges.win32.bridge = ProgramDir + QStringLiteral("qob-8bf-bridge32.exe");
+  bridges.win32.bridge = programDir + QStringLiteral("qob-8bf-bridge32.exe");
   bridges.win32.prefix = CacheFolder() + QStringLiteral("/wine32");
   bridges.win32.win32 = true;
   return bridges;

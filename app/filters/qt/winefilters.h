@@ -14,8 +14,9 @@ struct WineBridges {
   BridgeSetup win64, win32;
 };
 
-// Wine as found, the bridges beside the program, the prefixes in the user's cache folder.
-WineBridges LocateBridges();
+// Wine as found, the bridges in the program's folder (ending in '/'), the prefixes in the
+// user's cache folder.
+WineBridges LocateBridges(const QString& programDir);
 
 // The bridge that runs this Windows module; null for other architectures.
 const BridgeSetup* BridgeFor(const ModuleInfo& module, const WineBridges& bridges);

@@ -31,7 +31,7 @@ class CreateHtmlForm : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && folder_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
   }
   QString Folder() const { return folder_.path(); }
   QString InFolder(const QString& name) const { return folder_.filePath(name); }
@@ -57,8 +57,8 @@ TEST_F(CreateHtmlForm, KeepsItsSettingsUnlessCancelled) {
     EXPECT_EQ(s.verticalGap, 10);
     EXPECT_EQ(s.rowLimit, 3);
     EXPECT_EQ(s.extension, ".htm");
-    EXPECT_EQ(s.previousImage, ProgramDir + "previmage.gif");
-    EXPECT_EQ(s.nextImage, ProgramDir + "nextimage.gif");
+    EXPECT_EQ(s.previousImage, BuiltProgramDir() + "previmage.gif");
+    EXPECT_EQ(s.nextImage, BuiltProgramDir() + "nextimage.gif");
     EXPECT_FALSE(form.LimitRowsToUD->isEnabled());
     // The shipped navigation images (56 x 32) are shown scaled into 64 x 64.
     EXPECT_EQ(form.PrevImage->size(), QSize(64, 37));
@@ -128,7 +128,8 @@ TEST_F(CreateHtmlForm, AnyChangeMakesThumbnailsStale) {
       {"alignment", [&] { form.AlignmentCombo->setCurrentIndex(1); }},
       {"destination", [&] { form.DestinationFolderEdit->setText("/elsewhere"); }},
       {"subfolder", [&] { form.ImageSubfolderEdit->setText("img"); }},
-      {"next image", [&] { form.ReplaceNavigationImage(true, ProgramDir + "previmage.gif"); }},
+      {"next image",
+       [&] { form.ReplaceNavigationImage(true, BuiltProgramDir() + "previmage.gif"); }},
   };
   for (const auto& [what, change] : changes) {
     form.ThumbnailsStale = false;
@@ -147,7 +148,7 @@ TEST_F(CreateHtmlForm, ReplacesANavigationImageOnlyByAnImage) {
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].text, Translate("ErrOpenImg"));
   }
-  EXPECT_EQ(form.PrevImagePath(), ProgramDir + "previmage.gif");
+  EXPECT_EQ(form.PrevImagePath(), BuiltProgramDir() + "previmage.gif");
   EXPECT_TRUE(form.ReplaceNavigationImage(false, InFolder("arrow.png")));
   EXPECT_EQ(form.PrevImagePath(), InFolder("arrow.png"));
   EXPECT_EQ(form.PrevImage->size(), QSize(64, 32)) << "scaled into 64 x 64";

@@ -15,8 +15,9 @@
 #include <QUrl>
 
 #include "gallery/tests/gallery_fixture.h"
-#include "shell/programdir.h"
+#include "shell/program.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 
 namespace {
 
@@ -82,7 +83,6 @@ QString DecodeEntities(QString text) {
 class GalleryInBrowser : public GalleryFolder {};
 
 TEST_F(GalleryInBrowser, HostileNamesGiveWorkingLinksAndNoElements) {
-  ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
   Chromium browser(Path(QStringLiteral("profile")));
   if (!browser.Present()) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
   for (const QString& name : kNames) WriteImage(Source(name), 160, 120, 0xFF0000);
@@ -95,8 +95,8 @@ TEST_F(GalleryInBrowser, HostileNamesGiveWorkingLinksAndNoElements) {
   s.subfolder = QStringLiteral("img #%?&");
   s.baseName = QStringLiteral("pa ge#");
   s.previous = s.next = true;
-  s.previousImage = ProgramDir + QStringLiteral("previmage.gif");
-  s.nextImage = ProgramDir + QStringLiteral("nextimage.gif");
+  s.previousImage = BuiltProgramDir() + QStringLiteral("previmage.gif");
+  s.nextImage = BuiltProgramDir() + QStringLiteral("nextimage.gif");
   RecordingHost host;
   ASSERT_TRUE(Build(s, host).built) << host.reports.join(',').toStdString();
 

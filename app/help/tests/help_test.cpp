@@ -48,20 +48,21 @@ TEST(HelpPageUrl, NamesTheHtmlPageAndTheContextAnchor) {
 TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(program.language, config.path()));
+  ASSERT_TRUE(StartProgramState(program, config.path()));
   UnitHub& hub = program.units;
   std::vector<QUrl> opened;
   InstallHelp(program, [&opened](const QUrl& url) { opened.push_back(url); });
   ASSERT_TRUE(hub.Has<op::ShowHelp>());
 
   hub.Call<op::ShowHelp>(1160);  // no effect host: the program's help file of the language
-  hub.Provide<op::CurrentHelpFile>([] { return ProgramDir + QStringLiteral("ZDL3.HLP"); });
+  hub.Provide<op::CurrentHelpFile>([] { return BuiltProgramDir() + QStringLiteral("ZDL3.HLP"); });
   hub.Call<op::ShowHelp>(2800);
-  hub.Provide<op::CurrentHelpFile>([] { return ProgramDir + QStringLiteral("help/qob.html"); });
+  hub.Provide<op::CurrentHelpFile>(
+      [] { return BuiltProgramDir() + QStringLiteral("help/qob.html"); });
   hub.Call<op::ShowHelp>(100);
 
   ASSERT_EQ(opened.size(), 3U);
-  const QString bin = QDir::cleanPath(ProgramDir);
+  const QString bin = QDir::cleanPath(BuiltProgramDir());
   EXPECT_EQ(opened[0].toLocalFile(), bin + "/help/qob.html");
   EXPECT_EQ(opened[0].fragment(), "1160");
   EXPECT_EQ(opened[1].toLocalFile(), bin + "/help/zdl3.html");
@@ -75,16 +76,16 @@ TEST(ShowHelp, OpensTheProgramsHelpOrTheActiveEffectsHelp) {
 TEST(ShowHelp, ContentsOpensTheCurrentHelpFilesContentsList) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(program.language, config.path()));
+  ASSERT_TRUE(StartProgramState(program, config.path()));
   UnitHub& hub = program.units;
   std::vector<QUrl> opened;
   InstallHelp(program, [&opened](const QUrl& url) { opened.push_back(url); });
   ASSERT_TRUE(hub.RunCommand(Cmd::Contents1));
-  hub.Provide<op::CurrentHelpFile>([] { return ProgramDir + QStringLiteral("ZDL2.HLP"); });
+  hub.Provide<op::CurrentHelpFile>([] { return BuiltProgramDir() + QStringLiteral("ZDL2.HLP"); });
   ASSERT_TRUE(hub.RunCommand(Cmd::Contents1));
 
   ASSERT_EQ(opened.size(), 2U);
-  const QString bin = QDir::cleanPath(ProgramDir);
+  const QString bin = QDir::cleanPath(BuiltProgramDir());
   EXPECT_EQ(opened[0].toLocalFile(), bin + "/help/qob.html");
   EXPECT_EQ(opened[1].toLocalFile(), bin + "/help/zdl2.html");
   for (const QUrl& url : opened) EXPECT_EQ(url.fragment(), QLatin1String(kHelpContentsAnchor));
@@ -95,8 +96,8 @@ TEST(ShowHelp, ContentsOpensTheCurrentHelpFilesContentsList) {
 TEST(HelpPages, EveryPageListsItsSectionsAndNoneSpeaksOfASelection) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(program.language, config.path()));
-  QDirIterator it(ProgramDir + QStringLiteral("help"), {"*.html"}, QDir::Files);
+  ASSERT_TRUE(StartProgramState(program, config.path()));
+  QDirIterator it(BuiltProgramDir() + QStringLiteral("help"), {"*.html"}, QDir::Files);
   int pages = 0;
   while (it.hasNext()) {
     QFile file(it.next());
@@ -107,8 +108,8 @@ TEST(HelpPages, EveryPageListsItsSectionsAndNoneSpeaksOfASelection) {
     const qsizetype contents =
         page.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(kHelpContentsAnchor)));
     ASSERT_GE(contents, 0);
-    const QString list = page.mid(contents, page.indexOf(QStringLiteral("</nav>"), contents) -
-                                                contents);
+    const QString list =
+        page.mid(contents, page.indexOf(QStringLiteral("</nav>"), contents) - contents);
     int sections = 0;
     for (const QRegularExpressionMatch& m :
          QRegularExpression(R"re(<section id="(\d+)">)re").globalMatch(page)) {
@@ -174,12 +175,12 @@ bool PageHasAnchor(const QUrl& url) {
 TEST(HelpPages, EveryHelpContextOfTheProgramHasItsAnchor) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(program.language, config.path()));
+  ASSERT_TRUE(StartProgramState(program, config.path()));
   const std::map<int, QString> contexts = ProgramHelpContexts();
   // The walk must see the main window, the menus, the dialogs and the tools.
   for (const int known : {100, 200, 1000, 1100, 1300, 1600, 3100, 3700})
     EXPECT_TRUE(contexts.count(known)) << known;
-  const QString programHelp = ProgramDir + Translate(QStringLiteral("HelpFile"));
+  const QString programHelp = BuiltProgramDir() + Translate(QStringLiteral("HelpFile"));
   for (const auto& [context, source] : contexts)
     EXPECT_TRUE(PageHasAnchor(HelpPageUrl(programHelp, context)))
         << "help context " << context << " of " << source.toStdString();
@@ -188,11 +189,11 @@ TEST(HelpPages, EveryHelpContextOfTheProgramHasItsAnchor) {
 TEST(HelpPages, EveryEffectHelpContextHasItsAnchor) {
   QTemporaryDir config;
   Program program;
-  ASSERT_TRUE(StartProgramState(program.language, config.path()));
+  ASSERT_TRUE(StartProgramState(program, config.path()));
   const std::set<std::pair<QString, int>> contexts = EffectHelpContexts();
   EXPECT_GE(contexts.size(), 80U);  // the walk found the effect libraries' descriptors
   for (const auto& [file, context] : contexts)
-    EXPECT_TRUE(PageHasAnchor(HelpPageUrl(ProgramDir + file, context)))
+    EXPECT_TRUE(PageHasAnchor(HelpPageUrl(BuiltProgramDir() + file, context)))
         << file.toStdString() << "," << context;
 }
 

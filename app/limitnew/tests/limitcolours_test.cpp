@@ -67,7 +67,7 @@ class LimitColorsTest : public ::testing::Test {
   Program program_;  // first: outlives what the test makes in it
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.UndoDir = config_.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
     program_.settings.UndoDisk = int64_t{1} << 30;

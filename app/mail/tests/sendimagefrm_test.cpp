@@ -47,7 +47,7 @@ QByteArray AttachmentOf(const QByteArray& mail) {
 class SendImageForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     server_ = std::make_unique<LocalSmtpServer>(out_.path(), QStringList{});
     ASSERT_GT(server_->Port(), 0);
     Fill(doc_);

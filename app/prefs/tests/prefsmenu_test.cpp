@@ -67,7 +67,7 @@ class PrefsMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && folders_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.language.names = QStringList{QStringLiteral("English")};
     NewMainForm();
     program_.settings.UndoDir = folders_.path() + QStringLiteral("/");
@@ -296,7 +296,7 @@ TEST_F(PrefsMenuTest, UntouchedOkKeepsTheSettingsFile) {
       for (const auto& [key, value] : values) store.setValue(QLatin1String(key), value);
     }
     QSettings store(stored, QSettings::IniFormat);
-    LoadSettings(store, program_.settings, program_.language);
+    LoadSettings(store, program_.settings, program_.language, program_.programDir);
     program_.language.names =
         QStringList{QStringLiteral("English")};  // the new language object has none
     const MainFormPlacement placement{10, 20, false};
@@ -321,10 +321,10 @@ TEST_F(PrefsMenuTest, AnotherLanguageIsLoadedAndWrittenAtOnce) {
   InstallStandIns();
   QTemporaryDir programDir;
   ASSERT_TRUE(programDir.isValid());
-  const QString english = ProgramDir + QStringLiteral("English.lng");
+  const QString english = program_.programDir + QStringLiteral("English.lng");
   ASSERT_TRUE(QFile::copy(english, programDir.filePath(QStringLiteral("English.lng"))));
   ASSERT_TRUE(QFile::copy(english, programDir.filePath(QStringLiteral("Plain.lng"))));
-  ProgramDir = programDir.path() + QStringLiteral("/");
+  program_.programDir = programDir.path() + QStringLiteral("/");
   program_.language.names << QStringLiteral("Plain");
 
   EXPECT_TRUE(RunDialog([](TPreferences& dialog) { dialog.Langs->setCurrentRow(1); }).empty());

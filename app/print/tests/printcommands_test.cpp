@@ -48,7 +48,7 @@ class PrintCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     document_.Alloc(Pair<int>(8, 4));
     program_.workspace.ActiveBuffer = &document_;
     form_ = std::make_unique<TMainForm>(program_);
@@ -65,7 +65,7 @@ class PrintCommandsTest : public ::testing::Test {
 TEST_F(PrintCommandsTest, WithoutTheModuleTheCommandNamesWhatIsMissing) {
   ASSERT_FALSE(LibraryLoaded(kPrintSupport)) << "print support loaded with the program";
   QTemporaryDir elsewhere;
-  ProgramDir = elsewhere.path() + QLatin1Char('/');
+  program_.programDir = elsewhere.path() + QLatin1Char('/');
   MessageBoxResponder messages;
   form_->Command(Cmd::Print1)->trigger();
   ASSERT_EQ(messages.shown().size(), 1u);

@@ -63,7 +63,7 @@ class SaveOptimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && dir_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     // A smooth colour image, so that each quality gives a different file.
     image_.Alloc(Pair<int>(120, 90));
     for (int y = 0; y < 90; ++y)

@@ -87,7 +87,7 @@ class AcquireTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && sane_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.BgndCol = 0x00332211;  // 0x00BBGGRR: background 0x112233
     program_.units.Provide<op::AskLevel>([] {});
     program_.units.Provide<op::CreateImageWindow>(

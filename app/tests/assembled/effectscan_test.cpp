@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "shell/programdir.h"
+#include "shell/program.h"
 #include "shell/unitops.h"
 #include "support/assembled_program.h"
 
@@ -22,8 +22,8 @@ namespace {
 // The effect libraries below the program's plug-in folder, found by walking it.
 int LibrariesInPluginFolder() {
   int count = 0;
-  QDirIterator files(ProgramDir + QStringLiteral("Comps"), {QStringLiteral("*.zdl")}, QDir::Files,
-                     QDirIterator::Subdirectories);
+  QDirIterator files(BuiltProgramDir() + QStringLiteral("Comps"), {QStringLiteral("*.zdl")},
+                     QDir::Files, QDirIterator::Subdirectories);
   for (; files.hasNext(); files.next()) ++count;
   return count;
 }
@@ -60,7 +60,8 @@ class EffectScanTest : public AssembledProgram {};
 
 TEST_F(EffectScanTest, ImageMenuOpenedRightAfterStartListsEveryEffect) {
   const int libraries = LibrariesInPluginFolder();
-  ASSERT_EQ(libraries, 94) << "the effect libraries are built into " << ProgramDir.toStdString();
+  ASSERT_EQ(libraries, 94) << "the effect libraries are built into "
+                           << BuiltProgramDir().toStdString();
   // Nothing has been painted yet: no event has been handled since the start sequence.
   QMenu& image = *Form().Image1;
   image.popup(Form().mapToGlobal(QPoint(0, 0)));
@@ -70,7 +71,8 @@ TEST_F(EffectScanTest, ImageMenuOpenedRightAfterStartListsEveryEffect) {
 
 TEST_F(EffectScanTest, EffectsArriveAfterTheFirstPaintWithoutTheMenu) {
   const int libraries = LibrariesInPluginFolder();
-  ASSERT_EQ(libraries, 94) << "the effect libraries are built into " << ProgramDir.toStdString();
+  ASSERT_EQ(libraries, 94) << "the effect libraries are built into "
+                           << BuiltProgramDir().toStdString();
   EXPECT_EQ(EffectItems(*Form().Image1), 0);  // still waiting for the first paint
   EXPECT_TRUE(WaitForEffects(*Form().Image1, libraries));
   // Opening the menu later keeps the one set of items.

@@ -27,7 +27,7 @@ class AssembledProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid() && undo_.isValid() && sane_.isValid());
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     // No scanner backends to probe: an empty SANE configuration.
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane_.path()));
     {

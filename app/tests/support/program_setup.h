@@ -6,13 +6,16 @@
 #include <QString>
 
 #include "shell/lang.h"
-#include "shell/programdir.h"
+#include "shell/program.h"
 #include "qt_app.h"
 
-// False when the English language file could not be loaded into language.
-inline bool StartProgramState(TLang& language, const QString& configDir) {
+// The folder the build puts the program, its language files and plug-ins in, ending in '/'.
+inline QString BuiltProgramDir() { return QString::fromStdString(BinDir()) + QLatin1Char('/'); }
+
+// False when the English language file could not be loaded into the program's language.
+inline bool StartProgramState(Program& program, const QString& configDir) {
   TestApp();
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir);
-  ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-  return LoadLanguageFile(language, QStringLiteral("English"));
+  program.programDir = BuiltProgramDir();
+  return LoadLanguageFile(program.language, program.programDir, QStringLiteral("English"));
 }

@@ -68,7 +68,7 @@ void Paint(UDBuffer& doc, uint32_t seed) {
 class TextToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.FixZoom = false;
     program_.settings.Level = 1;
     program_.settings.AntiAlias = false;

@@ -42,7 +42,7 @@ constexpr int kWidth = 19, kHeight = 13;
 class FilterBusy : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartProgramState(program_.language, config_.path()));
+    ASSERT_TRUE(StartProgramState(program_, config_.path()));
     program_.settings.UndoDir = undo_.path() + "/";
     form_ = std::make_unique<TMainForm>(program_);
     form_->resize(800, 600);
@@ -63,7 +63,8 @@ class FilterBusy : public ::testing::Test {
     ASSERT_NE(window_, nullptr);
     UDBuffer& doc = Doc();
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) doc.At(x, y) = uint32_t(x * 13 + y * 7) * 0x010305u & 0xFFFFFF;
+      for (int x = 0; x < kWidth; ++x)
+        doc.At(x, y) = uint32_t(x * 13 + y * 7) * 0x010305u & 0xFFFFFF;
   }
   void TearDown() override {
     qDeleteAll(QList<ImageWindow*>(program_.workspace.ImgForms));

@@ -17,13 +17,13 @@
 #include "filters/wine/wineprefix.h"
 #include "shell/lang.h"
 #include "shell/program.h"
-#include "shell/programdir.h"
 #include "shell/settings.h"
 #include "shell/units.h"
 #include "support/doc_window.h"
 #include "support/fixtures.h"
 #include "support/piplbuilder.h"
 #include "support/qt_app.h"
+#include "support/program_setup.h"
 #include "undo/undofrm.h"
 
 namespace fs = std::filesystem;
@@ -59,8 +59,8 @@ struct MenuFixture {
   FilterScanSettings settings;
 
   MenuFixture() {
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
-    EXPECT_TRUE(LoadLanguageFile(program.language, QStringLiteral("English")));
+    program.programDir = BuiltProgramDir();
+    EXPECT_TRUE(LoadLanguageFile(program.language, program.programDir, QStringLiteral("English")));
     image.addAction(QStringLiteral("&Info..."));
     image.addSeparator();
     image.addAction(QStringLiteral("Later"));
@@ -151,11 +151,12 @@ class FilterRun : public ::testing::Test {
   void SetUp() override {
     TestApp();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
-    ProgramDir = QString::fromStdString(BinDir()) + QLatin1Char('/');
+    program_.programDir = BuiltProgramDir();
     program_.settings.UndoDir = undo_.path() + "/";
     program_.settings.UndoMem = int64_t{1} << 30;
     InstallUndoHistory(program_);
-    ASSERT_TRUE(LoadLanguageFile(program_.language, QStringLiteral("English")));
+    ASSERT_TRUE(
+        LoadLanguageFile(program_.language, program_.programDir, QStringLiteral("English")));
     window_ = std::make_unique<DocWindow>(program_.workspace);
     program_.workspace.ImageForm = window_.get();
     program_.workspace.ActiveBuffer = &window_->doc;
@@ -196,7 +197,7 @@ TEST_F(FilterRun, SuccessChangesTheImageAsOneUndoableStep) {
   Feedback feedback;
   UDBuffer& doc = window_->doc;
   UndoEntry* before = HistoryOf(doc).Newest(false);
-  RunPhotoshopFilter(program_, descs_, 0, feedback);
+  RunPhotoshopFilter(program_, descs_, 0, feedback, LocateBridges(program_.programDir));
   std::vector<uint32_t> inverted = original_;
   for (uint32_t& p : inverted) p ^= 0xFFFFFF;
   EXPECT_EQ(Pixels(), inverted);
@@ -223,7 +224,7 @@ TEST_F(FilterRun, CancelAndErrorsLeaveImageAndBothListsAlone) {
     UndoEntry* undo = HistoryOf(doc).Newest(false);
     UndoEntry* redo = HistoryOf(doc).Newest(true);
     MessageBoxResponder responder;
-    RunPhotoshopFilter(program_, descs_, c.index, feedback);
+    RunPhotoshopFilter(program_, descs_, c.index, feedback, LocateBridges(program_.programDir));
     EXPECT_EQ(Pixels(), original_);
     EXPECT_EQ(HistoryOf(doc).Newest(false), undo);
     EXPECT_EQ(HistoryOf(doc).Newest(true), redo);
@@ -245,13 +246,14 @@ TEST_F(FilterRun, WindowsAndMissingModulesAreRefusedWithAMessage) {
   const int win32 = descs_.AddPluginDesc(windows("win32", "x86") + "#Soft", "Soft");
   const int gone = descs_.AddPluginDesc(dir.File("gone.8bf") + "#Soft", "Gone");
   auto bridges = [](const BridgeSetup& setup) { return WineBridges{setup, setup}; };
-  const WineBridges complete = bridges({QStringLiteral("/bin/true"), QStringLiteral("/bin/true"), {}});
+  const WineBridges complete =
+      bridges({QStringLiteral("/bin/true"), QStringLiteral("/bin/true"), {}});
   const WineBridges noWine = bridges({{}, QStringLiteral("/bin/true"), {}});
   const WineBridges noBridge =
       bridges({QStringLiteral("/bin/true"), dir.File("none.exe").c_str(), {}});
   // A Wine that cannot make its prefix.
-  const WineBridges failing =
-      bridges({QStringLiteral("/bin/false"), QStringLiteral("/bin/true"), dir.File("prefix").c_str()});
+  const WineBridges failing = bridges(
+      {QStringLiteral("/bin/false"), QStringLiteral("/bin/true"), dir.File("prefix").c_str()});
   struct Case {
     int index;
     const WineBridges& setup;

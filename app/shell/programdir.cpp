@@ -1,4 +1,0 @@
-// The program folder global (see programdir.h).
-#include "shell/programdir.h"
-
-QString ProgramDir;
