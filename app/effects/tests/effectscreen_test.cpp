@@ -102,15 +102,18 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
     return !window.isEmpty();
   });
   ASSERT_TRUE(shown) << qob_.readAllStandardError().toStdString();
-  // Focused first: the captions show whether the program is active.
-  RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
   // The window can be mapped before the photo is drawn into it: a still screen without the
-  // photo is not yet the start.
+  // photo is not yet the start. The keys below need the focus on the main window, and the
+  // captions show whether the program is active; without a window manager a late start
+  // step can take the focus with a window of its own, so it is given and checked once the
+  // screen has settled.
   QImage before;
   ASSERT_TRUE(WaitFor(
       [&] {
+        RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
         before = SettledScreenshot("before");
-        return GreenBarPixels(before) > kGreenBarArea / 2;
+        return GreenBarPixels(before) > kGreenBarArea / 2 &&
+               RunTool("xdotool", {"getwindowfocus"}, env_) == window;
       },
       60));
   // Alt+I opens the Image menu on Info; the categories follow the separator in scan order.
