@@ -26,9 +26,15 @@ void StoreParams(const zdl::Params& p) {
   targetB = Target(zdl::Blue(colour));
 }
 
+// The quotient is an integer division's, truncated toward zero, taken in float so that the
+// pixel loop vectorises (there is no vector integer division). With |e| <= 594 and the
+// mixes in 1..255, |mix| < 2^18 is exact in a float, and the float quotient of k + r / d
+// is off by less than |k| × 2^-24 < 2^-6 / d, so it never reaches the next integer.
 int32_t Channel(int32_t c, int32_t target, int32_t t) {
   const int32_t e = target - t - c;
-  return zdl::Clamp255((std::abs(e) * (mixDivisor - mixOwn) + c * mixOwn) / mixDivisor);
+  const int32_t mix = std::abs(e) * (mixDivisor - mixOwn) + c * mixOwn;
+  return zdl::Clamp255(
+      static_cast<int32_t>(static_cast<float>(mix) / static_cast<float>(mixDivisor)));
 }
 
 void Render() {
