@@ -224,25 +224,36 @@ TEST(FramePolarScan, GivesToPolarsValuesInAnyOrder) {
   }
 }
 
-// The series values stay within the errors the effects' rounding tests allow for: the
-// arc tangent of offsets near and far in every direction within 3e-15, the cosine and
-// sine of turns up to 20 (small ones included) within 5e-15.
+// The series values stay within the errors the effects' rounding tests allow for, in
+// either lane: the arc tangent of offsets near and far in every direction within 3e-15,
+// the cosine and sine of turns up to 20 (small ones included) within 5e-15.
 TEST(FrameNearTrig, StaysWithinItsBoundsOfLibm) {
   std::mt19937_64 rng(5);
   std::uniform_int_distribution<int64_t> offset(-900000, 900000);
   for (int i = 0; i < 400000; ++i) {
-    const int64_t x = offset(rng) >> (i % 19), y = offset(rng) >> (i % 17);
-    if (x == 0 && y == 0) continue;
-    const double dx = static_cast<double>(x), dy = static_cast<double>(y);
-    ASSERT_NEAR(zdl::NearArcTangent(dx, dy, zdl::ToPolar(x, y).angle), std::atan2(dy, dx), 3e-15)
-        << "(" << x << ", " << y << ")";
+    int64_t x[2], y[2];
+    for (int lane = 0; lane < 2; ++lane) {
+      do {
+        x[lane] = offset(rng) >> (i % 19);
+        y[lane] = offset(rng) >> ((i + lane) % 17);
+      } while (x[lane] == 0 && y[lane] == 0);
+    }
+    const zdl::Pair dx = {double(x[0]), double(x[1])}, dy = {double(y[0]), double(y[1])};
+    const zdl::Pair near =
+        zdl::NearArcTangents(dx, dy, zdl::ToPolar(x[0], y[0]).angle, zdl::ToPolar(x[1], y[1]).angle);
+    for (int lane = 0; lane < 2; ++lane) {
+      ASSERT_NEAR(near[lane], std::atan2(dy[lane], dx[lane]), 3e-15)
+          << "(" << x[lane] << ", " << y[lane] << ")";
+    }
   }
   std::uniform_real_distribution<double> turn(-20.0, 20.0);
   for (int i = 0; i < 400000; ++i) {
-    const double t = i % 4 == 0 ? turn(rng) * 1e-3 : turn(rng);
-    const zdl::Direction near = zdl::NearCosSin(t);
-    ASSERT_NEAR(near.cos, std::cos(t), 5e-15) << std::hexfloat << t;
-    ASSERT_NEAR(near.sin, std::sin(t), 5e-15) << std::hexfloat << t;
+    const zdl::Pair t = {i % 4 == 0 ? turn(rng) * 1e-3 : turn(rng), turn(rng)};
+    const zdl::Directions near = zdl::NearCosSins(t);
+    for (int lane = 0; lane < 2; ++lane) {
+      ASSERT_NEAR(near.cos[lane], std::cos(t[lane]), 5e-15) << std::hexfloat << t[lane];
+      ASSERT_NEAR(near.sin[lane], std::sin(t[lane]), 5e-15) << std::hexfloat << t[lane];
+    }
   }
 }
 
