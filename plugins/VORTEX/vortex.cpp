@@ -60,24 +60,31 @@ class TwistedRun {
     const int64_t dy = y - twist.cy;
     // An odd run's spare lane repeats its last pixel.
     int32_t steps[kRun + 1];
-    for (int32_t i = 0; i < count_; ++i) steps[i] = scan_.At(first + i - twist.cx, dy).angle;
+    zdl::RowSteps rowSteps(first - twist.cx, dy);
+    for (int32_t i = 0; i < count_; ++i) steps[i] = rowSteps.At(first + i - twist.cx);
     steps[count_] = steps[count_ - 1];
     const double y0 = static_cast<double>(dy), yy = y0 * y0;
     const Pair dyPair = _mm_set1_pd(y0);
+    // Radii and turned angles first, then the sources: two shorter chains of dependent
+    // steps, so that the work of more pixels overlaps.
+    Pair radii[kRun / 2], turned[kRun / 2];
     for (int32_t i = 0; i < count_; i += 2) {
       const int64_t x0 = first + i - twist.cx, x1 = i + 1 < count_ ? x0 + 1 : x0;
       const Pair dx = {static_cast<double>(x0), static_cast<double>(x1)};
       const Pair r = ThroughFloat(_mm_sqrt_pd(dx * dx + yy));
-      Pair theta = TurnAngles(dx, dyPair, steps[i], steps[i + 1]);
+      const Pair theta = TurnAngles(dx, dyPair, steps[i], steps[i + 1]);
       const Pair fade = twist.corner - r;
-      const Pair t = ThroughFloat(theta - twist.turn * (fade * fade) / twist.corner2 * 0.015625);
-      Sources(twist, r, t, indices_ + i, i + 1 < count_ ? 2 : 1);
+      radii[i / 2] = r;
+      turned[i / 2] = ThroughFloat(theta - twist.turn * (fade * fade) / twist.corner2 * 0.015625);
     }
+    for (int32_t i = 0; i < count_; i += 2)
+      Sources(twist, radii[i / 2], turned[i / 2], indices_ + i, i + 1 < count_ ? 2 : 1);
   }
 
  private:
-  // float(atan2(y, x)), 0 at the centre. The series value is within 3e-15 of libm's:
-  // when both ends of a band ten times wider round to the same float, so does libm's value.
+  // float(atan2(y, x)), 0 at the centre. The series value is within 1e-14 of libm's:
+  // when both ends of a band of 1e-12 about it round to the same float, so does libm's
+  // value.
   static Pair TurnAngles(Pair x, Pair y, int32_t step0, int32_t step1) {
     const Pair near = zdl::NearArcTangents(x, y, step0, step1);
     const __m128 below = _mm_cvtpd_ps(near - 1e-12), above = _mm_cvtpd_ps(near + 1e-12);
@@ -120,7 +127,6 @@ class TwistedRun {
     }
   }
 
-  zdl::PolarScan scan_;
   int32_t row_ = -1, first_ = 0, count_ = 0;
   size_t indices_[kRun];
 };

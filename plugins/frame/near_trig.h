@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "frame/numeric.h"
 #include "frame/polar.h"
 
 namespace zdl {
@@ -26,10 +27,35 @@ struct Directions {
 constexpr double kRoundingShift = 6755399441055744.0;
 inline Pair RoundedPair(Pair v) { return (v + kRoundingShift) - kRoundingShift; }
 
+// The angle steps of the offsets of a row met left to right, for NearArcTangents: off the
+// centre ToPolar's, or its neighbour's for an offset within rounding of the ray between
+// them.
+// The step follows the offset across the rays one at a time, with no margin to leave to
+// an exact formula, so that it costs two side tests per offset.
+class RowSteps {
+ public:
+  RowSteps(int64_t dx, int64_t dy)
+      : y_(static_cast<double>(dy)), sector_(ToPolar(dx, dy).angle + 512) {}
+
+  int32_t At(int64_t dx) {
+    const double x = static_cast<double>(dx);
+    const Rays& rays = kStepRays;
+    while (sector_ + 1 < rays.sectors && rays.cos[sector_ + 1] * y_ - rays.sin[sector_ + 1] * x > 0)
+      ++sector_;
+    while (sector_ > 0 && rays.cos[sector_] * y_ - rays.sin[sector_] * x < 0) --sector_;
+    return sector_ - 512;
+  }
+
+ private:
+  double y_;
+  int32_t sector_;
+};
+
 // atan2(y, x) lane by lane for (x, y) != (0, 0), where step0 and step1 are the lanes'
-// angle steps of ToPolar, to within 3e-15: the ray below the step plus the arc tangent of
-// the rest u, at most tan(pi / 512) < 0.0062, where the series to u^5 is off by less than
-// 5e-17. The terms are grouped to shorten the chain of dependent steps.
+// angle steps (ToPolar's or a neighbour), to within 1e-14: the ray below the step plus
+// the arc tangent of the rest u, for ToPolar's step at most tan(pi / 512) < 0.0062, where
+// the series to u^5 is off by less than 5e-17, and for a neighbour's below tan(pi / 256),
+// off by less than 7e-15. The terms are grouped to shorten the chain of dependent steps.
 inline Pair NearArcTangents(Pair x, Pair y, int32_t step0, int32_t step1) {
   const size_t ray0 = static_cast<size_t>(step0 + 512), ray1 = static_cast<size_t>(step1 + 512);
   const Pair c = {kStepRays.cos[ray0], kStepRays.cos[ray1]};

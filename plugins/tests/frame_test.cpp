@@ -225,25 +225,30 @@ TEST(FramePolarScan, GivesToPolarsValuesInAnyOrder) {
 }
 
 // The series values stay within the errors the effects' rounding tests allow for, in
-// either lane: the arc tangent of offsets near and far in every direction within 3e-15,
-// the cosine and sine of turns up to 20 (small ones included) within 5e-15.
+// either lane: the arc tangent of offsets near and far in every direction within 3e-15
+// from ToPolar's step and within 1e-14 from a neighbouring step, the cosine and sine of
+// turns up to 20 (small ones included) within 5e-15.
 TEST(FrameNearTrig, StaysWithinItsBoundsOfLibm) {
   std::mt19937_64 rng(5);
   std::uniform_int_distribution<int64_t> offset(-900000, 900000);
   for (int i = 0; i < 400000; ++i) {
     int64_t x[2], y[2];
+    int32_t step[2];
     for (int lane = 0; lane < 2; ++lane) {
       do {
         x[lane] = offset(rng) >> (i % 19);
         y[lane] = offset(rng) >> ((i + lane) % 17);
       } while (x[lane] == 0 && y[lane] == 0);
+      step[lane] = zdl::ToPolar(x[lane], y[lane]).angle;
     }
     const zdl::Pair dx = {double(x[0]), double(x[1])}, dy = {double(y[0]), double(y[1])};
-    const zdl::Pair near =
-        zdl::NearArcTangents(dx, dy, zdl::ToPolar(x[0], y[0]).angle, zdl::ToPolar(x[1], y[1]).angle);
+    const int32_t shift = i % 3 - 1;  // the lane 1 step one below, at or one above its own
+    const int32_t shifted = std::clamp(step[1] + shift, -512, 512);
+    const zdl::Pair near = zdl::NearArcTangents(dx, dy, step[0], shifted);
     for (int lane = 0; lane < 2; ++lane) {
-      ASSERT_NEAR(near[lane], std::atan2(dy[lane], dx[lane]), 3e-15)
-          << "(" << x[lane] << ", " << y[lane] << ")";
+      const double bound = lane == 1 && shifted != step[1] ? 1e-14 : 3e-15;
+      ASSERT_NEAR(near[lane], std::atan2(dy[lane], dx[lane]), bound)
+          << "(" << x[lane] << ", " << y[lane] << ") from step " << (lane == 0 ? step[0] : shifted);
     }
   }
   std::uniform_real_distribution<double> turn(-20.0, 20.0);
@@ -255,6 +260,30 @@ TEST(FrameNearTrig, StaysWithinItsBoundsOfLibm) {
       ASSERT_NEAR(near.sin[lane], std::sin(t[lane]), 5e-15) << std::hexfloat << t[lane];
     }
   }
+}
+
+// Along rows near and far from the centre, across its own row, the followed step off the
+// centre is ToPolar's, or its neighbour's for an offset on the ray between them.
+TEST(FrameRowSteps, FollowToPolarsStepsAlongARow) {
+  std::mt19937_64 rng(9);
+  std::uniform_int_distribution<int64_t> far(-900000, 900000);
+  int64_t neighbours = 0, offsets = 0;
+  const auto expectRow = [&](int64_t y, int64_t from, int64_t to) {
+    zdl::RowSteps steps(from, y);
+    for (int64_t x = from; x <= to; ++x) {
+      const int32_t own = zdl::ToPolar(x, y).angle, followed = steps.At(x);
+      if (x == 0 && y == 0) continue;  // no arc tangent is taken there
+      ASSERT_LE(std::abs(followed - own), 1) << "(" << x << ", " << y << ")";
+      neighbours += followed != own;
+      ++offsets;
+    }
+  };
+  for (const int64_t y : {-3, -1, 0, 1, 2, 50}) expectRow(y, -200, 200);
+  for (int i = 0; i < 200; ++i) {
+    const int64_t y = far(rng) >> (i % 20), x = far(rng) >> (i % 13);
+    expectRow(y, x, x + 3000);
+  }
+  EXPECT_LT(neighbours * 10000, offsets) << neighbours << " of " << offsets;
 }
 
 // A kept value is reused only for the same coordinates as the last ones, and the very
