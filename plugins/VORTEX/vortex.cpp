@@ -9,7 +9,6 @@
 #include "frame/effect.h"
 #include "frame/near_trig.h"
 #include "frame/numeric.h"
-#include "frame/polar.h"
 #include "frame/rows.h"
 #include "frame/sampling.h"
 #include "frame/values.h"
@@ -29,6 +28,7 @@ using zdl::Pair;
 // Each lane rounded to float and back, as a value stored in a float and read again.
 Pair ThroughFloat(Pair v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
 
+// Each lane without its sign.
 Pair Abs(Pair v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 
 // The measures of the whole image the twist is drawn from.
@@ -58,8 +58,7 @@ class TwistedRun {
     first_ = first;
     count_ = last - first + 1 < kRun ? last - first + 1 : kRun;
     const int64_t dy = y - twist.cy;
-    // An odd run's spare lane repeats its last pixel.
-    int32_t steps[kRun + 1];
+    int32_t steps[kRun + 1];  // an odd run's spare lane repeats its last pixel
     zdl::RowSteps rowSteps(first - twist.cx, dy);
     for (int32_t i = 0; i < count_; ++i) steps[i] = rowSteps.At(first + i - twist.cx);
     steps[count_] = steps[count_ - 1];
@@ -72,7 +71,7 @@ class TwistedRun {
       const int64_t x0 = first + i - twist.cx, x1 = i + 1 < count_ ? x0 + 1 : x0;
       const Pair dx = {static_cast<double>(x0), static_cast<double>(x1)};
       const Pair r = ThroughFloat(_mm_sqrt_pd(dx * dx + yy));
-      const Pair theta = TurnAngles(dx, dyPair, steps[i], steps[i + 1]);
+      const Pair theta = Angles(dx, dyPair, steps[i], steps[i + 1]);
       const Pair fade = twist.corner - r;
       radii[i / 2] = r;
       turned[i / 2] = ThroughFloat(theta - twist.turn * (fade * fade) / twist.corner2 * 0.015625);
@@ -85,7 +84,7 @@ class TwistedRun {
   // float(atan2(y, x)), 0 at the centre. The series value is within 1e-14 of libm's:
   // when both ends of a band of 1e-12 about it round to the same float, so does libm's
   // value.
-  static Pair TurnAngles(Pair x, Pair y, int32_t step0, int32_t step1) {
+  static Pair Angles(Pair x, Pair y, int32_t step0, int32_t step1) {
     const Pair near = zdl::NearArcTangents(x, y, step0, step1);
     const __m128 below = _mm_cvtpd_ps(near - 1e-12), above = _mm_cvtpd_ps(near + 1e-12);
     Pair theta = _mm_cvtps_pd(below);
@@ -118,8 +117,7 @@ class TwistedRun {
     const size_t width = static_cast<size_t>(twist.lastColumn) + 1;
     for (int lane = 0; lane < lanes; ++lane) {
       if ((clear >> lane & 1) != 0) {
-        found[lane] =
-            static_cast<size_t>(y[lane]) * width + static_cast<size_t>(x[lane]);
+        found[lane] = static_cast<size_t>(y[lane]) * width + static_cast<size_t>(x[lane]);
       } else {
         found[lane] = zdl::ClampedIndex(zdl::Nearest(r[lane] * std::cos(t[lane]) + twist.centreX),
                                         zdl::Nearest(r[lane] * std::sin(t[lane]) + twist.centreY));

@@ -1,8 +1,9 @@
-// Cosine, sine and arc tangent to within a few 1e-15 without libm, from the step rays and
-// short series, for two values side by side in the lanes of an SSE2 register: for effects
-// that use a rounded form of libm's value, where a value this close that lies clear of
-// every rounding boundary shows what libm's rounds to. Each lane does the operations of
-// one value in the order written, IEEE double by IEEE double.
+// Cosine, sine and arc tangent to within 1e-14 without libm, from the step rays and short
+// series, for two values side by side in the lanes of an SSE2 register, and the angle
+// steps along a row the arc tangent starts from: for effects that use a rounded form of
+// libm's value, where a value this close that lies clear of every rounding boundary shows
+// what libm's rounds to. Each lane does the operations of one value in the order written,
+// IEEE double by IEEE double.
 #pragma once
 
 #include <emmintrin.h>
