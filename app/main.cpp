@@ -11,6 +11,7 @@
 #include "desktop/programicon.h"
 #include "dialogs/dialogsinstall.h"
 #include "installunits.h"
+#include "shell/fontconfigpreload.h"
 #include "shell/program.h"
 #include "shell/programtitle.h"
 #include "shell/unitops.h"
@@ -18,7 +19,12 @@
 #include "window/mainfrm.h"
 
 int main(int argc, char* argv[]) {
+  // The menu bar is part of the main window, whose width follows it; exported to a desktop
+  // panel it would also cost a session bus query before the window could show.
+  QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  FontConfigPreload fontConfig;
   QApplication app(argc, argv);
+  fontConfig.Finish();
   if (QGuiApplication::primaryScreen() && QGuiApplication::primaryScreen()->depth() < 15) {
     QMessageBox::warning(nullptr, QString::fromLatin1(kProgramTitle),
                          QStringLiteral("First switch to HiColor or True Color display mode"));
