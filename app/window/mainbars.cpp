@@ -30,6 +30,11 @@ QWidget* Swatch(QWidget* parent, const char* name, const char* hint, uint32_t bg
   auto* swatch = new QLabel(parent);
   swatch->setObjectName(QLatin1String(name));
   swatch->setToolTip(QLatin1String(hint));
+  // Its own roles: inherited ones would be the bar's.
+  swatch->setBackgroundRole(QPalette::Window);
+  swatch->setForegroundRole(QPalette::WindowText);
+  swatch->setAutoFillBackground(true);
+  swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
   ShowSwatchColor(swatch, bgr);
   swatch->setGeometry(x, 4, 11, 14);
   return swatch;
@@ -122,10 +127,12 @@ int GlyphedButtons() {
 }  // namespace
 
 void ShowSwatchColor(QWidget* swatch, uint32_t bgr) {
-  const QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  // Only the swatch itself: a rule without selector would colour its tooltip as well.
-  swatch->setStyleSheet(QStringLiteral("#%1 { background-color: %2; border: 1px solid black; }")
-                            .arg(swatch->objectName(), colour.name()));
+  // The colour fills the swatch inside its black line (a style sheet would do the same,
+  // but the first one the program sets costs the start a style of its own).
+  QPalette palette = swatch->palette();
+  palette.setColor(QPalette::Window, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+  palette.setColor(QPalette::WindowText, Qt::black);
+  swatch->setPalette(palette);
 }
 
 void TMainForm::BuildFuncbar() {
