@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 
 #include "document/p_udbuf.h"
@@ -102,13 +103,7 @@ bool TMainForm::event(QEvent* event) {
   }
   const bool handled = QMainWindow::event(event);
   // The border may become known with any event the window manager's framing brings.
-  if (fitFrameToWorkArea_) {
-    const QMargins border = FrameBorder();
-    if (border != frameMargins_) {
-      FitFrameToWorkArea();
-      if (!border.isNull()) fitFrameToWorkArea_ = false;
-    }
-  }
+  RefitFrameToBorder();
   return handled;
 }
 
@@ -155,6 +150,11 @@ void TMainForm::DiscardBlankImages() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == static_cast<QObject*>(windowHandle())) {
+    // Before the window paints: the first paint is then at the window's final size.
+    RefitFrameToBorder();
+    if (!fitFrameToWorkArea_) windowHandle()->removeEventFilter(this);
+  }
   if (watched == workspace_ && event->type() == QEvent::Resize)
     program_.workspace.WorkArea = workspace_->rect();
   if (watched == Palettebar && event->type() == QEvent::Move && Palettebar->isWindow() &&

@@ -113,6 +113,8 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   void ApplyEffectMenuLanguage();
   // The frame, title bar included, covers the work area of the screen under its caption.
   void FitFrameToWorkArea();
+  // Fits the frame again when the window manager's border has changed since the last fit.
+  void RefitFrameToBorder();
   QMargins FrameBorder() const;  // the window manager's frame around the client
 
   Program& program_;

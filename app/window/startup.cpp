@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "shell/displaysettings.h"
 #include "shell/lang.h"
@@ -109,6 +110,7 @@ void TMainForm::StartUp(const QStringList& files) {
     FitFrameToWorkArea();
     show();
   }
+  windowHandle()->installEventFilter(this);  // its first expose comes before its first paint
   program_.workspace.WorkArea = WorkspaceWidget()->rect();
   FloatPaletteBar();      // at the workspace's corner now that it has its place on screen
   if (files.isEmpty()) {  // 21
@@ -157,6 +159,14 @@ void TMainForm::FitFrameToWorkArea() {
                               : frameMargins_;
   move(area.topLeft());
   resize(area.size().shrunkBy(border));
+}
+
+void TMainForm::RefitFrameToBorder() {
+  if (!fitFrameToWorkArea_) return;
+  const QMargins border = FrameBorder();
+  if (border == frameMargins_) return;
+  FitFrameToWorkArea();
+  if (!border.isNull()) fitFrameToWorkArea_ = false;
 }
 
 bool TMainForm::ShutDownRequest() {
