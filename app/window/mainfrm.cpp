@@ -26,6 +26,7 @@
 #include "shell/unitops.h"
 #include "shell/units.h"
 #include "window/imagewindow.h"
+#include "window/paintbufferprefault.h"
 #include "window/windowmenu.h"
 
 namespace {
@@ -151,7 +152,9 @@ void TMainForm::DiscardBlankImages() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && watched == static_cast<QObject*>(windowHandle())) {
-    // Before the window paints: the first paint is then at the window's final size.
+    // Before the window paints: its buffer is ready, and the first paint is at the
+    // window's final size.
+    bufferPrefault_.reset();
     RefitFrameToBorder();
     if (!fitFrameToWorkArea_) windowHandle()->removeEventFilter(this);
   }

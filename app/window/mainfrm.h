@@ -13,11 +13,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "shell/commands.h"
 #include "window/imagewindow.h"
 
+class PaintBufferPrefault;
 class Program;
 class QAction;
 class QMenu;
@@ -128,4 +130,5 @@ class TMainForm : public QMainWindow, public ImageWindowHost {
   // again whenever its border changes.
   bool fitFrameToWorkArea_ = false;
   QMargins frameMargins_;
+  std::unique_ptr<PaintBufferPrefault> bufferPrefault_;  // from the start to the first expose
 };

@@ -21,6 +21,7 @@
 #include "shell/units.h"
 #include "window/imagewindow.h"
 #include "window/mainfrm.h"
+#include "window/paintbufferprefault.h"
 #include "window/screencenter.h"
 
 namespace {
@@ -110,6 +111,7 @@ void TMainForm::StartUp(const QStringList& files) {
     FitFrameToWorkArea();
     show();
   }
+  bufferPrefault_ = std::make_unique<PaintBufferPrefault>(*this);
   windowHandle()->installEventFilter(this);  // its first expose comes before its first paint
   program_.workspace.WorkArea = WorkspaceWidget()->rect();
   FloatPaletteBar();      // at the workspace's corner now that it has its place on screen
