@@ -1,11 +1,15 @@
 // The program on an X server with a window manager (openbox): the main window's frame,
 // title bar included, covers the work area at start, also when the stored position had
 // put the title bar off the screen, and the position written at the end keeps it on; the
-// image windows keep their order when the preferences are accepted.
+// image windows keep their order when the preferences are accepted; the main window paints
+// at its fitted size only.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QSettings>
+#include <string>
+#include <vector>
 
 #include "support/qt_app.h"
 #include "support/x_session.h"
@@ -49,6 +53,33 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   QSettings stored(x_.SettingsFile(), QSettings::IniFormat);
   EXPECT_EQ(stored.value("MainForm/Top").toInt(), 0);
   EXPECT_EQ(stored.value("MainForm/Left").toInt(), 0);
+}
+
+// The frame is fitted when the window is first exposed, before it paints: every paint of
+// the main window, the first included, is at the fitted size.
+TEST_F(WindowManagerTest, TheMainWindowPaintsOnlyAtItsFittedSize) {
+  x_.WriteSettings("[Preferences]\nLevel=1\n");
+  const QString log = x_.Home() + "/paints.txt";
+  x_.SetVariable("QT_PLUGIN_PATH", PAINTLOG_PLUGIN_DIR);
+  x_.SetVariable("QT_QPA_GENERIC_PLUGINS", "paintlog");
+  x_.SetVariable("PAINTLOG_OUT", log);
+  // With a file there is no splash to mistake for the main window.
+  const QString picture = x_.Home() + "/small.png";
+  QImage(16, 16, QImage::Format_RGB32).save(picture);
+  const QString window = x_.StartProgram(Qob(), {picture});
+  ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return x_.FrameGeometry(window) == QRect(QPoint(0, 0), kScreen); }))
+      << x_.Run("xwininfo", {"-id", window}).toStdString();
+  QFile paints(log);
+  ASSERT_TRUE(WaitFor([&] { return paints.size() > 0; }));
+  ASSERT_TRUE(paints.open(QIODevice::ReadOnly));
+  std::vector<std::string> sizes;
+  for (const QByteArray& paint : paints.readAll().split('\n'))
+    if (!paint.isEmpty()) sizes.push_back(paint.toStdString());
+  const QRect client = x_.ClientGeometry(window);
+  const std::string fitted =
+      std::to_string(client.width()) + ' ' + std::to_string(client.height());
+  EXPECT_EQ(sizes, std::vector<std::string>(sizes.size(), fitted));
 }
 
 // Pixels of the screen that show exactly this colour.

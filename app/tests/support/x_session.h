@@ -97,6 +97,8 @@ class XSession {
     return RunTool(program, arguments, env_);
   }
   QString Home() const { return home_.path(); }
+  // Sets a variable of the environment the program started next and the tools get.
+  void SetVariable(const QString& name, const QString& value) { env_.insert(name, value); }
   const QProcessEnvironment& Environment() const { return env_; }
 
  private:
