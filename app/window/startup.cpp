@@ -140,10 +140,15 @@ void TMainForm::StartUp(const QStringList& files) {
 }
 
 QMargins TMainForm::FrameBorder() const {
-  // None until the window manager has framed the window.
+  // None until the window manager has framed the window. A frame never lies inside its
+  // client: a side that does comes from a frame and a client position of different
+  // moments, and fitting to it would make the window larger than the screen.
   const QRect frame = frameGeometry(), client = geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
+  const QMargins border{client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom()};
+  const bool consistent =
+      border.left() >= 0 && border.top() >= 0 && border.right() >= 0 && border.bottom() >= 0;
+  return consistent ? border : QMargins();
 }
 
 void TMainForm::FitFrameToWorkArea() {

@@ -17,28 +17,16 @@ class XSession {
   ~XSession() { StopProcesses({&program_, &windowManager_, &server_}); }
 
   // Xvfb with a screen of size, then openbox, which is ready once it has announced itself
-  // on the root window. If it ends before that, it never will: the wait stops there and
-  // Failure() says why.
+  // on the root window. A window manager that ends before that never will; on a loaded
+  // machine one can fail to open a server that has just started, so a new server and window
+  // manager are tried, three times at most. Failure() says why the last one failed.
   bool Start(QSize size) {
     if (!home_.isValid()) return Fail("no temporary home");
-    env_ = DisplayEnvironment(home_.path(), {});
-    if (!StartXvfb(server_, env_, QString("%1x%2x24").arg(size.width()).arg(size.height())))
-      return Fail("Xvfb did not start (its messages are above)");
-    windowManager_.setProcessEnvironment(env_);
-    windowManager_.setProcessChannelMode(QProcess::ForwardedChannels);
-    windowManager_.start("openbox", {});
-    if (!windowManager_.waitForStarted()) return Fail("openbox did not start");
-    const bool announced = WaitFor(
-        [this] {
-          return windowManager_.state() == QProcess::NotRunning ||
-                 Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        },
-        600);
-    if (windowManager_.state() == QProcess::NotRunning)
-      return Fail(QString("openbox ended (status %1) on %2 before it announced itself")
-                      .arg(windowManager_.exitCode())
-                      .arg(env_.value("DISPLAY")));
-    return announced || Fail("openbox has not announced itself on " + env_.value("DISPLAY"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (StartOnce(size)) return true;
+      StopProcesses({&windowManager_, &server_});
+    }
+    return false;
   }
   // Why Start failed.
   std::string Failure() const { return failure_.toStdString(); }
@@ -102,6 +90,26 @@ class XSession {
   const QProcessEnvironment& Environment() const { return env_; }
 
  private:
+  bool StartOnce(QSize size) {
+    env_ = DisplayEnvironment(home_.path(), {});
+    if (!StartXvfb(server_, env_, QString("%1x%2x24").arg(size.width()).arg(size.height())))
+      return Fail("Xvfb did not start (its messages are above)");
+    windowManager_.setProcessEnvironment(env_);
+    windowManager_.setProcessChannelMode(QProcess::ForwardedChannels);
+    windowManager_.start("openbox", {});
+    if (!windowManager_.waitForStarted()) return Fail("openbox did not start");
+    const bool announced = WaitFor(
+        [this] {
+          return windowManager_.waitForFinished(0) ||
+                 Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        200);
+    if (windowManager_.state() == QProcess::NotRunning)
+      return Fail(QString("openbox ended (status %1) on %2 before it announced itself")
+                      .arg(windowManager_.exitCode())
+                      .arg(env_.value("DISPLAY")));
+    return announced || Fail("openbox has not announced itself on " + env_.value("DISPLAY"));
+  }
   bool Fail(const QString& why) {
     failure_ = why;
     return false;
