@@ -103,30 +103,33 @@ TEST_F(ScreenTest, EmbossInboFromTheMenuChangesThePictureOnScreen) {
   });
   ASSERT_TRUE(shown) << qob_.readAllStandardError().toStdString();
   // The window can be mapped before the photo is drawn into it: a still screen without the
-  // photo is not yet the start. The keys below need the focus on the main window, and the
-  // captions show whether the program is active; without a window manager a late start
-  // step can take the focus with a window of its own, so it is given and checked once the
-  // screen has settled.
-  QImage before;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
-        before = SettledScreenshot("before");
-        return GreenBarPixels(before) > kGreenBarArea / 2 &&
-               RunTool("xdotool", {"getwindowfocus"}, env_) == window;
-      },
-      60));
+  // photo is not yet the start.
+  ASSERT_TRUE(
+      WaitFor([&] { return GreenBarPixels(SettledScreenshot("start")) > kGreenBarArea / 2; }, 60));
   // Alt+I opens the Image menu on Info; the categories follow the separator in scan order.
-  Keys({"alt+i"});
-  for (int i = 0; i <= category; ++i) Keys({"Down"});
-  Keys({"Right"});
-  for (int i = 0; i <= position; ++i) Keys({"Down"});
-  Keys({"Return"});
+  // Without a window manager a late start step can take the keys' focus with a window of
+  // its own, so a walk that opened no box is typed again, from closed menus and with the
+  // main window focused. The picture before is taken just before the walk that works,
+  // when the captions show the program active as they will after it.
+  QImage before;
   QString box;
-  ASSERT_TRUE(WaitFor([&] {
-    box = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_);
-    return !box.isEmpty();
-  }));
+  for (int attempt = 0; attempt < 3 && box.isEmpty(); ++attempt) {
+    if (attempt > 0) Keys({"Escape", "Escape", "Escape"});
+    RunTool("xdotool", {"windowfocus", "--sync", window}, env_);
+    before = SettledScreenshot("before");
+    Keys({"alt+i"});
+    for (int i = 0; i <= category; ++i) Keys({"Down"});
+    Keys({"Right"});
+    for (int i = 0; i <= position; ++i) Keys({"Down"});
+    Keys({"Return"});
+    WaitFor(
+        [&] {
+          box = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Emboss Inbo$"}, env_);
+          return !box.isEmpty();
+        },
+        100);
+  }
+  ASSERT_FALSE(box.isEmpty()) << "the Emboss Inbo box never opened";
   RunTool("xdotool", {"windowfocus", "--sync", box.split('\n').value(0)}, env_);
   Keys({"alt+o"});
   ASSERT_TRUE(WaitFor([&] {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,7 @@ inline bool WaitFor(const std::function<bool()>& probe, int polls = 300) {
 }
 
 // The settings file of the program at home, and writing it (INI text).
-inline QString ProgramSettingsFile(const QString& home) {
-  return home + "/config/Vintoma/QOB.ini";
-}
+inline QString ProgramSettingsFile(const QString& home) { return home + "/config/Vintoma/QOB.ini"; }
 inline void WriteProgramSettings(const QString& home, const QByteArray& ini) {
   QDir().mkpath(home + "/config/Vintoma");
   QFile file(ProgramSettingsFile(home));
@@ -63,23 +62,44 @@ inline QProcessEnvironment DisplayEnvironment(const QString& home, const QByteAr
   return env;
 }
 
+// Ends the processes, the first first.
+inline void StopProcesses(std::initializer_list<QProcess*> processes) {
+  for (QProcess* process : processes) {
+    if (process->state() == QProcess::NotRunning) continue;
+    process->terminate();
+    if (!process->waitForFinished(5000)) process->kill();
+    process->waitForFinished(5000);
+  }
+}
+
 // Starts Xvfb at size (e.g. "1280x1024x24") on a free display and points env's DISPLAY
-// at it; true once the display answers. The server picks the display itself and says
-// which, so tests that run side by side never share one.
+// at it; true once the display answers. The number is drawn at random from a wide range:
+// a server that ends removes its socket file, and can remove the one of a server that has
+// just taken its number, so tests that run side by side must not reuse numbers at once.
+// The server holding the number's lock file is checked to be this one.
 inline bool StartXvfb(QProcess& xvfb, QProcessEnvironment& env, const QString& size) {
   // Nobody reads the server's warnings while a test polls: in a pipe they could fill it and
   // stop the server; in the test's own output they explain a failed start.
   xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
-  if (!xvfb.waitForStarted()) return false;
-  QByteArray number;
-  while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
-    number += xvfb.readAllStandardOutput();
-  bool ok = false;
-  const int display = number.trimmed().toInt(&ok);
-  if (!ok) return false;
-  env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
-  return WaitFor([&env] { return !RunTool("xdotool", {"getdisplaygeometry"}, env).isEmpty(); });
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int display = 100 + QRandomGenerator::global()->bounded(900);
+    xvfb.start("Xvfb",
+               {QStringLiteral(":%1").arg(display), "-screen", "0", size, "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted()) return false;
+    env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(display));
+    const bool ours = WaitFor([&] {
+      if (xvfb.waitForFinished(0)) return true;  // the number was taken
+      if (!lock.open(QIODevice::ReadOnly)) return false;
+      const qint64 holder = lock.readAll().trimmed().toLongLong();
+      lock.close();
+      return holder == xvfb.processId() &&
+             !RunTool("xdotool", {"getdisplaygeometry"}, env).isEmpty();
+    });
+    if (ours && xvfb.state() == QProcess::Running) return true;
+    StopProcesses({&xvfb});
+  }
+  return false;
 }
 
 // A screenshot of the whole display into path, taken once the screen has stopped changing.
@@ -93,14 +113,4 @@ inline QImage SettledScreenshot(const QProcessEnvironment& env, const QString& p
     QThread::msleep(200);
   }
   return last;
-}
-
-// Ends the processes, the first first.
-inline void StopProcesses(std::initializer_list<QProcess*> processes) {
-  for (QProcess* process : processes) {
-    if (process->state() == QProcess::NotRunning) continue;
-    process->terminate();
-    if (!process->waitForFinished(5000)) process->kill();
-    process->waitForFinished(5000);
-  }
 }
