@@ -210,7 +210,7 @@ void TOpenPlus::LoadPreview() {
   const GFXFileDesc desc = Describe(file);
   if (desc.imageCount < 1) {
     ClearLabels();
-    DiscardPreload(program_);
+    Working(program_).DiscardPreload();
     HidePreview();
     return;
   }
@@ -272,7 +272,7 @@ bool TOpenPlus::Postpone(bool newFile) {
 
 void TOpenPlus::Preview() {
   if (Postpone(false)) return;
-  DiscardPreload(program_);
+  Working(program_).DiscardPreload();
   HidePreview();
   const GFXFileDesc desc = Describe(PreviewFileName);
   if (desc.imageCount < 1) {
@@ -322,7 +322,7 @@ void TOpenPlus::DecodePreview() {
       result == kImageLoaded || result == kImageLoadedPartly || result == kImageReadError;
   const QSize size = PreviewSize(working.PreloadImage.Width(), working.PreloadImage.Height());
   if (cancel_ || !read || working.PreloadImage.Empty() || size.isEmpty()) {
-    DiscardPreload(program_);
+    working.DiscardPreload();
   } else {
     working.PreloadValid = true;
     working.PreloadResult = result;

@@ -89,10 +89,14 @@ bool AdoptPreloadedImage(WorkingDocuments& working, UDBuffer& target, GFXtra32* 
     target = std::move(working.PreloadImage);
     *extra = working.PreloadExtra;
   }
-  working.PreloadImage = UDBuffer();
-  working.PreviewImage.Free();
-  working.PreloadValid = false;
+  working.DiscardPreload();
   return adopt;
+}
+
+void WorkingDocuments::DiscardPreload() {
+  PreloadImage = UDBuffer();
+  PreviewImage.Free();
+  PreloadValid = false;
 }
 
 int ScaleToThumbnail(Buffer& target, Buffer& source, int width, int height, bool smooth,

@@ -86,6 +86,9 @@ struct WorkingDocuments {
   // a file changed since is read again.
   int64_t PreloadFileSize = -1;
   int64_t PreloadFileTime = 0;
+
+  // Frees the open dialog's preload and preview; nothing is preloaded afterwards.
+  void DiscardPreload();
 };
 
 // The program's working documents, made empty on first use.

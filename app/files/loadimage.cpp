@@ -189,13 +189,6 @@ UDBuffer* LoadImageView::NewWindow(const QString&) { return nullptr; }
 int LoadImageView::WindowCount() const { return 0; }
 int LoadImageView::UntitledCounter() const { return 1; }
 
-void DiscardPreload(Program& program) {
-  WorkingDocuments& working = Working(program);
-  working.PreloadImage = UDBuffer();
-  working.PreviewImage.Free();
-  working.PreloadValid = false;
-}
-
 QString RecentFileEntry(const QString& fullName, int imageNumber) {
   return imageNumber == 0 ? fullName
                           : fullName + QStringLiteral(": ") + QString::number(imageNumber);
@@ -240,7 +233,7 @@ LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString&
   const bool intoPreload = target == &working.PreloadImage;
   if (!intoPreload && working.PreloadValid && !PreloadHolds(working, fileName, imageNumber)) {
     // Another file, or this one changed since its preview: the preload cannot stand in.
-    DiscardPreload(program);
+    working.DiscardPreload();
   }
   if (intoPreload) std::tie(working.PreloadFileSize, working.PreloadFileTime) = FileStamp(fileName);
   if (!intoPreload && working.PreloadValid) {

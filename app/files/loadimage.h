@@ -83,6 +83,3 @@ void ShowLoadedPalette(Program& program, UDBuffer& doc);
 // is kept, any other failure leaves the target as it was.
 LoadImageResult LoadImageFile(Program& program, UDBuffer* target, const QString& fileName,
                               int imageNumber, bool quiet);
-
-// Frees the open dialog's preload and preview; nothing is preloaded afterwards.
-void DiscardPreload(Program& program);

@@ -29,12 +29,12 @@ int OpenFilterIndex = 0;
 // handle, damaged data). Reading it quietly into the preload first lets the scan go on
 // past it, and the load that follows takes the pixels without reading the file again.
 bool PreloadNeighbour(Program& program, const QString& file) {
-  DiscardPreload(program);
   WorkingDocuments& working = Working(program);
+  working.DiscardPreload();
   working.PreloadResult = LoadImageFile(program, &working.PreloadImage, file, 0, true);
   // A quiet load names the preload only when it kept an image, a partly read one too.
   working.PreloadValid = !working.PreloadImage.fileName.isEmpty();
-  if (!working.PreloadValid) DiscardPreload(program);
+  if (!working.PreloadValid) working.DiscardPreload();
   return working.PreloadValid;
 }
 
@@ -52,7 +52,7 @@ void OpenNeighbour(Program& program, bool next) {
   }
   TImageForm* form = CurrentImageForm(program.workspace);
   if (form && form->ConfirmSaveChanges() != 0) {
-    DiscardPreload(program);
+    Working(program).DiscardPreload();
     return;
   }
   UDBuffer& doc = *program.workspace.ActiveBuffer;
@@ -77,7 +77,7 @@ void OpenImageClick(Program& program) {
   choice.filterIndex = OpenFilterIndex;
   Working(program).PreloadValid = false;
   if (!program.units.Call<op::RunOpenDialog>(choice)) {
-    DiscardPreload(program);
+    Working(program).DiscardPreload();
     return;
   }
   program.settings.ImageDir = QFileInfo(choice.fileName).absolutePath() + QLatin1Char('/');
