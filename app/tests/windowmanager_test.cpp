@@ -2,12 +2,13 @@
 // title bar included, covers the work area at start, also when the stored position had
 // put the title bar off the screen, and the position written at the end keeps it on; the
 // image windows keep their order when the preferences are accepted; the main window paints
-// at its fitted size only.
+// at its fitted size only; the splash is seen until the main window has been painted.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
 #include <QSettings>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,31 +56,70 @@ TEST_F(WindowManagerTest, TheFrameCoversTheWorkAreaWithItsTitleBarOnTheScreen) {
   EXPECT_EQ(stored.value("MainForm/Left").toInt(), 0);
 }
 
+// The lines the paint probe wrote, once it has written one that starts with last.
+std::vector<std::string> ProbeLog(const QString& file, const std::string& last) {
+  std::vector<std::string> lines;
+  WaitFor([&] {
+    QFile log(file);
+    lines.clear();
+    if (log.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : log.readAll().split('\n'))
+        if (!line.isEmpty()) lines.push_back(line.toStdString());
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(last); });
+  });
+  return lines;
+}
+
+// Starts the program with the paint probe, logging to the session's paints.txt.
+QString StartProbed(XSession& x, const QString& qob, const QStringList& files) {
+  x.SetVariable("QT_PLUGIN_PATH", PAINTLOG_PLUGIN_DIR);
+  x.SetVariable("QT_QPA_GENERIC_PLUGINS", "paintlog");
+  x.SetVariable("PAINTLOG_OUT", x.Home() + "/paints.txt");
+  return x.StartProgram(qob, files);
+}
+
 // The frame is fitted when the window is first exposed, before it paints: every paint of
 // the main window, the first included, is at the fitted size.
 TEST_F(WindowManagerTest, TheMainWindowPaintsOnlyAtItsFittedSize) {
   x_.WriteSettings("[Preferences]\nLevel=1\n");
-  const QString log = x_.Home() + "/paints.txt";
-  x_.SetVariable("QT_PLUGIN_PATH", PAINTLOG_PLUGIN_DIR);
-  x_.SetVariable("QT_QPA_GENERIC_PLUGINS", "paintlog");
-  x_.SetVariable("PAINTLOG_OUT", log);
   // With a file there is no splash to mistake for the main window.
   const QString picture = x_.Home() + "/small.png";
   QImage(16, 16, QImage::Format_RGB32).save(picture);
-  const QString window = x_.StartProgram(Qob(), {picture});
+  const QString window = StartProbed(x_, Qob(), {picture});
   ASSERT_FALSE(window.isEmpty()) << x_.Program().readAllStandardError().toStdString();
   ASSERT_TRUE(WaitFor([&] { return x_.FrameGeometry(window) == QRect(QPoint(0, 0), kScreen); }))
       << x_.Run("xwininfo", {"-id", window}).toStdString();
-  QFile paints(log);
-  ASSERT_TRUE(WaitFor([&] { return paints.size() > 0; }));
-  ASSERT_TRUE(paints.open(QIODevice::ReadOnly));
   std::vector<std::string> sizes;
-  for (const QByteArray& paint : paints.readAll().split('\n'))
-    if (!paint.isEmpty()) sizes.push_back(paint.toStdString());
+  for (const std::string& line : ProbeLog(x_.Home() + "/paints.txt", "MainForm "))
+    if (line.starts_with("MainForm ")) sizes.push_back(line.substr(line.find(' ', 9) + 1));
+  ASSERT_FALSE(sizes.empty());
   const QRect client = x_.ClientGeometry(window);
   const std::string fitted =
       std::to_string(client.width()) + ' ' + std::to_string(client.height());
   EXPECT_EQ(sizes, std::vector<std::string>(sizes.size(), fitted));
+}
+
+// The start returns to the event loop only at its end, and a window manager maps a window
+// in its own time: the splash is painted into its window once that is on the screen, and
+// it stays until the main window has been painted.
+TEST_F(WindowManagerTest, TheSplashIsPaintedOnTheScreenAndGivesWayToThePaintedMainWindow) {
+  x_.WriteSettings("[Preferences]\nLevel=1\n");
+  ASSERT_FALSE(StartProbed(x_, Qob(), {}).isEmpty())
+      << x_.Program().readAllStandardError().toStdString();
+  const std::vector<std::string> lines = ProbeLog(x_.Home() + "/paints.txt", "AboutPanel hidden");
+  // The place of the first line that starts with start, or the number of lines.
+  auto first = [&lines](const std::string& start) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.starts_with(start); }) -
+           lines.begin();
+  };
+  const auto splashOnScreen = first("AboutPanel 1 "), mainPainted = first("MainForm 1 "),
+             splashHidden = first("AboutPanel hidden");
+  std::string log;
+  for (const std::string& line : lines) log += line + '\n';
+  EXPECT_LT(splashOnScreen, splashHidden) << log;
+  EXPECT_LT(mainPainted, splashHidden) << log;
 }
 
 // Pixels of the screen that show exactly this colour.

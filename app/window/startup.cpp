@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "shell/afterfirstpaint.h"
 #include "shell/displaysettings.h"
 #include "shell/lang.h"
 #include "shell/program.h"
@@ -136,7 +137,11 @@ void TMainForm::StartUp(const QStringList& files) {
   for (const QFileInfo& file :
        QDir(program_.programDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(program_.language, file.filePath());
-  if (splash) splash->close();  // 29
+  // 29: the splash gives way once the main window has been painted, so that the screen is
+  // never without one of them.
+  if (splash) RunAfterFirstPaint(*this, [splash] {
+    if (splash) splash->close();
+  });
 }
 
 QMargins TMainForm::FrameBorder() const {
