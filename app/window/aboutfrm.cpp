@@ -49,7 +49,8 @@ void DrawTiles(QPainter& painter, int top) {
   }
 }
 
-QImage DrawAboutPicture() {
+// The splash has the link painted over with the colour of the top-left pixel.
+QImage DrawAboutPicture(bool splash) {
   QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
   picture.fill(kBackground);
   QPainter painter(&picture);
@@ -77,6 +78,7 @@ QImage DrawAboutPicture() {
   painter.setPen(QColor(0x8C, 0xC8, 0xFF));
   painter.drawText(kLinkDrawing.intersected(picture.rect()).adjusted(0, 0, -4, 0),
                    Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Home page"));
+  if (splash) painter.fillRect(kLinkDrawing, QColor::fromRgb(picture.pixel(0, 0)));
   return picture;
 }
 
@@ -85,6 +87,7 @@ QImage DrawAboutPicture() {
 TAboutPanel::TAboutPanel(TMainForm* owner, bool splash)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       owner_(owner),
+      drawing_(std::async(std::launch::async, DrawAboutPicture, splash)),
       splash_(splash) {
   setObjectName(QStringLiteral("AboutPanel"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -99,11 +102,7 @@ TAboutPanel::TAboutPanel(TMainForm* owner, bool splash)
 }
 
 const QImage& TAboutPanel::Picture() const {
-  if (picture_.isNull()) {
-    picture_ = DrawAboutPicture();
-    // The splash hides the link.
-    if (splash_) QPainter(&picture_).fillRect(kLinkDrawing, QColor::fromRgb(picture_.pixel(0, 0)));
-  }
+  if (drawing_.valid()) picture_ = drawing_.get();
   return picture_;
 }
 
@@ -132,7 +131,6 @@ bool TAboutPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Image1) return false;
   switch (event->type()) {
     case QEvent::Paint:
-      // A splash that closes before the window system shows it never draws its picture.
       QPainter(Image1).drawImage(0, 0, Picture());
       return true;
     case QEvent::MouseMove:

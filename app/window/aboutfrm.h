@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <future>
 
 class QLabel;
 class TMainForm;
@@ -20,7 +21,8 @@ class TAboutPanel : public QWidget {
   // link is painted over and not offered, and losing the focus does not close it.
   TAboutPanel(TMainForm* owner, bool splash);
 
-  // Drawn when first needed, which for the splash is its first paint.
+  // Drawn on a helper thread from the panel's creation on: the splash is first painted in
+  // the same turn of the event loop as the starting main window.
   const QImage& Picture() const;
   bool IsSplash() const { return splash_; }
 
@@ -40,6 +42,7 @@ class TAboutPanel : public QWidget {
   bool LinkOffered(QPoint at) const { return !splash_ && kLinkArea.contains(at); }
 
   TMainForm* owner_;  // opens the home page; none in tests of the panel alone
+  mutable std::future<QImage> drawing_;
   mutable QImage picture_;
   bool splash_;
 };
