@@ -95,8 +95,7 @@ TEST_F(WindowManagerTest, TheMainWindowPaintsOnlyAtItsFittedSize) {
     if (line.starts_with("MainForm ")) sizes.push_back(line.substr(line.find(' ', 9) + 1));
   ASSERT_FALSE(sizes.empty());
   const QRect client = x_.ClientGeometry(window);
-  const std::string fitted =
-      std::to_string(client.width()) + ' ' + std::to_string(client.height());
+  const std::string fitted = std::to_string(client.width()) + ' ' + std::to_string(client.height());
   EXPECT_EQ(sizes, std::vector<std::string>(sizes.size(), fitted));
 }
 

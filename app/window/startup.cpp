@@ -137,11 +137,13 @@ void TMainForm::StartUp(const QStringList& files) {
   for (const QFileInfo& file :
        QDir(program_.programDir).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name))
     AddLanguageName(program_.language, file.filePath());
-  // 29: the splash gives way once the main window has been painted, so that the screen is
-  // never without one of them.
-  if (splash) RunAfterFirstPaint(*this, [splash] {
-    if (splash) splash->close();
-  });
+  // 29: the window manager maps the splash in its own time, after the event loop has started;
+  // closed here it would never be seen. It gives way once the main window has been painted, so
+  // that the screen is never without one of them.
+  if (splash)
+    RunAfterFirstPaint(*this, [splash] {
+      if (splash) splash->close();
+    });
 }
 
 QMargins TMainForm::FrameBorder() const {
